@@ -1,0 +1,101 @@
+#pragma once
+#include "platform/db/DbError.h"
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace kel::db {
+
+class Connection;
+
+// A stored function of the host database, callable from SQL as
+// SCHEMA.PACKAGE.NAME(args) or SCHEMA.NAME(args). Arguments arrive as null,
+// qint64, double, QString, QDateTime (DATE values) or QByteArray.
+using HostFunction = std::function<QVariant(Connection&, const QVariantList& args)>;
+// A stored procedure, called from an anonymous block BEGIN ...; END;.
+// args holds the actual arguments; a procedure changes args[i] to return a
+// value through an in-out parameter.
+using HostProcedure = std::function<void(Connection&, QVariantList& args)>;
+
+// The database connection (stands in for the host's Oracle connection).
+// One SQLite database file holds every schema; a transaction covers all of them.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connection settings. database: the database file (":memory:" for a private
+    // in-memory database).
+    QString Database;
+    QString UserName;
+    QString Password;
+    void setParam(const QString& name, const QString& value);  // extra named parameters ("DEFAULT COMPANY")
+    QString param(const QString& name) const;                   // "" when not set
+
+    // Runs after each successful open; an exception thrown here closes the
+    // connection again and reaches the caller of Open().
+    std::function<void(Connection&)> AfterConnect;
+
+    void Open();     // DbError on a missing/unreadable file or a refused login
+    void Close();
+    bool Connected() const;
+
+    // Explicit transactions with read-committed behaviour. Statements outside a
+    // transaction commit on their own.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs one statement or anonymous block; positional values bind :1, :2 ...
+    // or named parameters in order of first appearance. Returns rows affected.
+    int ExecSQL(const QString& sql, const QVariantList& values = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant ExecSQLScalar(const QString& sql, const QVariantList& values = {});
+
+    // --- The database server's side -------------------------------------
+    // Host stored functions and procedures, by their Oracle names
+    // ("TORVA.PKG_TORVA.GET_EMPRESA", "TORVA.SO_NUMERO"); names are
+    // case-insensitive. nArgs -1 accepts any count.
+    void registerFunction(const QString& name, int nArgs, HostFunction fn);
+    void registerProcedure(const QString& name, HostProcedure fn);
+    bool hasFunction(const QString& name) const;
+    bool hasProcedure(const QString& name) const;
+
+    // Oracle sequences (not undone by a rollback, as in Oracle).
+    void createSequence(const QString& name, qint64 startWith = 1, qint64 incrementBy = 1);
+    qint64 nextVal(const QString& name);   // DbError when the sequence does not exist
+    qint64 currVal(const QString& name);   // DbError before the first nextVal of the session
+
+    // Session state kept by the host packages (company, rights, roles, ...).
+    QVariant sessionValue(const QString& key) const;
+    void setSessionValue(const QString& key, const QVariant& value);
+
+    // The server clock (SYSDATE); by default the local clock. Tests set it.
+    std::function<QDateTime()> ServerClock;
+    QDateTime sysdate() const;
+
+    // Runs at every open, before AfterConnect, once the file is open: the host
+    // database registers its packages here and checks the login (throwing
+    // DbError on a wrong user name or password). Set once by the host database.
+    static void setServerInstaller(std::function<void(Connection&)> installer);
+
+    sqlite3* handle() const;
+
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace kel::db

@@ -1,0 +1,60 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+namespace kel::text {
+
+// The library's own format settings: fixed, never the machine's locale.
+struct FormatSettings {
+    QChar decimalSeparator = u',';
+    QChar thousandSeparator = u'.';
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QChar dateSeparator = u'/';
+    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+};
+const FormatSettings& settings();
+FormatSettings& mutableSettings();   // the library's start sets the short date format
+
+// Float to text as the original run time did it: general format, 15 significant
+// digits, shortest form, decimal ","; exponent form ("1,5E20") only for very
+// large or very small magnitudes.
+QString FloatToStr(double v);
+// Text to float with the library's settings ("1.234,5" is refused: no thousands
+// separator accepted; "12,5" -> 12.5). Throws std::invalid_argument-derived
+// ConvertError on a text that is not a number.
+double StrToFloat(const QString& s);
+bool TryStrToFloat(const QString& s, double& out);
+qint64 StrToInt(const QString& s);      // ConvertError when not an integer
+bool TryStrToInt(const QString& s, qint64& out);
+
+// "dd/mm/yyyy", plus " hh:nn:ss" when the value has a time of day.
+QString DateTimeToStr(const QDateTime& dt);
+QString DateToStr(const QDate& d);
+QDateTime StrToDateTime(const QString& s);   // ConvertError when not a date
+
+// Float masks of the original run time: "0" digit or zero, "#" optional digit,
+// "." decimal point (written as the decimal separator), "," thousands grouping
+// (written as the thousands separator), "E+"/"E-" exponent, literal text in quotes,
+// up to three sections separated by ";" (positive;negative;zero). Rounds half away
+// from zero.
+QString FormatFloat(const QString& mask, double v);
+// Date masks: dd, d, mm, m, yy, yyyy, hh, h, nn, n, ss, s, "/" (date separator),
+// ":" and literal text in quotes.
+QString FormatDateTime(const QString& mask, const QDateTime& dt);
+
+// Banker's rounding to n decimals (ties to even) and truncation toward zero.
+double RoundTo(double v, int decimals);
+qint64 Trunc(double v);
+
+class ConvertError : public std::exception {
+public:
+    explicit ConvertError(QString msg) : m_msg(std::move(msg)), m_std(m_msg.toStdString()) {}
+    const QString& message() const { return m_msg; }
+    const char* what() const noexcept override { return m_std.c_str(); }
+
+private:
+    QString m_msg;
+    std::string m_std;
+};
+
+} // namespace kel::text
