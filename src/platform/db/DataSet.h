@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -131,6 +132,9 @@ protected:
 private:
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<Field>> m_fields;
+    // Field lookup by name: the exact spelling first, then upper case.
+    QHash<QString, int> m_byName;
+    QHash<QString, int> m_byUpperName;
 };
 
 } // namespace kel::db
