@@ -52,6 +52,7 @@ struct Tok {
     int param = -1;     // parameter index
     // Rewrites (rendering: pre + (replaced ? repl : text) + post).
     QString pre, post, repl;
+    QString tail;   // after post: the output name added to a select item
     bool replaced = false;
 };
 
@@ -926,7 +927,7 @@ void Translator::selectLists(int from, int to, bool topLevel)
                         text += t[q].type == T::String || t[q].type == T::Quoted ? t[q].text : t[q].text.toUpper();
                     outName = text.left(30);
                     if (first) {
-                        t[exprEnd].post += QStringLiteral(" AS \"%1\"").arg(QString(outName).replace(u'"', QStringLiteral("\"\"")));
+                        t[exprEnd].tail += QStringLiteral(" AS \"%1\"").arg(QString(outName).replace(u'"', QStringLiteral("\"\"")));
                         quoted = true;
                     }
                 }
@@ -957,6 +958,7 @@ QString Translator::render(int from, int to, QList<int>* usedParams) const
         } else
             s += tk.text;
         s += tk.post;
+        s += tk.tail;
     }
     return s;
 }
@@ -1137,7 +1139,18 @@ Translation Translator::run()
     for (int k : sig)
         if (k < last && is(k, ";"))
             refuse(QStringLiteral("mais de uma instrução no mesmo texto"));
+    for (int k : sig) {
+        if (t[k].type == T::Op && t[k].text == u"(" && is(nextSig(k), "+") && t[k].match == nextSig(nextSig(k)))
+            refuse(QStringLiteral("junção externa (+); use a forma ANSI (LEFT JOIN)"));
+    }
     out.isSelect = first == u"SELECT" || first == u"WITH" || first == u"(";
+    if ((first == u"UPDATE" || first == u"DELETE") && sig.size() > 2) {
+        // SQLite wants "AS" before the alias of the target table.
+        int target = is(sig[1], "FROM") ? sig[2] : sig[1];
+        int alias = nextSig(chainEnd(target));
+        if (alias >= 0 && t[alias].type == T::Ident && !keywords().contains(t[alias].upper))
+            t[alias].pre += QStringLiteral("AS ");
+    }
     if (first == u"DELETE" && sig.size() > 1 && !is(sig[1], "FROM"))
         t[sig[1]].pre += QStringLiteral("FROM ");
     if (first == u"UPDATE") {
