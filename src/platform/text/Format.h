@@ -11,6 +11,9 @@ struct FormatSettings {
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QChar dateSeparator = u'/';
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    // A one- or two-digit year falls in the hundred years that begin this many
+    // years before the current year.
+    int twoDigitYearCenturyWindow = 50;
 };
 const FormatSettings& settings();
 FormatSettings& mutableSettings();   // the library's start sets the short date format
@@ -31,6 +34,12 @@ bool TryStrToInt(const QString& s, qint64& out);
 QString DateTimeToStr(const QDateTime& dt);
 QString DateToStr(const QDate& d);
 QDateTime StrToDateTime(const QString& s);   // ConvertError when not a date
+bool TryStrToDateTime(const QString& s, QDateTime& out);
+// Day, month and year in the short date format's order, separated by the date
+// separator; blanks before a number ignored; one- or two-digit years placed in
+// the century window. ConvertError when not a date.
+QDate StrToDate(const QString& s);
+bool TryStrToDate(const QString& s, QDate& out);
 
 // Float masks of the original run time: "0" digit or zero, "#" optional digit,
 // "." decimal point (written as the decimal separator), "," thousands grouping
