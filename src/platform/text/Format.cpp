@@ -898,11 +898,15 @@ double RoundTo(double v, int decimals)
     if (!std::isfinite(v))
         return v;
     // Extended precision keeps the scaled value as close to the decimal one as
-    // the 80-bit run time did; nearbyint rounds ties to even.
-    const long double factor = std::pow(10.0L, decimals);
-    const long double scaled = static_cast<long double>(v) * factor;
-    const long double r = std::nearbyint(scaled);
-    return double(r / factor);
+    // the 80-bit run time did (0.125 * 100 is exactly 12.5, a tie);
+    // nearbyint rounds ties to even. Negative decimals round to tens, hundreds...
+    long double factor = 1.0L;
+    for (int i = 0; i < std::abs(decimals); ++i)
+        factor *= 10.0L;
+    const long double x = static_cast<long double>(v);
+    if (decimals >= 0)
+        return double(std::nearbyint(x * factor) / factor);
+    return double(std::nearbyint(x / factor) * factor);
 }
 
 qint64 Trunc(double v)
