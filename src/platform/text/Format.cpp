@@ -117,7 +117,9 @@ FormatSettings& mutableSettings() { return theSettings(); }
 // ---------------------------------------------------------------------------
 // Float to text
 
-QString FloatToStr(double v)
+QString FloatToStr(double v) { return FloatToStr(v, settings()); }
+
+QString FloatToStr(double v, const FormatSettings& fs)
 {
     if (std::isnan(v))
         return QStringLiteral("NAN");
@@ -127,7 +129,7 @@ QString FloatToStr(double v)
     Decimal d = toDecimal(v, precision);
     if (d.digits.empty())
         return QStringLiteral("0");
-    const QChar dec = settings().decimalSeparator;
+    const QChar dec = fs.decimalSeparator;
     QString out;
     if (d.negative)
         out += u'-';
@@ -540,9 +542,8 @@ MaskInfo analyse(const QString& sec)
 
 // Writes the section for the (non-negative) decimal `d`, already rounded for
 // the section. `exp10` is the exponent to print in scientific form.
-QString render(const QString& sec, const MaskInfo& m, const Decimal& d, int exp10)
+QString render(const QString& sec, const MaskInfo& m, const Decimal& d, int exp10, const FormatSettings& fs)
 {
-    const FormatSettings& fs = settings();
     // Integer digits of the value (without leading zeros).
     std::string intDigits;
     for (int k = 0; k < d.exponent; ++k)
@@ -644,14 +645,16 @@ QString render(const QString& sec, const MaskInfo& m, const Decimal& d, int exp1
 
 } // namespace
 
-QString FormatFloat(const QString& mask, double v)
+QString FormatFloat(const QString& mask, double v) { return FormatFloat(mask, v, settings()); }
+
+QString FormatFloat(const QString& mask, double v, const FormatSettings& fs)
 {
     if (std::isnan(v))
         return QStringLiteral("NAN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (mask.isEmpty())
-        return FloatToStr(v);
+        return FloatToStr(v, fs);
     const QList<QString> sections = splitSections(mask);
     // An empty or missing negative or zero section falls back to the first.
     auto usable = [&](int i) { return i < sections.size() && !sections[i].isEmpty() ? i : 0; };
@@ -698,7 +701,7 @@ QString FormatFloat(const QString& mask, double v)
     // negative section writes its own signs. Zero after rounding has no sign.
     if (exact.negative && used == 0 && !d.digits.empty())
         out += u'-';
-    out += render(sec, m, d, exp10);
+    out += render(sec, m, d, exp10, fs);
     return out;
 }
 

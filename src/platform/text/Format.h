@@ -22,6 +22,9 @@ FormatSettings& mutableSettings();   // the library's start sets the short date 
 // digits, shortest form, decimal ","; exponent form ("1,5E20") only for very
 // large or very small magnitudes.
 QString FloatToStr(double v);
+// Same with other settings (for example a "." decimal point for texts that
+// other systems read).
+QString FloatToStr(double v, const FormatSettings& fs);
 // Text to float with the library's settings ("1.234,5" is refused: no thousands
 // separator accepted; "12,5" -> 12.5). Throws std::invalid_argument-derived
 // ConvertError on a text that is not a number.
@@ -47,6 +50,7 @@ bool TryStrToDate(const QString& s, QDate& out);
 // up to three sections separated by ";" (positive;negative;zero). Rounds half away
 // from zero.
 QString FormatFloat(const QString& mask, double v);
+QString FormatFloat(const QString& mask, double v, const FormatSettings& fs);
 // Date masks: dd, d, mm, m, yy, yyyy, hh, h, nn, n, ss, s, "/" (date separator),
 // ":" and literal text in quotes.
 QString FormatDateTime(const QString& mask, const QDateTime& dt);

@@ -148,6 +148,18 @@ TEST(FormatFloat, Masks)
             << c.mask << " " << c.value;
 }
 
+TEST(FormatFloat, OtherSettings)
+{
+    FormatSettings point;
+    point.decimalSeparator = u'.';
+    point.thousandSeparator = u',';
+    EXPECT_EQ(FormatFloat(QStringLiteral("######0.00"), 1234.5, point), QStringLiteral("1234.50"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, point), QStringLiteral("1,234.50"));
+    EXPECT_EQ(FloatToStr(0.25, point), QStringLiteral("0.25"));
+    // The library's own settings are untouched.
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5), QStringLiteral("1.234,50"));
+}
+
 TEST(FormatFloat, EmptyMaskIsGeneralFormat)
 {
     EXPECT_EQ(FormatFloat(QString(), 12.5), QStringLiteral("12,5"));
