@@ -33,7 +33,8 @@ bool TryStrToFloat(const QString& s, double& out);
 qint64 StrToInt(const QString& s);      // ConvertError when not an integer
 bool TryStrToInt(const QString& s, qint64& out);
 
-// "dd/mm/yyyy", plus " hh:nn:ss" when the value has a time of day.
+// "dd/mm/yyyy", plus " hh:nn:ss" when the value has a time of day (hours,
+// minutes or seconds not zero). A null (invalid) value gives "".
 QString DateTimeToStr(const QDateTime& dt);
 QString DateToStr(const QDate& d);
 QDateTime StrToDateTime(const QString& s);   // ConvertError when not a date
@@ -48,11 +49,15 @@ bool TryStrToDate(const QString& s, QDate& out);
 // "." decimal point (written as the decimal separator), "," thousands grouping
 // (written as the thousands separator), "E+"/"E-" exponent, literal text in quotes,
 // up to three sections separated by ";" (positive;negative;zero). Rounds half away
-// from zero.
+// from zero, at the 15 significant digits the value is first reduced to (so
+// 1,005 with "0.00" gives "1,01"). A value that rounds to zero takes the zero
+// section and loses its sign.
 QString FormatFloat(const QString& mask, double v);
 QString FormatFloat(const QString& mask, double v, const FormatSettings& fs);
-// Date masks: dd, d, mm, m, yy, yyyy, hh, h, nn, n, ss, s, "/" (date separator),
-// ":" and literal text in quotes.
+// Date masks: d, dd, ddd/dddd (Portuguese day names), ddddd (short date),
+// m, mm, mmm/mmmm (month names; m or mm right after an hour is minutes), yy,
+// yyyy, h, hh, n, nn, s, ss, z, zzz, c (date and time as DateTimeToStr), t, tt,
+// am/pm, a/p, ampm, "/" (date separator), ":" and literal text in quotes.
 QString FormatDateTime(const QString& mask, const QDateTime& dt);
 
 // Banker's rounding to n decimals (ties to even) and truncation toward zero.

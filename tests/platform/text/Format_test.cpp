@@ -1,7 +1,9 @@
 #include "platform/text/Format.h"
 
 #include <gtest/gtest.h>
+#include <clocale>
 #include <cmath>
+#include <string>
 
 using namespace kel::text;
 
@@ -273,12 +275,14 @@ TEST(FormatSettings, IndependentOfTheMachineLocale)
 {
     // The process locale must not change what the library writes or reads.
     const QLocale saved;
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(FloatToStr(1234.5), QStringLiteral("1234,5"));
     EXPECT_EQ(FormatFloat(QStringLiteral(",0.00"), 1234.5), QStringLiteral("1.234,50"));
     EXPECT_DOUBLE_EQ(StrToFloat(QStringLiteral("1234,5")), 1234.5);
     QLocale::setDefault(saved);
+    std::setlocale(LC_ALL, savedC.c_str());
 }
 
 } // namespace
