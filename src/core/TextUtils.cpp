@@ -116,7 +116,7 @@ QString ApagaTexto(const QString& text, int index, int count)
     return out;
 }
 
-// Splits at the separator. Each piece taken while a separator remains runs
+// Splits at the separator. Each item taken while a separator remains runs
 // up to and including that separator; it is trimmed of blanks and control
 // characters at both ends, every "*" is removed from it, and it is added only
 // when something is left. The remaining text after the last separator is added
@@ -132,17 +132,17 @@ void QuebraTexto(QChar separator, const QString& text, QStringList& lista)
     }
     qsizetype start = 0;
     while (pos >= 0) {
-        QString piece = text.mid(start, pos - start + 1);
-        // Trim characters of code 32 or below, as the original trim does.
-        qsizetype a = 0, b = piece.size();
-        while (a < b && piece[a].unicode() <= 32)
+        QString item = text.mid(start, pos - start + 1);
+        // Trim characters of code 32 or below (blanks and control characters).
+        qsizetype a = 0, b = item.size();
+        while (a < b && item[a].unicode() <= 32)
             ++a;
-        while (b > a && piece[b - 1].unicode() <= 32)
+        while (b > a && item[b - 1].unicode() <= 32)
             --b;
-        piece = piece.mid(a, b - a);
-        piece.remove(u'*');
-        if (!piece.isEmpty())
-            lista.append(piece);
+        item = item.mid(a, b - a);
+        item.remove(u'*');
+        if (!item.isEmpty())
+            lista.append(item);
         start = pos + 1;
         pos = text.indexOf(separator, start);
     }

@@ -373,7 +373,7 @@ bool scanDate(const QString& s, qsizetype& i, QDate& out)
 
 bool scanTime(const QString& s, qsizetype& i, QTime& out)
 {
-    int part[4] = {0, 0, 0, 0}, len = 0;
+    int field[4] = {0, 0, 0, 0}, len = 0;
     int count = 0;
     for (; count < 3; ++count) {
         if (count > 0) {
@@ -382,19 +382,19 @@ bool scanTime(const QString& s, qsizetype& i, QTime& out)
             else
                 break;
         }
-        if (!scanNumber(s, i, part[count], len))
+        if (!scanNumber(s, i, field[count], len))
             return false;
     }
     if (count == 3 && i < s.size() && s[i] == u'.') {
         ++i;
-        if (!scanNumber(s, i, part[3], len))
+        if (!scanNumber(s, i, field[3], len))
             return false;
     }
     while (i < s.size() && s[i] == u' ')
         ++i;
     // Optional AM/PM marker.
     const QString rest = s.mid(i).toUpper();
-    int h = part[0];
+    int h = field[0];
     if (rest.startsWith(QLatin1String("AM")) || rest.startsWith(QLatin1String("PM"))) {
         if (h < 1 || h > 12)
             return false;
@@ -404,9 +404,9 @@ bool scanTime(const QString& s, qsizetype& i, QTime& out)
             h += 12;
         i += 2;
     }
-    if (!QTime::isValid(h, part[1], part[2], part[3]))
+    if (!QTime::isValid(h, field[1], field[2], field[3]))
         return false;
-    out = QTime(h, part[1], part[2], part[3]);
+    out = QTime(h, field[1], field[2], field[3]);
     return true;
 }
 
@@ -714,7 +714,7 @@ const char* const kShortMonths[] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                     "jul", "ago", "set", "out", "nov", "dez"};
 const char* const kLongMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
                                    "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
-// Sunday first, as the run time counts.
+// Sunday first (QDate::dayOfWeek() % 7 indexes them).
 const char* const kShortDays[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
 const char* const kLongDays[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
                                  "quinta-feira", "sexta-feira", "sábado"};
@@ -900,8 +900,8 @@ double RoundTo(double v, int decimals)
 {
     if (!std::isfinite(v))
         return v;
-    // Extended precision keeps the scaled value as close to the decimal one as
-    // the 80-bit run time did (0.125 * 100 is exactly 12.5, a tie);
+    // The product is taken in 80-bit extended precision, so amounts stored
+    // before round the same way (0.125 * 100 is exactly 12.5, a tie);
     // nearbyint rounds ties to even. Negative decimals round to tens, hundreds...
     long double factor = 1.0L;
     for (int i = 0; i < std::abs(decimals); ++i)
