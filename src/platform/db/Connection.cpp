@@ -218,9 +218,14 @@ void Connection::Close()
     const auto queries = d->queries;
     for (void* q : queries)
         static_cast<Query*>(q)->Unprepare();
+    // An open transaction ends as a rollback (sequences keep their values).
+    if (InTransaction()) {
+        try {
+            Rollback();
+        } catch (const DbError&) {
+        }
+    }
     d->finalizeSequenceStatements();
-    if (!sqlite3_get_autocommit(d->db))
-        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(d->db);
     d->db = nullptr;
     d->session.clear();

@@ -34,7 +34,11 @@ QDateTime fromJulian(double jd)
     const qint64 total = qint64(ms);
     const qint64 day = total / kMsPerDay;
     const int msOfDay = int(total % kMsPerDay);
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msOfDay));
+    // The machine's zone, held once: a local date-time built through the C
+    // library re-reads the zone file on every construction, which made reading
+    // date columns several times slower. Values compare equal to local ones.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msOfDay), zone);
 }
 
 double toDelphiDateTime(const QDateTime& dt)

@@ -864,7 +864,7 @@ void Translator::concat(int from, int to)
 
 void Translator::selectLists(int from, int to, bool topLevel)
 {
-    bool first = topLevel;
+    (void)topLevel;
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
         if (!is(k, "SELECT"))
             continue;
@@ -926,7 +926,7 @@ void Translator::selectLists(int from, int to, bool topLevel)
                     for (int q = it.first; q >= 0 && q <= exprEnd; q = nextSig(q))
                         text += t[q].type == T::String || t[q].type == T::Quoted ? t[q].text : t[q].text.toUpper();
                     outName = text.left(30);
-                    if (first) {
+                    {
                         t[exprEnd].tail += QStringLiteral(" AS \"%1\"").arg(QString(outName).replace(u'"', QStringLiteral("\"\"")));
                         quoted = true;
                     }
@@ -938,8 +938,6 @@ void Translator::selectLists(int from, int to, bool topLevel)
             if (ty != SqlType::Unknown && !out.columnHints.contains(key) && !plainColumn)
                 out.columnHints.insert(key, ty);
         }
-        first = false;
-        (void)0;
     }
 }
 

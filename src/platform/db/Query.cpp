@@ -353,6 +353,51 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
     }
 }
 
+namespace {
+
+// Reads a result cell straight into the field's type (the common case), or as
+// it is when the type is not known yet.
+QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
+{
+    const int ty = sqlite3_column_type(st, col);
+    if (ty == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+        if (ty == SQLITE_INTEGER)
+            return QVariant(int(sqlite3_column_int64(st, col)));
+        break;
+    case FieldType::Int64:
+        if (ty == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(st, col)));
+        break;
+    case FieldType::Float:
+        if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case FieldType::DateTime:
+        if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
+            return QVariant(detail::fromJulian(sqlite3_column_double(st, col)));
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (ty == SQLITE_TEXT) {
+            const int n = sqlite3_column_bytes(st, col);
+            if (n == 0)
+                return QVariant();
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), n));
+        }
+        break;
+    default:
+        return detail::columnValue(st, col);
+    }
+    return convertCell(detail::columnValue(st, col), type);
+}
+
+} // namespace
+
 void Query::Impl::runSql(bool fetch)
 {
     sqlite3* db = conn->handle();
@@ -360,6 +405,31 @@ void Query::Impl::runSql(bool fetch)
     bind(stmt, tr.sqlParams);
     rows.clear();
     const int n = sqlite3_column_count(stmt);
+    // Field types: declared type, else the translator's inference, else the first value.
+    QList<FieldDef> defs;
+    if (fetch) {
+        defs.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const Column& c = columns[i];
+            FieldDef d;
+            d.name = c.name;
+            d.size = c.size;
+            d.precision = c.precision;
+            d.scale = c.scale;
+            d.origin = c.origin;
+            d.required = c.required;
+            d.type = c.declared;
+            if (d.type == FieldType::Unknown) {
+                if (c.hint == SqlType::Date)
+                    d.type = FieldType::DateTime;
+                else if (c.hint == SqlType::Number)
+                    d.type = FieldType::Float;
+                else if (c.hint == SqlType::Text)
+                    d.type = FieldType::String;
+            }
+            defs.append(d);
+        }
+    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
@@ -367,7 +437,7 @@ void Query::Impl::runSql(bool fetch)
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(detail::columnValue(stmt, i));
+            row.append(readCell(stmt, i, defs[i].type));
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -380,46 +450,24 @@ void Query::Impl::runSql(bool fetch)
     sqlite3_reset(stmt);
     if (!fetch)
         return;
-    // Field types: declared type, else the translator's inference, else the first row.
-    QList<FieldDef> defs;
-    defs.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const Column& c = columns[i];
-        FieldDef d;
-        d.name = c.name;
-        d.size = c.size;
-        d.precision = c.precision;
-        d.scale = c.scale;
-        d.origin = c.origin;
-        d.required = c.required;
-        d.type = c.declared;
-        if (d.type == FieldType::Unknown) {
-            if (c.hint == SqlType::Date)
-                d.type = FieldType::DateTime;
-            else if (c.hint == SqlType::Number)
-                d.type = FieldType::Float;
-            else if (c.hint == SqlType::Text)
-                d.type = FieldType::String;
+        FieldDef& d = defs[i];
+        if (d.type != FieldType::Unknown)
+            continue;
+        d.type = FieldType::String;
+        for (const auto& r : std::as_const(rows)) {
+            const QVariant& v = r[i];
+            if (v.isNull())
+                continue;
+            const int id = v.typeId();
+            d.type = id == QMetaType::LongLong || id == QMetaType::Double ? FieldType::Float
+                     : id == QMetaType::QByteArray                       ? FieldType::Blob
+                                                                         : FieldType::String;
+            break;
         }
-        if (d.type == FieldType::Unknown) {
-            d.type = FieldType::String;
-            for (const auto& r : std::as_const(rows)) {
-                const QVariant& v = r[i];
-                if (v.isNull())
-                    continue;
-                const int id = v.typeId();
-                d.type = id == QMetaType::LongLong || id == QMetaType::Double ? FieldType::Float
-                         : id == QMetaType::QByteArray                       ? FieldType::Blob
-                                                                             : FieldType::String;
-                break;
-            }
-        }
-        defs.append(d);
+        for (auto& r : rows)
+            r[i] = convertCell(r[i], d.type);
     }
-    for (auto& r : rows)
-        for (int i = 0; i < n; ++i)
-            if (defs[i].type != FieldType::Unknown)
-                r[i] = convertCell(r[i], defs[i].type);
     // Keep the field objects when the columns stay the same (references survive a reopen).
     bool same = defs.size() == self->fieldDefs().size();
     for (int i = 0; same && i < n; ++i)

@@ -234,3 +234,25 @@ TEST_F(DbFixture, ConnectionCloseUnpreparesQueries)
     EXPECT_FALSE(q.Prepared());
     EXPECT_THROW(q.Open(), DbError);
 }
+
+TEST_F(DbFixture, BlobsAndNestedExpressionNames)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4), LOGOTIPO BLOB)"));
+    const QByteArray logo("\x89PNG\r\n\x1a\n\0\1\2", 11);
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIS.EMPRESA VALUES (:1, :2)"), {1, logo});
+    Query q(&c);
+    q.setSQL(QStringList{QStringLiteral("SELECT LOGOTIPO FROM TORVA_FIS.EMPRESA"), QStringLiteral(" WHERE CODIGO_EMPRESA = :c")});
+    q.ParamByName(QStringLiteral("c")).setAsInteger(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LOGOTIPO")).DataType(), FieldType::Blob);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LOGOTIPO")).AsBytes(), logo);
+    // A search wraps the caller's text: names and types come through SELECT *.
+    Query w(&c);
+    w.setSQL(QStringLiteral("SELECT * FROM (SELECT ID, TRUNC(VENC) VENCIMENTO, UPPER(NUMERO) FROM TORVA_FIN.TITULO)\n/* Clausula WHERE */\nWHERE ID = :v"));
+    w.ParamByName(QStringLiteral("v")).setValue(2);
+    w.Open();
+    ASSERT_EQ(w.RecordCount(), 1);
+    EXPECT_EQ(w.FieldByName(QStringLiteral("VENCIMENTO")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(w.FieldByName(QStringLiteral("VENCIMENTO")).AsString(), QStringLiteral("31/01/2025"));
+    EXPECT_EQ(w.FieldByName(QStringLiteral("UPPER(NUMERO)")).AsString(), QStringLiteral("ABC"));
+}
