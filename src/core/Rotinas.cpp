@@ -31,6 +31,12 @@ kel::db::Connection& conexao()
     return Global_Library->DBXConnection;
 }
 
+// The database tells an unknown sequence by Oracle's code for it.
+bool sequenciaInexistente(const kel::db::DbError& e)
+{
+    return e.message().contains(QStringLiteral("ORA-02289"));
+}
+
 void exigeNomeSql(const QString& name, const char* what)
 {
     if (!NomeSqlValido(name))
@@ -42,7 +48,7 @@ void exigeNomeSql(const QString& name, const char* what)
 QString SenhaPapel()
 {
     const QString password = setting(QStringLiteral("database"), QStringLiteral("role_password"),
-                                     "KELMORAN_ROLE_PASSWORD");
+                                     "KELMORAN_ROLE_PASSWORD").value_or(QString());
     if (password.isEmpty())
         throw Error(QStringLiteral(
             "A senha do papel TORVA_USER não está configurada (variável de ambiente KELMORAN_ROLE_PASSWORD "
@@ -114,7 +120,7 @@ double RetornaSequencial(const QString& nome)
     } catch (const kel::db::DbError& e) {
         // An unknown sequence is told as such; any other failure (a lost
         // connection, a missing right) keeps its own cause.
-        if (kel::core::sequenciaInexistente(e, name))
+        if (kel::core::sequenciaInexistente(e))
             throw Error(notFound);
         throw Error(notFound + QStringLiteral("\n") + e.message());
     }

@@ -1,10 +1,12 @@
 #include "host/Library.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
+#include "core/Settings.h"
 #include "host/ConnectionText.h"
 #include "hostdb/HostDb.h"
 #include "platform/text/Format.h"
 #include <QApplication>
+#include <QFileInfo>
 
 namespace kel::host {
 
@@ -93,6 +95,9 @@ void Library::dbSync(const QString& connectionText)
         throw HostError(refused("DBSyncXE",
             QStringLiteral("o texto de conexão não informa \"SERVER NAME\" (o arquivo do banco de dados).")));
 
+    // The installation's settings file (with the role password) sits beside
+    // the database.
+    kel::core::setSettingsDir(QFileInfo(server).absolutePath());
     kel::db::Connection& c = Global_Library->DBXConnection;
     c.Database = server;
     c.UserName = text.value(QStringLiteral("USER NAME"));
