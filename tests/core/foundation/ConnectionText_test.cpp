@@ -9,6 +9,7 @@ struct Case {
     const char* name;
     QString text;
     QString server, user, password, company;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConnectionTextCases : public ::testing::TestWithParam<Case> {};

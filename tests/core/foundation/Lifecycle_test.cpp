@@ -119,8 +119,10 @@ TEST_F(LibraryTest, WrongLoginIsAnErrorOfTheDatabase)
 }
 
 struct CompanyCase {
+    const char* name;
     QString text;
     double passed;
+    friend void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DefaultCompany : public LibraryTest, public ::testing::WithParamInterface<CompanyCase> {};
@@ -132,8 +134,10 @@ TEST_P(DefaultCompany, IsConvertedWithTheLibrarySettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DefaultCompany,
-                         ::testing::Values(CompanyCase{QStringLiteral("2"), 2}, CompanyCase{QStringLiteral(""), 0},
-                                           CompanyCase{QStringLiteral("abc"), 0}));
+                         ::testing::Values(CompanyCase{"Number", QStringLiteral("2"), 2},
+                                           CompanyCase{"Empty", QStringLiteral(""), 0},
+                                           CompanyCase{"NotANumber", QStringLiteral("abc"), 0}),
+                         [](const ::testing::TestParamInfo<CompanyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTest, WithoutDefaultCompanyTheCompanyIsZero)
 {

@@ -84,6 +84,7 @@ struct InsertCase {
     QVariant value;
     int column;        // 0 NUMERO, 1 DATA, 2 CARACTER
     QVariant stored;
+    friend void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InsereClausula : public Rotinas, public ::testing::WithParamInterface<InsertCase> {};
