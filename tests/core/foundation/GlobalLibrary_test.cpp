@@ -3,6 +3,9 @@
 #include "hostdb/HostDb.h"
 #include "platform/db/DbError.h"
 #include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 
 using namespace foundationtest;
 
@@ -52,6 +55,16 @@ TEST_F(AfterConnectTest, RoleThenNationalSettingsThenCompany)
     EXPECT_EQ(company.toDouble(), 3.0);
 }
 
+TEST_F(AfterConnectTest, SetEmpresaRunsTheCompanyBlockOnceWithAFloat)
+{
+    connect(QStringLiteral("3"));
+    calls.clear();
+    library->setEmpresa(12);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("EMPRESA")});
+    EXPECT_EQ(company.typeId(), QMetaType::Double);
+    EXPECT_EQ(company.toDouble(), 12.0);
+}
+
 TEST_F(AfterConnectTest, WrongRolePasswordStopsBeforeTheOtherStepsAndCloses)
 {
     EnvGuard wrong("KELMORAN_ROLE_PASSWORD", "WRONGPASSWORD123");
@@ -95,6 +108,32 @@ TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
     ini.close();
     EXPECT_EQ(failureOfConnect(), QString());
     EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));
+}
+
+QStringList g_warnings;
+
+TEST_F(LibraryTest, GridStyleSheetsAreValidQtStyleSheets)
+{
+    ASSERT_FALSE(Global_Library->Default.isEmpty());
+    EXPECT_TRUE(Global_Library->Default2.startsWith(Global_Library->Default));
+    EXPECT_TRUE(Global_Library->Default2.contains(QStringLiteral("BandHeader")));
+    for (const QString& css : {Global_Library->Default, Global_Library->Default2}) {
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings << text; });
+        QStandardItemModel model(3, 2);
+        QTableView grid;
+        grid.setModel(&model);
+        grid.setAlternatingRowColors(true);
+        grid.setStyleSheet(css);
+        grid.show();
+        grid.ensurePolished();
+        grid.horizontalHeader()->ensurePolished();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(g_warnings.filter(QStringLiteral("parse")).isEmpty()) << g_warnings.join(u'\n').toStdString();
+        EXPECT_EQ(grid.palette().color(QPalette::AlternateBase), QColor(241, 240, 237));
+        EXPECT_EQ(grid.palette().color(QPalette::Highlight), QColor(10, 36, 106));
+    }
 }
 
 } // namespace
