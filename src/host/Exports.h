@@ -11,7 +11,8 @@
 // (catch (const std::exception&)), as tools/host does. A C host cannot be
 // used: an exception would end the process.
 //
-// Life. The library starts (LibInit) at the first call of any export: it
+// Life. The library starts (LibInit) at the first call of any export of the
+// contract (the demo exports at the end do not start it): it
 // uses the host's QApplication or creates one, creates the connection holder
 // and sets the library's short date format. DBSyncXE connects; SetEmpresa and
 // the window exports need a connected session and are refused before it with
