@@ -12,13 +12,15 @@ class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
         QString kind;          // "message", "open", "save", "directory", "modal"
-        QString caption;
-        QString text;
+        QString caption;       // box caption, dialog title, or the modal window's title
+        QString text;          // box text, proposed file name, initial directory,
+                               // or the modal window's class name
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::OK;
     };
 
-    // Queue answers, in the order the requests will come.
+    // Queue answers, in the order the requests will come. A save answer without
+    // an extension gets the request's default extension, as the real dialog adds it.
     // textContains: when not empty, the box's text must contain it.
     void answerMessage(int result, const QString& textContains = {});
     void answerOpen(const QString& path);
@@ -48,7 +50,11 @@ private:
         std::function<int(QDialog&)> driver;
     };
     std::deque<Answer> m_queue;
-    Answer take(const QString& kind, const QString& describe);
+    // The next answer when it is of this kind (and, for a box, its text holds
+    // the expected fragment); otherwise reports the request and returns an
+    // answer of no kind. A mismatched answer stays queued for the next request.
+    Answer take(const QString& kind, const QString& describe, const QString& text = {});
+    void unexpected(const QString& description);
 };
 
 } // namespace kel::ui
