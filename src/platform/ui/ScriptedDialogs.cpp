@@ -132,7 +132,10 @@ int ScriptedDialogs::execModal(QDialog& dialog)
         ~Hide() { if (d.isVisible()) d.hide(); }
     } hide{dialog};
     dialog.show();
-    return a.driver(dialog);
+    const int result = a.driver(dialog);
+    // As after exec(): the window's result is the one the call returns.
+    dialog.setResult(result);
+    return result;
 }
 
 } // namespace kel::ui

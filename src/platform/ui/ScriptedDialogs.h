@@ -26,7 +26,8 @@ public:
     void answerOpen(const QString& path);
     void answerSave(const QString& path);
     void answerDirectory(const QString& path);
-    // The driver gets the dialog (already shown offscreen) and returns the result code.
+    // The driver gets the dialog (already shown offscreen) and returns the result code;
+    // the dialog is hidden afterwards and holds that result, as after exec().
     void answerModal(std::function<int(QDialog&)> driver);
 
     int messageBox(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) override;

@@ -134,9 +134,11 @@ TEST(ScriptedDialogs, ModalShowsTheWindowToTheDriverAndHidesItAfter)
     EXPECT_TRUE(visibleInDriver);
     EXPECT_FALSE(dlg.isVisible());
 
-    // A driver that leaves the window open: it is hidden all the same.
+    // A driver that leaves the window open: it is hidden all the same, and
+    // the window holds the result as exec() would leave it.
     EXPECT_EQ(dialogs().execModal(dlg), QDialog::Accepted);
     EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
     ASSERT_EQ(d->shown.size(), 2);
     EXPECT_EQ(d->shown[0].kind, "modal");
