@@ -1,11 +1,13 @@
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/DialogService.h"
 
-namespace kel::ui {
+using kel::ui::dialogs;
+using kel::ui::MsgButtons;
+using kel::ui::MsgIcon;
 
-int ExibeMensagem(const QString& msg, TtipoMensagem tipo)
+int ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem)
 {
-    switch (tipo) {
+    switch (tipoMensagem) {
     case alerta:
         return dialogs().messageBox(QStringLiteral(".:: Advertência ::."), msg, MsgIcon::Warning, MsgButtons::OK);
     case erro:
@@ -17,5 +19,3 @@ int ExibeMensagem(const QString& msg, TtipoMensagem tipo)
     }
     return 0;
 }
-
-} // namespace kel::ui

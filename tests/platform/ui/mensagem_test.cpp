@@ -2,7 +2,11 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
-using namespace kel::ui;
+using kel::ui::MsgButtons;
+using kel::ui::MsgIcon;
+using kel::ui::mrNo;
+using kel::ui::mrOK;
+using kel::ui::mrYes;
 
 TEST(ExibeMensagem, EachKindHasItsCaptionIconButtonsAndResult)
 {
