@@ -27,8 +27,8 @@ struct FileDialogOptions {
     QString fileName;         // proposed name
 };
 
-// A file filter in the original's form "Descrição|*.xls|Outro|*.txt;*.csv" in
-// Qt's form "Descrição (*.xls);;Outro (*.txt *.csv)". A filter without "|" is
+// Turns a file filter in the original's form "Descrição|*.xls|Outro|*.txt;*.csv"
+// into Qt's form "Descrição (*.xls);;Outro (*.txt *.csv)". A filter without "|" is
 // taken as already in Qt's form and comes back unchanged.
 QString toQtFilter(const QString& filter);
 // The chosen path with ".ext" added when its file name has no extension
