@@ -134,10 +134,6 @@ db::Query& DataSetProvider::statementQuery(const QString& sql)
     db::Connection* connection = m_query ? m_query->connection() : nullptr;
     if (!connection)
         throw DbError(QStringLiteral("O provedor não tem conexão"));
-    if (connection != m_cacheConnection) {
-        m_statements.clear();
-        m_cacheConnection = connection;
-    }
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         auto q = std::make_unique<db::Query>(connection);
@@ -296,6 +292,14 @@ int DataSetProvider::ApplyUpdates(ClientDataSet& cds, int maxErrors)
     if (log.empty())
         return 0;
     const QString table = updateTableName();
+
+    // Statements are prepared once per apply and freed with it, so none outlives
+    // its connection.
+    struct Statements {
+        std::map<QString, std::unique_ptr<db::Query>>& map;
+        Statements(std::map<QString, std::unique_ptr<db::Query>>& m) : map(m) { map.clear(); }
+        ~Statements() { map.clear(); }
+    } statements{m_statements};
 
     const bool own = !connection->InTransaction();
     if (own)

@@ -75,9 +75,8 @@ private:
     db::Query& statementQuery(const QString& sql);
 
     db::Query* m_query = nullptr;
-    db::Connection* m_cacheConnection = nullptr;
     QString m_lastSql;   // statement of the record being applied
-    std::map<QString, std::unique_ptr<db::Query>> m_statements;  // prepared once per text
+    std::map<QString, std::unique_ptr<db::Query>> m_statements;  // of the running apply, by text
 };
 
 } // namespace kel::data

@@ -170,3 +170,10 @@ TGlobal_Library::TGlobal_Library(QObject* o) : QObject(o) {}
 TGlobal_Library::~TGlobal_Library() = default;
 int ExibeMensagem(const QString&, TtipoMensagem) { return 0; }
 void PreparaDatasetsRemessa(TF_ArquivoRemessaDetalhe&) {}
+namespace hostdb {
+std::unique_ptr<kel::db::Connection> openEmptyInMemory() { return std::make_unique<kel::db::Connection>(); }
+}
+namespace kel::db {
+int Connection::ExecSQL(const QString&, const QVariantList&) { notYet(); }
+QVariant Connection::ExecSQLScalar(const QString&, const QVariantList&) { notYet(); }
+}
