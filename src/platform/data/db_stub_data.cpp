@@ -102,12 +102,6 @@ namespace hostdb {
 void installServer() {}
 }
 
-namespace kel::text {
-QString FormatFloat(const QString&, double v) { return QString::number(v, 'f', 2).replace('.', ','); }
-QString FormatDateTime(const QString&, const QDateTime& dt) { return dt.toString("dd/MM/yyyy"); }
-QString decodeCp1252(const QByteArray& b) { return QString::fromLatin1(b); }
-}
-
 namespace kel::ui {
 static std::shared_ptr<DialogService> g_service;
 DialogService& dialogs() { return *g_service; }

@@ -432,3 +432,26 @@ TEST(ClientDataSetLifecycle, OpenWithoutProviderAndValueConversion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProviderFlags, SetFlagKeyAndSetFlagField)
+{
+    using namespace kel::db;
+    ClientDataSet ds;
+    FieldDef extra{"EXTRA", FieldType::String};
+    extra.providerFlags = pfInUpdate | pfInWhere | pfHidden;
+    extra.required = true;
+    ds.setFields({{"EMPRESA", FieldType::Int32}, {"ID", FieldType::Int32}, {"id2", FieldType::Int32}, extra});
+    SetFlagKey(ds, {"EMPRESA", "ID", "ID2"});
+    EXPECT_EQ(ds.FieldByName("EMPRESA").ProviderFlags(), pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(ds.FieldByName("ID").ProviderFlags(), pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(ds.FieldByName("id2").ProviderFlags(), pfInUpdate) << "names compare case-sensitively";
+    EXPECT_EQ(ds.FieldByName("EXTRA").ProviderFlags(), pfInUpdate | pfHidden);
+    SetFlagField(ds, {"EXTRA"}, 0);
+    EXPECT_EQ(ds.FieldByName("EXTRA").ProviderFlags(), 0);
+    EXPECT_FALSE(ds.FieldByName("EXTRA").Required());
+    EXPECT_THROW(SetFlagField(ds, {"NADA"}, 0), DbError);
+}
+
+} // namespace
