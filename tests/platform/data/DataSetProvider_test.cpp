@@ -194,6 +194,7 @@ TEST_F(Chain, ConcurrentChangeGoesThroughTheReconcileActions)
         query.setConnection(conn.get());
         SetUp();
         provider.updateMode = upWhereChanged;
+        cds.FieldByName("NOME").setProviderFlags(kel::db::pfInUpdate | kel::db::pfInWhere);
         ASSERT_TRUE(cds.Locate("ID", 3));
         cds.Delete();                           // goes through before the conflict
         edit(1, "NOME", "Minha");
