@@ -48,6 +48,14 @@ DataSetState DataSource::State() const
     return (m_dataSet && m_enabled) ? m_dataSet->State() : DataSetState::Inactive;
 }
 
+bool DataSource::Edit()
+{
+    if (AutoEdit && State() == DataSetState::Browse)
+        m_dataSet->Edit();
+    const DataSetState s = State();
+    return s == DataSetState::Edit || s == DataSetState::Insert;
+}
+
 void DataSource::dataSetDestroyed(ClientDataSet&)
 {
     m_dataSet = nullptr;

@@ -19,6 +19,12 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool on);
     DataSetState State() const;
+    // Whether a control may put the dataset into edit when the operator types.
+    bool AutoEdit = true;
+    // What a data-aware control calls before it writes a field: puts a browsing
+    // dataset into edit when AutoEdit allows it. True when the dataset is then in
+    // edit or insert.
+    bool Edit();
 
     std::function<void(DataSource&)> OnStateChange;
     std::function<void(DataSource&)> OnDataChange;

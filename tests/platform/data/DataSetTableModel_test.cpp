@@ -111,6 +111,13 @@ TEST_F(Grid, DataSourceSignalsAndEnabled)
     src.setEnabled(true);
     EXPECT_EQ(src.State(), DataSetState::Browse);
     EXPECT_EQ(data, 1);
+
+    src.AutoEdit = false;
+    EXPECT_FALSE(src.Edit());
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    src.AutoEdit = true;
+    EXPECT_TRUE(src.Edit());
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
 }
 
 } // namespace
