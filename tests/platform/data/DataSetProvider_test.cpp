@@ -290,3 +290,20 @@ TEST_F(Chain, UpdateTableNameAndMissingKeys)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Chain, CommandTextReplacesTheQueryOnlyWhenAllowed)
+{
+    cds.Close();
+    cds.CommandText = "SELECT ID, NOME FROM CLIENTE_TESTE WHERE ID > 1 ORDER BY ID";
+    EXPECT_THROW(cds.Open(), DbError);
+    EXPECT_FALSE(cds.Active());
+    provider.AllowCommandText = true;
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 2);
+    EXPECT_EQ(cds.FieldCount(), 2);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Bruno");
+}
+
+} // namespace
