@@ -1,5 +1,6 @@
 #include "layouts/writers/engine/Campos.h"
 #include "core/TextUtils.h"
+#include "platform/text/Format.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 
 namespace kel::remessa::campos {
@@ -99,6 +100,22 @@ Valor se(std::function<bool(Contexto&)> condicao, Valor sim, Valor nao)
 {
     return [condicao = std::move(condicao), sim = std::move(sim), nao = std::move(nao)](Contexto& c) {
         return condicao(c) ? sim(c) : nao(c);
+    };
+}
+
+Valor valorLiquido(const QString& valor, const QString& desconto, const QString& abatimento)
+{
+    return [=](Contexto& c) {
+        const double v = c.linha.numero(valor);
+        const double d = c.linha.numero(desconto);
+        const double a = c.linha.numero(abatimento);
+        const double liquido = v - d - a;
+        if (liquido < 0)
+            c.recusa(QStringLiteral("O valor líquido do título %1 ficaria negativo: valor %2, desconto %3, abatimento %4 "
+                                    "(em centavos). O arquivo de remessa não foi gerado.")
+                         .arg(c.linha.titulo(), kel::text::FloatToStr(v), kel::text::FloatToStr(d),
+                              kel::text::FloatToStr(a)));
+        return kel::core::SomenteNumeros(kel::text::FloatToStr(liquido));
     };
 }
 

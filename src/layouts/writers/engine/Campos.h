@@ -45,6 +45,12 @@ Valor junta(std::vector<Valor> partes);
 // Choice on the current row.
 Valor se(std::function<bool(Contexto&)> condicao, Valor sim, Valor nao);
 
+// The net amount of a title in cents: the column valor less desconto and
+// abatimento, all read as numbers. A net below zero is never written without
+// its sign: the run is refused with a message naming the title. The text is
+// the digits of the net amount.
+Valor valorLiquido(const QString& valor, const QString& desconto, const QString& abatimento);
+
 // The record's sequence number (6 digits) by the writer's numbering:
 // Dataset: header "000001", detail FC(SEQUENCIAL_LINHA, N, 6), trailer
 // FC(TOTAL_LINHAS, N, 6); otherwise the number of the line, FC(N, 6).
