@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   direita("RUA DAS FLORES 100", 25) + "SAO JOSE DOS " + "SP"},
         // drawer-guarantor only when the account prints it
         CasoCampo{"SacadorImpresso", {{"IMPRIME_SACADOR_AVALISTA", 1}}, 335, 60, direita("FUNDO GARANTIDOR", 60)}),
-    [](const ::testing::TestParamInfo<CasoCampo>& i) { return std::string(i.param.nome); });
+    NomeDoCaso());
 
 TEST_F(BradescoTest, CleanedNameIsWrittenInWindows1252)
 {
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, RemessaVaziaTest,
                          ::testing::Values(CasoVazio{"Bradesco", kBradesco, "000000"},
                                            CasoVazio{"Sacador", kSacador, "000000"},
                                            CasoVazio{"Athena", kAthena, "000002"}),
-                         [](const ::testing::TestParamInfo<CasoVazio>& i) { return std::string(i.param.nome); });
+                         NomeDoCaso());
 
 struct CasoRecusa {
     const char* nome;
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusa{"AthenaItem0", kAthena, 0, QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Athena.")},
         CasoRecusa{"AthenaItem3", kAthena, 3, QStringLiteral("Layout não disponível para o Banco Athena.")},
         CasoRecusa{"AthenaSemItem", kAthena, -1, QStringLiteral("Layout não disponível para o Banco Athena.")}),
-    [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
+    NomeDoCaso());
 
 TEST_F(BradescoTest, KeyWiderThanItsFieldStopsWithoutFile)
 {
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConversao{"MultaVazia", {{"PORCENTAGEM_MULTA_CHAR", QVariant()}}, "PORCENTAGEM_MULTA_CHAR"},
         CasoConversao{"MultaTexto", {{"PORCENTAGEM_MULTA_CHAR", "2%"}}, "PORCENTAGEM_MULTA_CHAR"},
         CasoConversao{"DescontoVazioNaSoma", {{"TIPO_COBRANCA", 2}, {"VALOR_DESCONTO", QVariant()}}, "VALOR_DESCONTO"}),
-    [](const ::testing::TestParamInfo<CasoConversao>& i) { return std::string(i.param.nome); });
+    NomeDoCaso());
 
 TEST_F(BradescoTest, DiscountColumnsAreNotReadAsNumbersOutsideTheSum)
 {

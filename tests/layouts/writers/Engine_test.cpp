@@ -248,4 +248,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoLeitura{"TextoVazio", "VALOR", QVariant(), std::nan("")},
                       CasoLeitura{"NumeroNulo", "TIPO_COBRANCA", QVariant(), 0},
                       CasoLeitura{"Numero", "TIPO_COBRANCA", 2, 2}),
-    [](const ::testing::TestParamInfo<CasoLeitura>& i) { return std::string(i.param.nome); });
+    NomeDoCaso());

@@ -41,6 +41,12 @@ protected:
     std::vector<QVariantMap> m_linhas;
 };
 
+// Names parameterised cases by their member `nome`.
+struct NomeDoCaso {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& i) const { return i.param.nome; }
+};
+
 // pads as the fields do, for expected values computed from the rows
 QString direita(const QString& s, int n);   // left-aligned, blanks on the right
 QString esquerda(const QString& s, int n);  // right-aligned, zeros on the left

@@ -50,30 +50,35 @@ void LinhaDados::erroConversao(const QString& coluna, const QString& texto, cons
     throw kel::db::ConversionError(msg);
 }
 
-double LinhaDados::numero(const QString& coluna) const
+// A numeric column gives its value (0 for null); a text column is converted,
+// and an empty text or one that is no number is a conversion error.
+template <class T, class DoCampo, class DoTexto>
+T LinhaDados::leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const
 {
     kel::db::Field& f = campo(coluna);
     const bool linha = temLinha();
     if (!ehTexto(f.DataType()))
-        return linha ? f.AsFloat() : 0.0;
+        return linha ? doCampo(f) : T(0);
     const QString t = linha ? f.AsString() : QString();
-    double v = 0;
-    if (t.trimmed().isEmpty() || !kel::text::TryStrToFloat(t.trimmed(), v))
-        erroConversao(coluna, t, "número");
+    const QString limpo = t.trimmed();
+    T v = 0;
+    if (limpo.isEmpty() || !doTexto(limpo, v))
+        erroConversao(coluna, t, tipo);
     return v;
+}
+
+double LinhaDados::numero(const QString& coluna) const
+{
+    return leNumero<double>(
+        coluna, [](kel::db::Field& f) { return f.AsFloat(); },
+        [](const QString& t, double& v) { return kel::text::TryStrToFloat(t, v); }, "número");
 }
 
 qint64 LinhaDados::inteiro(const QString& coluna) const
 {
-    kel::db::Field& f = campo(coluna);
-    const bool linha = temLinha();
-    if (!ehTexto(f.DataType()))
-        return linha ? f.AsLargeInt() : 0;
-    const QString t = linha ? f.AsString() : QString();
-    qint64 v = 0;
-    if (t.trimmed().isEmpty() || !kel::text::TryStrToInt(t.trimmed(), v))
-        erroConversao(coluna, t, "número inteiro");
-    return v;
+    return leNumero<qint64>(
+        coluna, [](kel::db::Field& f) { return f.AsLargeInt(); },
+        [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
 }
 
 QString LinhaDados::titulo() const

@@ -34,6 +34,8 @@ public:
 
 private:
     kel::db::Field& campo(const QString& coluna) const;
+    template <class T, class DoCampo, class DoTexto>
+    T leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const;
     [[noreturn]] void erroConversao(const QString& coluna, const QString& texto, const char* tipo) const;
 
     kel::db::DataSet& m_ds;
