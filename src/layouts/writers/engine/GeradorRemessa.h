@@ -9,8 +9,24 @@ class TF_ArquivoRemessaDetalhe;
 namespace kel::db { class DataSet; }
 namespace kel::text { class LineFileWriter; }
 
+// The remittance writer engine. A writer is declared, not programmed:
+//
+//  1. Its records are tables of fields by position (Registro, Campo), whose
+//     values are built from the blocks of Campos.h: col("X") reads a column,
+//     fcA/fcN are FormataCampo with cut, retZero/retSpace pad without cutting,
+//     upper/limpa upper-case (a-z) and clean, se() chooses, sequencial() writes
+//     the record number. A family shares its records and each member replaces
+//     the fields that differ (substitui) or lengthens a record (estende).
+//  2. A Gerador holds the refusal texts, the accepted layout items, the
+//     numbering, the once-values, the records and, where a row writes more than
+//     one record or the records depend on the data, a function that writes them.
+//  3. The unit's entry calls gera(*form, gerador); the export is one line of
+//     src/host/LayoutExportsTable.h.
+//
+// The engine refuses the layout before touching the file, checks every field
+// and record width before writing, writes under a temporary name and renames
+// over the target only at the end. See bradesco/ for a family.
 namespace kel::remessa {
-
 
 // Writes records to the file of a run: builds each line from its fields,
 // checks every field against its declared length and the line against the
