@@ -1,6 +1,6 @@
 #include "WriterFixture.h"
 #include "host/LayoutExports.h"
-#include <dlfcn.h>
+#include "platform/module/Exports.h"
 
 using namespace writertest;
 using testsupport::field;
@@ -9,9 +9,12 @@ namespace {
 
 using ExportRemessa = void (*)(TF_ArquivoRemessaDetalhe**);
 
+// Found as the dispatch finds it: among the library's own exports, by exact name.
 ExportRemessa procura(const QString& nome)
 {
-    return reinterpret_cast<ExportRemessa>(dlsym(RTLD_DEFAULT, nome.toLatin1().constData()));
+    const QByteArray n = nome.toLatin1();
+    const kel::module::ExportResult r = kel::module::findExport(n.constData());
+    return r.status == kel::module::ExportLookup::Found ? reinterpret_cast<ExportRemessa>(r.function) : nullptr;
 }
 
 class LayoutExportsTest : public WriterTest {};
