@@ -169,7 +169,8 @@ TEST_F(EngineTest, FieldShorterThanDeclaredIsRefused)
 
 TEST_F(EngineTest, NegativeNetAmountIsRefusedNamingTheTitle)
 {
-    const Registro liquido = substitui(ex.detalhe, {{27, 13, fcN(valorLiquido("VALOR", "VALOR_DESCONTO", "VALOR_ABATIMENTO"), 13)}});
+    const Registro liquido = substitui(ex.detalhe, {{27, 13, fcN(valorLiquido("VALOR", "VALOR_DESCONTO", "VALOR_ABATIMENTO"), 13)},
+                                                     {40, 355, brancos(355)}});
     Gerador g = ex.gerador(Numeracao::Dataset);
     g.detalhe = &liquido;
     adiciona({{"VALOR", "0000000100000"}, {"VALOR_DESCONTO", "0000000005000"}, {"VALOR_ABATIMENTO", "0000000002000"}});
@@ -197,7 +198,7 @@ TEST_F(EngineTest, MissingDirectoryFailsWithoutAnyFile)
 
 TEST_F(EngineTest, MissingColumnNamesTheColumn)
 {
-    const Registro r = substitui(ex.detalhe, {{27, 10, fcA(col("COLUNA_QUE_NAO_HA"), 10)}});
+    const Registro r = substitui(ex.detalhe, {{27, 10, fcA(col("COLUNA_QUE_NAO_HA"), 10)}, {37, 358, brancos(358)}});
     Gerador g = ex.gerador(Numeracao::Dataset);
     g.detalhe = &r;
     adiciona();

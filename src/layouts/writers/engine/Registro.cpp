@@ -32,23 +32,18 @@ void verificaDeclaracao(const Registro& r)
 Registro substitui(const Registro& base, const std::vector<Campo>& substitutos)
 {
     Registro r = base;
-    for (const Campo& s : substitutos) {
-        std::vector<Campo> restantes;
-        for (const Campo& c : r.campos) {
-            const bool dentro = c.inicio >= s.inicio && c.fim() <= s.fim();
-            const bool fora = c.fim() < s.inicio || c.inicio > s.fim();
-            if (!dentro && !fora)
-                throw std::logic_error(QStringLiteral("Registro %1: o campo %2-%3 cortaria o campo %4-%5")
-                                           .arg(base.nome).arg(s.inicio).arg(s.fim()).arg(c.inicio).arg(c.fim())
-                                           .toStdString());
-            if (fora)
-                restantes.push_back(c);
-        }
-        restantes.push_back(s);
-        std::stable_sort(restantes.begin(), restantes.end(),
-                         [](const Campo& a, const Campo& b) { return a.inicio < b.inicio; });
-        r.campos = std::move(restantes);
+    std::vector<Campo> campos;
+    for (const Campo& c : base.campos) {
+        bool coberto = false;
+        for (const Campo& s : substitutos)
+            coberto = coberto || !(c.fim() < s.inicio || c.inicio > s.fim());
+        if (!coberto)
+            campos.push_back(c);
     }
+    campos.insert(campos.end(), substitutos.begin(), substitutos.end());
+    std::stable_sort(campos.begin(), campos.end(), [](const Campo& a, const Campo& b) { return a.inicio < b.inicio; });
+    r.campos = std::move(campos);
+    // a replacement that covers part of a field only leaves a gap: told here
     verificaDeclaracao(r);
     return r;
 }

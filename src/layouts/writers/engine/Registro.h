@@ -45,9 +45,10 @@ struct Registro {
 // ("campo 21-37 começa na posição 20", ...).
 QString posicoesInvalidas(const Registro& r);
 
-// A copy of base whose fields within the range of each replacement are replaced
-// by it. A replacement must cover whole fields of base (a field cut in two is a
-// declaration error: std::logic_error). Variants of a layout are declared this way.
+// A copy of base in which the replacements take the place of every field they
+// overlap. Together they must cover those fields exactly (one field may be
+// split into several, several merged into one); a gap or an overlap left is a
+// declaration error (std::logic_error). Variants of a layout are declared this way.
 Registro substitui(const Registro& base, const std::vector<Campo>& substitutos);
 // A copy of base lengthened to largura by the fields mais (placed after its last field).
 Registro estende(const Registro& base, const QString& nome, int largura, const std::vector<Campo>& mais);
