@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Installation settings: values that differ per installation and stay out of
+// the code (keys, passwords, addresses).
+//
+// A setting is looked up, in this order, in
+//   1. the environment variable the caller names (when set and not empty);
+//   2. the settings file named by the environment variable KELMORAN_SETTINGS;
+//   3. the file "kelmoran.ini" in the settings directory (setSettingsDir: the
+//      directory of the database file).
+// A file holds "[group]" lines and "key=value" lines; group and key names are
+// compared without regard to case; lines starting with ";" or "#" are
+// comments. The value is what follows the first "=", without surrounding
+// blanks; a value written between double quotes keeps its blanks (the quotes
+// are removed). Files are UTF-8.
+namespace kel::core {
+
+class SettingsError : public std::exception {
+public:
+    explicit SettingsError(QString msg) : m_msg(std::move(msg)), m_std(m_msg.toStdString()) {}
+    const QString& message() const { return m_msg; }
+    const char* what() const noexcept override { return m_std.c_str(); }
+
+private:
+    QString m_msg;
+    std::string m_std;
+};
+
+// The setting's value, or nothing when no source has it. SettingsError when
+// KELMORAN_SETTINGS names a file that cannot be read. envVar may be null.
+std::optional<QString> setting(const QString& group, const QString& key, const char* envVar);
+// Same, SettingsError naming the setting and its sources when none has it or
+// its value is empty.
+QString requireSetting(const QString& group, const QString& key, const char* envVar);
+
+// The directory whose "kelmoran.ini" is the last source; empty for none.
+void setSettingsDir(const QString& dir);
+QString settingsDir();
+
+} // namespace kel::core

@@ -1,0 +1,81 @@
+#include "platform/text/Cp1252.h"
+
+#include <array>
+
+namespace kel::text {
+
+namespace {
+
+// Characters of bytes 0x80 to 0x9F. The five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of the same
+// number, as Windows converts them, so they come back unchanged.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+// The byte for a character, or -1 when the code page has none.
+int byteFor(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == u)
+            return int(0x80 + i);
+    return -1;
+}
+
+} // namespace
+
+QString decodeCp1252(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+bool isCp1252(QChar c) { return byteFor(c.unicode()) >= 0; }
+
+QByteArray encodeCp1252(const QString& text, Unmappable mode)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const int b = byteFor(u);
+        if (b >= 0) {
+            out.append(char(b));
+            continue;
+        }
+        // A character outside the basic plane is a surrogate pair: one
+        // character, one replacement.
+        char32_t cp = u;
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            cp = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            units = 2;
+        }
+        if (mode == Unmappable::Replace) {
+            out.append('?');
+            i += units - 1;
+            continue;
+        }
+        // A lone surrogate cannot be shown; its code says enough.
+        const bool showable = !(QChar::isSurrogate(u) && units == 1) && u >= 0x20 && !(u >= 0x7F && u < 0xA0);
+        const QString shown = showable ? QStringLiteral("\"%1\" ").arg(text.mid(i, units)) : QString();
+        const QString code = QStringLiteral("%1").arg(uint(cp), 4, 16, QChar(u'0')).toUpper();
+        throw EncodeError(
+            QStringLiteral("O caractere %1(U+%2) na posição %3 não existe na página de código Windows-1252.")
+                .arg(shown, code)
+                .arg(i + 1));
+    }
+    return out;
+}
+
+} // namespace kel::text

@@ -1,0 +1,93 @@
+#include "core/Settings.h"
+#include "EnvGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kel::core;
+
+namespace {
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    EnvGuard env{"KELMORAN_SETTINGS", "KELMORAN_TEST_SETTING"};
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsTest, EnvironmentFirstThenNamedFileThenDirectoryFile)
+{
+    const QString named = dir.filePath("named.ini");
+    write(named, "[cipher]\nkey=from named file\n");
+    QDir(dir.path()).mkdir("db");
+    write(dir.filePath("db/kelmoran.ini"), "[cipher]\nkey=from directory\n[role]\npassword=pw\n");
+    setSettingsDir(dir.filePath("db"));
+
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), QString("from directory"));
+    qputenv("KELMORAN_SETTINGS", named.toUtf8());
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), QString("from named file"));
+    // Not in the named file: the directory's file still answers.
+    EXPECT_EQ(setting("role", "password", nullptr), QString("pw"));
+    qputenv("KELMORAN_TEST_SETTING", "from environment");
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), QString("from environment"));
+    // An empty variable counts as not set.
+    qputenv("KELMORAN_TEST_SETTING", "");
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), QString("from named file"));
+}
+
+TEST_F(SettingsTest, FileSyntax)
+{
+    write(dir.filePath("kelmoran.ini"),
+          "; comment\r\n"
+          "# comment=x\r\n"
+          "[Other]\r\n"
+          "key=wrong group\r\n"
+          "[ CIPHER ]\r\n"
+          "  Key =  a=b;c#d  \r\n"
+          "quoted=\"  with blanks \"\r\n"
+          "empty=\r\n");
+    setSettingsDir(dir.path());
+    EXPECT_EQ(setting("cipher", "key", nullptr), QString("a=b;c#d"));
+    EXPECT_EQ(setting("cipher", "quoted", nullptr), QString("  with blanks "));
+    EXPECT_EQ(setting("cipher", "empty", nullptr), QString(""));
+    EXPECT_EQ(setting("cipher", "missing", nullptr), std::nullopt);
+    EXPECT_EQ(setting("other", "key", nullptr), QString("wrong group"));
+}
+
+TEST_F(SettingsTest, MissingSettingIsAClearError)
+{
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), std::nullopt);
+    try {
+        requireSetting("cipher", "key", "KELMORAN_TEST_SETTING");
+        FAIL() << "no error";
+    } catch (const SettingsError& e) {
+        EXPECT_TRUE(e.message().contains("KELMORAN_TEST_SETTING")) << e.what();
+        EXPECT_TRUE(e.message().contains("[cipher] key=")) << e.what();
+    }
+    // Present but empty is not set either.
+    write(dir.filePath("kelmoran.ini"), "[cipher]\nkey=\n");
+    setSettingsDir(dir.path());
+    EXPECT_THROW(requireSetting("cipher", "key", nullptr), SettingsError);
+}
+
+TEST_F(SettingsTest, NamedFileThatDoesNotExistIsAnError)
+{
+    const QString path = dir.filePath("nao_existe.ini");
+    qputenv("KELMORAN_SETTINGS", path.toUtf8());
+    try {
+        setting("cipher", "key", nullptr);
+        FAIL() << "no error";
+    } catch (const SettingsError& e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+    }
+}
+
+} // namespace
