@@ -19,7 +19,8 @@ namespace {
 //   ascending dense rank + descending dense rank - 1 (no DISTINCT in a window).
 // - The bank mapping (IB) is keyed by bank and instruction, so it adds no row;
 //   the invoice (RT/NS) is the title's first one, so that a title with two
-//   invoices never doubles an instruction in the file.
+//   invoices never doubles an instruction in the file. The invoice's access
+//   key is kept by its electronic document (NF).
 // - UTILIZA_COBREBEMX null counts as 0 (a file account, not a COM account).
 const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   LPAD(ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER) + 1, 6, '0') AS SEQUENCIAL_LINHA,
@@ -294,7 +295,7 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   CASE WHEN $COBRANCA$ THEN TRIM(TRANSLATE(C.FONE_COBRANCA, '0-)(', '0'))
        ELSE TRIM(TRANSLATE(C.FONE, '0-)(', '0')) END AS FONE_CLIENTE,
 
-  NS.CHAVE_ACESSO_NFE AS CHAVE_ACESSO_NFE,
+  NF.CHAVE_ACESSO AS CHAVE_ACESSO_NFE,
   NS.NOTA_SAIDA AS NOTA_SAIDA,
   NS.SERIE AS SERIE,
   NS.VALOR_TOTAL AS VALOR_TOTAL_NOTA,
@@ -326,6 +327,7 @@ FROM TORVA_FIN.INSTRUCAO_TITULO I
    AND RT.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(RT2.SEQUENCIAL_NOTA_SAIDA) FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT2
                                     WHERE RT2.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
   LEFT JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
+  LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
   CROSS JOIN TORVA.CONFIG_TORVA S
   LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
   LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO

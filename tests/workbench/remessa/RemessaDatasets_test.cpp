@@ -42,9 +42,11 @@ protected:
         titulo(kTituloA, "NF77/3", "123", 101, 900, 1.5, 2.5, 0.033, 10, D(2025, 2, 20), D(2025, 2, 1), D(2025, 3, 1),
                "linha 1\r\nlinha 2");
         titulo(kTituloB, "NF12-2", N, 100, 1, 100, 0, 1, 0, N, D(2025, 2, 2), D(2025, 3, 10), N);
+        c.ExecSQL("INSERT INTO TORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, SERIE)"
+                  " VALUES (900, 'A', 1, :1, 4521, '1')", {QString(kChave)});
         c.ExecSQL("INSERT INTO TORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO,"
-                  " VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE) VALUES (900, 1, ' 4521 ', '1', :1, 1.5, 'A', :2)",
-                  {D(2025, 2, 1), QString(kChave)});
+                  " VALOR_TOTAL, SITUACAO, ID_NOTA_FISCAL) VALUES (900, 1, ' 4521 ', '1', :1, 1.5, 'A', 900)",
+                  {D(2025, 2, 1)});
         c.ExecSQL("INSERT INTO TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
                   " VALUES (9001, 900)");
         remessa(kRemessa, D(2025, 2, 5, 14, 7, 9));
