@@ -328,6 +328,12 @@ int Translator::primaryStart(int j) const
     if (t[j].type == T::Op && t[j].text == u")") {
         int o = t[j].match;
         int p = prevSig(o);
+        // f(...) OVER (...): the window belongs to the call before it.
+        if (p >= 0 && is(p, "OVER")) {
+            int q = prevSig(p);
+            if (q >= 0 && t[q].type == T::Op && t[q].text == u")")
+                return primaryStart(q);
+        }
         if (p >= 0 && (t[p].type == T::Ident || t[p].type == T::Quoted) && !isKeyword(p))
             return chainStart(p);
         return o;
@@ -348,8 +354,13 @@ int Translator::primaryEnd(int j) const
     if (t[j].type == T::Ident || t[j].type == T::Quoted) {
         int e = chainEnd(j);
         int n = nextSig(e);
-        if (n >= 0 && t[n].type == T::Op && t[n].text == u"(" && !isKeyword(e))
-            return t[n].match;
+        if (n >= 0 && t[n].type == T::Op && t[n].text == u"(" && !isKeyword(e)) {
+            int close = t[n].match;
+            int over = nextSig(close);
+            if (over >= 0 && is(over, "OVER") && is(nextSig(over), "("))
+                return t[nextSig(over)].match;
+            return close;
+        }
         return e;
     }
     return j;
@@ -457,7 +468,8 @@ SqlType Translator::inferFunction(const QString& name, int open)
     static const QSet<QString> textFns = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "UPPER", "LOWER", "TRIM", "LTRIM",
                                           "RTRIM", "REPLACE", "TRANSLATE", "CHR", "CONCAT", "INITCAP"};
     static const QSet<QString> numFns = {"TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "CEIL", "FLOOR", "POWER",
-                                         "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN"};
+                                         "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN",
+                                         "ROW_NUMBER", "RANK", "DENSE_RANK"};
     static const QSet<QString> firstArgFns = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
     if (dateFns.contains(name))
         return SqlType::Date;
