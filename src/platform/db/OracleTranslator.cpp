@@ -69,6 +69,16 @@ public:
         tokenize();
         return out.params;
     }
+    // Inferred types of the output columns of a SELECT (a view's text).
+    QHash<QString, SqlType> hints()
+    {
+        tokenize();
+        if (sig.isEmpty())
+            return {};
+        collectAliases(sig[0], sig.last());
+        selectLists(sig[0], sig.last(), true);
+        return out.columnHints;
+    }
 
 private:
     Connection* m_conn;
@@ -947,7 +957,7 @@ void Translator::selectLists(int from, int to, bool topLevel)
             if (quoted)
                 out.quotedNames.insert(outName);
             const QString key = outName.toUpper();
-            if (ty != SqlType::Unknown && !out.columnHints.contains(key) && !plainColumn)
+            if (ty != SqlType::Unknown && !out.columnHints.contains(key))
                 out.columnHints.insert(key, ty);
         }
     }
@@ -1220,6 +1230,12 @@ QStringList scanParams(const QString& oracleSql)
 {
     Translator tr(nullptr, oracleSql);
     return tr.params();
+}
+
+QHash<QString, SqlType> selectHints(Connection& c, const QString& selectSql)
+{
+    Translator tr(&c, selectSql);
+    return tr.hints();
 }
 
 Translation translate(Connection& c, const QString& oracleSql)
