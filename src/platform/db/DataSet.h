@@ -122,6 +122,9 @@ public:
     virtual QVariant fieldValue(int index) const = 0;
     virtual QVariant fieldOldValue(int index) const { return fieldValue(index); }
     virtual QVariant fieldNewValue(int index) const { return fieldValue(index); }
+    // The server's value of a record whose update failed (client datasets);
+    // Field::CurValue reads it.
+    virtual QVariant fieldCurValue(int index) const { return fieldValue(index); }
     virtual void setFieldValue(int index, const QVariant& v);
 
 protected:
