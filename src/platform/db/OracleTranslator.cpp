@@ -83,6 +83,7 @@ public:
 private:
     Connection* m_conn;
     QString m_src;
+    bool m_typesFresh = false;
     QList<Tok> t;
     QList<int> sig;            // indices of significant tokens
     QHash<int, int> sigPos;    // token index -> position in sig
@@ -447,7 +448,10 @@ QList<QPair<int, int>> Translator::args(int open) const
 SqlType Translator::columnType(const QList<QString>& partsIn)
 {
     auto& ci = m_conn->impl();
-    ci.refreshColumnTypes();
+    if (!m_typesFresh) {
+        ci.refreshColumnTypes();   // once per translation: the schema does not change meanwhile
+        m_typesFresh = true;
+    }
     QList<QString> parts = partsIn;
     if (parts.size() >= 3 && isSchemaName(parts[0]))
         parts = {mangleObject(parts[0], parts[1]), parts[2]};
