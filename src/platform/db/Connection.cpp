@@ -2,6 +2,7 @@
 #include "platform/db/DbInternal.h"
 #include "platform/db/Query.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace kel::db {
 
@@ -37,9 +38,19 @@ void Connection::Impl::refreshColumnTypes()
     tableColumns.clear();
     anyColumnType.clear();
     QStringList tables;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    QHash<QString, QString> views;   // name -> its SELECT
+    if (sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            tables << name;
+            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "view") == 0) {
+                const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                static const QRegularExpression as(QStringLiteral("\\bAS\\s+(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
+                const auto m = as.match(sql);
+                if (m.hasMatch())
+                    views.insert(name.toUpper(), sql.mid(m.capturedStart(1)));
+            }
+        }
     sqlite3_finalize(st);
     for (const QString& table : tables) {
         const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
@@ -56,6 +67,24 @@ void Connection::Impl::refreshColumnTypes()
                 anyColumnType.insert(col, ty);
         }
         sqlite3_finalize(st);
+        // A view's expression columns have no declared type: infer it from the view's text
+        // (tables come first, so the columns the view reads are known).
+        auto vit = views.constFind(table.toUpper());
+        if (vit != views.constEnd()) {
+            QHash<QString, detail::SqlType> hints;
+            try {
+                hints = detail::selectHints(*self, *vit);
+            } catch (const DbError&) {
+            }
+            for (auto h = hints.cbegin(); h != hints.cend(); ++h) {
+                auto cit = cols.find(h.key());
+                if (cit == cols.end() || !cit->isEmpty())
+                    continue;
+                *cit = h.value() == detail::SqlType::Date ? QStringLiteral("DATE") : h.value() == detail::SqlType::Number ? QStringLiteral("NUMBER") : QStringLiteral("VARCHAR2");
+                if (h.value() == detail::SqlType::Date)
+                    anyColumnType.insert(h.key(), *cit);
+            }
+        }
     }
 }
 

@@ -197,7 +197,7 @@ QByteArray Field::AsBytes() const
 
 QVariant Field::OldValue() const { return m_owner->fieldOldValue(m_index); }
 QVariant Field::NewValue() const { return m_owner->fieldNewValue(m_index); }
-QVariant Field::CurValue() const { return m_owner->fieldValue(m_index); }
+QVariant Field::CurValue() const { return m_owner->fieldCurValue(m_index); }
 
 void Field::setValue(const QVariant& v) { m_owner->setFieldValue(m_index, v); }
 void Field::setAsString(const QString& v) { m_owner->setFieldValue(m_index, v.isEmpty() ? QVariant() : QVariant(v)); }

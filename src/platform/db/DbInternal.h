@@ -82,6 +82,8 @@ struct Translation {
 // Translates one Oracle statement (or anonymous block) for the connection;
 // DbError names an unsupported construct.
 Translation translate(Connection& c, const QString& oracleSql);
+// Inferred types of the output columns of a SELECT (used for views).
+QHash<QString, SqlType> selectHints(Connection& c, const QString& selectSql);
 // The parameter names of a text (":name", ":1"), in order of first appearance.
 QStringList scanParams(const QString& oracleSql);
 

@@ -69,10 +69,21 @@ public:
         tokenize();
         return out.params;
     }
+    // Inferred types of the output columns of a SELECT (a view's text).
+    QHash<QString, SqlType> hints()
+    {
+        tokenize();
+        if (sig.isEmpty())
+            return {};
+        collectAliases(sig[0], sig.last());
+        selectLists(sig[0], sig.last(), true);
+        return out.columnHints;
+    }
 
 private:
     Connection* m_conn;
     QString m_src;
+    bool m_typesFresh = false;
     QList<Tok> t;
     QList<int> sig;            // indices of significant tokens
     QHash<int, int> sigPos;    // token index -> position in sig
@@ -328,6 +339,12 @@ int Translator::primaryStart(int j) const
     if (t[j].type == T::Op && t[j].text == u")") {
         int o = t[j].match;
         int p = prevSig(o);
+        // f(...) OVER (...): the window belongs to the call before it.
+        if (p >= 0 && is(p, "OVER")) {
+            int q = prevSig(p);
+            if (q >= 0 && t[q].type == T::Op && t[q].text == u")")
+                return primaryStart(q);
+        }
         if (p >= 0 && (t[p].type == T::Ident || t[p].type == T::Quoted) && !isKeyword(p))
             return chainStart(p);
         return o;
@@ -348,8 +365,13 @@ int Translator::primaryEnd(int j) const
     if (t[j].type == T::Ident || t[j].type == T::Quoted) {
         int e = chainEnd(j);
         int n = nextSig(e);
-        if (n >= 0 && t[n].type == T::Op && t[n].text == u"(" && !isKeyword(e))
-            return t[n].match;
+        if (n >= 0 && t[n].type == T::Op && t[n].text == u"(" && !isKeyword(e)) {
+            int close = t[n].match;
+            int over = nextSig(close);
+            if (over >= 0 && is(over, "OVER") && is(nextSig(over), "("))
+                return t[nextSig(over)].match;
+            return close;
+        }
         return e;
     }
     return j;
@@ -426,7 +448,10 @@ QList<QPair<int, int>> Translator::args(int open) const
 SqlType Translator::columnType(const QList<QString>& partsIn)
 {
     auto& ci = m_conn->impl();
-    ci.refreshColumnTypes();
+    if (!m_typesFresh) {
+        ci.refreshColumnTypes();   // once per translation: the schema does not change meanwhile
+        m_typesFresh = true;
+    }
     QList<QString> parts = partsIn;
     if (parts.size() >= 3 && isSchemaName(parts[0]))
         parts = {mangleObject(parts[0], parts[1]), parts[2]};
@@ -457,7 +482,8 @@ SqlType Translator::inferFunction(const QString& name, int open)
     static const QSet<QString> textFns = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "UPPER", "LOWER", "TRIM", "LTRIM",
                                           "RTRIM", "REPLACE", "TRANSLATE", "CHR", "CONCAT", "INITCAP"};
     static const QSet<QString> numFns = {"TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "CEIL", "FLOOR", "POWER",
-                                         "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN"};
+                                         "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN",
+                                         "ROW_NUMBER", "RANK", "DENSE_RANK"};
     static const QSet<QString> firstArgFns = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
     if (dateFns.contains(name))
         return SqlType::Date;
@@ -935,7 +961,7 @@ void Translator::selectLists(int from, int to, bool topLevel)
             if (quoted)
                 out.quotedNames.insert(outName);
             const QString key = outName.toUpper();
-            if (ty != SqlType::Unknown && !out.columnHints.contains(key) && !plainColumn)
+            if (ty != SqlType::Unknown && !out.columnHints.contains(key))
                 out.columnHints.insert(key, ty);
         }
     }
@@ -1208,6 +1234,12 @@ QStringList scanParams(const QString& oracleSql)
 {
     Translator tr(nullptr, oracleSql);
     return tr.params();
+}
+
+QHash<QString, SqlType> selectHints(Connection& c, const QString& selectSql)
+{
+    Translator tr(&c, selectSql);
+    return tr.hints();
 }
 
 Translation translate(Connection& c, const QString& oracleSql)

@@ -256,3 +256,23 @@ TEST_F(DbFixture, BlobsAndNestedExpressionNames)
     EXPECT_EQ(w.FieldByName(QStringLiteral("VENCIMENTO")).AsString(), QStringLiteral("31/01/2025"));
     EXPECT_EQ(w.FieldByName(QStringLiteral("UPPER(NUMERO)")).AsString(), QStringLiteral("ABC"));
 }
+
+TEST_F(DbFixture, OracleDdlWithDefaultsIndexesAndViews)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.LOG_TORVA (USUARIO VARCHAR2(30) DEFAULT USER, DATA DATE DEFAULT SYSDATE NOT NULL, "
+                             "FORM VARCHAR2(50), CONSTRAINT PK_LOG PRIMARY KEY (DATA, FORM))"));
+    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA.IX_LOG_FORM ON TORVA.LOG_TORVA (FORM)"));
+    c.ExecSQL(QStringLiteral("CREATE VIEW TORVA_FIN.V_TITULO AS SELECT T.ID, T.VENC, T.VENC + 1 DIA_SEGUINTE FROM TORVA_FIN.TITULO T"));
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.LOG_TORVA (FORM) VALUES ('F_ArquivoRemessa')"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT USUARIO, DATA FROM TORVA.LOG_TORVA"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("USUARIO")).AsString(), QStringLiteral("KELMORAN"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsDateTime(), now);
+    Query v(&c);
+    v.setSQL(QStringLiteral("SELECT VENC, DIA_SEGUINTE FROM TORVA_FIN.V_TITULO WHERE ID = 1"));
+    v.Open();
+    EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).AsString(), QStringLiteral("15/03/2025"));
+    EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("DIA_SEGUINTE")).AsFloat() - v.FieldByName(QStringLiteral("VENC")).AsFloat(), 1.0);
+}

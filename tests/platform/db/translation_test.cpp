@@ -136,6 +136,11 @@ const Case kCases[] = {
     {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE NUMERO IN (SELECT 'ABC' FROM DUAL)", "1"},
     {"SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = 1 FOR UPDATE", "NF12-2"},
     {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE ROWNUM = 0", "0"},
+    // Window functions number rows and give totals on every row.
+    {"SELECT 'L' || ROW_NUMBER() OVER (ORDER BY ID) FROM TORVA_FIN.TITULO ORDER BY ID", "L1"},
+    {"SELECT LPAD(ROW_NUMBER() OVER (ORDER BY ID) + 1, 6, '0') FROM TORVA_FIN.TITULO ORDER BY ID", "000002"},
+    {"SELECT TO_CHAR(COUNT(*) OVER () + 2, 'FM000000') FROM TORVA_FIN.TITULO", "000004"},
+    {"SELECT SUM(VALOR) OVER () || '' FROM TORVA_FIN.TITULO", "1236,06"},
 };
 
 // A short, stable name for each case (test listings show it).
