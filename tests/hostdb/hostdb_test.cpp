@@ -349,3 +349,18 @@ TEST(HostDbPackages, ContaCorrenteRetornoGivesTheAccountsSettings)
     q.Open();
     EXPECT_EQ(q.RecordCount(), 0);
 }
+
+TEST(HostDbPackages, NlsAndReplicationProceduresKeepSessionFlags)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString nls = QString::fromLatin1(hostdb::kSessionNls);
+    const QString rpl = QString::fromLatin1(hostdb::kSessionReplication);
+    EXPECT_FALSE(c->sessionValue(nls).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_TRUE(c->sessionValue(nls).toBool());
+
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+    EXPECT_TRUE(c->sessionValue(rpl).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+    EXPECT_FALSE(c->sessionValue(rpl).toBool());
+}
