@@ -249,9 +249,9 @@ void loadReceivables(Connection& c)
                       cols("ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, SERIE"));
     notaFiscal({1, "A", 1, "35261298765432000198550010000001231000001234", 123, "1"});
     Insert notaSaida(c, QStringLiteral("TORVA_MAT.NOTA_SAIDA"),
-                     cols("SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, VALOR_TOTAL, SITUACAO, "
-                          "ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO"));
-    notaSaida({1, 2, "123", "1", D(2026, 12, 2), 275.50, "A", 1, N});
+                     cols("SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, VALOR_TOTAL, CHAVE_ACESSO_NFE, "
+                          "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO"));
+    notaSaida({1, 2, "123", "1", D(2026, 12, 2), 275.50, "35261298765432000198550010000001231000001234", "A", 1, N});
     Insert relacionamento(c, QStringLiteral("TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER"),
                           cols("SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO"));
     relacionamento({1001, 1, N});

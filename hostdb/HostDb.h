@@ -17,6 +17,11 @@ inline const char* const kDemoRolePassword = "K3LM0R4NR0L3D3M0PASSW0RD2026X";
 // The role the library enables after connecting.
 inline const char* const kRoleName = "TORVA_USER";
 
+// Session values the host packages keep (Connection::sessionValue).
+inline const char* const kSessionCompany = "TORVA.PKG_TORVA.EMPRESA";             // SET_EMPRESA
+inline const char* const kSessionNls = "TORVA.NLS_PARAMETERS";                    // true once SET_NLS_PARAMETERS ran
+inline const char* const kSessionReplication = "TORVA.PKG_RPL.REPLICATION_MODE";  // PKG_RPL's flag
+
 // Makes every connection that opens register the host packages and check its
 // login (the "server" side). Idempotent.
 void installServer();

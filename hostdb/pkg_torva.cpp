@@ -1,5 +1,6 @@
 // TORVA.PKG_TORVA (session company and rights), TORVA.SET_NLS_PARAMETERS,
 // TORVA.PKG_RPL (replication mode) and TORVA.SO_NUMERO.
+#include "hostdb/HostDb.h"
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
 
@@ -10,7 +11,7 @@ using kel::db::Connection;
 using kel::db::DbError;
 using namespace detail;
 
-const QString kCompanyKey = QStringLiteral("TORVA.PKG_TORVA.EMPRESA");
+const QString kCompanyKey = QString::fromLatin1(kSessionCompany);
 
 void requireArgs(const QVariantList& args, int n, const char* name)
 {
@@ -64,15 +65,15 @@ PackageRegistration torva("TORVA", [](Connection& c) {
                        [](Connection& c, const QVariantList&) { return right(c, "NO_DELETE"); });
     c.registerProcedure(QStringLiteral("TORVA.SET_NLS_PARAMETERS"), [](Connection& c, QVariantList& args) {
         requireArgs(args, 0, "SET_NLS_PARAMETERS");
-        c.setSessionValue(QStringLiteral("TORVA.NLS_PARAMETERS"), true);
+        c.setSessionValue(QString::fromLatin1(kSessionNls), true);
     });
     c.registerProcedure(QStringLiteral("TORVA.PKG_RPL.ENABLE_REPLICATION_MODE"), [](Connection& c, QVariantList& args) {
         requireArgs(args, 0, "ENABLE_REPLICATION_MODE");
-        c.setSessionValue(QStringLiteral("TORVA.PKG_RPL.REPLICATION_MODE"), true);
+        c.setSessionValue(QString::fromLatin1(kSessionReplication), true);
     });
     c.registerProcedure(QStringLiteral("TORVA.PKG_RPL.DISABLE_REPLICATION_MODE"), [](Connection& c, QVariantList& args) {
         requireArgs(args, 0, "DISABLE_REPLICATION_MODE");
-        c.setSessionValue(QStringLiteral("TORVA.PKG_RPL.REPLICATION_MODE"), false);
+        c.setSessionValue(QString::fromLatin1(kSessionReplication), false);
     });
     c.registerFunction(QStringLiteral("TORVA.SO_NUMERO"), 1, soNumero);
 });

@@ -315,3 +315,52 @@ TEST(HostDbDemo, CompanyLogoIsAPicture)
     EXPECT_FALSE(QImage::fromData(logo).isNull());
     EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT LOGOTIPO FROM TORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2")).isNull());
 }
+
+// The account's return settings come as one row of the table function (called
+// in FROM without the optional TABLE operator).
+TEST(HostDbPackages, ContaCorrenteRetornoGivesTheAccountsSettings)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString sql = QStringLiteral(
+        "SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO, P.CODIGO_CARTEIRA "
+        "FROM TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:conta, :titulo, :carteira) P");
+    Query q(c.get());
+    q.setSQL(sql);
+    q.ParamByName(QStringLiteral("conta")).setValue(10);
+    q.ParamByName(QStringLiteral("titulo")).setValue(1000);
+    q.ParamByName(QStringLiteral("carteira")).setValue(9);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_LIQUIDACAO")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_HISTORICO_BANCARIO")).AsInteger(), 10);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_CARTEIRA")).AsInteger(), 9);
+
+    // A portfolio row of its own wins over the account's default.
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.CONTA_CORRENTE_RETORNO (SEQUENCIAL_CONTA_CORRENTE, CARTEIRA_BANCO, "
+                              "SEQUENCIAL_CONTA_LIQUIDACAO, CODIGO_TIPO_BAIXA, CODIGO_HISTORICO_BANCARIO) VALUES (10, 9, 11, 2, 10)"));
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_LIQUIDACAO")).AsInteger(), 11);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).AsInteger(), 2);
+
+    q.Close();
+    q.ParamByName(QStringLiteral("conta")).setValue(999);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST(HostDbPackages, NlsAndReplicationProceduresKeepSessionFlags)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString nls = QString::fromLatin1(hostdb::kSessionNls);
+    const QString rpl = QString::fromLatin1(hostdb::kSessionReplication);
+    EXPECT_FALSE(c->sessionValue(nls).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_TRUE(c->sessionValue(nls).toBool());
+
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+    EXPECT_TRUE(c->sessionValue(rpl).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+    EXPECT_FALSE(c->sessionValue(rpl).toBool());
+}
