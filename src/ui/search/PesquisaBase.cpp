@@ -175,6 +175,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
+    ComboBox1->setMinimumContentsLength(12);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(false);
@@ -243,6 +245,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
     barra->addWidget(B_Tabela);
     barra->addStretch(1);
     raiz->addWidget(ToolBar2);
+    resize(560, 380);
 
     // Menus. The window's Enter is handled in eventFilter so that Enter in the
     // search text runs the search instead of taking the row.
@@ -392,6 +395,9 @@ void TF_PesquisaBase::mostraColunas()
         if (!ehRowid(m_cds.Fields(i).FieldName()))
             colunas.append({m_cds.Fields(i).FieldName(), legenda(i), {}});
     m_model->setColumns(colunas);
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < colunas.size(); ++c)
+        m_grid->setColumnWidth(c, qMin(m_grid->columnWidth(c), 320));
     // The sort indicator follows the first sorted column.
     QHeaderView* h = m_grid->horizontalHeader();
     h->setSortIndicatorShown(!m_ordem.isEmpty());
