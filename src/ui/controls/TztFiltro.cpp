@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <typeinfo>
 
 TKelmoranFiltro::TKelmoranFiltro(TztFiltro* owner) : QObject(owner), m_owner(owner) {}
 
@@ -85,21 +86,21 @@ void TztFiltro::Clear()
     // Only the inputs standing on this panel, and only of these exact classes
     // (their descendants keep their values).
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QMetaObject* classe = w->metaObject();
-        if (classe == &QLineEdit::staticMetaObject) {
+        const std::type_info& classe = typeid(*w);
+        if (classe == typeid(QLineEdit)) {
             static_cast<QLineEdit*>(w)->clear();
-        } else if (qstrcmp(classe->className(), "TNumEdit") == 0) {
+        } else if (qstrcmp(w->metaObject()->className(), "TNumEdit") == 0) {
             if (auto* e = qobject_cast<QLineEdit*>(w))
                 e->clear();
             else
                 w->setProperty("text", QString());
-        } else if (classe == &QDateEdit::staticMetaObject) {
+        } else if (classe == typeid(QDateEdit)) {
             // A date edit shows empty at its minimum date (its special value).
             auto* d = static_cast<QDateEdit*>(w);
             if (d->specialValueText().isEmpty())
                 d->setSpecialValueText(QStringLiteral(" "));
             d->setDate(d->minimumDate());
-        } else if (classe == &QComboBox::staticMetaObject) {
+        } else if (classe == typeid(QComboBox)) {
             auto* c = static_cast<QComboBox*>(w);
             if (c->count() > 0)
                 c->setCurrentIndex(0);
