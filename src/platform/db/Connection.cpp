@@ -169,6 +169,7 @@ Connection::Connection() : d(std::make_unique<Impl>())
 Connection::~Connection()
 {
     Close();
+    d->statementCache.clear();
 }
 
 void Connection::setParam(const QString& name, const QString& value)
@@ -327,13 +328,56 @@ void bindPositional(Query& q, const QVariantList& values)
         throw DbError(QStringLiteral("Valores demais para os parâmetros do texto SQL (%1 para %2)").arg(values.size()).arg(q.ParamCount()));
     for (int i = 0; i < values.size(); ++i)
         q.Params(i).setValue(values[i]);
+    // A reused statement must not run with the previous call's values.
+    if (values.size() < q.ParamCount())
+        throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(q.Params(values.size()).Name()));
 }
+} // namespace
+
+namespace {
+// Takes a prepared query for the text from the connection's cache (a fresh one
+// when the cached query is in use by an outer call of the same text).
+class CachedStatement {
+public:
+    CachedStatement(Connection& c, const QString& sql)
+    {
+        auto& cache = c.impl().statementCache;
+        auto it = cache.find(sql);
+        if (it != cache.end() && !(*it)->busy) {
+            m_entry = *it;
+        } else if (it == cache.end()) {
+            if (cache.size() >= 256)
+                cache.clear();
+            m_entry = std::make_shared<Connection::Impl::CachedQuery>();
+            m_entry->query = std::make_unique<Query>(&c);
+            m_entry->query->setSQL(sql);
+            cache.insert(sql, m_entry);
+        } else {
+            m_own = std::make_unique<Query>(&c);
+            m_own->setSQL(sql);
+        }
+        if (m_entry)
+            m_entry->busy = true;
+    }
+    ~CachedStatement()
+    {
+        if (m_entry) {
+            m_entry->query->Close();
+            m_entry->busy = false;
+        }
+    }
+    Query& query() { return m_entry ? *m_entry->query : *m_own; }
+
+private:
+    std::shared_ptr<Connection::Impl::CachedQuery> m_entry;
+    std::unique_ptr<Query> m_own;
+};
 } // namespace
 
 int Connection::ExecSQL(const QString& sql, const QVariantList& values)
 {
-    Query q(this);
-    q.setSQL(sql);
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
     bindPositional(q, values);
     q.ExecSQL();
     return q.RowsAffected();
@@ -341,8 +385,8 @@ int Connection::ExecSQL(const QString& sql, const QVariantList& values)
 
 QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& values)
 {
-    Query q(this);
-    q.setSQL(sql);
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
     bindPositional(q, values);
     q.Open();
     if (q.IsEmpty() || q.FieldCount() == 0)

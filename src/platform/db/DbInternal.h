@@ -1,6 +1,7 @@
 #pragma once
 // Internal pieces of the database layer shared by its source files.
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/db/DataSet.h"
 #include <QDateTime>
 #include <QHash>
@@ -116,6 +117,10 @@ struct Connection::Impl {
     int schemaVersionSeen = -1;
     QHash<QString, QHash<QString, QString>> tableColumns;  // upper table -> upper column -> upper decl type
     QHash<QString, QString> anyColumnType;                 // upper column -> DATE when some table declares it so
+    // Prepared queries of ExecSQL/ExecSQLScalar, reused by SQL text: host
+    // functions run the same few statements once per row of a large query.
+    struct CachedQuery { std::unique_ptr<Query> query; bool busy = false; };
+    QHash<QString, std::shared_ptr<CachedQuery>> statementCache;
     sqlite3_stmt* seqNext = nullptr;
     sqlite3_stmt* seqRestore = nullptr;
 
