@@ -73,8 +73,8 @@ bool VerificaHomologacao(double contaCorrente, double especieCobranca);
 QString SubstituiTexto(const QString& texto, const QString& busca, const QString& troca);
 QStringList SeparaTexto(const QString& texto, const QString& delimitadores);
 // Locks (false) or unlocks (true) every input of a window: line edits become
-// read-only (staying enabled); other edits, buttons, check boxes, radio groups
-// and date edits are disabled; the whole tree of containers is visited.
+// read-only (staying enabled); other edits (text boxes, spin and date edits,
+// combo boxes), buttons, check boxes and radio groups are disabled; the whole tree of containers is visited.
 void HabilitaControles(QWidget* container, bool habilita);
 bool DiretorioExiste(const QString& caminho);
 // Asks for a spreadsheet file name (".xls"); "" when cancelled or when the
