@@ -87,6 +87,16 @@ TEST_F(LibraryTest, UnknownCompanyIsRefusedAndTheCompanyStays)
     EXPECT_EQ(RetornaEmpresa(), QVariant(2));
 }
 
+TEST_F(LibraryTest, UnknownDefaultCompanyFailsTheConnectAndCloses)
+{
+    const QString why = failureOf([&] { connect(QStringLiteral("999")); });
+    EXPECT_TRUE(why.contains(QStringLiteral("999"))) << why.toStdString();
+    EXPECT_FALSE(library->connected());
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    connect(QStringLiteral("2"));
+    EXPECT_EQ(RetornaEmpresa(), QVariant(2));
+}
+
 TEST_F(LibraryTest, SecondConnectWhileConnectedIsRefused)
 {
     connect();
