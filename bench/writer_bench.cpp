@@ -4,6 +4,7 @@
 #include "BenchRegistry.h"
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void criaTabela(kel::db::Connection& c)
                       "'Rua das Flores 100', 'São Paulo', 'SP', '01310100', 0, 'Fundo', :6, :7, :8, :9)"),
                   {i, QStringLiteral("0000000012") + n.rightJustified(15, u'0'), QStringLiteral("09") + n.rightJustified(9, u'0'),
                    QStringLiteral("NF") + n + QStringLiteral("-1"), i % 3 == 0 ? 2 : 1, i % 2 ? 2 : 1,
-                   i % 2 ? QStringLiteral("3525031234567800019955001000000123100000") + n.rightJustified(4, u'0') : QString(),
+                   i % 2 ? QStringLiteral("3525031234567800019955001000000123100000") + QString::number(i % 10000).rightJustified(4, u'0') : QString(),
                    QString::number(i + 2).rightJustified(6, u'0'), total});
     }
     c.Commit();
@@ -54,6 +55,11 @@ void criaTabela(kel::db::Connection& c)
 
 KELMORAN_BENCH(writer)
 {
+    // no box may wait for an operator here: any message is printed and the run ends
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
     auto conn = hostdb::openEmptyInMemory();
     criaTabela(*conn);
     QTemporaryDir dir;
