@@ -202,3 +202,31 @@ TEST(Connection, SetRoleWithoutServerRolesIsAnError)
     c.Open();
     EXPECT_THROW(c.ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY X")), DbError);
 }
+
+// One-off statements are prepared once and reused: a later call must not see
+// the earlier call's values, and a host function may run the same text again
+// while an outer call of it is still open.
+TEST_F(DbFixture, ReusedOneOffStatementsTakeFreshValuesAndNest)
+{
+    const QString sql = QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :1");
+    EXPECT_EQ(c.ExecSQLScalar(sql, {1}).toString(), "NF12-2");
+    EXPECT_EQ(c.ExecSQLScalar(sql, {2}).toString(), "ABC");
+    EXPECT_THROW(c.ExecSQLScalar(sql, {}), kel::db::DbError);
+
+    c.registerFunction(QStringLiteral("TORVA.NUMERO_DO"), 1, [&](kel::db::Connection& conn, const QVariantList& a) {
+        return conn.ExecSQLScalar(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :1"), {a[0]});
+    });
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.NUMERO_DO(ID) FROM TORVA_FIN.TITULO WHERE ID = :1"), {2})
+                  .toString(),
+              "ABC");
+    // The same text nested in itself: the inner calls run fresh copies.
+    c.registerFunction(QStringLiteral("TORVA.CONTA_ATE"), 1, [&](kel::db::Connection& conn, const QVariantList& a) {
+        const qint64 n = a[0].toLongLong();
+        if (n == 0)
+            return QVariant(QStringLiteral("fim"));
+        return QVariant(QString::number(n) + u' ' +
+                        conn.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {n - 1}).toString());
+    });
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {3}).toString(), "3 2 1 fim");
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {1}).toString(), "1 fim");
+}
