@@ -80,7 +80,7 @@ bool EnterKeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (target->window() != m_window)
         return false;
     // The key travelling up from a grid that already had it.
-    if (event == m_passedEvent && m_passedGrid && target->isAncestorOf(m_passedGrid))
+    if (event == m_passedEvent && m_passedGrid && target != m_passedGrid && target->isAncestorOf(m_passedGrid))
         return false;
     m_passedEvent = nullptr;
 

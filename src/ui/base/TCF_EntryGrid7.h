@@ -1,17 +1,12 @@
 #pragma once
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSource.h"
+#include "platform/db/Query.h"
 #include "ui/base/TCF_Global_Form7.h"
 
 class QToolButton;
 class TGridPrinter;
-
-namespace kel::db {
-class Query;
-}
-namespace kel::data {
-class DataSetProvider;
-class DataSource;
-} // namespace kel::data
 
 // Base of the list windows: the data chain query -> provider -> client
 // dataset -> data source, the tool bar (new, edit, ignored, delete, find,

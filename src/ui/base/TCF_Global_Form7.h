@@ -2,12 +2,12 @@
 #include "ui/base/ToolBarStrip.h"
 #include <QDialog>
 #include <QStringList>
+#include <QVBoxLayout>
 
 class QAction;
 class QMenu;
 class QFrame;
 class QTableView;
-class QVBoxLayout;
 
 namespace kel::db {
 class Connection;

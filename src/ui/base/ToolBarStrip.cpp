@@ -29,6 +29,7 @@ ToolBarStrip ToolBarStrip::create(QWidget* parent, int buttonWidth, int buttonHe
     s.Panel_ToolBar = new QFrame(parent);
     s.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     paintWhite(s.Panel_ToolBar);
+    s.Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(s.Panel_ToolBar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -211,6 +211,7 @@ void TCF_Preview7::NumEdit1Enter()
         return;
     ensureGenerated();
     ppViewer1->updatePreview();
+    scrollToPageTop(1);
     viewerChanged();
 }
 
