@@ -71,10 +71,12 @@ TReconcileErrorForm::TReconcileErrorForm(kel::data::ClientDataSet& DataSet, kel:
         FieldValues v;
         v.index = i;
         v.name = f.FieldName();
-        v.newValue = UpdateKind == kel::data::ukDelete ? Unchanged : FieldValueText(f, f.NewValue());
-        v.curValue = FieldValueText(f, f.CurValue());
-        v.oldValue = UpdateKind == kel::data::ukInsert ? Unchanged : FieldValueText(f, f.OldValue());
-        anyConflict = anyConflict || f.CurValue().isValid();
+        // The client dataset's own readings of the refused record.
+        const QVariant server = DataSet.fieldCurValue(i);
+        v.newValue = UpdateKind == kel::data::ukDelete ? Unchanged : FieldValueText(f, DataSet.fieldNewValue(i));
+        v.curValue = FieldValueText(f, server);
+        v.oldValue = UpdateKind == kel::data::ukInsert ? Unchanged : FieldValueText(f, DataSet.fieldOldValue(i));
+        anyConflict = anyConflict || server.isValid();
         m_fields.append(v);
     }
 
