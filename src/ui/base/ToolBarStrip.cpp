@@ -73,7 +73,7 @@ QToolButton* ToolBarStrip::addButton(const QString& name, const QString& caption
         b->setIcon(glyph);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
-    b->setMinimumSize(buttonSize.width(), buttonSize.height());
+    b->setMinimumWidth(buttonSize.width());
     buttons->addWidget(b);
     return b;
 }

@@ -65,7 +65,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     SpeedButton6 = strip.addButton(QStringLiteral("SpeedButton6"), {}, QStringLiteral("Última página"),
                                    kel::ui::standardGlyph(QStyle::SP_MediaSkipForward));
     for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
-        b->setMinimumSize(26, 26);
+        b->setMinimumWidth(26);
     strip.addSeparator(QStringLiteral("Separator2"), 8);
 
     Label_Paginacao = new QLabel(QStringLiteral("Paginação"), strip.ToolBar1);
@@ -185,9 +185,17 @@ void TCF_Preview7::showEvent(QShowEvent* event)
     }
 }
 
+void TCF_Preview7::setVisible(bool visible)
+{
+    // The generated flag is cleared as the window is shown, before the viewer
+    // first asks for its pages.
+    if (visible && !isVisible())
+        m_generated = false;
+    QDialog::setVisible(visible);
+}
+
 void TCF_Preview7::FormShow()
 {
-    m_generated = false;
     AdrockComboBox1->setCurrentIndex(0);
     AdrockComboBox1Change();
 }

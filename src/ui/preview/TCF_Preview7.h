@@ -63,6 +63,8 @@ public:
     int NumEdit1Value() const;
     void setNumEdit1Value(int value);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
