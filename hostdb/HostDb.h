@@ -14,10 +14,24 @@ inline const char* const kDemoPassword = "demo";
 // The role password the demo database is created with; the library reads its
 // own copy from the installation settings.
 inline const char* const kDemoRolePassword = "K3LM0R4NR0L3D3M0PASSW0RD2026X";
+// The role the library enables after connecting.
+inline const char* const kRoleName = "TORVA_USER";
+
+// Session values the host packages keep (Connection::sessionValue).
+inline const char* const kSessionCompany = "TORVA.PKG_TORVA.EMPRESA";             // SET_EMPRESA
+inline const char* const kSessionNls = "TORVA.NLS_PARAMETERS";                    // true once SET_NLS_PARAMETERS ran
+inline const char* const kSessionReplication = "TORVA.PKG_RPL.REPLICATION_MODE";  // PKG_RPL's flag
 
 // Makes every connection that opens register the host packages and check its
 // login (the "server" side). Idempotent.
 void installServer();
+
+// The database's users and roles: each kept as a salted SHA-256 hash of its
+// password. Names fold to upper case, as Oracle folds unquoted names.
+void setUserPassword(kel::db::Connection& c, const QString& user, const QString& password);
+void setRolePassword(kel::db::Connection& c, const QString& role, const QString& password);
+// Whether SET ROLE enabled the role on this session.
+bool roleEnabled(const kel::db::Connection& c, const QString& role);
 
 // Creates the schemas' tables, sequences, users and role setting on an open,
 // empty connection.

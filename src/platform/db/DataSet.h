@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -121,6 +122,9 @@ public:
     virtual QVariant fieldValue(int index) const = 0;
     virtual QVariant fieldOldValue(int index) const { return fieldValue(index); }
     virtual QVariant fieldNewValue(int index) const { return fieldValue(index); }
+    // The server's value of a record whose update failed (client datasets);
+    // Field::CurValue reads it.
+    virtual QVariant fieldCurValue(int index) const { return fieldValue(index); }
     virtual void setFieldValue(int index, const QVariant& v);
 
 protected:
@@ -131,6 +135,9 @@ protected:
 private:
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<Field>> m_fields;
+    // Field lookup by name: the exact spelling first, then upper case.
+    QHash<QString, int> m_byName;
+    QHash<QString, int> m_byUpperName;
 };
 
 } // namespace kel::db

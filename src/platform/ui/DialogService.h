@@ -10,6 +10,10 @@ class QDialog;
 
 namespace kel::ui {
 
+// The application's name: the caption of ShowMessage and of the error box of
+// an exception that leaves a handler.
+inline constexpr const char* kApplicationTitle = "Kelmoran";
+
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
 // Results as the original's numbers.
@@ -22,6 +26,14 @@ struct FileDialogOptions {
     QString initialDir;
     QString fileName;         // proposed name
 };
+
+// Turns a file filter in the original's form "Descrição|*.xls|Outro|*.txt;*.csv"
+// into Qt's form "Descrição (*.xls);;Outro (*.txt *.csv)". A filter without "|" is
+// taken as already in Qt's form and comes back unchanged.
+QString toQtFilter(const QString& filter);
+// The chosen path with ".ext" added when its file name has no extension
+// (ext given as "xls" or ".xls"; an empty ext or path adds nothing).
+QString withDefaultExt(const QString& path, const QString& ext);
 
 // Everything that waits for the operator goes through this service.
 class DialogService {

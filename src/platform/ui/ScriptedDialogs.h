@@ -12,19 +12,22 @@ class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
         QString kind;          // "message", "open", "save", "directory", "modal"
-        QString caption;
-        QString text;
+        QString caption;       // box caption, dialog title, or the modal window's title
+        QString text;          // box text, proposed file name, initial directory,
+                               // or the modal window's class name
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::OK;
     };
 
-    // Queue answers, in the order the requests will come.
+    // Queue answers, in the order the requests will come. A save answer without
+    // an extension gets the request's default extension, as the real dialog adds it.
     // textContains: when not empty, the box's text must contain it.
     void answerMessage(int result, const QString& textContains = {});
     void answerOpen(const QString& path);
     void answerSave(const QString& path);
     void answerDirectory(const QString& path);
-    // The driver gets the dialog (already shown offscreen) and returns the result code.
+    // The driver gets the dialog (already shown offscreen) and returns the result code;
+    // the dialog is hidden afterwards and holds that result, as after exec().
     void answerModal(std::function<int(QDialog&)> driver);
 
     int messageBox(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) override;
@@ -48,7 +51,11 @@ private:
         std::function<int(QDialog&)> driver;
     };
     std::deque<Answer> m_queue;
-    Answer take(const QString& kind, const QString& describe);
+    // The next answer when it is of this kind (and, for a box, its text holds
+    // the expected fragment); otherwise reports the request and returns an
+    // answer of no kind. A mismatched answer stays queued for the next request.
+    Answer take(const QString& kind, const QString& describe, const QString& text = {});
+    void unexpected(const QString& description);
 };
 
 } // namespace kel::ui

@@ -1,0 +1,200 @@
+// The database server's own side: logins, roles, and the registration of the
+// host packages on every connection that opens.
+#include "hostdb/HostDb.h"
+#include "hostdb/HostInternal.h"
+#include "hostdb/Registry.h"
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <sqlite3.h>
+#include <mutex>
+
+namespace hostdb {
+namespace {
+
+using kel::db::Connection;
+using kel::db::DbError;
+
+// The server's own tables live outside the TORVA schemas and are reached with
+// plain SQLite statements, so that the login check can run while the
+// connection is still opening.
+const char* const kUsersTable = "SYS$USERS";
+const char* const kRolesTable = "SYS$ROLES";
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    void bind(int i, const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        return false;
+    }
+    QString text(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? QString::fromUtf8(p) : QString();
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+bool tableExists(sqlite3* db, const char* name)
+{
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    s.bind(1, QString::fromLatin1(name));
+    return s.step();
+}
+
+void execRaw(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(msg));
+    }
+}
+
+QString newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    for (char& ch : salt)
+        ch = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(salt.toHex());
+}
+
+QString saltedHash(const QString& salt, const QString& secret)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt.toLatin1());
+    h.addData(secret.toUtf8());
+    return QString::fromLatin1(h.result().toHex());
+}
+
+// Compares in time independent of where the texts differ.
+bool sameHash(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    ushort diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= a[i].unicode() ^ b[i].unicode();
+    return diff == 0;
+}
+
+bool checkSecret(sqlite3* db, const char* table, const char* keyColumn, const QString& name, const QString& secret,
+                 bool* known)
+{
+    const QByteArray sql = QByteArray("SELECT SALT, HASH FROM \"") + table + "\" WHERE " + keyColumn + " = ?";
+    Stmt s(db, sql.constData());
+    s.bind(1, name);
+    if (!s.step()) {
+        *known = false;
+        return false;
+    }
+    *known = true;
+    return sameHash(saltedHash(s.text(0), secret), s.text(1));
+}
+
+void storeSecret(sqlite3* db, const char* table, const char* keyColumn, const QString& name, const QString& secret)
+{
+    const QString salt = newSalt();
+    const QByteArray sql = QByteArray("INSERT OR REPLACE INTO \"") + table + "\" (" + keyColumn + ", SALT, HASH) VALUES (?, ?, ?)";
+    Stmt s(db, sql.constData());
+    s.bind(1, name);
+    s.bind(2, salt);
+    s.bind(3, saltedHash(salt, secret));
+    s.step();
+}
+
+// Oracle folds an unquoted user or role name to upper case.
+QString foldName(const QString& name)
+{
+    return name.trimmed().toUpper();
+}
+
+void checkLogin(Connection& c)
+{
+    sqlite3* db = c.handle();
+    // A brand-new database has no users yet: it is being created.
+    if (!tableExists(db, kUsersTable))
+        return;
+    bool known = false;
+    if (c.UserName.trimmed().isEmpty() || !checkSecret(db, kUsersTable, "USERNAME", foldName(c.UserName), c.Password, &known))
+        throw DbError(QStringLiteral("ORA-01017: nome de usuário/senha inválido; logon negado"));
+}
+
+// SET ROLE name IDENTIFIED BY password, as the connection layer passes it on.
+void setRole(Connection& c, QVariantList& args)
+{
+    if (args.size() != 2)
+        throw DbError(QStringLiteral("PLS-00306: número ou tipos de argumentos errados na chamada para 'SET_ROLE'"));
+    const QString role = foldName(detail::toText(args[0]));
+    sqlite3* db = c.handle();
+    bool known = false;
+    bool ok = tableExists(db, kRolesTable)
+        && checkSecret(db, kRolesTable, "ROLE_NAME", role, detail::toText(args[1]), &known);
+    if (!known)
+        throw DbError(QStringLiteral("ORA-01924: função '%1' não concedida ou não existe").arg(role));
+    if (!ok)
+        throw DbError(QStringLiteral("ORA-01979: senha inválida para a função '%1'").arg(role));
+    c.setSessionValue(QStringLiteral("ROLE:") + role, true);
+}
+
+PackageRegistration sysPackage("SYS", [](Connection& c) {
+    c.registerProcedure(QStringLiteral("SYS.SET_ROLE"), setRole);
+});
+
+} // namespace
+
+void createServerTables(Connection& c)
+{
+    sqlite3* db = c.handle();
+    execRaw(db, "CREATE TABLE IF NOT EXISTS \"SYS$USERS\" (USERNAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, HASH TEXT NOT NULL)");
+    execRaw(db, "CREATE TABLE IF NOT EXISTS \"SYS$ROLES\" (ROLE_NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, HASH TEXT NOT NULL)");
+}
+
+void setUserPassword(Connection& c, const QString& user, const QString& password)
+{
+    createServerTables(c);
+    storeSecret(c.handle(), kUsersTable, "USERNAME", foldName(user), password);
+}
+
+void setRolePassword(Connection& c, const QString& role, const QString& password)
+{
+    createServerTables(c);
+    storeSecret(c.handle(), kRolesTable, "ROLE_NAME", foldName(role), password);
+}
+
+bool roleEnabled(const Connection& c, const QString& role)
+{
+    return c.sessionValue(QStringLiteral("ROLE:") + foldName(role)).toBool();
+}
+
+void installServer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Connection::setServerInstaller([](Connection& c) {
+            installPackages(c);
+            checkLogin(c);
+        });
+    });
+}
+
+} // namespace hostdb

@@ -1,0 +1,217 @@
+// TORVA_FIN.PKG_REMESSA: the banks' printed title numbers ("nosso número" with
+// its check digit) and the small formatting helpers of the remittance query.
+#include "hostdb/HostInternal.h"
+#include "hostdb/Registry.h"
+
+namespace hostdb {
+namespace {
+
+using kel::db::Connection;
+using namespace detail;
+
+QString digitsOf(const QVariant& v) { return digitsOnly(toText(v)); }
+
+QString pad(const QString& digits, int width)
+{
+    return digits.size() >= width ? digits.right(width) : digits.rightJustified(width, QLatin1Char('0'));
+}
+
+// Sum of the digits weighted 2, 3, ... maxWeight from the right, cycling.
+int weightedSum(const QString& base, int maxWeight)
+{
+    int sum = 0, w = 2;
+    for (int i = base.size() - 1; i >= 0; --i) {
+        sum += base[i].digitValue() * w;
+        w = w == maxWeight ? 2 : w + 1;
+    }
+    return sum;
+}
+
+// Modulo 11, weights 2..9: 11 - remainder, 0 when that is above 9.
+QString dv11(const QString& base)
+{
+    const int r = 11 - weightedSum(base, 9) % 11;
+    return QString::number(r > 9 ? 0 : r);
+}
+
+// Bradesco's modulo 11 over portfolio and number, weights 2..7: remainder 0
+// gives "0", remainder 1 gives "P".
+QString dvBradesco(const QString& base)
+{
+    const int r = weightedSum(base, 7) % 11;
+    if (r == 0)
+        return QStringLiteral("0");
+    if (r == 1)
+        return QStringLiteral("P");
+    return QString::number(11 - r);
+}
+
+// Banco do Brasil's modulo 11, weights 9..2 from the right: the remainder
+// itself, "X" for 10.
+QString dvBrasil(const QString& base)
+{
+    int sum = 0, w = 9;
+    for (int i = base.size() - 1; i >= 0; --i) {
+        sum += base[i].digitValue() * w;
+        w = w == 2 ? 9 : w - 1;
+    }
+    const int r = sum % 11;
+    return r == 10 ? QStringLiteral("X") : QString::number(r);
+}
+
+// Modulo 10 (weights 2, 1 from the right, products summed digit by digit).
+QString dv10(const QString& base)
+{
+    int sum = 0, w = 2;
+    for (int i = base.size() - 1; i >= 0; --i) {
+        int p = base[i].digitValue() * w;
+        sum += p / 10 + p % 10;
+        w = w == 2 ? 1 : 2;
+    }
+    return QString::number((10 - sum % 10) % 10);
+}
+
+// Sicoob: weights 3, 1, 9, 7 from the left; remainder 0 or 1 gives 0.
+QString dvSicoob(const QString& base)
+{
+    static const int weights[] = {3, 1, 9, 7};
+    int sum = 0;
+    for (int i = 0; i < base.size(); ++i)
+        sum += base[i].digitValue() * weights[i % 4];
+    const int r = sum % 11;
+    return QString::number(r < 2 ? 0 : 11 - r);
+}
+
+QString dvSantander(const QString& base)
+{
+    const int r = weightedSum(base, 9) % 11;
+    return QString::number(r < 2 ? 0 : 11 - r);
+}
+
+// The number is always the last argument; a null number gives null.
+using Builder = QString (*)(const QVariantList& args, const QString& nb);
+
+struct NumberFunction {
+    const char* name;
+    int args;
+    Builder build;
+};
+
+QString bradesco(const QVariantList& a, const QString& nb)
+{
+    const QString n = pad(nb, 11);
+    return n + dvBradesco(pad(digitsOf(a[0]), 2) + n);
+}
+
+QString agencyPortfolio(const QVariantList& a, const QString& nb)
+{
+    const QString n = pad(nb, 10);
+    return n + dv10(pad(digitsOf(a[0]), 4) + pad(digitsOf(a[1]), 3) + n);
+}
+
+template <int Width>
+QString plain11(const QVariantList&, const QString& nb)
+{
+    const QString n = pad(nb, Width);
+    return n + dv11(n);
+}
+
+const NumberFunction kNumberFunctions[] = {
+    {"NUMERO_TITULO_BRADESCO", 2, bradesco},
+    {"NUMERO_TITULO_QI_QUATA", 2, bradesco},
+    {"NUMERO_TITULO_UY3", 2, bradesco},
+    {"NUMERO_TITULO_FINAXIS", 2, bradesco},
+    {"NUMERO_TITULO_BRASIL", 2,
+     [](const QVariantList& a, const QString& nb) {
+         // (number, length of the agreement code): 7 positions carry no check digit.
+         const qint64 len = toInt(a[1]);
+         if (len == 6)
+             return pad(nb, 5) + dvBrasil(pad(nb, 5));
+         if (len == 4)
+             return pad(nb, 7) + dvBrasil(pad(nb, 7));
+         return pad(nb, 10);
+     }},
+    {"NUMERO_TITULO_BANCO_CEF", 3,
+     [](const QVariantList& a, const QString& nb) {
+         // Portfolio (2), number (15), check digit: the query takes characters 3 to 17.
+         const QString base = pad(digitsOf(a[0]), 2) + pad(nb, 15);
+         return base + dv11(base);
+     }},
+    {"NUMERO_TITULO_SANTANDER", 1,
+     [](const QVariantList&, const QString& nb) { return pad(nb, 12) + dvSantander(pad(nb, 12)); }},
+    {"NUMERO_TITULO_ITAU", 4,
+     [](const QVariantList& a, const QString& nb) {
+         const QString n = pad(nb, 8);
+         return n + dv10(pad(digitsOf(a[0]), 4) + pad(digitsOf(a[1]), 5) + pad(digitsOf(a[2]), 3) + n);
+     }},
+    {"NUMERO_TITULO_SICREDI", 4,
+     [](const QVariantList& a, const QString& nb) {
+         const QString n = pad(nb, 8);
+         return n + dv11(pad(digitsOf(a[0]), 4) + pad(digitsOf(a[1]), 2) + pad(digitsOf(a[2]), 5) + n);
+     }},
+    {"NUMERO_TITULO_SICOOB", 3,
+     [](const QVariantList& a, const QString& nb) {
+         const QString n = pad(nb, 7);
+         return n + dvSicoob(pad(digitsOf(a[0]), 4) + pad(digitsOf(a[1]), 10) + n);
+     }},
+    {"NUMERO_TITULO_RURAL", 2,
+     [](const QVariantList& a, const QString& nb) {
+         const QString n = pad(nb, 7);
+         return n + dv11(digitsOf(a[0]) + n);
+     }},
+    {"NUMERO_TITULO_BICBANCO", 2,
+     [](const QVariantList& a, const QString& nb) {
+         const QString n = pad(nb, 9);
+         return n + dv11(pad(digitsOf(a[0]), 4) + n);
+     }},
+    {"NUMERO_TITULO_PINE", 3, agencyPortfolio},
+    {"NUMERO_TITULO_FIBRA", 3, agencyPortfolio},
+    {"NUMERO_TITULO_INDUSTRIAL", 3, agencyPortfolio},
+    {"NUMERO_TITULO_ABC_BRASIL", 3, agencyPortfolio},
+    {"NUMERO_TITULO_ORIGINAL", 3, agencyPortfolio},
+    {"NUMERO_TITULO_HSBC", 1, plain11<10>},
+    {"NUMERO_TITULO_SAFRA", 1, plain11<8>},
+    {"NUMERO_TITULO_UNIBANCO", 1, plain11<10>},
+    {"NUMERO_TITULO_CITIBANK", 1, plain11<11>},
+    {"NUMERO_TITULO_BANESTES", 1, plain11<8>},
+    {"NUMERO_TITULO_VOITER", 1, plain11<10>},
+};
+
+PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
+    for (const NumberFunction& f : kNumberFunctions) {
+        const Builder build = f.build;
+        const int n = f.args;
+        c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.") + QLatin1String(f.name), n,
+                           [build, n](Connection&, const QVariantList& args) -> QVariant {
+                               const QVariant last = args.value(n - 1);
+                               if (isNull(last))
+                                   return {};
+                               QString nb = digitsOf(last);
+                               if (nb.isEmpty())
+                                   nb = QStringLiteral("0");
+                               return build(args, nb);
+                           });
+    }
+    // The assignor code as the banks print it: its digits.
+    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), 2,
+                       [](Connection&, const QVariantList& args) { return textResult(digitsOf(args.value(1))); });
+    // The remittance date in the banks' form, DDMMYY.
+    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA"), 2,
+                       [](Connection&, const QVariantList& args) -> QVariant {
+                           const QDateTime d = toDate(args.value(1));
+                           return d.isValid() ? QVariant(d.toString(QStringLiteral("ddMMyy"))) : QVariant();
+                       });
+    // Partial reversals of a title's value: this database keeps none, so the
+    // amount to reverse is always 0 (null for an unknown title).
+    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.VALOR_ESTORNO_PARCIAL"), 1,
+                       [](Connection& c, const QVariantList& args) -> QVariant {
+                           if (isNull(args.value(0)))
+                               return {};
+                           const QVariant t = scalar(c, QStringLiteral(
+                               "SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"), {toInt(args[0])});
+                           return t.isNull() ? QVariant() : QVariant(0.0);
+                       });
+});
+
+} // namespace
+} // namespace hostdb

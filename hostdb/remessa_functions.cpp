@@ -1,0 +1,27 @@
+// Indexes behind the remittance writer datasets: without them every open of the
+// generic dataset scans the instruction table, and every host function that
+// looks at a title's other instructions scans it again per row.
+#include "hostdb/remessa_functions.h"
+#include "hostdb/Registry.h"
+
+namespace hostdb {
+namespace {
+
+const char* const kIndices = R"SQL(
+CREATE INDEX TORVA_FIN.IX_INSTRUCAO_TITULO_REMESSA ON TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_REMESSA);
+CREATE INDEX TORVA_FIN.IX_INSTRUCAO_TITULO_TITULO ON TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA);
+CREATE INDEX TORVA_FIN.IX_RELAC_TITULO_RECEBER ON TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER);
+CREATE INDEX TORVA_FIN.IX_AGENCIA_BANCO ON TORVA_FIN.AGENCIA (CODIGO_BANCO);
+)SQL";
+
+// After the TORVA_FIN tables (orders 20 to 22).
+SchemaRegistration indices(90, "TORVA_FIN remessa indexes", [](kel::db::Connection& c) { createRemessaIndexes(c); });
+
+} // namespace
+
+void createRemessaIndexes(kel::db::Connection& c)
+{
+    execScript(c, kIndices);
+}
+
+} // namespace hostdb

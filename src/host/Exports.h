@@ -1,0 +1,57 @@
+#pragma once
+// The host contract: the functions a host program finds by name in the
+// library (dlsym) and calls on its user-interface thread, one at a time.
+//
+// Failures. Nothing inside an export catches a failure: it leaves the export
+// as a C++ exception derived from std::exception, whose what() is the
+// message in UTF-8 (database errors, refused calls, a failing after-connect
+// step alike). The exports are therefore extern "C" for their names only and
+// are NOT noexcept: a host must be a C++ program built with the same C++
+// run time (libstdc++) and call every export inside try/catch
+// (catch (const std::exception&)), as tools/host does. A C host cannot be
+// used: an exception would end the process.
+//
+// Life. The library starts (LibInit) at the first call of any export of the
+// contract (the demo exports at the end do not start it): it
+// uses the host's QApplication or creates one, creates the connection holder
+// and sets the library's short date format. DBSyncXE connects; SetEmpresa and
+// the window exports need a connected session and are refused before it with
+// an error; after LibExit every export is refused with an error.
+#include <cstdint>
+
+#if defined(__GNUC__)
+#define KELMORAN_EXPORT __attribute__((visibility("default")))
+#else
+#define KELMORAN_EXPORT
+#endif
+
+extern "C" {
+
+// Connects the session. The first two arguments are ignored; the third is
+// the connection text, zero-terminated Windows-1252 lines
+// "SERVER NAME=<database file>", "USER NAME=...", "PASSWORD=...",
+// "DEFAULT COMPANY=<company code>". A missing "SERVER NAME" is refused.
+// Refused while already connected.
+KELMORAN_EXPORT void DBSyncXE(void* ignored1, void* ignored2, const char* connectionText);
+
+// Makes company the current company of the database session.
+KELMORAN_EXPORT void SetEmpresa(double company);
+
+// Ends the library's life: frees the connection holder (closing the
+// connection). Every export is refused afterwards.
+KELMORAN_EXPORT void LibExit();
+
+// --- For the host stand-in and its demo (not part of the original contract)
+
+// The session's current company, as the library reads it.
+KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
+
+// Creates a fresh demo database file at databasePath (UTF-8; an existing
+// file is replaced).
+KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath);
+
+// Writes the settings file at settingsPath (UTF-8) with the demo database's
+// role password ([database] role_password), readable by its owner only.
+KELMORAN_EXPORT void KelmoranWriteDemoSettings(const char* settingsPath);
+
+} // extern "C"

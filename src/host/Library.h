@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+class QCoreApplication;
+
+namespace kel::host {
+
+// A call the library's life refuses (before connecting, after LibExit, a
+// connection text without a database). what() is the message in UTF-8.
+class HostError : public std::runtime_error {
+public:
+    explicit HostError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The library's life behind the exports: Loaded (holder created, connection
+// closed) -> Connected -> Ended. One instance serves the exports; it owns
+// the global Global_Library while Loaded or Connected.
+class Library {
+public:
+    enum class State { NotStarted, Loaded, Ended };
+
+    Library() = default;
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // The instance the exports use.
+    static Library& process();
+
+    // LibInit: application object, connection holder, short date format.
+    // Runs once; later calls do nothing; refused after exit().
+    void start(const char* exportName);
+    // DBSyncXE with the connection text already in the library's string type.
+    void dbSync(const QString& connectionText);
+    void setEmpresa(double company);
+    // LibExit: frees the holder (closing the connection) and the
+    // application object the library created; refused when ended.
+    void exit();
+
+    State state() const { return m_state; }
+    bool connected() const;
+    // Refuses (HostError naming exportName) unless the session is connected.
+    void requireConnected(const char* exportName);
+
+private:
+    void requireNotEnded(const char* exportName) const;
+
+    State m_state = State::NotStarted;
+    QCoreApplication* m_ownApplication = nullptr;
+};
+
+} // namespace kel::host

@@ -1,0 +1,181 @@
+#include "layouts/writers/bradesco/FormatoBradesco.h"
+#include "platform/text/Format.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+
+namespace kel::remessa::bradesco {
+
+using namespace kel::remessa::campos;
+
+namespace {
+
+const QString POSSUE_APENAS_INST_ABATIMENTO = QStringLiteral("POSSUE_APENAS_INST_ABATIMENTO");
+const QString TIPO_COBRANCA = QStringLiteral("TIPO_COBRANCA");
+const QString VALOR_DESCONTO = QStringLiteral("VALOR_DESCONTO");
+const QString VALOR_ABATIMENTO = QStringLiteral("VALOR_ABATIMENTO");
+const QString PORCENTAGEM_MULTA_CHAR = QStringLiteral("PORCENTAGEM_MULTA_CHAR");
+
+// A title with not only abatement instructions in a discounted portfolio
+// carries discount plus abatement in the discount field.
+bool somaDesconto(Contexto& c)
+{
+    return c.linha.numero(POSSUE_APENAS_INST_ABATIMENTO) == 0 && c.linha.numero(TIPO_COBRANCA) == 2;
+}
+
+// Upper-cased, cut or padded to n, then cleaned (names and addresses of the detail).
+Valor nome(const QString& coluna, int n)
+{
+    return limpa(fcA(upper(col(coluna)), n));
+}
+
+Valor comparaTexto(const QString& coluna, std::vector<std::pair<QString, QString>> tabela, const QString& outro)
+{
+    return [coluna, tabela = std::move(tabela), outro](Contexto& c) {
+        const QString v = c.linha.texto(coluna);
+        for (const auto& [chave, codigo] : tabela)
+            if (v == chave)
+                return codigo;
+        return outro;
+    };
+}
+
+bool flag(Contexto& c, const QString& coluna)
+{
+    return c.linha.inteiro(coluna) == 1;
+}
+
+} // namespace
+
+Valor nossoNumero(const QString& coluna)
+{
+    return [coluna](Contexto& c) {
+        const QString t = apara(upperAZ(c.linha.texto(coluna)));
+        if (t.isEmpty() || t == u"." || t == u"0")
+            return QString(12, u'0');
+        return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'A', 12, true);
+    };
+}
+
+Registro header(const QString& banco)
+{
+    return Registro{QStringLiteral("header"), Papel::Header, 400, {
+        {1, 1, lit("0")},
+        {2, 1, lit("1")},
+        {3, 7, lit("REMESSA")},
+        {10, 2, lit("01")},
+        {12, 15, lit("COBRANCA       ")},
+        {27, 20, fcN(col("CODIGO_EMPRESA_BANCO"), 20)},
+        {47, 30, fcA(limpa(upper(col("NOME_EMPRESA"))), 30)},
+        {77, 18, lit(TF_ArquivoRemessaDetalhe::RetSpace(banco, 18))},
+        {95, 6, fcN(col("DATA_REMESSA"), 6)},
+        {101, 8, brancos(8)},
+        {109, 2, lit("MX")},
+        {111, 7, fcN(col("NUMERO_REMESSA"), 7)},
+        {118, 277, brancos(277)},
+        {395, 6, sequencial()},
+    }};
+}
+
+Registro detalhe()
+{
+    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+        {1, 1, lit("1")},
+        {2, 5, zeros(5)},
+        {7, 1, zeros(1)},
+        {8, 5, zeros(5)},
+        {13, 7, zeros(7)},
+        {20, 1, zeros(1)},
+        {21, 17, fcN(unico(kIdEmpresa), 17)},
+        {38, 25, fcA(upper(col("SEU_NUMERO")), 25)},
+        {63, 3, zeros(3)},
+        {66, 5, se([](Contexto& c) { return c.linha.numero(PORCENTAGEM_MULTA_CHAR) > 0; },
+                   junta({lit("2"), fcN(col(PORCENTAGEM_MULTA_CHAR), 4)}), zeros(5))},
+        {71, 12, nossoNumero(QStringLiteral("NOSSO_NUMERO"))},
+        {83, 10, zeros(10)},
+        {93, 1, se([](Contexto& c) { return flag(c, QStringLiteral("IMPRIME_BOLETO")); }, lit("2"), lit("1"))},
+        {94, 1, lit("N")},
+        {95, 10, brancos(10)},
+        {105, 1, brancos(1)},
+        {106, 1, lit("2")},
+        {107, 2, brancos(2)},
+        {109, 2, fcN(col("CODIGO_INSTRUCAO_COBRANCA"), 2)},
+        {111, 10, fcA(upper(col("NUMERO_TITULO")), 10)},
+        {121, 6, fcN(col("DATA_VENCIMENTO"), 6)},
+        {127, 13, fcN(col("VALOR"), 13)},
+        {140, 3, zeros(3)},
+        {143, 5, zeros(5)},
+        {148, 2, comparaTexto(QStringLiteral("ESPECIE_BOLETO"), {{"DM", "01"}, {"NP", "02"}}, QStringLiteral("99"))},
+        {150, 1, comparaTexto(QStringLiteral("ACEITE_COBRANCA"), {{"S", "A"}}, QStringLiteral("N"))},
+        {151, 6, fcN(col("DATA_EMISSAO"), 6)},
+        {157, 2, fcN(col("INSTRUCAO_1"), 2)},
+        {159, 2, fcN(col("INSTRUCAO_2"), 2)},
+        {161, 13, fcN(col("VALOR_MORA_DIARIA"), 13)},
+        {174, 6, fcN(col("DATA_DESCONTO"), 6)},
+        {180, 13, se(somaDesconto,
+                     fcN([](Contexto& c) {
+                         return kel::text::FloatToStr(c.linha.numero(VALOR_DESCONTO) + c.linha.numero(VALOR_ABATIMENTO));
+                     }, 13),
+                     fcN(col(VALOR_DESCONTO), 13))},
+        {193, 13, zeros(13)},
+        {206, 13, se(somaDesconto, zeros(13), fcN(col(VALOR_ABATIMENTO), 13))},
+        {219, 2, fcN(col("TIPO_INSCRICAO_CLIENTE"), 2)},
+        {221, 14, fcN(col("CPF_CNPJ_CLIENTE"), 14)},
+        {235, 40, nome(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 40)},
+        {275, 25, nome(QStringLiteral("ENDERECO_CLIENTE_FORMATADO"), 25)},
+        {300, 13, nome(QStringLiteral("CIDADE_CLIENTE"), 13)},
+        {313, 2, nome(QStringLiteral("UF_CLIENTE"), 2)},
+        {315, 12, brancos(12)},
+        {327, 8, fcN(col("CEP_CLIENTE"), 8)},
+        {335, 60, se([](Contexto& c) { return flag(c, QStringLiteral("IMPRIME_SACADOR_AVALISTA")); },
+                     nome(QStringLiteral("SACADOR_AVALISTA"), 60), brancos(60))},
+        {395, 6, sequencial()},
+    }};
+}
+
+Registro detalheSacador()
+{
+    return substitui(detalhe(), {
+        {275, 40, nome(QStringLiteral("ENDERECO_CLIENTE"), 40)},
+        {335, 15, fcN(col("CPF_CNPJ_AVALISTA"), 15)},
+        {350, 2, brancos(2)},
+        {352, 43, nome(QStringLiteral("SACADOR_AVALISTA_PREENCHIDO"), 43)},
+    });
+}
+
+Registro trailer()
+{
+    return Registro{QStringLiteral("trailer"), Papel::Trailer, 400, {
+        {1, 1, lit("9")},
+        {2, 393, brancos(393)},
+        {395, 6, sequencial()},
+    }};
+}
+
+Formato Formato::de(Registro header, Registro detalhe, Registro trailer)
+{
+    Registro d444 = estende(detalhe, detalhe.nome + QStringLiteral(" 444"), 444,
+                            {{401, 44, retZero(col("CHAVE_ACESSO_NFE"), 44)}});
+    return Formato{std::move(header), std::move(detalhe), std::move(d444), std::move(trailer)};
+}
+
+Gerador gerador(const Formato& f, const QString& frase, Numeracao numeracao)
+{
+    Gerador g;
+    g.recusaCnab240 = recusaCnab240Para(frase);
+    g.recusaOutros = recusaLayoutPara(frase);
+    g.itensAceitos = {cnab400, cnab444};
+    g.numeracao = numeracao;
+    g.valoresUnicos = [](Contexto& c) {
+        c.valores[kIdEmpresa] = junta({fcN(col("CARTEIRA_IMPRESSAO"), 4), fcN(col("PREFIXO_AGENCIA"), 5),
+                                       fcN(col("CONTA_CORRENTE"), 7), fcN(col("DIGITO_CONTA_CORRENTE"), 1)})(c);
+    };
+    g.header = &f.header;
+    g.trailer = &f.trailer;
+    g.detalhe = &f.detalhe;
+    g.extras = {&f.detalhe444};
+    g.detalhes = [&f](Contexto& c, Escritor& e) {
+        e.escreve(c.linha.inteiro(QStringLiteral("LAYOUT_REMESSA")) == cnab444 ? f.detalhe444 : f.detalhe);
+    };
+    return g;
+}
+
+} // namespace kel::remessa::bradesco

@@ -1,0 +1,109 @@
+#include "layouts/writers/engine/Contexto.h"
+#include "platform/db/DbError.h"
+#include "platform/text/Format.h"
+#include "platform/ui/DialogService.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+
+namespace kel::remessa {
+
+using kel::db::FieldType;
+
+namespace {
+bool ehTexto(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo;
+}
+} // namespace
+
+kel::db::Field& LinhaDados::campo(const QString& coluna) const
+{
+    auto it = m_cache.constFind(coluna);
+    if (it != m_cache.constEnd())
+        return **it;
+    kel::db::Field& f = m_ds.FieldByName(coluna);   // DbError naming the column when missing
+    m_cache.insert(coluna, &f);
+    return f;
+}
+
+bool LinhaDados::temLinha() const
+{
+    return m_ds.Active() && m_ds.RecordCount() > 0 && !m_ds.Eof();
+}
+
+QString LinhaDados::texto(const QString& coluna) const
+{
+    kel::db::Field& f = campo(coluna);
+    if (!temLinha())
+        return QString();
+    return f.AsString();
+}
+
+void LinhaDados::erroConversao(const QString& coluna, const QString& texto, const char* tipo) const
+{
+    const QString tit = titulo();
+    QString msg = texto.isEmpty()
+        ? QStringLiteral("A coluna %1 está vazia e deveria conter um %2").arg(coluna, QLatin1String(tipo))
+        : QStringLiteral("O valor '%1' da coluna %2 não é um %3 válido").arg(texto, coluna, QLatin1String(tipo));
+    if (!tit.isEmpty())
+        msg += QStringLiteral(" (título %1)").arg(tit);
+    msg += u'.';
+    throw kel::db::ConversionError(msg);
+}
+
+// A numeric column gives its value (0 for null); a text column is converted,
+// and an empty text or one that is no number is a conversion error.
+template <class T, class DoCampo, class DoTexto>
+T LinhaDados::leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const
+{
+    kel::db::Field& f = campo(coluna);
+    const bool linha = temLinha();
+    if (!ehTexto(f.DataType()))
+        return linha ? doCampo(f) : T(0);
+    const QString t = linha ? f.AsString() : QString();
+    const QString limpo = t.trimmed();
+    T v = 0;
+    if (limpo.isEmpty() || !doTexto(limpo, v))
+        erroConversao(coluna, t, tipo);
+    return v;
+}
+
+double LinhaDados::numero(const QString& coluna) const
+{
+    return leNumero<double>(
+        coluna, [](kel::db::Field& f) { return f.AsFloat(); },
+        [](const QString& t, double& v) { return kel::text::TryStrToFloat(t, v); }, "número");
+}
+
+qint64 LinhaDados::inteiro(const QString& coluna) const
+{
+    return leNumero<qint64>(
+        coluna, [](kel::db::Field& f) { return f.AsLargeInt(); },
+        [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
+}
+
+QString LinhaDados::titulo() const
+{
+    if (!temLinha())
+        return QString();
+    for (const char* nome : {"SEU_NUMERO", "NUMERO_TITULO"}) {
+        if (kel::db::Field* f = m_ds.FindField(QLatin1String(nome))) {
+            const QString t = f->AsString().trimmed();
+            if (!t.isEmpty())
+                return t;
+        }
+    }
+    return QString();
+}
+
+QString Contexto::valor(const QString& nome) const
+{
+    return valores.value(nome);
+}
+
+void Contexto::recusa(const QString& mensagem)
+{
+    form.ExibeMensagem(mensagem, erro);
+    throw kel::ui::SilentAbort();
+}
+
+} // namespace kel::remessa

@@ -1,0 +1,87 @@
+#pragma once
+#include "platform/db/DataSet.h"
+#include <QHash>
+#include <QString>
+
+class TF_ArquivoRemessaDetalhe;
+
+namespace kel::remessa {
+
+struct Registro;
+
+// Column reads on the current row of a writer dataset, as every writer makes them:
+// - texto: the column's text, "" for null;
+// - numero: a numeric column gives its value (0 for null); a text column is
+//   converted with the library's number settings, and an empty text or one that
+//   is no number raises ConversionError naming the column and the title;
+// - inteiro: as numero, for flags and codes compared as integers.
+// Columns are looked up once per run by name (case-insensitive) and cached.
+class LinhaDados {
+public:
+    explicit LinhaDados(kel::db::DataSet& ds) : m_ds(ds) {}
+
+    QString texto(const QString& coluna) const;
+    double numero(const QString& coluna) const;
+    qint64 inteiro(const QString& coluna) const;
+
+    // Whether the dataset stands on a row (false for an empty dataset or past its end).
+    bool temLinha() const;
+    // The row's title, for messages: SEU_NUMERO, or NUMERO_TITULO when the
+    // dataset has no SEU_NUMERO or it is empty; "" without a row.
+    QString titulo() const;
+
+    kel::db::DataSet& dataset() const { return m_ds; }
+
+private:
+    kel::db::Field& campo(const QString& coluna) const;
+    template <class T, class DoCampo, class DoTexto>
+    T leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const;
+    [[noreturn]] void erroConversao(const QString& coluna, const QString& texto, const char* tipo) const;
+
+    kel::db::DataSet& m_ds;
+    mutable QHash<QString, kel::db::Field*> m_cache;
+};
+
+// How a writer numbers its records (positions 395-400 in CNAB 400).
+enum class Numeracao {
+    // one line per row: header "000001", each detail the row's SEQUENCIAL_LINHA,
+    // the trailer the first row's TOTAL_LINHAS
+    Dataset,
+    // every line carries its own line number; the trailer the number of lines
+    ContadorProprio,
+    // CNAB 240: line numbers for the file, a count per batch and a segment
+    // number inside the batch (Contexto::linhasLote, Contexto::segmento)
+    Cnab240,
+};
+
+// The working state of one run, handed to every value function.
+class Contexto {
+public:
+    Contexto(TF_ArquivoRemessaDetalhe& form, kel::db::DataSet& ds, int item, Numeracao numeracao)
+        : form(form), dados(ds), linha(ds), item(item), numeracao(numeracao) {}
+
+    TF_ArquivoRemessaDetalhe& form;
+    kel::db::DataSet& dados;
+    LinhaDados linha;          // the current row of the writer dataset
+    const int item;            // the layout item chosen in rgLayout (-1: none)
+    const Numeracao numeracao;
+
+    // Number of the file line being built (1 for the header).
+    int numeroLinha = 0;
+    // CNAB 240: lines of the current batch including the one being built,
+    // and the number of the current segment inside the batch.
+    int linhasLote = 0;
+    int segmento = 0;
+    // The record being built (for the numbering and for messages).
+    const Registro* registro = nullptr;
+
+    // Values a writer takes once from the first row, by name.
+    QHash<QString, QString> valores;
+    QString valor(const QString& nome) const;
+
+    // The writer's own refusal of the data: one error box with the message,
+    // then the silent abort (nothing is recorded and no file is left).
+    [[noreturn]] void recusa(const QString& mensagem);
+};
+
+} // namespace kel::remessa

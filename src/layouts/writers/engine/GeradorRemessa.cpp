@@ -1,0 +1,114 @@
+#include "layouts/writers/engine/GeradorRemessa.h"
+#include "platform/text/TextFile.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+
+namespace kel::remessa {
+
+QString recusaCnab240Para(const QString& frase)
+{
+    return QStringLiteral("Layout \"CNAB240\" não disponível para %1.").arg(frase);
+}
+
+QString recusaLayoutPara(const QString& frase)
+{
+    return QStringLiteral("Layout não disponível para %1.").arg(frase);
+}
+
+std::vector<const Registro*> Gerador::registros() const
+{
+    std::vector<const Registro*> r;
+    for (const Registro* p : {header, detalhe, trailer})
+        if (p)
+            r.push_back(p);
+    r.insert(r.end(), extras.begin(), extras.end());
+    return r;
+}
+
+void Escritor::escreve(const Registro& r)
+{
+    m_ctx.numeroLinha = m_linhas + 1;
+    m_ctx.registro = &r;
+    if (r.papel == Papel::HeaderLote) {
+        m_ctx.linhasLote = 1;
+        m_ctx.segmento = 0;
+    } else {
+        ++m_ctx.linhasLote;
+        if (r.papel == Papel::Segmento)
+            ++m_ctx.segmento;
+    }
+
+    // Every field is formed first; a field that came out longer or shorter than
+    // its declaration would move every later field of the line, so the record
+    // is refused before anything of it reaches the file.
+    QString linha;
+    linha.reserve(r.largura);
+    const Campo* errado = nullptr;
+    int tamanhoErrado = 0;
+    for (const Campo& c : r.campos) {
+        const QString v = c.valor(m_ctx);
+        if (!errado && v.size() != c.tamanho) {
+            errado = &c;
+            tamanhoErrado = int(v.size());
+        }
+        linha += v;
+    }
+    if (errado || linha.size() != r.largura) {
+        QString msg = QStringLiteral("O registro %1 da linha %2 do arquivo ficou com %3 caracteres em vez de %4")
+                          .arg(r.nome).arg(m_ctx.numeroLinha).arg(linha.size()).arg(r.largura);
+        if (errado)
+            msg += QStringLiteral(": o campo das posições %1 a %2 tem %3 caracteres em vez de %4")
+                       .arg(errado->inicio).arg(errado->fim()).arg(tamanhoErrado).arg(errado->tamanho);
+        const QString titulo = m_ctx.linha.titulo();
+        if (!titulo.isEmpty())
+            msg += QStringLiteral(" (título %1)").arg(titulo);
+        msg += QStringLiteral(". O arquivo de remessa não foi gerado.");
+        m_ctx.recusa(msg);
+    }
+    m_saida.writeLine(linha, r.largura);
+    ++m_linhas;
+}
+
+void gera(TF_ArquivoRemessaDetalhe& form, const Gerador& g)
+{
+    for (const Registro* r : g.registros())
+        verificaDeclaracao(*r);
+
+    kel::db::DataSet& ds = g.dataset ? g.dataset(form) : form.qryRemessaCNAB400;
+    ds.First();
+
+    Contexto ctx(form, ds, form.rgLayout->ItemIndex(), g.numeracao);
+    if (!g.itensAceitos.contains(ctx.item))
+        ctx.recusa(ctx.item == cnab240Febraban ? g.recusaCnab240 : g.recusaOutros);
+
+    if (g.verificacoes)
+        g.verificacoes(ctx);
+    if (g.valoresUnicos)
+        g.valoresUnicos(ctx);
+
+    // Characters outside Windows-1252 become "?" (one for one, so widths hold).
+    kel::text::LineFileWriter saida(form.nome_arquivo, kel::text::Unmappable::Replace);
+    Escritor escritor(ctx, saida);
+
+    if (g.cabecalho)
+        g.cabecalho(ctx, escritor);
+    else
+        escritor.escreve(*g.header);
+
+    while (!ds.Eof()) {
+        if (g.detalhes)
+            g.detalhes(ctx, escritor);
+        else
+            escritor.escreve(*g.detalhe);
+        ds.Next();
+    }
+
+    ds.First();
+    if (g.rodape)
+        g.rodape(ctx, escritor);
+    else
+        escritor.escreve(*g.trailer);
+
+    saida.commit();
+}
+
+} // namespace kel::remessa

@@ -1,0 +1,1171 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/ValueCompare.h"
+#include "platform/db/DbError.h"
+#include <algorithm>
+
+namespace kel::data {
+
+using db::DbError;
+using db::FieldDef;
+using db::FieldType;
+
+struct ClientDataSet::Record {
+    QVariantList cur;          // the record's values as the client sees them
+    QVariantList orig;         // the server's values, kept while the record is modified or deleted
+    UpdateStatus status = usUnmodified;
+    quint64 logSeq = 0;        // order in which the record entered the change log
+    QVariantList server;       // after a failed apply: the server's conflicting values
+    bool gone = false;         // dropped; erased from the store by compact()
+};
+
+namespace {
+
+// A changed value that is null, told apart from "unchanged" (an invalid variant).
+QVariant markNull(const QVariant& v)
+{
+    return v.isNull() ? QVariant::fromValue(nullptr) : v;
+}
+
+} // namespace
+
+// Reads a given record through the fields for as long as it lives, restoring the
+// previous one after (also on an exception).
+class ClientDataSet::ReadScope {
+public:
+    ReadScope(ClientDataSet& ds, Record* r, bool reconciling = false)
+        : m_ds(ds), m_prev(ds.m_readRecord), m_prevReconciling(ds.m_reconciling)
+    {
+        ds.m_readRecord = r;
+        ds.m_reconciling = reconciling;
+    }
+    ~ReadScope()
+    {
+        m_ds.m_readRecord = m_prev;
+        m_ds.m_reconciling = m_prevReconciling;
+    }
+
+private:
+    ClientDataSet& m_ds;
+    Record* m_prev;
+    bool m_prevReconciling;
+};
+
+ClientDataSet::ClientDataSet() = default;
+
+ClientDataSet::~ClientDataSet()
+{
+    auto observers = m_observers;
+    for (auto* o : observers)
+        o->dataSetDestroyed(*this);
+}
+
+// --- messages ---------------------------------------------------------------
+
+QString ClientDataSet::errorText(const QString& message) const
+{
+    return Name.isEmpty() ? message : Name + QStringLiteral(": ") + message;
+}
+
+void ClientDataSet::checkActive() const
+{
+    if (!Active())
+        throw DbError(errorText(QStringLiteral("Operação não permitida em um conjunto de dados fechado")));
+}
+
+void ClientDataSet::checkCanModify() const
+{
+    if (ReadOnly)
+        throw DbError(errorText(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura")));
+}
+
+// --- structure ----------------------------------------------------------------
+
+void ClientDataSet::setFields(const QList<FieldDef>& defs)
+{
+    if (Active())
+        throw DbError(errorText(QStringLiteral("Os campos não podem ser definidos com o conjunto de dados aberto")));
+    setFieldDefs(defs);
+}
+
+void ClientDataSet::CreateDataSet()
+{
+    if (FieldCount() == 0)
+        throw DbError(errorText(QStringLiteral("Nenhum campo definido")));
+    if (Active())
+        Close();
+    openRows(nullptr);
+}
+
+void ClientDataSet::appendRow(const QVariantList& values)
+{
+    if (!Active()) {
+        if (FieldCount() == 0)
+            throw DbError(errorText(QStringLiteral("Nenhum campo definido")));
+        clearRows();
+        m_state = DataSetState::Browse;
+    }
+    if (m_state != DataSetState::Browse)
+        throw DbError(errorText(QStringLiteral("Não é possível carregar registros durante uma edição")));
+    auto rec = std::make_unique<Record>();
+    rec->cur.reserve(FieldCount());
+    for (int i = 0; i < FieldCount(); ++i)
+        rec->cur.append(coerce(i, i < values.size() ? values[i] : QVariant()));
+    Record* r = rec.get();
+    m_store.push_back(std::move(rec));
+    if (passesFilter(r)) {
+        Record* keep = current();
+        if (m_indexFields.empty())
+            m_view.push_back(r);
+        else
+            m_view.insert(std::upper_bound(m_view.begin(), m_view.end(), r,
+                                           [this](const Record* a, const Record* b) { return compareByIndex(a, b) < 0; }),
+                          r);
+        if (keep)
+            m_pos = int(std::find(m_view.begin(), m_view.end(), keep) - m_view.begin());
+        else {
+            m_pos = 0;
+            m_bof = m_eof = false;
+        }
+    }
+    notifyDataSetChanged();
+}
+
+QVariant ClientDataSet::coerce(int fieldIndex, const QVariant& v) const
+{
+    if (v.isNull())
+        return QVariant();
+    const FieldDef& def = fieldDefs().at(fieldIndex);
+    switch (def.type) {
+    case FieldType::Boolean:
+        if (v.typeId() == QMetaType::QString) {
+            QString s = v.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
+                return true;
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
+                return false;
+            throw db::ConversionError(QStringLiteral("'%1' não é um valor lógico válido para o campo '%2'").arg(s, def.name));
+        }
+        return v.toBool();
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::Int64:
+        return QVariant::fromValue<qint64>(db::variantAsLargeInt(v, def.name));
+    case FieldType::Float:
+        return db::variantAsFloat(v, def.name);
+    case FieldType::String:
+    case FieldType::Memo:
+        return v.typeId() == QMetaType::QString ? v : QVariant(db::variantAsString(v));
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        return db::variantAsDateTime(v, def.name);
+    case FieldType::Blob:
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toByteArray());
+    case FieldType::Unknown:
+        break;
+    }
+    return v;
+}
+
+// --- open / close -------------------------------------------------------------
+
+void ClientDataSet::Open()
+{
+    if (Active())
+        return;
+    fire(BeforeOpen);
+    if (m_provider) {
+        QList<FieldDef> defs;
+        QList<QVariantList> rows;
+        m_provider->getRecords(CommandText, defs, rows);
+        loadDefs(defs);
+        openRows(&rows);
+    } else {
+        if (FieldCount() == 0)
+            throw DbError(errorText(QStringLiteral("Provedor de dados ausente")));
+        openRows(nullptr);
+    }
+}
+
+void ClientDataSet::loadDefs(const QList<FieldDef>& defs)
+{
+    // Fields defined before (by the program or by an earlier open) keep the
+    // marks the program gave them.
+    QList<FieldDef> merged = defs;
+    const QList<FieldDef>& before = fieldDefs();
+    for (FieldDef& d : merged) {
+        for (const FieldDef& b : before) {
+            if (b.name.compare(d.name, Qt::CaseInsensitive) == 0) {
+                d.providerFlags = b.providerFlags;
+                d.required = b.required;
+                d.readOnly = b.readOnly;
+                break;
+            }
+        }
+    }
+    setFieldDefs(merged);
+}
+
+void ClientDataSet::openRows(const QList<QVariantList>* rows)
+{
+    clearRows();
+    if (rows) {
+        m_store.reserve(rows->size());
+        for (const QVariantList& values : *rows) {
+            auto rec = std::make_unique<Record>();
+            rec->cur.reserve(FieldCount());
+            for (int i = 0; i < FieldCount(); ++i)
+                rec->cur.append(coerce(i, i < values.size() ? values[i] : QVariant()));
+            m_store.push_back(std::move(rec));
+        }
+    }
+    m_state = DataSetState::Browse;
+    rebuildView(nullptr);
+    positionFirst();
+    notifyState();
+    notifyDataSetChanged();
+    notifyScrolled();
+    fire(AfterOpen);
+    if (!IsEmpty())
+        fire(AfterScroll);
+}
+
+void ClientDataSet::Close()
+{
+    if (!Active())
+        return;
+    fire(BeforeClose);
+    clearRows();
+    m_editBuffer.clear();
+    m_modified = false;
+    setState(DataSetState::Inactive);
+    notifyDataSetChanged();
+    fire(AfterClose);
+}
+
+void ClientDataSet::clearRows()
+{
+    m_view.clear();
+    m_store.clear();
+    m_pendingOwner.reset();
+    m_pending = nullptr;
+    m_pos = -1;
+    m_bof = m_eof = true;
+}
+
+void ClientDataSet::Refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    if (ChangeCount() > 0)
+        throw DbError(errorText(QStringLiteral("As alterações devem ser aplicadas antes de atualizar os dados")));
+    if (!m_provider)
+        throw DbError(errorText(QStringLiteral("Provedor de dados ausente")));
+    // Find the current record again by its key, else stay at the same position.
+    QVariantList key;
+    std::vector<int> keyFields;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (fieldDefs()[i].providerFlags & db::pfInKey)
+            keyFields.push_back(i);
+    Record* was = current();
+    if (was)
+        for (int f : keyFields)
+            key.append(was->cur[f]);
+    int oldPos = m_pos;
+
+    QList<FieldDef> defs;
+    QList<QVariantList> rows;
+    m_provider->getRecords(CommandText, defs, rows);
+    clearRows();
+    loadDefs(defs);
+    for (const QVariantList& values : rows) {
+        auto rec = std::make_unique<Record>();
+        for (int i = 0; i < FieldCount(); ++i)
+            rec->cur.append(coerce(i, i < values.size() ? values[i] : QVariant()));
+        m_store.push_back(std::move(rec));
+    }
+    rebuildView(nullptr);
+    m_pos = m_view.empty() ? -1 : std::min(std::max(oldPos, 0), int(m_view.size()) - 1);
+    if (was && !keyFields.empty()) {
+        for (int row = 0; row < int(m_view.size()); ++row) {
+            bool same = true;
+            for (size_t k = 0; k < keyFields.size() && same; ++k)
+                same = valuesEqual(m_view[row]->cur[keyFields[k]], key[int(k)]);
+            if (same) {
+                m_pos = row;
+                break;
+            }
+        }
+    }
+    m_bof = m_eof = m_view.empty();
+    notifyDataSetChanged();
+    notifyScrolled();
+}
+
+// --- cursor ------------------------------------------------------------------
+
+ClientDataSet::Record* ClientDataSet::current() const
+{
+    return (m_pos >= 0 && m_pos < int(m_view.size())) ? m_view[m_pos] : nullptr;
+}
+
+int ClientDataSet::RecNo() const
+{
+    return current() ? m_pos + 1 : 0;
+}
+
+int ClientDataSet::RecordCount() const
+{
+    if (!Active())
+        return 0;
+    return int(m_view.size()) - (m_pending ? 1 : 0);
+}
+
+void ClientDataSet::positionFirst()
+{
+    m_pos = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void ClientDataSet::scroll(const std::function<void()>& move)
+{
+    checkActive();
+    checkBrowseMode();
+    move();
+    notifyScrolled();
+    fire(AfterScroll);
+}
+
+void ClientDataSet::First()
+{
+    scroll([this] { positionFirst(); });
+}
+
+void ClientDataSet::Last()
+{
+    scroll([this] {
+        m_pos = int(m_view.size()) - 1;
+        m_eof = true;
+        m_bof = m_view.empty();
+    });
+}
+
+void ClientDataSet::Next()
+{
+    scroll([this] {
+        if (m_eof)
+            return;
+        if (m_pos + 1 < int(m_view.size())) {
+            ++m_pos;
+            m_bof = false;
+        } else {
+            m_eof = true;
+        }
+    });
+}
+
+void ClientDataSet::Prior()
+{
+    scroll([this] {
+        if (m_bof)
+            return;
+        if (m_pos > 0) {
+            --m_pos;
+            m_eof = false;
+        } else {
+            m_bof = true;
+        }
+    });
+}
+
+void ClientDataSet::setRecNo(int recNo)
+{
+    checkActive();
+    if (recNo == RecNo() && m_state == DataSetState::Browse)
+        return;
+    scroll([this, recNo] {
+        if (m_view.empty())
+            return;
+        m_pos = std::clamp(recNo, 1, int(m_view.size())) - 1;
+        m_bof = m_eof = false;
+    });
+}
+
+bool ClientDataSet::Locate(const QString& fieldNames, const QVariantList& values, int options)
+{
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DbError(errorText(QStringLiteral("Locate: %1 campos e %2 valores").arg(names.size()).arg(values.size())));
+    std::vector<int> fields;
+    QVariantList wanted;
+    for (int k = 0; k < names.size(); ++k) {
+        int f = FieldByName(names[k].trimmed()).Index();
+        fields.push_back(f);
+        const FieldType t = fieldDefs()[f].type;
+        // Text searches keep the text as given (a partial key is a prefix).
+        if (t == FieldType::String || t == FieldType::Memo)
+            wanted.append(values[k].isNull() ? QVariant() : QVariant(db::variantAsString(values[k])));
+        else
+            wanted.append(coerce(f, values[k]));
+    }
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < int(m_view.size()); ++row) {
+        const Record* r = m_view[row];
+        bool match = true;
+        for (size_t k = 0; k < fields.size() && match; ++k) {
+            const QVariant& have = r->cur[fields[k]];
+            const QVariant& want = wanted[int(k)];
+            if (want.isNull() || have.isNull()) {
+                match = want.isNull() && have.isNull();
+            } else if (want.typeId() == QMetaType::QString) {
+                const QString h = have.toString();
+                const QString w = want.toString();
+                match = (options & loPartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            } else {
+                match = compareValues(have, want) == 0;
+            }
+        }
+        if (match) {
+            scroll([this, row] {
+                m_pos = row;
+                m_bof = m_eof = false;
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
+ClientDataSet::Bookmark ClientDataSet::GetBookmark() const
+{
+    return current();
+}
+
+bool ClientDataSet::BookmarkValid(Bookmark b) const
+{
+    return b && std::find(m_view.begin(), m_view.end(), b) != m_view.end();
+}
+
+void ClientDataSet::GotoBookmark(Bookmark b)
+{
+    checkActive();
+    auto it = std::find(m_view.begin(), m_view.end(), b);
+    if (!b || it == m_view.end())
+        throw DbError(errorText(QStringLiteral("Registro não encontrado")));
+    int row = int(it - m_view.begin());
+    scroll([this, row] {
+        m_pos = row;
+        m_bof = m_eof = false;
+    });
+}
+
+// --- editing -------------------------------------------------------------------
+
+void ClientDataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        if (m_modified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void ClientDataSet::Append()
+{
+    beginInsert(true);
+}
+
+void ClientDataSet::Insert()
+{
+    beginInsert(false);
+}
+
+void ClientDataSet::beginInsert(bool append)
+{
+    checkActive();
+    checkBrowseMode();
+    checkCanModify();
+    fire(BeforeInsert);
+
+    m_pendingOwner = std::make_unique<Record>();
+    Record* r = m_pendingOwner.get();
+    r->status = usInserted;
+    for (int i = 0; i < FieldCount(); ++i)
+        r->cur.append(QVariant());
+    m_posBeforeInsert = m_pos;
+    if (append || m_pos < 0) {
+        m_view.push_back(r);
+        m_pos = int(m_view.size()) - 1;
+    } else {
+        m_view.insert(m_view.begin() + m_pos, r);
+    }
+    m_pending = r;
+    m_pendingAppend = append || m_posBeforeInsert < 0;
+    m_bof = m_eof = false;
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    notifyState();
+    notifyDataSetChanged();
+    try {
+        fire(OnNewRecord);
+    } catch (...) {
+        dropPending();
+        m_state = DataSetState::Browse;
+        notifyState();
+        notifyDataSetChanged();
+        notifyScrolled();
+        throw;
+    }
+    // Defaults set by OnNewRecord alone do not make the record worth keeping.
+    m_modified = false;
+    fire(AfterInsert);
+    notifyScrolled();
+    fire(AfterScroll);
+}
+
+void ClientDataSet::dropPending()
+{
+    auto it = std::find(m_view.begin(), m_view.end(), m_pending);
+    if (it != m_view.end())
+        m_view.erase(it);
+    m_pending = nullptr;
+    m_pendingOwner.reset();
+    if (m_view.empty())
+        m_pos = -1;
+    else
+        m_pos = std::clamp(m_posBeforeInsert, 0, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+}
+
+void ClientDataSet::Edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (RecordCount() == 0) {
+        Insert();
+        return;
+    }
+    checkCanModify();
+    fire(BeforeEdit);
+    m_editBuffer = current()->cur;
+    m_modified = false;
+    setState(DataSetState::Edit);
+    fire(AfterEdit);
+}
+
+void ClientDataSet::checkRequired()
+{
+    const QVariantList& values = readValues();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const FieldDef& d = fieldDefs()[i];
+        if (!d.required || d.readOnly)
+            continue;
+        const QVariant& v = values[i];
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            throw DbError(QStringLiteral("Campo '%1' deve ser informado").arg(d.name));
+    }
+}
+
+void ClientDataSet::Post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(BeforePost);
+    checkRequired();
+
+    Record* r = current();
+    if (m_state == DataSetState::Insert) {
+        // The new record joins the store before the record that follows it on screen.
+        Record* next = (m_pendingAppend || m_pos + 1 >= int(m_view.size())) ? nullptr : m_view[m_pos + 1];
+        auto owned = std::move(m_pendingOwner);
+        owned->logSeq = ++m_logSeq;
+        if (next) {
+            auto it = std::find_if(m_store.begin(), m_store.end(), [next](const auto& p) { return p.get() == next; });
+            m_store.insert(it, std::move(owned));
+        } else {
+            m_store.push_back(std::move(owned));
+        }
+        m_pending = nullptr;
+    } else if (m_editBuffer != r->cur) {
+        if (r->status == usUnmodified) {
+            r->orig = r->cur;
+            r->status = usModified;
+            r->logSeq = ++m_logSeq;
+        }
+        r->cur = m_editBuffer;
+    }
+    m_editBuffer.clear();
+    m_modified = false;
+    repositionAfterPost(r);
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    notifyScrolled();
+    fire(AfterPost);
+}
+
+void ClientDataSet::repositionAfterPost(Record* r)
+{
+    if (m_filtered && !passesFilter(r)) {
+        m_view.erase(m_view.begin() + m_pos);
+        if (m_pos >= int(m_view.size()))
+            m_pos = int(m_view.size()) - 1;
+        m_bof = m_eof = m_view.empty();
+        return;
+    }
+    if (!m_indexFields.empty()) {
+        m_view.erase(m_view.begin() + m_pos);
+        auto it = std::upper_bound(m_view.begin(), m_view.end(), r,
+                                   [this](const Record* a, const Record* b) { return compareByIndex(a, b) < 0; });
+        m_pos = int(it - m_view.begin());
+        m_view.insert(it, r);
+    }
+}
+
+void ClientDataSet::Cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(BeforeCancel);
+    const bool wasInsert = m_state == DataSetState::Insert;
+    if (wasInsert)
+        dropPending();
+    m_editBuffer.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    fire(AfterCancel);
+    if (wasInsert) {
+        notifyScrolled();
+        fire(AfterScroll);
+    }
+}
+
+void ClientDataSet::Delete()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (RecordCount() == 0)
+        throw DbError(errorText(QStringLiteral("Operação não permitida em um conjunto de dados vazio")));
+    checkCanModify();
+    fire(BeforeDelete);
+
+    Record* r = current();
+    m_view.erase(m_view.begin() + m_pos);
+    if (r->status == usInserted) {
+        r->gone = true;
+        compact();
+    } else {
+        if (r->status == usUnmodified) {
+            r->orig = r->cur;
+            r->logSeq = ++m_logSeq;
+        }
+        r->status = usDeleted;
+    }
+    if (m_pos >= int(m_view.size()))
+        m_pos = int(m_view.size()) - 1;
+    m_bof = m_eof = m_view.empty();
+    m_editBuffer.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    fire(AfterDelete);
+    notifyScrolled();
+    fire(AfterScroll);
+}
+
+UpdateStatus ClientDataSet::updateStatus() const
+{
+    const Record* r = m_readRecord ? m_readRecord : current();
+    return r ? r->status : usUnmodified;
+}
+
+// --- field access ---------------------------------------------------------------
+
+const QVariantList& ClientDataSet::readValues() const
+{
+    static const QVariantList none;
+    if (m_readRecord)
+        return m_readRecord->cur;
+    if (m_state == DataSetState::Edit)
+        return m_editBuffer;
+    const Record* r = current();
+    return r ? r->cur : none;
+}
+
+QVariant ClientDataSet::fieldValue(int index) const
+{
+    const QVariantList& values = readValues();
+    return index < values.size() ? values[index] : QVariant();
+}
+
+QVariant ClientDataSet::fieldOldValue(int index) const
+{
+    const Record* r = m_readRecord ? m_readRecord : current();
+    if (!r || r->status == usInserted)
+        return QVariant();
+    const QVariantList& old = r->orig.isEmpty() ? r->cur : r->orig;
+    return index < old.size() ? old[index] : QVariant();
+}
+
+QVariant ClientDataSet::fieldNewValue(int index) const
+{
+    const Record* r = m_readRecord ? m_readRecord : current();
+    if (!r)
+        return QVariant();
+    const QVariantList& now = readValues();
+    if (index >= now.size())
+        return QVariant();
+    if (r->status == usInserted)
+        return now[index].isNull() ? QVariant() : now[index];
+    const QVariantList& old = r->orig.isEmpty() ? r->cur : r->orig;
+    if (valuesEqual(old[index], now[index]))
+        return QVariant();
+    return markNull(now[index]);
+}
+
+QVariant ClientDataSet::fieldCurValue(int index) const
+{
+    const Record* r = m_readRecord ? m_readRecord : current();
+    if (!r || index >= r->server.size())
+        return QVariant();
+    return r->server[index];
+}
+
+void ClientDataSet::setFieldValue(int index, const QVariant& v)
+{
+    checkActive();
+    if (m_reconciling && m_readRecord) {
+        // A reconcile handler correcting the values of a refused record.
+        m_readRecord->cur[index] = coerce(index, v);
+        return;
+    }
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
+    const FieldDef& d = fieldDefs().at(index);
+    if (d.readOnly)
+        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+    QVariant value = coerce(index, v);
+    if (m_state == DataSetState::Edit)
+        m_editBuffer[index] = value;
+    else
+        m_pending->cur[index] = value;
+    m_modified = true;
+    notifyRecord(m_pos);
+}
+
+QVariant ClientDataSet::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= FieldCount())
+        return QVariant();
+    if (row == m_pos && m_state == DataSetState::Edit)
+        return m_editBuffer[fieldIndex];
+    return m_view[row]->cur[fieldIndex];
+}
+
+// --- change log ----------------------------------------------------------------
+
+int ClientDataSet::ChangeCount() const
+{
+    int n = 0;
+    for (const auto& r : m_store)
+        if (r->status != usUnmodified && !r->gone)
+            ++n;
+    return n;
+}
+
+void ClientDataSet::compact()
+{
+    std::erase_if(m_store, [](const std::unique_ptr<Record>& r) { return r->gone; });
+}
+
+void ClientDataSet::CancelUpdates()
+{
+    checkActive();
+    Cancel();
+    Record* keep = current();
+    for (auto& r : m_store) {
+        switch (r->status) {
+        case usInserted:
+            r->gone = true;
+            break;
+        case usModified:
+        case usDeleted:
+            r->cur = r->orig;
+            r->orig.clear();
+            r->status = usUnmodified;
+            r->logSeq = 0;
+            r->server.clear();
+            break;
+        case usUnmodified:
+            break;
+        }
+    }
+    if (keep && keep->gone)
+        keep = nullptr;
+    rebuildView(keep);
+    compact();
+    notifyDataSetChanged();
+    notifyScrolled();
+}
+
+void ClientDataSet::MergeChangeLog()
+{
+    checkActive();
+    checkBrowseMode();
+    for (auto& r : m_store)
+        if (r->status != usUnmodified)
+            mergeRecord(r.get());
+    compact();
+}
+
+void ClientDataSet::EmptyDataSet()
+{
+    checkActive();
+    Cancel();
+    clearRows();
+    notifyDataSetChanged();
+    notifyScrolled();
+}
+
+int ClientDataSet::ApplyUpdates(int maxErrors)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!m_provider)
+        throw DbError(errorText(QStringLiteral("Provedor de dados ausente")));
+    struct Finish {
+        ClientDataSet& ds;
+        Record* keep;
+        ~Finish()
+        {
+            if (keep && keep->gone)
+                keep = nullptr;
+            try {
+                ds.rebuildView(keep);
+            } catch (...) {
+                // A failing filter must not hide the outcome of the apply.
+            }
+            ds.compact();
+            ds.notifyDataSetChanged();
+            ds.notifyScrolled();
+        }
+    } finish{*this, current()};
+    return m_provider->ApplyUpdates(*this, maxErrors);
+}
+
+std::vector<ClientDataSet::Record*> ClientDataSet::changeLog() const
+{
+    std::vector<Record*> log;
+    for (const auto& r : m_store)
+        if (r->status != usUnmodified && !r->gone)
+            log.push_back(r.get());
+    std::stable_sort(log.begin(), log.end(), [](const Record* a, const Record* b) { return a->logSeq < b->logSeq; });
+    return log;
+}
+
+UpdateKind ClientDataSet::kindOf(const Record& r)
+{
+    switch (r.status) {
+    case usInserted: return ukInsert;
+    case usDeleted: return ukDelete;
+    default: return ukModify;
+    }
+}
+
+const QVariantList& ClientDataSet::newValues(const Record& r)
+{
+    return r.cur;
+}
+
+const QVariantList& ClientDataSet::oldValues(const Record& r)
+{
+    return r.orig.isEmpty() ? r.cur : r.orig;
+}
+
+void ClientDataSet::mergeRecord(Record* r)
+{
+    if (r->status == usDeleted) {
+        r->gone = true;
+        return;
+    }
+    r->status = usUnmodified;
+    r->orig.clear();
+    r->server.clear();
+    r->logSeq = 0;
+}
+
+ReconcileAction ClientDataSet::reconcile(Record* r, const ReconcileError& e, const QVariantList* serverRow)
+{
+    r->server.clear();
+    if (serverRow) {
+        // Only the values that differ from what the client last read are conflicts.
+        const QVariantList& old = r->status == usInserted ? r->cur : oldValues(*r);
+        for (int i = 0; i < FieldCount(); ++i) {
+            QVariant s = i < serverRow->size() ? coerce(i, serverRow->at(i)) : QVariant();
+            r->server.append(valuesEqual(s, old[i]) ? QVariant() : markNull(s));
+        }
+    }
+    ReconcileAction action = raSkip;
+    if (OnReconcileError) {
+        ReadScope scope(*this, r, true);
+        OnReconcileError(*this, e, kindOf(*r), action);
+    }
+    return action;
+}
+
+void ClientDataSet::applyReconcileAction(Record* r, ReconcileAction action, const QVariantList* serverRow)
+{
+    switch (action) {
+    case raCancel:
+        if (r->status == usInserted) {
+            r->gone = true;
+        } else {
+            r->cur = r->orig;
+            r->orig.clear();
+            r->status = usUnmodified;
+            r->logSeq = 0;
+        }
+        r->server.clear();
+        break;
+    case raRefresh:
+        if (!serverRow) {
+            // The row no longer exists on the server.
+            r->gone = true;
+            break;
+        }
+        for (int i = 0; i < FieldCount() && i < serverRow->size(); ++i)
+            r->cur[i] = coerce(i, serverRow->at(i));
+        r->orig.clear();
+        r->status = usUnmodified;
+        r->logSeq = 0;
+        r->server.clear();
+        break;
+    case raMerge:
+        if (serverRow && r->status != usInserted) {
+            QVariantList merged;
+            for (int i = 0; i < FieldCount(); ++i)
+                merged.append(i < serverRow->size() ? coerce(i, serverRow->at(i)) : QVariant());
+            r->orig = merged;
+        }
+        break;
+    case raSkip:
+    case raCorrect:
+    case raAbort:
+        break;
+    }
+}
+
+// --- filter and order ------------------------------------------------------------
+
+bool ClientDataSet::passesFilter(Record* r)
+{
+    if (!m_filtered || !Filter)
+        return true;
+    ReadScope scope(*this, r);
+    return Filter(*this);
+}
+
+void ClientDataSet::rebuildView(const Record* keep)
+{
+    m_view.clear();
+    m_view.reserve(m_store.size());
+    for (const auto& r : m_store)
+        if (r->status != usDeleted && !r->gone && passesFilter(r.get()))
+            m_view.push_back(r.get());
+    if (!m_indexFields.empty())
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [this](const Record* a, const Record* b) { return compareByIndex(a, b) < 0; });
+    int pos = -1;
+    if (keep) {
+        auto it = std::find(m_view.begin(), m_view.end(), keep);
+        if (it != m_view.end())
+            pos = int(it - m_view.begin());
+    }
+    if (pos < 0 && !m_view.empty())
+        pos = std::clamp(m_pos, 0, int(m_view.size()) - 1);
+    m_pos = pos;
+    m_bof = m_eof = m_view.empty();
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    if (Active()) {
+        checkBrowseMode();
+        rebuildView(nullptr);
+        notifyDataSetChanged();
+        First();
+    }
+}
+
+void ClientDataSet::refilter()
+{
+    if (!Active() || !m_filtered)
+        return;
+    checkBrowseMode();
+    rebuildView(nullptr);
+    notifyDataSetChanged();
+    First();
+}
+
+void ClientDataSet::setIndexFieldNames(const QString& names)
+{
+    std::vector<int> fields;
+    for (const QString& n : names.split(u';', Qt::SkipEmptyParts))
+        fields.push_back(FieldByName(n.trimmed()).Index());
+    m_indexFieldNames = names;
+    m_indexFields = fields;
+    if (Active()) {
+        checkBrowseMode();
+        rebuildView(current());
+        notifyDataSetChanged();
+        notifyScrolled();
+    }
+}
+
+int ClientDataSet::compareByIndex(const Record* a, const Record* b) const
+{
+    for (int f : m_indexFields) {
+        int c = compareValues(a->cur[f], b->cur[f]);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+bool ClientDataSet::FindNearest(const QVariantList& values)
+{
+    checkActive();
+    if (m_indexFields.empty())
+        throw DbError(errorText(QStringLiteral("Nenhum índice ativo para a busca")));
+    checkBrowseMode();
+    QVariantList key;
+    for (int k = 0; k < values.size() && k < int(m_indexFields.size()); ++k)
+        key.append(coerce(m_indexFields[k], values[k]));
+    auto keyCompare = [&](const Record* r) {
+        for (int k = 0; k < key.size(); ++k) {
+            int c = compareValues(r->cur[m_indexFields[k]], key[k]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    auto it = std::partition_point(m_view.begin(), m_view.end(), [&](const Record* r) { return keyCompare(r) < 0; });
+    if (m_view.empty())
+        return false;
+    int row = it == m_view.end() ? int(m_view.size()) - 1 : int(it - m_view.begin());
+    scroll([this, row] {
+        m_pos = row;
+        m_bof = m_eof = false;
+    });
+    return true;
+}
+
+// --- observers -------------------------------------------------------------------
+
+void ClientDataSet::addObserver(DataSetObserver* o)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), o) == m_observers.end())
+        m_observers.push_back(o);
+}
+
+void ClientDataSet::removeObserver(DataSetObserver* o)
+{
+    std::erase(m_observers, o);
+}
+
+void ClientDataSet::DisableControls()
+{
+    ++m_disableCount;
+}
+
+void ClientDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        notifyDataSetChanged();
+        notifyScrolled();
+    }
+}
+
+void ClientDataSet::setState(DataSetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    notifyState();
+}
+
+void ClientDataSet::notifyDataSetChanged()
+{
+    if (m_disableCount > 0)
+        return;
+    auto observers = m_observers;
+    for (auto* o : observers)
+        o->dataSetChanged(*this);
+}
+
+void ClientDataSet::notifyRecord(int row)
+{
+    if (m_disableCount > 0)
+        return;
+    auto observers = m_observers;
+    for (auto* o : observers)
+        o->recordChanged(*this, row);
+}
+
+void ClientDataSet::notifyScrolled()
+{
+    if (m_disableCount > 0)
+        return;
+    auto observers = m_observers;
+    for (auto* o : observers)
+        o->scrolled(*this);
+}
+
+void ClientDataSet::notifyState()
+{
+    if (m_disableCount > 0)
+        return;
+    auto observers = m_observers;
+    for (auto* o : observers)
+        o->stateChanged(*this);
+}
+
+// --- provider flags of the windows' base ------------------------------------------
+
+void SetFlagField(db::DataSet& ds, const QStringList& fields, int flags)
+{
+    for (const QString& name : fields) {
+        db::Field& f = ds.FieldByName(name);
+        f.setProviderFlags(flags);
+        f.setRequired(false);
+    }
+}
+
+void SetFlagKey(db::DataSet& ds, const QStringList& keys)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        db::Field& f = ds.Fields(i);
+        if (keys.contains(f.FieldName(), Qt::CaseSensitive))
+            f.setProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
+        else
+            f.setProviderFlags(f.ProviderFlags() & ~db::pfInWhere);
+    }
+}
+
+} // namespace kel::data

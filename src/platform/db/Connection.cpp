@@ -1,0 +1,464 @@
+#include "platform/db/Connection.h"
+#include "platform/db/DbInternal.h"
+#include "platform/db/Query.h"
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kel::db {
+
+namespace {
+std::function<void(Connection&)>& serverInstaller()
+{
+    static std::function<void(Connection&)> installer;
+    return installer;
+}
+
+// Sequences live in this table of the database file.
+const char* const kSequenceTable = "SYS$SEQUENCES";
+} // namespace
+
+void Connection::Impl::check(int rc, const QString& what) const
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw DbError(QStringLiteral("%1: %2").arg(what, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+void Connection::Impl::refreshColumnTypes()
+{
+    if (!db)
+        return;
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (version == schemaVersionSeen)
+        return;
+    schemaVersionSeen = version;
+    tableColumns.clear();
+    anyColumnType.clear();
+    QStringList tables;
+    QHash<QString, QString> views;   // name -> its SELECT
+    if (sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            tables << name;
+            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "view") == 0) {
+                const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                static const QRegularExpression as(QStringLiteral("\\bAS\\s+(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
+                const auto m = as.match(sql);
+                if (m.hasMatch())
+                    views.insert(name.toUpper(), sql.mid(m.capturedStart(1)));
+            }
+        }
+    sqlite3_finalize(st);
+    for (const QString& table : tables) {
+        const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        const QByteArray tn = table.toUtf8();
+        sqlite3_bind_text(st, 1, tn.constData(), int(tn.size()), SQLITE_TRANSIENT);
+        auto& cols = tableColumns[table.toUpper()];
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+            const QString ty = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
+            cols.insert(col, ty);
+            if (ty.startsWith(u"DATE") || !anyColumnType.contains(col))
+                anyColumnType.insert(col, ty);
+        }
+        sqlite3_finalize(st);
+        // A view's expression columns have no declared type: infer it from the view's text
+        // (tables come first, so the columns the view reads are known).
+        auto vit = views.constFind(table.toUpper());
+        if (vit != views.constEnd()) {
+            QHash<QString, detail::SqlType> hints;
+            try {
+                hints = detail::selectHints(*self, *vit);
+            } catch (const DbError&) {
+            }
+            for (auto h = hints.cbegin(); h != hints.cend(); ++h) {
+                auto cit = cols.find(h.key());
+                if (cit == cols.end() || !cit->isEmpty())
+                    continue;
+                *cit = h.value() == detail::SqlType::Date ? QStringLiteral("DATE") : h.value() == detail::SqlType::Number ? QStringLiteral("NUMBER") : QStringLiteral("VARCHAR2");
+                if (h.value() == detail::SqlType::Date)
+                    anyColumnType.insert(h.key(), *cit);
+            }
+        }
+    }
+}
+
+bool Connection::Impl::tableExists(const QString& sqliteName)
+{
+    if (!db)
+        return false;
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND upper(name) = upper(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray n = sqliteName.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+bool Connection::Impl::sequenceExists(const QString& upperName)
+{
+    if (!db || !tableExists(QString::fromLatin1(kSequenceTable)))
+        return false;
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM \"SYS$SEQUENCES\" WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray n = upperName.toUpper().toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+qint64 Connection::Impl::nextVal(const QString& nameIn)
+{
+    const QString name = nameIn.trimmed().toUpper();
+    auto missing = [&]() { return DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(name)); };
+    if (!db)
+        throw DbError(QStringLiteral("Conexão fechada"));
+    if (!seqNext) {
+        if (!tableExists(QString::fromLatin1(kSequenceTable)))
+            throw missing();
+        check(sqlite3_prepare_v2(db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE", -1, &seqNext, nullptr),
+              QStringLiteral("Sequência %1").arg(name));
+    }
+    const QByteArray n = name.toUtf8();
+    sqlite3_reset(seqNext);
+    sqlite3_bind_text(seqNext, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(seqNext);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(seqNext);
+        if (rc == SQLITE_DONE)
+            throw missing();
+        check(rc, QStringLiteral("Sequência %1").arg(name));
+    }
+    const qint64 v = sqlite3_column_int64(seqNext, 0);
+    while (sqlite3_step(seqNext) == SQLITE_ROW) {
+    }
+    sqlite3_reset(seqNext);
+    currVals.insert(name, v);
+    if (!sqlite3_get_autocommit(db))
+        seqAdvancedInTx.insert(name, v);
+    return v;
+}
+
+void Connection::Impl::finalizeSequenceStatements()
+{
+    sqlite3_finalize(seqNext);
+    seqNext = nullptr;
+    sqlite3_finalize(seqRestore);
+    seqRestore = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+
+Connection::Connection() : d(std::make_unique<Impl>())
+{
+    d->self = this;
+    ServerClock = [] { return QDateTime::currentDateTime(); };
+}
+
+Connection::~Connection()
+{
+    Close();
+    d->statementCache.clear();
+}
+
+void Connection::setParam(const QString& name, const QString& value)
+{
+    d->params.insert(name.toUpper(), value);
+}
+
+QString Connection::param(const QString& name) const
+{
+    return d->params.value(name.toUpper());
+}
+
+void Connection::setServerInstaller(std::function<void(Connection&)> installer)
+{
+    serverInstaller() = std::move(installer);
+}
+
+void Connection::Open()
+{
+    if (d->db)
+        return;
+    if (Database.isEmpty())
+        throw DbError(QStringLiteral("Banco de dados não informado"));
+    sqlite3* db = nullptr;
+    int rc;
+    if (Database == u":memory:") {
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
+    } else {
+        if (!QFileInfo(Database).isFile()) {
+            throw DbError(QStringLiteral("Banco de dados não encontrado: %1").arg(Database));
+        }
+        rc = sqlite3_open_v2(QFileInfo(Database).absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
+    }
+    // A file that is no database shows itself on the first read.
+    char* err = nullptr;
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+        sqlite3_free(err);
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
+    }
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    d->db = db;
+    d->session.clear();
+    d->currVals.clear();
+    d->seqAdvancedInTx.clear();
+    d->schemaVersionSeen = -1;
+    try {
+        detail::registerOracleFunctions(*this, db);
+        for (const auto& f : std::as_const(d->functions))
+            d->registerHostFunction(*f);
+        if (serverInstaller())
+            serverInstaller()(*this);
+        if (AfterConnect)
+            AfterConnect(*this);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Connection::Close()
+{
+    if (!d->db)
+        return;
+    if (d->closingHook)
+        d->closingHook();
+    // Prepared queries lose their statements; they prepare again on the next use.
+    const auto queries = d->queries;
+    for (void* q : queries)
+        static_cast<Query*>(q)->Unprepare();
+    // An open transaction ends as a rollback (sequences keep their values).
+    if (InTransaction()) {
+        try {
+            Rollback();
+        } catch (const DbError&) {
+        }
+    }
+    d->finalizeSequenceStatements();
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    d->session.clear();
+    d->currVals.clear();
+    d->seqAdvancedInTx.clear();
+}
+
+bool Connection::Connected() const { return d->db != nullptr; }
+
+sqlite3* Connection::handle() const { return d->db; }
+
+static void requireOpen(const Connection& c)
+{
+    if (!c.Connected())
+        throw DbError(QStringLiteral("Conexão com o banco de dados fechada"));
+}
+
+void Connection::StartTransaction()
+{
+    requireOpen(*this);
+    if (InTransaction())
+        throw DbError(QStringLiteral("Já existe uma transação ativa"));
+    d->check(sqlite3_exec(d->db, "BEGIN", nullptr, nullptr, nullptr), QStringLiteral("Início de transação"));
+    d->seqAdvancedInTx.clear();
+}
+
+void Connection::Commit()
+{
+    requireOpen(*this);
+    if (!InTransaction())
+        return;
+    d->check(sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr), QStringLiteral("Commit"));
+    d->seqAdvancedInTx.clear();
+}
+
+void Connection::Rollback()
+{
+    requireOpen(*this);
+    if (!InTransaction())
+        return;
+    d->check(sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr), QStringLiteral("Rollback"));
+    // A sequence never goes back, as in Oracle: the values handed out inside the
+    // transaction are written again after the rollback.
+    const auto advanced = d->seqAdvancedInTx;
+    d->seqAdvancedInTx.clear();
+    for (auto it = advanced.cbegin(); it != advanced.cend(); ++it) {
+        if (!d->seqRestore)
+            d->check(sqlite3_prepare_v2(d->db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
+                                               "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
+                                        -1, &d->seqRestore, nullptr),
+                     QStringLiteral("Sequência"));
+        const QByteArray n = it.key().toUtf8();
+        sqlite3_reset(d->seqRestore);
+        sqlite3_bind_text(d->seqRestore, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(d->seqRestore, 2, it.value());
+        sqlite3_step(d->seqRestore);
+        sqlite3_reset(d->seqRestore);
+    }
+}
+
+bool Connection::InTransaction() const
+{
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
+
+namespace {
+void bindPositional(Query& q, const QVariantList& values)
+{
+    if (values.size() > q.ParamCount())
+        throw DbError(QStringLiteral("Valores demais para os parâmetros do texto SQL (%1 para %2)").arg(values.size()).arg(q.ParamCount()));
+    for (int i = 0; i < values.size(); ++i)
+        q.Params(i).setValue(values[i]);
+    // A reused statement must not run with the previous call's values.
+    if (values.size() < q.ParamCount())
+        throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(q.Params(values.size()).Name()));
+}
+} // namespace
+
+namespace {
+// Takes a prepared query for the text from the connection's cache (a fresh one
+// when the cached query is in use by an outer call of the same text).
+class CachedStatement {
+public:
+    CachedStatement(Connection& c, const QString& sql)
+    {
+        auto& cache = c.impl().statementCache;
+        auto it = cache.find(sql);
+        if (it != cache.end() && !(*it)->busy) {
+            m_entry = *it;
+        } else if (it == cache.end()) {
+            if (cache.size() >= 256)
+                cache.clear();
+            m_entry = std::make_shared<Connection::Impl::CachedQuery>();
+            m_entry->query = std::make_unique<Query>(&c);
+            m_entry->query->setSQL(sql);
+            cache.insert(sql, m_entry);
+        } else {
+            m_own = std::make_unique<Query>(&c);
+            m_own->setSQL(sql);
+        }
+        if (m_entry)
+            m_entry->busy = true;
+    }
+    ~CachedStatement()
+    {
+        if (m_entry) {
+            m_entry->query->Close();
+            m_entry->busy = false;
+        }
+    }
+    Query& query() { return m_entry ? *m_entry->query : *m_own; }
+
+private:
+    std::shared_ptr<Connection::Impl::CachedQuery> m_entry;
+    std::unique_ptr<Query> m_own;
+};
+} // namespace
+
+int Connection::ExecSQL(const QString& sql, const QVariantList& values)
+{
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
+    bindPositional(q, values);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& values)
+{
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
+    bindPositional(q, values);
+    q.Open();
+    if (q.IsEmpty() || q.FieldCount() == 0)
+        return {};
+    return q.Fields(0).Value();
+}
+
+void Connection::registerFunction(const QString& name, int nArgs, HostFunction fn)
+{
+    const QString key = name.trimmed().toUpper();
+    auto f = std::make_shared<Impl::Fn>(Impl::Fn{key, nArgs, std::move(fn)});
+    d->functions.insert(key, f);
+    d->registerHostFunction(*f);
+}
+
+void Connection::registerProcedure(const QString& name, HostProcedure fn)
+{
+    d->procedures.insert(name.trimmed().toUpper(), std::move(fn));
+}
+
+bool Connection::hasFunction(const QString& name) const { return d->functions.contains(name.trimmed().toUpper()); }
+bool Connection::hasProcedure(const QString& name) const { return d->procedures.contains(name.trimmed().toUpper()); }
+
+void Connection::createSequence(const QString& nameIn, qint64 startWith, qint64 incrementBy)
+{
+    requireOpen(*this);
+    const QString name = nameIn.trimmed().toUpper();
+    if (name.isEmpty() || incrementBy == 0)
+        throw DbError(QStringLiteral("Sequência inválida: '%1'").arg(nameIn));
+    d->check(sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$SEQUENCES\" (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL)", nullptr, nullptr, nullptr),
+             QStringLiteral("Tabela de sequências"));
+    if (d->sequenceExists(name))
+        throw DbError(QStringLiteral("ORA-00955: o nome já está sendo usado por um objeto existente: %1").arg(name));
+    sqlite3_stmt* st = nullptr;
+    d->check(sqlite3_prepare_v2(d->db, "INSERT INTO \"SYS$SEQUENCES\" (NAME, LAST_VALUE, INCREMENT_BY) VALUES (?1, ?2, ?3)", -1, &st, nullptr), QStringLiteral("Sequência %1").arg(name));
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, startWith - incrementBy);
+    sqlite3_bind_int64(st, 3, incrementBy);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    d->check(rc, QStringLiteral("Sequência %1").arg(name));
+}
+
+qint64 Connection::nextVal(const QString& name)
+{
+    requireOpen(*this);
+    return d->nextVal(name);
+}
+
+qint64 Connection::currVal(const QString& nameIn)
+{
+    const QString name = nameIn.trimmed().toUpper();
+    auto it = d->currVals.constFind(name);
+    if (it == d->currVals.constEnd()) {
+        if (!d->sequenceExists(name))
+            throw DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(name));
+        throw DbError(QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão").arg(name));
+    }
+    return *it;
+}
+
+QVariant Connection::sessionValue(const QString& key) const { return d->session.value(key.toUpper()); }
+
+void Connection::setSessionValue(const QString& key, const QVariant& value) { d->session.insert(key.toUpper(), value); }
+
+QDateTime Connection::sysdate() const
+{
+    QDateTime now = ServerClock ? ServerClock() : QDateTime::currentDateTime();
+    // Oracle's DATE holds whole seconds.
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+} // namespace kel::db

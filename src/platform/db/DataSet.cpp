@@ -1,0 +1,267 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/DbInternal.h"
+#include "platform/db/DbError.h"
+#include "platform/text/Format.h"
+#include <cmath>
+
+namespace kel::db {
+
+namespace {
+
+[[noreturn]] void notConvertible(const QVariant& v, const QString& what, const char* kind)
+{
+    throw ConversionError(QStringLiteral("'%1' não é um %2 válido (%3)").arg(v.toString(), QString::fromUtf8(kind), what));
+}
+
+} // namespace
+
+// ---- conversions -----------------------------------------------------------------
+
+QString variantAsString(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kel::text::FloatToStr(v.toDouble());
+    case QMetaType::QDateTime:
+        return kel::text::DateTimeToStr(v.toDateTime());
+    case QMetaType::QDate:
+        return kel::text::DateTimeToStr(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+double variantAsFloat(const QVariant& v, const QString& what)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return detail::toDelphiDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return detail::toDelphiDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+    default: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        double out = 0;
+        if (!kel::text::TryStrToFloat(s, out))
+            notConvertible(v, what, "número");
+        return out;
+    }
+    }
+}
+
+qint64 variantAsLargeInt(const QVariant& v, const QString& what)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return v.toLongLong();
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        // A float read as an integer rounds to the nearest, ties to even, as the
+        // original run time's Round did.
+        return qint64(std::nearbyint(variantAsFloat(v, what)));
+    default: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        bool ok = false;
+        const qint64 i = s.toLongLong(&ok);
+        if (ok)
+            return i;
+        double f = 0;
+        if (!kel::text::TryStrToFloat(s, f) || !std::isfinite(f))
+            notConvertible(v, what, "número inteiro");
+        return qint64(std::nearbyint(f));
+    }
+    }
+}
+
+QDateTime variantAsDateTime(const QVariant& v, const QString& what)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        // A number read as a date is the original run time's date number.
+        return detail::fromDelphiDateTime(v.toDouble());
+    default: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        try {
+            return kel::text::StrToDateTime(s);
+        } catch (const kel::text::ConvertError&) {
+            notConvertible(v, what, "data");
+        }
+    }
+    }
+}
+
+// ---- Field ---------------------------------------------------------------------------
+
+const FieldDef& Field::def() const { return m_owner->m_defs[m_index]; }
+
+void Field::setProviderFlags(int flags) { m_owner->m_defs[m_index].providerFlags = flags; }
+void Field::setRequired(bool required) { m_owner->m_defs[m_index].required = required; }
+
+static QString fieldWhat(const DataSet* ds, const FieldDef& d)
+{
+    return ds->Name.isEmpty() ? QStringLiteral("campo %1").arg(d.name) : QStringLiteral("campo %1.%2").arg(ds->Name, d.name);
+}
+
+bool Field::IsNull() const
+{
+    const QVariant v = m_owner->fieldValue(m_index);
+    return v.isNull() || !v.isValid();
+}
+
+QVariant Field::Value() const { return m_owner->fieldValue(m_index); }
+QString Field::AsString() const { return variantAsString(m_owner->fieldValue(m_index)); }
+double Field::AsFloat() const { return variantAsFloat(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
+int Field::AsInteger() const { return int(variantAsLargeInt(m_owner->fieldValue(m_index), fieldWhat(m_owner, def()))); }
+qint64 Field::AsLargeInt() const { return variantAsLargeInt(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
+QDateTime Field::AsDateTime() const { return variantAsDateTime(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = m_owner->fieldValue(m_index);
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        if (s.startsWith(u'T') || s.startsWith(u'Y') || s.startsWith(u'S') || s == u"1")
+            return true;
+        if (s.startsWith(u'F') || s.startsWith(u'N') || s == u"0")
+            return false;
+        notConvertible(v, fieldWhat(m_owner, def()), "valor lógico");
+    }
+    return variantAsFloat(v, fieldWhat(m_owner, def())) != 0;
+}
+
+QByteArray Field::AsBytes() const
+{
+    const QVariant v = m_owner->fieldValue(m_index);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    if (v.isNull() || !v.isValid())
+        return {};
+    return variantAsString(v).toUtf8();
+}
+
+QVariant Field::OldValue() const { return m_owner->fieldOldValue(m_index); }
+QVariant Field::NewValue() const { return m_owner->fieldNewValue(m_index); }
+QVariant Field::CurValue() const { return m_owner->fieldCurValue(m_index); }
+
+void Field::setValue(const QVariant& v) { m_owner->setFieldValue(m_index, v); }
+void Field::setAsString(const QString& v) { m_owner->setFieldValue(m_index, v.isEmpty() ? QVariant() : QVariant(v)); }
+void Field::setAsFloat(double v) { m_owner->setFieldValue(m_index, v); }
+void Field::setAsInteger(qint64 v) { m_owner->setFieldValue(m_index, v); }
+void Field::setAsDateTime(const QDateTime& v) { m_owner->setFieldValue(m_index, v.isValid() ? QVariant(v) : QVariant()); }
+void Field::Clear() { m_owner->setFieldValue(m_index, QVariant()); }
+
+// ---- DataSet ---------------------------------------------------------------------------
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet() = default;
+
+Field& DataSet::Fields(int i)
+{
+    if (i < 0 || i >= int(m_fields.size()))
+        throw DbError(QStringLiteral("Índice de campo fora da faixa: %1%2").arg(i).arg(Name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name)));
+    return *m_fields[i];
+}
+
+Field* DataSet::FindField(const QString& name)
+{
+    auto it = m_byName.constFind(name);
+    if (it != m_byName.constEnd())
+        return m_fields[*it].get();
+    it = m_byUpperName.constFind(name.toUpper());
+    if (it != m_byUpperName.constEnd())
+        return m_fields[*it].get();
+    return nullptr;
+}
+
+Field& DataSet::FieldByName(const QString& name)
+{
+    if (Field* f = FindField(name))
+        return *f;
+    throw DbError(QStringLiteral("Campo '%1' não encontrado%2").arg(name, Name.isEmpty() ? QString() : QStringLiteral(" em %1").arg(Name)));
+}
+
+void DataSet::setFieldValue(int index, const QVariant& v)
+{
+    (void)index;
+    (void)v;
+    throw DbError(QStringLiteral("O conjunto de dados %1 não está em modo de edição").arg(Name));
+}
+
+void DataSet::setFieldDefs(const QList<FieldDef>& defs)
+{
+    m_defs = defs;
+    // Existing field objects stay (references held by callers remain valid).
+    if (m_fields.size() > size_t(defs.size()))
+        m_fields.resize(defs.size());
+    for (int i = int(m_fields.size()); i < defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(this, i));
+    m_byName.clear();
+    m_byUpperName.clear();
+    for (int i = 0; i < defs.size(); ++i) {
+        // A name that stands twice is found at its first occurrence.
+        if (!m_byName.contains(defs[i].name))
+            m_byName.insert(defs[i].name, i);
+        const QString up = defs[i].name.toUpper();
+        if (!m_byUpperName.contains(up))
+            m_byUpperName.insert(up, i);
+    }
+}
+
+} // namespace kel::db

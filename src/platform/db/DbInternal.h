@@ -1,0 +1,136 @@
+#pragma once
+// Internal pieces of the database layer shared by its source files.
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/DataSet.h"
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace kel::db::detail {
+
+// Dates live in the database as Julian day numbers (REAL), so that Oracle's
+// date arithmetic (date - date = days, date + n) works on plain numbers.
+double toJulian(const QDateTime& dt);
+double toJulian(const QDate& d);
+QDateTime fromJulian(double jd);   // local date and time, rounded to the millisecond
+
+// Delphi's date-time number (days since 30/12/1899) for AsFloat of a date.
+double toDelphiDateTime(const QDateTime& dt);
+QDateTime fromDelphiDateTime(double v);
+
+// Oracle's implicit number-to-text conversion with the session's NLS settings
+// (decimal ","): shortest form, no leading zero before the decimal separator.
+QString oracleNumberText(double v);
+QString oracleNumberText(qint64 v);
+
+// Round / truncate a binary double as a decimal number would (values come from
+// decimal inputs; 15 significant digits remove the binary noise first).
+double decimalRound(double v, int digits);
+double decimalTrunc(double v, int digits);
+
+// Oracle TO_CHAR / TO_DATE masks (NLS as set for Brazil: decimal ",", group ".",
+// currency "R$", date format DD/MM/YYYY).
+QString formatNumberMask(double v, const QString& mask);   // DbError on an invalid mask
+QString formatDateMask(const QDateTime& dt, const QString& mask);
+QDateTime parseDateMask(const QString& text, const QString& mask, const QDateTime& now);  // DbError
+double parseNumberMask(const QString& text, const QString& mask);   // DbError ORA-01722
+bool looksLikeDateMask(const QString& mask);
+
+// Binding and reading of values.
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v);
+QVariant sqliteValue(sqlite3_value* v);           // null, qint64, double, QString, QByteArray
+QVariant columnValue(sqlite3_stmt* st, int col);  // same, for a result column
+
+enum class SqlType { Unknown, Number, Text, Date };
+
+// One argument of a procedure call inside an anonymous block.
+struct BlockArg {
+    int param = -1;   // index into the statement's parameters when the argument is a bare parameter
+    int expr = -1;    // otherwise the column of the call's argument SELECT
+    bool isLiteral = false;   // or a constant value
+    QVariant literal;
+    bool isDate = false;      // the expression is a DATE (its Julian day reaches the procedure as a date)
+};
+struct BlockStep {
+    // A procedure call, or an assignment ":p := expr" (procedure empty, target set).
+    QString procedure;   // upper-case Oracle name
+    QList<BlockArg> args;
+    int assignTarget = -1;
+    QString argSql;      // "SELECT e1, e2 ..." for the non-parameter arguments (empty when none)
+    QList<int> argSqlParams;
+};
+
+struct Translation {
+    enum Kind { Sql, Block, CreateSequence, DropSequence };
+    Kind kind = Sql;
+    QString sql;                       // SQLite text (for Sql)
+    QStringList params;                // parameter names in order of first appearance (as written)
+    QList<int> sqlParams;              // parameters used by sql (indices; bound as ?index+1)
+    bool isSelect = false;
+    QHash<QString, SqlType> columnHints;  // upper-case output name -> inferred type of an expression column
+    QSet<QString> quotedNames;         // output names written as quoted identifiers (kept exactly)
+    bool hideSqlInErrors = false;      // the text carries a secret (SET ROLE)
+    QList<BlockStep> steps;            // Block
+    QString sequence;                  // CreateSequence / DropSequence
+    qint64 seqStart = 1, seqIncrement = 1;
+};
+
+// Translates one Oracle statement (or anonymous block) for the connection;
+// DbError names an unsupported construct.
+Translation translate(Connection& c, const QString& oracleSql);
+// Inferred types of the output columns of a SELECT (used for views).
+QHash<QString, SqlType> selectHints(Connection& c, const QString& selectSql);
+// The parameter names of a text (":name", ":1"), in order of first appearance.
+QStringList scanParams(const QString& oracleSql);
+
+// Name mangling of schema objects in the one database file.
+bool isSchemaName(const QString& upperName);
+QString mangleObject(const QString& schema, const QString& name);      // TORVA_FIN, REMESSA -> TORVA_FIN__REMESSA
+QString hostFunctionSqlName(const QString& oracleName);                  // TORVA.PKG.F -> TORVA__PKG__F
+
+// Registers the Oracle functions on an open handle.
+void registerOracleFunctions(Connection& c, sqlite3* db);
+
+} // namespace kel::db::detail
+
+// Connection internals used by Query and the translator.
+namespace kel::db {
+
+struct Connection::Impl {
+    Connection* self = nullptr;
+    sqlite3* db = nullptr;
+    QHash<QString, QString> params;   // upper-case name -> value
+    QHash<QString, QVariant> session;
+    struct Fn { QString name; int nArgs; HostFunction fn; };
+    QHash<QString, std::shared_ptr<Fn>> functions;   // upper-case Oracle name
+    QHash<QString, HostProcedure> procedures;        // upper-case Oracle name
+    QHash<QString, qint64> currVals;                 // upper-case sequence name -> last NEXTVAL of the session
+    QHash<QString, qint64> seqAdvancedInTx;          // values to restore after a rollback
+    QSet<void*> queries;                             // live prepared queries (finalised on close)
+    std::function<void()> closingHook;
+    // Column declared types, for the translator's date inference.
+    int schemaVersionSeen = -1;
+    QHash<QString, QHash<QString, QString>> tableColumns;  // upper table -> upper column -> upper decl type
+    QHash<QString, QString> anyColumnType;                 // upper column -> DATE when some table declares it so
+    // Prepared queries of ExecSQL/ExecSQLScalar, reused by SQL text: host
+    // functions run the same few statements once per row of a large query.
+    struct CachedQuery { std::unique_ptr<Query> query; bool busy = false; };
+    QHash<QString, std::shared_ptr<CachedQuery>> statementCache;
+    sqlite3_stmt* seqNext = nullptr;
+    sqlite3_stmt* seqRestore = nullptr;
+
+    void check(int rc, const QString& what) const;
+    void registerHostFunction(const Fn& f);
+    void refreshColumnTypes();
+    bool sequenceExists(const QString& upperName);
+    bool tableExists(const QString& sqliteName);
+    qint64 nextVal(const QString& upperName);
+    void finalizeSequenceStatements();
+};
+
+} // namespace kel::db

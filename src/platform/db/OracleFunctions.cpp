@@ -1,0 +1,981 @@
+// Oracle's functions registered in SQLite with Oracle's semantics (an empty
+// text is null), the session pseudo columns and the host functions.
+#include "platform/db/DbInternal.h"
+#include <cmath>
+
+namespace kel::db::detail {
+
+namespace {
+
+constexpr unsigned kDateSubtype = 'D';   // marks a Julian day that is a DATE within one expression
+
+Connection& conn(sqlite3_context* ctx) { return *static_cast<Connection*>(sqlite3_user_data(ctx)); }
+
+bool isNull(sqlite3_value* v)
+{
+    const int ty = sqlite3_value_type(v);
+    return ty == SQLITE_NULL || (ty == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+bool isNumeric(sqlite3_value* v)
+{
+    const int ty = sqlite3_value_type(v);
+    return ty == SQLITE_INTEGER || ty == SQLITE_FLOAT;
+}
+
+bool isDate(sqlite3_value* v) { return isNumeric(v) && sqlite3_value_subtype(v) == kDateSubtype; }
+
+QString text(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        if (sqlite3_value_subtype(v) == kDateSubtype)
+            return formatDateMask(fromJulian(sqlite3_value_double(v)), QStringLiteral("DD/MM/YYYY"));
+        return oracleNumberText(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_BLOB:
+        return QString::fromLatin1(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default:
+        return {};
+    }
+}
+
+// Implicit conversion of a value to a number (Oracle's NLS decimal ","; a "." is
+// taken too, as values stored by other programs may carry it).
+bool number(sqlite3_value* v, double& out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out = double(sqlite3_value_int64(v));
+        return true;
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return true;
+    case SQLITE_TEXT: {
+        QString s = text(v).trimmed();
+        if (s.count(u',') + s.count(u'.') > 1)
+            return false;
+        s.replace(u',', u'.');
+        bool ok = false;
+        out = s.toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    if (s.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, sqlite3_int64(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+void resultDate(sqlite3_context* ctx, const QDateTime& dt)
+{
+    if (!dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, toJulian(dt));
+    sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
+void resultError(sqlite3_context* ctx, const QString& msg)
+{
+    const QByteArray m = msg.toUtf8();
+    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+}
+
+bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double& out)
+{
+    if (number(v, out))
+        return true;
+    resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(v)));
+    return false;
+}
+
+QDateTime dateArg(sqlite3_value* v)
+{
+    if (isNumeric(v))
+        return fromJulian(sqlite3_value_double(v));
+    return {};
+}
+
+#define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+
+FN(fnNvl)
+{
+    (void)argc;
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+FN(fnNvl2)
+{
+    (void)argc;
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+bool oracleEqual(sqlite3_value* a, sqlite3_value* b)
+{
+    const bool na = isNull(a), nb = isNull(b);
+    if (na || nb)
+        return na && nb;
+    if (isNumeric(a) || isNumeric(b)) {
+        double x, y;
+        return number(a, x) && number(b, y) && x == y;
+    }
+    return text(a) == text(b);
+}
+
+FN(fnDecode)
+{
+    if (argc < 3) {
+        resultError(ctx, QStringLiteral("ORA-00938: argumentos insuficientes para a função DECODE"));
+        return;
+    }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (oracleEqual(argv[0], argv[i])) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        sqlite3_result_value(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double nd;
+    if (!numberArg(ctx, argv[1], nd))
+        return;
+    const qint64 n = qint64(std::trunc(nd));
+    if (n < 1) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    if (s.size() >= n) {
+        resultText(ctx, s.left(n));
+        return;
+    }
+    const QString p = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    QString fill;
+    while (fill.size() < n - s.size())
+        fill += p;
+    fill.truncate(n - s.size());
+    resultText(ctx, left ? fill + s : s + fill);
+}
+
+FN(fnLpad) { pad(ctx, argc, argv, true); }
+FN(fnRpad) { pad(ctx, argc, argv, false); }
+
+FN(fnSubstr)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const QString s = text(argv[0]);
+    double pd, ld = 0;
+    if (!numberArg(ctx, argv[1], pd) || (argc > 2 && !numberArg(ctx, argv[2], ld)))
+        return;
+    qint64 pos = qint64(std::trunc(pd));
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = s.size() + pos + 1;
+    if (pos < 1 || pos > s.size()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 2) {
+        const qint64 len = qint64(std::trunc(ld));
+        if (len < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, s.mid(pos - 1, len));
+    } else {
+        resultText(ctx, s.mid(pos - 1));
+    }
+}
+
+FN(fnInstr)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const QString s = text(argv[0]), sub = text(argv[1]);
+    double pd = 1, od = 1;
+    if ((argc > 2 && !numberArg(ctx, argv[2], pd)) || (argc > 3 && !numberArg(ctx, argv[3], od)))
+        return;
+    qint64 pos = qint64(std::trunc(pd)), occ = qint64(std::trunc(od));
+    if (occ < 1) {
+        resultError(ctx, QStringLiteral("ORA-01428: argumento '%1' está fora da faixa").arg(occ));
+        return;
+    }
+    if (pos == 0) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    qint64 found = 0;
+    if (pos > 0) {
+        qint64 from = pos - 1;
+        for (qint64 k = 0; k < occ; ++k) {
+            found = s.indexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found + 1;
+        }
+    } else {
+        qint64 from = s.size() + pos;
+        for (qint64 k = 0; k < occ; ++k) {
+            found = from < 0 ? -1 : s.lastIndexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found - 1;
+        }
+    }
+    sqlite3_result_int64(ctx, found < 0 ? 0 : found + 1);
+}
+
+FN(fnLength)
+{
+    (void)argc;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, text(argv[0]).size());
+}
+
+FN(fnUpper)
+{
+    (void)argc;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, text(argv[0]).toUpper());
+}
+
+FN(fnLower)
+{
+    (void)argc;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, text(argv[0]).toLower());
+}
+
+FN(fnInitcap)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(argv[0]).toLower();
+    bool start = true;
+    for (QChar& c : s) {
+        if (c.isLetterOrNumber()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    resultText(ctx, s);
+}
+
+void trimSet(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const QString set = argc > 1 ? text(argv[1]) : QStringLiteral(" ");
+    qsizetype a = 0, b = s.size();
+    if (left)
+        while (a < b && set.contains(s[a]))
+            ++a;
+    if (right)
+        while (b > a && set.contains(s[b - 1]))
+            --b;
+    resultText(ctx, s.mid(a, b - a));
+}
+
+FN(fnTrim) { trimSet(ctx, argc, argv, true, true); }
+FN(fnLtrim) { trimSet(ctx, argc, argv, true, false); }
+FN(fnRtrim) { trimSet(ctx, argc, argv, false, true); }
+
+FN(fnReplace)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(argv[0]);
+    if (isNull(argv[1])) {
+        resultText(ctx, s);
+        return;
+    }
+    const QString repl = argc > 2 && !isNull(argv[2]) ? text(argv[2]) : QString();
+    resultText(ctx, s.replace(text(argv[1]), repl));
+}
+
+FN(fnTranslate)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]), from = text(argv[1]), to = text(argv[2]);
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const qsizetype i = from.indexOf(c);
+        if (i < 0)
+            out += c;
+        else if (i < to.size())
+            out += to[i];
+    }
+    resultText(ctx, out);
+}
+
+QString dateMaskArg(int argc, sqlite3_value** argv, int at)
+{
+    return argc > at && !isNull(argv[at]) ? text(argv[at]) : QStringLiteral("DD/MM/YYYY");
+}
+
+void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0])) {
+        resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
+        return;
+    }
+    try {
+        resultText(ctx, formatDateMask(fromJulian(sqlite3_value_double(argv[0])), dateMaskArg(argc, argv, 1)));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+FN(fnToCharDate) { toCharDate(ctx, argc, argv); }
+
+FN(fnToChar)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool dateMask = argc > 1 && looksLikeDateMask(text(argv[1]));
+    if (isDate(argv[0]) || (dateMask && isNumeric(argv[0]))) {
+        toCharDate(ctx, argc, argv);
+        return;
+    }
+    if (argc == 1) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            resultText(ctx, text(argv[0]));
+        return;
+    }
+    double v;
+    if (!numberArg(ctx, argv[0], v))
+        return;
+    try {
+        resultText(ctx, formatNumberMask(v, text(argv[1])));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+FN(fnToDate)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0]) && argc == 1) {
+        resultDate(ctx, fromJulian(sqlite3_value_double(argv[0])));
+        return;
+    }
+    try {
+        resultDate(ctx, parseDateMask(text(argv[0]), dateMaskArg(argc, argv, 1), conn(ctx).sysdate()));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+FN(fnToNumber)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    try {
+        resultNumber(ctx, parseNumberMask(text(argv[0]), argc > 1 ? text(argv[1]) : QString()));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+QDateTime truncDate(const QDateTime& dt, const QString& fmtIn, bool round, bool* ok)
+{
+    const QString f = fmtIn.toUpper().trimmed();
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    *ok = true;
+    if (f == u"DD" || f == u"DDD" || f == u"J") {
+        if (round && t.hour() >= 12)
+            return QDateTime(d.addDays(1), QTime(0, 0));
+        return QDateTime(d, QTime(0, 0));
+    }
+    if (f == u"MM" || f == u"MON" || f == u"MONTH" || f == u"RM") {
+        QDate first(d.year(), d.month(), 1);
+        if (round && d.day() >= 16)
+            first = first.addMonths(1);
+        return QDateTime(first, QTime(0, 0));
+    }
+    if (f == u"YYYY" || f == u"YYY" || f == u"YY" || f == u"Y" || f == u"YEAR" || f == u"SYYYY" || f == u"RRRR" || f == u"RR") {
+        QDate first(d.year(), 1, 1);
+        if (round && d.month() >= 7)
+            first = first.addYears(1);
+        return QDateTime(first, QTime(0, 0));
+    }
+    if (f == u"Q") {
+        QDate first(d.year(), (d.month() - 1) / 3 * 3 + 1, 1);
+        return QDateTime(first, QTime(0, 0));
+    }
+    if (f == u"HH" || f == u"HH24" || f == u"HH12") {
+        QDateTime r(d, QTime(t.hour(), 0));
+        if (round && t.minute() >= 30)
+            r = r.addSecs(3600);
+        return r;
+    }
+    if (f == u"MI") {
+        QDateTime r(d, QTime(t.hour(), t.minute()));
+        if (round && t.second() >= 30)
+            r = r.addSecs(60);
+        return r;
+    }
+    if (f == u"D" || f == u"DY" || f == u"DAY")
+        return QDateTime(d.addDays(-(d.dayOfWeek() % 7)), QTime(0, 0));
+    *ok = false;
+    return {};
+}
+
+void dateTruncOrRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0])) {
+        resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
+        return;
+    }
+    const QString fmt = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QStringLiteral("DD");
+    bool ok = false;
+    QDateTime r = truncDate(dateArg(argv[0]), fmt, round, &ok);
+    if (!ok) {
+        resultError(ctx, QStringLiteral("ORA-01898: precisão demais especificada ('%1')").arg(fmt));
+        return;
+    }
+    resultDate(ctx, r);
+}
+
+FN(fnTruncDate) { dateTruncOrRound(ctx, argc, argv, false); }
+FN(fnRoundDate) { dateTruncOrRound(ctx, argc, argv, true); }
+
+void numTruncOrRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isDate(argv[0]) || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && isNumeric(argv[0]))) {
+        dateTruncOrRound(ctx, argc, argv, round);
+        return;
+    }
+    double v, dd = 0;
+    if (!numberArg(ctx, argv[0], v) || (argc > 1 && !numberArg(ctx, argv[1], dd)))
+        return;
+    const int digits = int(std::trunc(dd));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    double r;
+    if (digits >= 0) {
+        r = round ? decimalRound(v, digits) : decimalTrunc(v, digits);
+    } else {
+        const double p = std::pow(10.0, -digits);
+        r = (round ? decimalRound(v / p, 0) : decimalTrunc(v / p, 0)) * p;
+    }
+    resultNumber(ctx, r);
+}
+
+FN(fnTrunc) { numTruncOrRound(ctx, argc, argv, false); }
+FN(fnRound) { numTruncOrRound(ctx, argc, argv, true); }
+
+FN(fnAddMonths)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double n;
+    if (!numberArg(ctx, argv[1], n))
+        return;
+    const QDateTime dt = dateArg(argv[0]);
+    if (!dt.isValid()) {
+        resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
+        return;
+    }
+    const QDate d = dt.date();
+    QDate r = d.addMonths(int(std::trunc(n)));   // Qt keeps the day or takes the month's last
+    if (d.day() == d.daysInMonth())
+        r = QDate(r.year(), r.month(), r.daysInMonth());
+    resultDate(ctx, QDateTime(r, dt.time()));
+}
+
+FN(fnLastDay)
+{
+    (void)argc;
+    const QDateTime dt = dateArg(argv[0]);
+    if (isNull(argv[0]) || !dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate d = dt.date();
+    resultDate(ctx, QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time()));
+}
+
+FN(fnNextDay)
+{
+    (void)argc;
+    const QDateTime dt = dateArg(argv[0]);
+    if (isNull(argv[0]) || isNull(argv[1]) || !dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const char* const pt[7] = {"SEG", "TER", "QUA", "QUI", "SEX", "SÁB", "DOM"};
+    static const char* const en[7] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString name = text(argv[1]).toUpper().trimmed();
+    int target = 0;
+    for (int i = 0; i < 7; ++i)
+        if (name.startsWith(QString::fromUtf8(pt[i])) || name.startsWith(QString::fromUtf8(en[i])) || (i == 5 && name.startsWith(u"SAB")))
+            target = i + 1;
+    if (target == 0) {
+        resultError(ctx, QStringLiteral("ORA-01846: dia da semana inválido ('%1')").arg(name));
+        return;
+    }
+    int diff = (target - dt.date().dayOfWeek() + 7) % 7;
+    if (diff == 0)
+        diff = 7;
+    resultDate(ctx, dt.addDays(diff));
+}
+
+FN(fnMonthsBetween)
+{
+    (void)argc;
+    const QDateTime a = dateArg(argv[0]), b = dateArg(argv[1]);
+    if (isNull(argv[0]) || isNull(argv[1]) || !a.isValid() || !b.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate da = a.date(), db = b.date();
+    double months = (da.year() - db.year()) * 12 + (da.month() - db.month());
+    const bool bothLast = da.day() == da.daysInMonth() && db.day() == db.daysInMonth();
+    if (da.day() != db.day() && !bothLast) {
+        const double fa = da.day() + a.time().msecsSinceStartOfDay() / 86400000.0;
+        const double fb = db.day() + b.time().msecsSinceStartOfDay() / 86400000.0;
+        months += (fa - fb) / 31.0;
+    }
+    resultNumber(ctx, months);
+}
+
+FN(fnMod)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        sqlite3_result_int64(ctx, b == 0 ? a : a % b);
+        return;
+    }
+    double a, b;
+    if (!numberArg(ctx, argv[0], a) || !numberArg(ctx, argv[1], b))
+        return;
+    resultNumber(ctx, b == 0 ? a : decimalRound(std::fmod(a, b), 12));
+}
+
+void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
+{
+    if (argc == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const bool numeric = isNumeric(argv[0]);
+    int best = 0;
+    for (int i = 1; i < argc; ++i) {
+        int cmp;
+        if (numeric) {
+            double x, y;
+            if (!numberArg(ctx, argv[i], y))
+                return;
+            number(argv[best], x);
+            cmp = y < x ? -1 : (y > x ? 1 : 0);
+        } else {
+            cmp = text(argv[i]).compare(text(argv[best]));
+        }
+        if ((greatest && cmp > 0) || (!greatest && cmp < 0))
+            best = i;
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+FN(fnGreatest) { extreme(ctx, argc, argv, true); }
+FN(fnLeast) { extreme(ctx, argc, argv, false); }
+
+template <typename F>
+void unaryMath(sqlite3_context* ctx, sqlite3_value* v, F f)
+{
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double x;
+    if (!numberArg(ctx, v, x))
+        return;
+    resultNumber(ctx, f(x));
+}
+
+FN(fnAbs) { (void)argc; unaryMath(ctx, argv[0], [](double x) { return std::fabs(x); }); }
+FN(fnCeil) { (void)argc; unaryMath(ctx, argv[0], [](double x) { return std::ceil(decimalRound(x, 12)); }); }
+FN(fnFloor) { (void)argc; unaryMath(ctx, argv[0], [](double x) { return std::floor(decimalRound(x, 12)); }); }
+FN(fnSign) { (void)argc; unaryMath(ctx, argv[0], [](double x) { return double((x > 0) - (x < 0)); }); }
+
+FN(fnPower)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double a, b;
+    if (!numberArg(ctx, argv[0], a) || !numberArg(ctx, argv[1], b))
+        return;
+    resultNumber(ctx, std::pow(a, b));
+}
+
+FN(fnChr)
+{
+    (void)argc;
+    double n;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numberArg(ctx, argv[0], n))
+        return;
+    resultText(ctx, QString(QChar(char16_t(qint64(n) & 0xFFFF))));
+}
+
+FN(fnAscii)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, text(argv[0]).at(0).unicode());
+}
+
+FN(fnConcat)
+{
+    QString s;
+    for (int i = 0; i < argc; ++i)
+        if (!isNull(argv[i]))
+            s += text(argv[i]);
+    resultText(ctx, s);
+}
+
+FN(fnSysdate)
+{
+    (void)argc;
+    (void)argv;
+    resultDate(ctx, conn(ctx).sysdate());
+}
+
+FN(fnUser)
+{
+    (void)argc;
+    (void)argv;
+    Connection& c = conn(ctx);
+    const QVariant u = c.sessionValue(QStringLiteral("USER"));
+    resultText(ctx, u.isValid() && !u.isNull() ? u.toString() : c.UserName.toUpper());
+}
+
+FN(fnUid)
+{
+    (void)argc;
+    (void)argv;
+    const QVariant u = conn(ctx).sessionValue(QStringLiteral("UID"));
+    sqlite3_result_int64(ctx, u.isValid() ? u.toLongLong() : 0);
+}
+
+FN(fnNextval)
+{
+    (void)argc;
+    try {
+        sqlite3_result_int64(ctx, conn(ctx).nextVal(text(argv[0])));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+FN(fnCurrval)
+{
+    (void)argc;
+    try {
+        sqlite3_result_int64(ctx, conn(ctx).currVal(text(argv[0])));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+FN(fnDateArg)
+{
+    (void)argc;
+    sqlite3_result_value(ctx, argv[0]);
+    if (isNumeric(argv[0]))
+        sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
+FN(fnDateLiteral)
+{
+    (void)argc;
+    const QDate d = QDate::fromString(text(argv[0]).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) {
+        resultError(ctx, QStringLiteral("ORA-01861: literal de data inválido ('%1')").arg(text(argv[0])));
+        return;
+    }
+    resultDate(ctx, QDateTime(d, QTime(0, 0)));
+}
+
+struct Def {
+    const char* name;
+    int nArgs;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+const Def kFunctions[] = {
+    {"NVL", 2, fnNvl, true},
+    {"NVL2", 3, fnNvl2, true},
+    {"DECODE", -1, fnDecode, true},
+    {"LPAD", 2, fnLpad, true},
+    {"LPAD", 3, fnLpad, true},
+    {"RPAD", 2, fnRpad, true},
+    {"RPAD", 3, fnRpad, true},
+    {"SUBSTR", 2, fnSubstr, true},
+    {"SUBSTR", 3, fnSubstr, true},
+    {"INSTR", 2, fnInstr, true},
+    {"INSTR", 3, fnInstr, true},
+    {"INSTR", 4, fnInstr, true},
+    {"LENGTH", 1, fnLength, true},
+    {"UPPER", 1, fnUpper, true},
+    {"LOWER", 1, fnLower, true},
+    {"INITCAP", 1, fnInitcap, true},
+    {"TRIM", 1, fnTrim, true},
+    {"TRIM", 2, fnTrim, true},
+    {"LTRIM", 1, fnLtrim, true},
+    {"LTRIM", 2, fnLtrim, true},
+    {"RTRIM", 1, fnRtrim, true},
+    {"RTRIM", 2, fnRtrim, true},
+    {"REPLACE", 2, fnReplace, true},
+    {"REPLACE", 3, fnReplace, true},
+    {"TRANSLATE", 3, fnTranslate, true},
+    {"TO_CHAR", 1, fnToChar, true},
+    {"TO_CHAR", 2, fnToChar, true},
+    {"KEL_TO_CHAR_DATE", 1, fnToCharDate, true},
+    {"KEL_TO_CHAR_DATE", 2, fnToCharDate, true},
+    {"TO_DATE", 1, fnToDate, true},
+    {"TO_DATE", 2, fnToDate, true},
+    {"TO_NUMBER", 1, fnToNumber, true},
+    {"TO_NUMBER", 2, fnToNumber, true},
+    {"TRUNC", 1, fnTrunc, true},
+    {"TRUNC", 2, fnTrunc, true},
+    {"ROUND", 1, fnRound, true},
+    {"ROUND", 2, fnRound, true},
+    {"KEL_TRUNC_DATE", 1, fnTruncDate, true},
+    {"KEL_TRUNC_DATE", 2, fnTruncDate, true},
+    {"KEL_ROUND_DATE", 1, fnRoundDate, true},
+    {"KEL_ROUND_DATE", 2, fnRoundDate, true},
+    {"ADD_MONTHS", 2, fnAddMonths, true},
+    {"LAST_DAY", 1, fnLastDay, true},
+    {"NEXT_DAY", 2, fnNextDay, true},
+    {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+    {"MOD", 2, fnMod, true},
+    {"GREATEST", -1, fnGreatest, true},
+    {"LEAST", -1, fnLeast, true},
+    {"ABS", 1, fnAbs, true},
+    {"CEIL", 1, fnCeil, true},
+    {"FLOOR", 1, fnFloor, true},
+    {"SIGN", 1, fnSign, true},
+    {"POWER", 2, fnPower, true},
+    {"CHR", 1, fnChr, true},
+    {"ASCII", 1, fnAscii, true},
+    {"CONCAT", 2, fnConcat, true},
+    {"KEL_CONCAT", -1, fnConcat, true},
+    // SYSDATE is one value per statement run, as in Oracle: a deterministic
+    // function without arguments is evaluated once per run.
+    {"KEL_SYSDATE", 0, fnSysdate, true},
+    {"KEL_USER", 0, fnUser, true},
+    {"KEL_UID", 0, fnUid, true},
+    {"KEL_NEXTVAL", 1, fnNextval, false},
+    {"KEL_CURRVAL", 1, fnCurrval, false},
+    {"KEL_DATEARG", 1, fnDateArg, true},
+    {"KEL_DATE_LITERAL", 1, fnDateLiteral, true},
+};
+
+} // namespace
+
+void registerOracleFunctions(Connection& c, sqlite3* db)
+{
+    for (const Def& d : kFunctions) {
+        const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function_v2(db, d.name, d.nArgs, flags, &c, d.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(QString::fromLatin1(d.name), QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    // Oracle's LIKE tells upper from lower case.
+    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+}
+
+// ---- host functions ------------------------------------------------------------
+
+namespace {
+
+struct HostFnData {
+    Connection* conn;
+    std::shared_ptr<Connection::Impl::Fn> fn;
+};
+
+void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        if (isDate(argv[i]))
+            args.append(fromJulian(sqlite3_value_double(argv[i])));
+        else
+            args.append(sqliteValue(argv[i]));
+    }
+    QVariant r;
+    try {
+        r = data->fn->fn(*data->conn, args);
+    } catch (const std::exception& e) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
+        return;
+    }
+    if (!r.isValid() || r.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (r.typeId()) {
+    case QMetaType::QDateTime:
+        resultDate(ctx, r.toDateTime());
+        return;
+    case QMetaType::QDate:
+        resultDate(ctx, QDateTime(r.toDate(), QTime(0, 0)));
+        return;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_result_int64(ctx, r.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(ctx, r.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = r.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        resultText(ctx, r.toString());
+    }
+}
+
+void destroyHostFn(void* p) { delete static_cast<HostFnData*>(p); }
+
+} // namespace
+
+} // namespace kel::db::detail
+
+namespace kel::db {
+
+void Connection::Impl::registerHostFunction(const Fn& f)
+{
+    if (!db)
+        return;
+    auto it = functions.constFind(f.name.toUpper());
+    auto* data = new detail::HostFnData{self, *it};
+    const QByteArray name = detail::hostFunctionSqlName(f.name).toUtf8();
+    const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data, detail::hostFunctionCall, nullptr, nullptr, detail::destroyHostFn);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(f.name, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+} // namespace kel::db

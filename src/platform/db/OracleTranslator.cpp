@@ -1,0 +1,1251 @@
+// Translation of the Oracle SQL the system speaks into SQLite, on tokens, once
+// per prepare. String literals, quoted identifiers and comments pass untouched.
+//
+// What is translated:
+//  - schema-qualified names: TORVA_FIN.REMESSA -> TORVA_FIN__REMESSA (all schemas
+//    live in one database file);
+//  - [schema.]seq.NEXTVAL / CURRVAL -> KEL_NEXTVAL('SCHEMA.SEQ') / KEL_CURRVAL(...);
+//  - SYSDATE, USER, UID, DUAL, DATE 'yyyy-mm-dd', MINUS;
+//  - DELETE table WHERE (no FROM), SELECT ... FOR UPDATE (the clause is dropped:
+//    one connection holds the database), UPDATE t A SET A.COL = ...;
+//  - calls of registered host functions SCHEMA[.PACKAGE].NAME[(args)];
+//  - a || b -> KEL_CONCAT(a, b) (null counts as '' as in Oracle);
+//  - '' -> NULL (Oracle's empty text is null);
+//  - TRUNC / ROUND / TO_CHAR of a date -> the date forms of those functions;
+//  - WHERE ROWNUM = 0 -> WHERE 0 = 1 (a query that only learns its columns);
+//  - anonymous blocks that call registered procedures or assign parameters;
+//  - SET ROLE r IDENTIFIED BY p -> the procedure SYS.SET_ROLE(r, p);
+//  - CREATE SEQUENCE / DROP SEQUENCE.
+// Refused with a DbError naming the construct: ROWNUM (other uses), CONNECT BY,
+// PRIOR, (+) outer joins, MERGE, DECLARE blocks, unknown procedures and unknown
+// package functions.
+#include "platform/db/DbInternal.h"
+#include <QRegularExpression>
+
+namespace kel::db::detail {
+
+namespace {
+
+const char* const kSchemas[] = {"TORVA", "TORVA_FIN", "TORVA_FIS", "TORVA_MAT", "TORVA_VEN", "TORVA_NFE", "TORVA_RH"};
+
+// Words that may stand before "(" without being a function name, or end a
+// select item without being an alias.
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> k = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "VALUES", "AS", "ON", "JOIN", "INNER",
+        "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "GROUP", "ORDER", "BY", "HAVING", "UNION", "ALL", "MINUS",
+        "INTERSECT", "EXCEPT", "CASE", "WHEN", "THEN", "ELSE", "END", "IS", "NULL", "LIKE", "BETWEEN", "INTO",
+        "SET", "UPDATE", "DELETE", "INSERT", "DISTINCT", "ASC", "DESC", "WITH", "TABLE", "VIEW", "INDEX",
+        "CREATE", "DROP", "USING", "ESCAPE", "OVER", "PARTITION", "PRIMARY", "KEY", "REFERENCES", "CHECK",
+        "UNIQUE", "CONSTRAINT", "DEFAULT", "FOR", "NULLS", "FIRST", "LAST", "RETURNING"};
+    return k;
+}
+
+enum class T { Space, Comment, Ident, Quoted, String, Number, Param, Op };
+
+struct Tok {
+    T type;
+    QString text;
+    QString upper;      // identifiers and operators: upper-case text; quoted: inner text
+    int match = -1;     // matching parenthesis (token index), CASE <-> END
+    int param = -1;     // parameter index
+    // Rewrites (rendering: pre + (replaced ? repl : text) + post).
+    QString pre, post, repl;
+    QString tail;   // after post: the output name added to a select item
+    bool replaced = false;
+};
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+class Translator {
+public:
+    Translator(Connection* c, const QString& sql) : m_conn(c), m_src(sql) {}
+
+    Translation run();
+    QStringList params()
+    {
+        tokenize();
+        return out.params;
+    }
+    // Inferred types of the output columns of a SELECT (a view's text).
+    QHash<QString, SqlType> hints()
+    {
+        tokenize();
+        if (sig.isEmpty())
+            return {};
+        collectAliases(sig[0], sig.last());
+        selectLists(sig[0], sig.last(), true);
+        return out.columnHints;
+    }
+
+private:
+    Connection* m_conn;
+    QString m_src;
+    bool m_typesFresh = false;
+    QList<Tok> t;
+    QList<int> sig;            // indices of significant tokens
+    QHash<int, int> sigPos;    // token index -> position in sig
+    Translation out;
+    QHash<QString, int> paramIndex;   // upper-case name -> index
+    QHash<QString, QString> aliases;  // upper alias -> sqlite table name
+
+    // ---- tokens
+    void tokenize();
+    [[noreturn]] void refuse(const QString& what) const
+    {
+        throw DbError(QStringLiteral("Construção SQL não suportada: %1").arg(what));
+    }
+    int nextSig(int i) const
+    {
+        auto it = sigPos.constFind(i);
+        int p = it == sigPos.constEnd() ? -1 : *it;
+        if (p < 0) {
+            for (int j = i + 1; j < t.size(); ++j)
+                if (t[j].type != T::Space && t[j].type != T::Comment)
+                    return j;
+            return -1;
+        }
+        return p + 1 < sig.size() ? sig[p + 1] : -1;
+    }
+    int prevSig(int i) const
+    {
+        auto it = sigPos.constFind(i);
+        if (it == sigPos.constEnd()) {
+            for (int j = i - 1; j >= 0; --j)
+                if (t[j].type != T::Space && t[j].type != T::Comment)
+                    return j;
+            return -1;
+        }
+        return *it > 0 ? sig[*it - 1] : -1;
+    }
+    bool is(int i, const char* op) const { return i >= 0 && i < t.size() && (t[i].type == T::Op || t[i].type == T::Ident) && t[i].upper == QLatin1String(op); }
+    bool isWord(int i) const { return i >= 0 && t[i].type == T::Ident; }
+    bool isKeyword(int i) const { return isWord(i) && keywords().contains(t[i].upper); }
+    bool isOperandEnd(int i) const
+    {
+        if (i < 0)
+            return false;
+        switch (t[i].type) {
+        case T::Quoted:
+        case T::String:
+        case T::Number:
+        case T::Param:
+            return true;
+        case T::Ident:
+            return !keywords().contains(t[i].upper) || t[i].upper == u"NULL" || t[i].upper == u"END";
+        case T::Op:
+            return t[i].text == u")";
+        default:
+            return false;
+        }
+    }
+
+    // ---- passes
+    void translateRange(int from, int to);   // token indices, inclusive
+    void chains(int from, int to);
+    void concat(int from, int to);
+    void functionsOnDates(int from, int to);
+    void collectAliases(int from, int to);
+    void selectLists(int from, int to, bool topLevel);
+    QString render(int from, int to, QList<int>* usedParams) const;
+
+    // ---- inference
+    SqlType infer(int a, int b);
+    SqlType inferFunction(const QString& name, int open);
+    SqlType columnType(const QList<QString>& parts);
+    QList<QPair<int, int>> args(int open) const;   // argument ranges (sig token indices) of a call
+
+    int operandStart(int k) const;
+    int operandEnd(int k) const;
+    int primaryStart(int j) const;
+    int primaryEnd(int j) const;
+    int chainStart(int j) const;
+    int chainEnd(int j) const;
+
+    void blockStatement(int from, int to);
+    void setRole();
+    void sequenceDdl(bool create);
+    QList<QString> chainParts(int a, int b) const;
+};
+
+void Translator::tokenize()
+{
+    const QString& s = m_src;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        Tok tk{T::Op, {}, {}};
+        int start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace())
+                ++i;
+            tk.type = T::Space;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            tk.type = T::Comment;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            int e = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            tk.type = T::Comment;
+        } else if (c == u'\'') {
+            ++i;
+            while (i < n) {
+                if (s[i] == u'\'') {
+                    if (i + 1 < n && s[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            tk.type = T::String;
+        } else if (c == u'"') {
+            int e = s.indexOf(u'"', i + 1);
+            i = e < 0 ? n : e + 1;
+            tk.type = T::Quoted;
+        } else if (isIdentStart(c)) {
+            while (i < n && isIdentChar(s[i]))
+                ++i;
+            tk.type = T::Ident;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && s[i].isDigit())
+                ++i;
+            if (i < n && s[i] == u'.' && !(i + 1 < n && s[i + 1] == u'.')) {
+                ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            if (i < n && (s[i] == u'e' || s[i] == u'E') && i + 1 < n
+                && (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
+                i += 2;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            tk.type = T::Number;
+        } else if (c == u':' && i + 1 < n && (isIdentChar(s[i + 1])) && !(i > 0 && s[i - 1] == u':')) {
+            ++i;
+            while (i < n && isIdentChar(s[i]))
+                ++i;
+            tk.type = T::Param;
+        } else {
+            static const char* const two[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>", "::", "^=", "**"};
+            bool matched = false;
+            for (const char* op : two) {
+                if (i + 1 < n && s[i] == QLatin1Char(op[0]) && s[i + 1] == QLatin1Char(op[1])) {
+                    i += 2;
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched)
+                ++i;
+            tk.type = T::Op;
+        }
+        tk.text = s.mid(start, i - start);
+        if (tk.type == T::Ident || tk.type == T::Op)
+            tk.upper = tk.text.toUpper();
+        else if (tk.type == T::Quoted)
+            tk.upper = tk.text.mid(1, tk.text.size() - 2);
+        if (tk.type == T::Param) {
+            const QString name = tk.text.mid(1);
+            const QString key = name.toUpper();
+            auto it = paramIndex.constFind(key);
+            if (it == paramIndex.constEnd()) {
+                tk.param = int(out.params.size());
+                paramIndex.insert(key, tk.param);
+                out.params.append(name);
+            } else {
+                tk.param = *it;
+            }
+        }
+        t.append(tk);
+    }
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].type != T::Space && t[k].type != T::Comment) {
+            sigPos.insert(k, int(sig.size()));
+            sig.append(k);
+        }
+    }
+    // Parentheses and CASE ... END.
+    QList<int> parens, cases;
+    for (int k : sig) {
+        if (t[k].type == T::Op && t[k].text == u"(") {
+            parens.append(k);
+        } else if (t[k].type == T::Op && t[k].text == u")") {
+            if (parens.isEmpty())
+                throw DbError(QStringLiteral("Parêntese sem par no texto SQL"));
+            int o = parens.takeLast();
+            t[o].match = k;
+            t[k].match = o;
+        } else if (t[k].type == T::Ident && t[k].upper == u"CASE") {
+            cases.append(k);
+        } else if (t[k].type == T::Ident && t[k].upper == u"END" && !cases.isEmpty()) {
+            int o = cases.takeLast();
+            t[o].match = k;
+            t[k].match = o;
+        }
+    }
+    if (!parens.isEmpty())
+        throw DbError(QStringLiteral("Parêntese sem par no texto SQL"));
+}
+
+QList<QString> Translator::chainParts(int a, int b) const
+{
+    QList<QString> parts;
+    for (int k = a; k >= 0 && k <= b; k = nextSig(k))
+        if (t[k].type == T::Ident || t[k].type == T::Quoted)
+            parts.append(t[k].upper);
+    return parts;
+}
+
+int Translator::chainStart(int j) const
+{
+    while (true) {
+        int p = prevSig(j);
+        if (p >= 0 && is(p, ".")) {
+            int q = prevSig(p);
+            if (q >= 0 && (t[q].type == T::Ident || t[q].type == T::Quoted)) {
+                j = q;
+                continue;
+            }
+        }
+        return j;
+    }
+}
+
+int Translator::chainEnd(int j) const
+{
+    while (true) {
+        int p = nextSig(j);
+        if (p >= 0 && is(p, ".")) {
+            int q = nextSig(p);
+            if (q >= 0 && (t[q].type == T::Ident || t[q].type == T::Quoted || (t[q].type == T::Op && t[q].text == u"*"))) {
+                j = q;
+                continue;
+            }
+        }
+        return j;
+    }
+}
+
+int Translator::primaryStart(int j) const
+{
+    if (t[j].type == T::Op && t[j].text == u")") {
+        int o = t[j].match;
+        int p = prevSig(o);
+        // f(...) OVER (...): the window belongs to the call before it.
+        if (p >= 0 && is(p, "OVER")) {
+            int q = prevSig(p);
+            if (q >= 0 && t[q].type == T::Op && t[q].text == u")")
+                return primaryStart(q);
+        }
+        if (p >= 0 && (t[p].type == T::Ident || t[p].type == T::Quoted) && !isKeyword(p))
+            return chainStart(p);
+        return o;
+    }
+    if (t[j].type == T::Ident && t[j].upper == u"END" && t[j].match >= 0)
+        return t[j].match;
+    if (t[j].type == T::Ident || t[j].type == T::Quoted)
+        return chainStart(j);
+    return j;
+}
+
+int Translator::primaryEnd(int j) const
+{
+    if (t[j].type == T::Op && t[j].text == u"(")
+        return t[j].match;
+    if (t[j].type == T::Ident && t[j].upper == u"CASE" && t[j].match >= 0)
+        return t[j].match;
+    if (t[j].type == T::Ident || t[j].type == T::Quoted) {
+        int e = chainEnd(j);
+        int n = nextSig(e);
+        if (n >= 0 && t[n].type == T::Op && t[n].text == u"(" && !isKeyword(e)) {
+            int close = t[n].match;
+            int over = nextSig(close);
+            if (over >= 0 && is(over, "OVER") && is(nextSig(over), "("))
+                return t[nextSig(over)].match;
+            return close;
+        }
+        return e;
+    }
+    return j;
+}
+
+static bool isArith(const QString& s) { return s == u"*" || s == u"/" || s == u"+" || s == u"-"; }
+
+int Translator::operandStart(int k) const
+{
+    int j = prevSig(k);
+    if (j < 0 || !isOperandEnd(j))
+        throw DbError(QStringLiteral("Operador || sem operando à esquerda"));
+    while (true) {
+        j = primaryStart(j);
+        int p = prevSig(j);
+        while (p >= 0 && (is(p, "-") || is(p, "+")) && !isOperandEnd(prevSig(p))) {
+            j = p;
+            p = prevSig(p);
+        }
+        if (p >= 0 && t[p].type == T::Op && isArith(t[p].text)) {
+            int q = prevSig(p);
+            if (q >= 0 && isOperandEnd(q)) {
+                j = q;
+                continue;
+            }
+        }
+        return j;
+    }
+}
+
+int Translator::operandEnd(int k) const
+{
+    int j = nextSig(k);
+    while (true) {
+        while (j >= 0 && (is(j, "-") || is(j, "+")))
+            j = nextSig(j);
+        if (j < 0)
+            throw DbError(QStringLiteral("Operador || sem operando à direita"));
+        j = primaryEnd(j);
+        int n = nextSig(j);
+        if (n >= 0 && t[n].type == T::Op && isArith(t[n].text) && nextSig(n) >= 0) {
+            j = nextSig(n);
+            continue;
+        }
+        return j;
+    }
+}
+
+QList<QPair<int, int>> Translator::args(int open) const
+{
+    QList<QPair<int, int>> r;
+    const int close = t[open].match;
+    int a = nextSig(open);
+    if (a == close)
+        return r;
+    int k = a;
+    while (k >= 0 && k != close) {
+        if (t[k].type == T::Op && t[k].text == u"(") {
+            k = nextSig(t[k].match);
+            continue;
+        }
+        if (t[k].type == T::Op && t[k].text == u",") {
+            r.append({a, prevSig(k)});
+            a = nextSig(k);
+        }
+        k = nextSig(k);
+    }
+    r.append({a, prevSig(close)});
+    return r;
+}
+
+// ---- type inference ---------------------------------------------------------
+
+SqlType Translator::columnType(const QList<QString>& partsIn)
+{
+    auto& ci = m_conn->impl();
+    if (!m_typesFresh) {
+        ci.refreshColumnTypes();   // once per translation: the schema does not change meanwhile
+        m_typesFresh = true;
+    }
+    QList<QString> parts = partsIn;
+    if (parts.size() >= 3 && isSchemaName(parts[0]))
+        parts = {mangleObject(parts[0], parts[1]), parts[2]};
+    QString decl;
+    const QString col = parts.last();
+    if (parts.size() >= 2) {
+        QString table = aliases.value(parts[parts.size() - 2], parts[parts.size() - 2]);
+        decl = ci.tableColumns.value(table).value(col);
+    }
+    if (decl.isEmpty())
+        decl = ci.anyColumnType.value(col);
+    if (decl.isEmpty())
+        return SqlType::Unknown;
+    if (decl.startsWith(u"DATE") || decl.startsWith(u"TIMESTAMP"))
+        return SqlType::Date;
+    if (decl.contains(u"CHAR") || decl.contains(u"CLOB") || decl.contains(u"TEXT"))
+        return SqlType::Text;
+    if (decl.startsWith(u"NUMBER") || decl.contains(u"INT") || decl.startsWith(u"FLOAT") || decl.startsWith(u"DEC")
+        || decl.startsWith(u"NUMERIC") || decl.startsWith(u"REAL") || decl.startsWith(u"DOUBLE"))
+        return SqlType::Number;
+    return SqlType::Unknown;
+}
+
+SqlType Translator::inferFunction(const QString& name, int open)
+{
+    static const QSet<QString> dateFns = {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "KEL_SYSDATE",
+                                          "KEL_TRUNC_DATE", "KEL_ROUND_DATE"};
+    static const QSet<QString> textFns = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "UPPER", "LOWER", "TRIM", "LTRIM",
+                                          "RTRIM", "REPLACE", "TRANSLATE", "CHR", "CONCAT", "INITCAP"};
+    static const QSet<QString> numFns = {"TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "CEIL", "FLOOR", "POWER",
+                                         "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN",
+                                         "ROW_NUMBER", "RANK", "DENSE_RANK"};
+    static const QSet<QString> firstArgFns = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
+    if (dateFns.contains(name))
+        return SqlType::Date;
+    if (textFns.contains(name))
+        return SqlType::Text;
+    if (numFns.contains(name))
+        return SqlType::Number;
+    const auto a = args(open);
+    if (firstArgFns.contains(name) && !a.isEmpty()) {
+        SqlType r = infer(a[0].first, a[0].second);
+        if ((name == u"TRUNC" || name == u"ROUND") && r != SqlType::Date)
+            return SqlType::Number;
+        return r;
+    }
+    if ((name == u"NVL" || name == u"COALESCE") && !a.isEmpty()) {
+        for (const auto& r : a) {
+            SqlType ty = infer(r.first, r.second);
+            if (ty != SqlType::Unknown)
+                return ty;
+        }
+        return SqlType::Unknown;
+    }
+    if (name == u"NVL2" && a.size() >= 2)
+        return infer(a[1].first, a[1].second);
+    if (name == u"DECODE" && a.size() >= 3) {
+        for (int i = 2; i < a.size(); i += 2) {
+            SqlType ty = infer(a[i].first, a[i].second);
+            if (ty != SqlType::Unknown)
+                return ty;
+        }
+        if (a.size() % 2 == 0)
+            return infer(a.last().first, a.last().second);
+        return SqlType::Unknown;
+    }
+    if (name == u"CAST" && !a.isEmpty()) {
+        // CAST(x AS type)
+        for (int k = a[0].first; k >= 0 && k <= a[0].second; k = nextSig(k)) {
+            if (is(k, "AS")) {
+                int ty = nextSig(k);
+                if (ty >= 0 && t[ty].upper.startsWith(u"DATE"))
+                    return SqlType::Date;
+                if (ty >= 0 && (t[ty].upper.contains(u"CHAR")))
+                    return SqlType::Text;
+                return SqlType::Number;
+            }
+        }
+    }
+    return SqlType::Unknown;
+}
+
+SqlType Translator::infer(int a, int b)
+{
+    if (a < 0 || b < 0 || a > b)
+        return SqlType::Unknown;
+    while (t[a].type == T::Op && t[a].text == u"(" && t[a].match == b) {
+        a = nextSig(a);
+        b = prevSig(b);
+        if (a < 0 || b < 0 || a > b)
+            return SqlType::Unknown;
+    }
+    // Top-level operators.
+    QList<QPair<int, int>> operands;
+    QList<QString> ops;
+    int opStart = a;
+    bool comparison = false;
+    for (int k = a; k >= 0 && k <= b; k = nextSig(k)) {
+        if (t[k].type == T::Op && t[k].text == u"(") {
+            k = t[k].match;
+            continue;
+        }
+        if (t[k].type == T::Ident && t[k].upper == u"CASE" && t[k].match >= 0) {
+            k = t[k].match;
+            continue;
+        }
+        if (t[k].type == T::Op) {
+            if (t[k].text == u"||")
+                return SqlType::Text;
+            if (isArith(t[k].text) && k != opStart && isOperandEnd(prevSig(k))) {
+                operands.append({opStart, prevSig(k)});
+                ops.append(t[k].text);
+                opStart = nextSig(k);
+                continue;
+            }
+            if (t[k].text == u"=" || t[k].text == u"<" || t[k].text == u">" || t[k].text == u"<=" || t[k].text == u">="
+                || t[k].text == u"<>" || t[k].text == u"!=")
+                comparison = true;
+        } else if (t[k].type == T::Ident && (t[k].upper == u"AND" || t[k].upper == u"OR" || t[k].upper == u"LIKE")) {
+            comparison = true;
+        }
+    }
+    if (comparison)
+        return SqlType::Number;
+    if (!ops.isEmpty()) {
+        operands.append({opStart, b});
+        QList<SqlType> types;
+        for (const auto& o : operands)
+            types.append(infer(o.first, o.second));
+        if (ops.contains(u"*") || ops.contains(u"/"))
+            return SqlType::Number;
+        if (ops.size() == 1 && ops[0] == u"-" && types[0] == SqlType::Date && types[1] == SqlType::Date)
+            return SqlType::Number;
+        for (SqlType ty : types)
+            if (ty == SqlType::Date)
+                return SqlType::Date;
+        return SqlType::Number;
+    }
+    // One primary, possibly with a unary sign.
+    if (is(a, "-") || is(a, "+"))
+        return SqlType::Number;
+    switch (t[a].type) {
+    case T::Number:
+        return SqlType::Number;
+    case T::String:
+        return SqlType::Text;
+    case T::Param:
+        return SqlType::Unknown;
+    case T::Ident:
+    case T::Quoted: {
+        if (t[a].type == T::Ident && t[a].upper == u"CASE") {
+            // Type of the first THEN branch.
+            for (int k = nextSig(a); k >= 0 && k < t[a].match; k = nextSig(k)) {
+                if (t[k].type == T::Op && t[k].text == u"(") {
+                    k = t[k].match;
+                    continue;
+                }
+                if (t[k].type == T::Ident && t[k].upper == u"CASE") {
+                    k = t[k].match;
+                    continue;
+                }
+                if (is(k, "THEN") || is(k, "ELSE")) {
+                    int s = nextSig(k), e = s;
+                    for (int m = s; m >= 0 && m < t[a].match; m = nextSig(m)) {
+                        if (t[m].type == T::Op && t[m].text == u"(") {
+                            m = t[m].match;
+                            e = m;
+                            continue;
+                        }
+                        if (t[m].type == T::Ident && t[m].upper == u"CASE") {
+                            m = t[m].match;
+                            e = m;
+                            continue;
+                        }
+                        if (is(m, "WHEN") || is(m, "ELSE") || is(m, "END"))
+                            break;
+                        e = m;
+                    }
+                    SqlType ty = infer(s, e);
+                    if (ty != SqlType::Unknown)
+                        return ty;
+                }
+            }
+            return SqlType::Unknown;
+        }
+        if (t[a].type == T::Ident && t[a].upper == u"DATE" && nextSig(a) >= 0 && t[nextSig(a)].type == T::String)
+            return SqlType::Date;
+        const int e = chainEnd(a);
+        const QList<QString> parts = chainParts(a, e);
+        const int n = nextSig(e);
+        if (n >= 0 && n <= b && t[n].type == T::Op && t[n].text == u"(") {
+            if (parts.size() == 1)
+                return inferFunction(parts[0], n);
+            return SqlType::Unknown;   // host function
+        }
+        if (parts.size() == 1) {
+            if (parts[0] == u"SYSDATE")
+                return SqlType::Date;
+            if (parts[0] == u"USER")
+                return SqlType::Text;
+            if (parts[0] == u"UID" || parts[0] == u"ROWNUM")
+                return SqlType::Number;
+            if (parts[0] == u"NULL")
+                return SqlType::Unknown;
+        }
+        if (parts.last() == u"NEXTVAL" || parts.last() == u"CURRVAL")
+            return SqlType::Number;
+        return columnType(parts);
+    }
+    default:
+        return SqlType::Unknown;
+    }
+}
+
+// ---- passes -------------------------------------------------------------------
+
+void Translator::collectAliases(int from, int to)
+{
+    static const QSet<QString> afterTable = {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "ON",
+                                             "ORDER", "GROUP", "UNION", "MINUS", "EXCEPT", "INTERSECT", "HAVING",
+                                             "CONNECT", "START", "SET", "USING", "NATURAL", "FOR", "WITH"};
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(is(k, "FROM") || is(k, "JOIN") || is(k, "UPDATE") || is(k, "INTO")))
+            continue;
+        int a = nextSig(k);
+        while (a >= 0 && a <= to) {
+            if (t[a].type == T::Op && t[a].text == u"(") {
+                a = nextSig(t[a].match);
+            } else if (t[a].type == T::Ident || t[a].type == T::Quoted) {
+                int e = chainEnd(a);
+                QList<QString> parts = chainParts(a, e);
+                QString table = parts.size() >= 2 && isSchemaName(parts[0]) ? mangleObject(parts[0], parts[1]) : parts.last();
+                aliases.insert(parts.last(), table);
+                a = nextSig(e);
+                if (a >= 0 && is(a, "AS"))
+                    a = nextSig(a);
+                if (a >= 0 && (t[a].type == T::Ident || t[a].type == T::Quoted) && !afterTable.contains(t[a].upper)
+                    && !keywords().contains(t[a].upper)) {
+                    aliases.insert(t[a].upper, table);
+                    a = nextSig(a);
+                }
+                (void)0;
+            } else {
+                break;
+            }
+            if (a >= 0 && a <= to && is(a, ",") && is(k, "FROM")) {
+                a = nextSig(a);
+                continue;
+            }
+            break;
+        }
+    }
+}
+
+void Translator::chains(int from, int to)
+{
+    auto& ci = m_conn->impl();
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        Tok& tk = t[k];
+        if (tk.type == T::Op && tk.text == u"(") {
+            int a = nextSig(k);
+            int b = a >= 0 ? nextSig(a) : -1;
+            if (is(a, "+") && b >= 0 && t[b].text == u")")
+                refuse(QStringLiteral("junção externa (+); use a forma ANSI (LEFT JOIN)"));
+            continue;
+        }
+        if (tk.type == T::String && tk.text == u"''") {
+            tk.repl = QStringLiteral("NULL");
+            tk.replaced = true;
+            continue;
+        }
+        if (tk.type != T::Ident && tk.type != T::Quoted)
+            continue;
+        const int p = prevSig(k);
+        if (p >= 0 && is(p, "."))
+            continue;   // inside a chain handled from its start
+        const int e = chainEnd(k);
+        const QList<QString> parts = chainParts(k, e);
+        const int n = nextSig(e);
+        const bool call = n >= 0 && t[n].type == T::Op && t[n].text == u"(";
+        auto replaceChain = [&](const QString& text) {
+            for (int m = k; m >= 0 && m <= e; m = nextSig(m)) {
+                t[m].repl.clear();
+                t[m].replaced = true;
+            }
+            // Drop any blanks inside the chain too.
+            for (int m = k + 1; m < e; ++m)
+                if (t[m].type == T::Space || t[m].type == T::Comment) {
+                    t[m].repl.clear();
+                    t[m].replaced = true;
+                }
+            t[k].repl = text;
+        };
+        const QString full = QStringList(parts).join(u'.');
+        if (parts.size() == 1 && tk.type == T::Ident) {
+            const QString& w = parts[0];
+            if (w == u"SYSDATE" || w == u"USER" || w == u"UID") {
+                if (call)
+                    continue;
+                QString fn = w == u"SYSDATE" ? QStringLiteral("KEL_SYSDATE()") : w == u"USER" ? QStringLiteral("KEL_USER()") : QStringLiteral("KEL_UID()");
+                if (p >= 0 && is(p, "DEFAULT"))
+                    fn = u'(' + fn + u')';
+                replaceChain(fn);
+            } else if (w == u"ROWNUM") {
+                // "WHERE ROWNUM = 0" (or "AND ROWNUM = 0"): no rows; anything else is refused.
+                int eq = nextSig(k), zero = eq >= 0 ? nextSig(eq) : -1;
+                if (p >= 0 && (is(p, "WHERE") || is(p, "AND")) && is(eq, "=") && zero >= 0 && t[zero].text == u"0") {
+                    tk.repl = QStringLiteral("0");
+                    tk.replaced = true;
+                    t[zero].repl = QStringLiteral("1");
+                    t[zero].replaced = true;
+                    k = zero;
+                    continue;
+                }
+                refuse(QStringLiteral("ROWNUM"));
+            } else if (w == u"CONNECT" && is(n, "BY")) {
+                refuse(QStringLiteral("CONNECT BY"));
+            } else if (w == u"PRIOR") {
+                refuse(QStringLiteral("PRIOR"));
+            } else if (w == u"DUAL" && p >= 0 && (is(p, "FROM") || is(p, "JOIN") || is(p, ","))) {
+                replaceChain(QStringLiteral("(SELECT 'X' AS DUMMY) DUAL"));
+            } else if (w == u"MINUS") {
+                tk.repl = QStringLiteral("EXCEPT");
+                tk.replaced = true;
+            } else if (w == u"DATE" && n >= 0 && t[n].type == T::String) {
+                tk.repl = QStringLiteral("KEL_DATE_LITERAL(");
+                tk.replaced = true;
+                t[n].post += u')';
+                k = n;
+            } else if (w == u"FOR" && is(n, "UPDATE")) {
+                // SELECT ... FOR UPDATE [OF ...] [NOWAIT]: a single connection needs no row locks.
+                for (int m = k; m >= 0 && m <= to; m = nextSig(m)) {
+                    if (is(m, ";"))
+                        break;
+                    t[m].repl.clear();
+                    t[m].replaced = true;
+                }
+                return;
+            }
+            continue;
+        }
+        if (parts.size() < 2)
+            continue;
+        const QString last = parts.last();
+        if (last == u"NEXTVAL" || last == u"CURRVAL") {
+            const QString seq = QStringList(parts.mid(0, parts.size() - 1)).join(u'.');
+            if (!ci.sequenceExists(seq))
+                throw DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(seq));
+            replaceChain(QStringLiteral("KEL_%1('%2')").arg(last, seq));
+            continue;
+        }
+        if (ci.functions.contains(full)) {
+            replaceChain(hostFunctionSqlName(full) + (call ? QString() : QStringLiteral("()")));
+            if (call) {
+                // Date arguments reach the host function as dates.
+                for (const auto& r : args(n))
+                    if (infer(r.first, r.second) == SqlType::Date) {
+                        t[r.first].pre += QStringLiteral("KEL_DATEARG(");
+                        t[r.second].post += u')';
+                    }
+            }
+            continue;
+        }
+        const bool schema = isSchemaName(parts[0]);
+        if (call) {
+            const bool tableContext = p >= 0 && (is(p, "INTO") || is(p, "TABLE") || is(p, "ON") || is(p, "REFERENCES") || is(p, "VIEW") || is(p, "INDEX"));
+            if (!(schema && parts.size() == 2 && (tableContext || ci.tableExists(mangleObject(parts[0], parts[1])))))
+                throw DbError(QStringLiteral("Função ou procedimento desconhecido: %1").arg(full));
+        }
+        if (schema) {
+            QString name = mangleObject(parts[0], parts[1]);
+            if (t[k].type == T::Quoted)
+                name = u'"' + name + u'"';
+            QString rest;
+            for (int i = 2; i < parts.size(); ++i)
+                rest += u'.' + parts[i];
+            replaceChain(name + rest);
+        }
+    }
+}
+
+void Translator::functionsOnDates(int from, int to)
+{
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (t[k].type != T::Ident)
+            continue;
+        const QString& w = t[k].upper;
+        if (w != u"TRUNC" && w != u"ROUND" && w != u"TO_CHAR")
+            continue;
+        int n = nextSig(k);
+        if (!(n >= 0 && t[n].type == T::Op && t[n].text == u"("))
+            continue;
+        if (prevSig(k) >= 0 && is(prevSig(k), "."))
+            continue;
+        const auto a = args(n);
+        if (a.isEmpty())
+            continue;
+        if (infer(a[0].first, a[0].second) == SqlType::Date) {
+            t[k].repl = QStringLiteral("KEL_%1_DATE").arg(w);
+            t[k].replaced = true;
+        }
+    }
+}
+
+void Translator::concat(int from, int to)
+{
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Op && t[k].text == u"||") || t[k].replaced)
+            continue;
+        int start = operandStart(k);
+        QList<QPair<int, int>> operands;
+        operands.append({start, prevSig(k)});
+        int op = k;
+        while (true) {
+            int end = operandEnd(op);
+            operands.append({nextSig(op), end});
+            t[op].repl = QStringLiteral(",");
+            t[op].replaced = true;
+            int n = nextSig(end);
+            if (n >= 0 && t[n].type == T::Op && t[n].text == u"||") {
+                op = n;
+                continue;
+            }
+            break;
+        }
+        t[start].pre += QStringLiteral("KEL_CONCAT(");
+        t[operands.last().second].post += u')';
+        for (const auto& o : operands) {
+            if (infer(o.first, o.second) == SqlType::Date) {
+                t[o.first].pre += QStringLiteral("KEL_TO_CHAR_DATE(");
+                t[o.second].post += u')';
+            }
+        }
+    }
+}
+
+void Translator::selectLists(int from, int to, bool topLevel)
+{
+    (void)topLevel;
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!is(k, "SELECT"))
+            continue;
+        // Depth of this SELECT: items end at FROM at the same depth or at its closing parenthesis.
+        int a = nextSig(k);
+        if (a >= 0 && (is(a, "DISTINCT") || is(a, "ALL") || is(a, "UNIQUE")))
+            a = nextSig(a);
+        QList<QPair<int, int>> items;
+        int itemStart = a;
+        int m = a;
+        for (; m >= 0 && m <= to; m = nextSig(m)) {
+            if (t[m].type == T::Op && t[m].text == u"(") {
+                m = t[m].match;
+                continue;
+            }
+            if (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0) {
+                m = t[m].match;
+                continue;
+            }
+            if ((t[m].type == T::Op && t[m].text == u")") || is(m, "FROM") || is(m, "INTO") || is(m, ";")
+                || is(m, "UNION") || is(m, "MINUS") || is(m, "EXCEPT") || is(m, "INTERSECT")) {
+                break;
+            }
+            if (t[m].type == T::Op && t[m].text == u",") {
+                items.append({itemStart, prevSig(m)});
+                itemStart = nextSig(m);
+            }
+        }
+        if (itemStart >= 0 && itemStart <= to && (m < 0 || m > to || itemStart < m))
+            items.append({itemStart, (m >= 0 && m <= to) ? prevSig(m) : to});
+        for (const auto& it : items) {
+            int b = it.second;
+            if (b < 0 || it.first < 0 || b < it.first)
+                continue;
+            int exprEnd = b;
+            QString outName;
+            bool quoted = false;
+            const int before = prevSig(b);
+            if ((t[b].type == T::Ident || t[b].type == T::Quoted) && b != it.first && before >= 0
+                && (is(before, "AS") || (isOperandEnd(before) && !is(before, "."))) && !(t[b].type == T::Ident && keywords().contains(t[b].upper))) {
+                outName = t[b].upper;
+                quoted = t[b].type == T::Quoted;
+                exprEnd = is(before, "AS") ? prevSig(before) : before;
+            }
+            const SqlType ty = infer(it.first, exprEnd);
+            const int ce = (t[it.first].type == T::Ident || t[it.first].type == T::Quoted) ? chainEnd(it.first) : -1;
+            const bool plainColumn = ce == exprEnd && !(t[ce].type == T::Op)
+                && !QSet<QString>{"SYSDATE", "USER", "UID", "NEXTVAL", "CURRVAL", "NULL"}.contains(t[ce].upper)
+                && !m_conn->impl().functions.contains(QStringList(chainParts(it.first, ce)).join(u'.'));
+            if (outName.isEmpty()) {
+                if (plainColumn) {
+                    outName = t[ce].upper;
+                    quoted = t[ce].type == T::Quoted;
+                } else if (t[exprEnd].text == u"*") {
+                    continue;
+                } else {
+                    // Oracle names an unnamed expression after its text.
+                    QString text;
+                    for (int q = it.first; q >= 0 && q <= exprEnd; q = nextSig(q))
+                        text += t[q].type == T::String || t[q].type == T::Quoted ? t[q].text : t[q].text.toUpper();
+                    outName = text.left(30);
+                    {
+                        t[exprEnd].tail += QStringLiteral(" AS \"%1\"").arg(QString(outName).replace(u'"', QStringLiteral("\"\"")));
+                        quoted = true;
+                    }
+                }
+            }
+            if (quoted)
+                out.quotedNames.insert(outName);
+            const QString key = outName.toUpper();
+            if (ty != SqlType::Unknown && !out.columnHints.contains(key))
+                out.columnHints.insert(key, ty);
+        }
+    }
+}
+
+QString Translator::render(int from, int to, QList<int>* usedParams) const
+{
+    QString s;
+    for (int k = from; k >= 0 && k <= to && k < t.size(); ++k) {
+        const Tok& tk = t[k];
+        s += tk.pre;
+        if (tk.replaced)
+            s += tk.repl;
+        else if (tk.type == T::Param) {
+            s += u'?' + QString::number(tk.param + 1);
+            if (usedParams && !usedParams->contains(tk.param))
+                usedParams->append(tk.param);
+        } else
+            s += tk.text;
+        s += tk.post;
+        s += tk.tail;
+    }
+    return s;
+}
+
+void Translator::translateRange(int from, int to)
+{
+    collectAliases(from, to);
+    functionsOnDates(from, to);
+    concat(from, to);
+    chains(from, to);
+}
+
+// ---- blocks ---------------------------------------------------------------------
+
+void Translator::blockStatement(int from, int to)
+{
+    auto& ci = m_conn->impl();
+    if (from < 0 || from > to)
+        return;
+    if (is(from, "NULL") && nextSig(from) < 0)
+        return;
+    BlockStep step;
+    if (t[from].type == T::Param && is(nextSig(from), ":=")) {
+        step.assignTarget = t[from].param;
+        int a = nextSig(nextSig(from));
+        BlockArg value{-1, 0};
+        value.isDate = infer(a, to) == SqlType::Date;
+        translateRange(a, to);
+        step.args.append(value);
+        step.argSql = QStringLiteral("SELECT ") + render(a, to, &step.argSqlParams);
+        out.steps.append(step);
+        return;
+    }
+    if (t[from].type != T::Ident && t[from].type != T::Quoted)
+        refuse(QStringLiteral("bloco PL/SQL com instrução '%1'").arg(t[from].text));
+    const int e = chainEnd(from);
+    const QString name = QStringList(chainParts(from, e)).join(u'.');
+    if (name == u"NULL") {
+        return;
+    }
+    if (!ci.procedures.contains(name))
+        throw DbError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado").arg(name));
+    step.procedure = name;
+    int n = nextSig(e);
+    if (n >= 0 && n <= to) {
+        if (!(t[n].type == T::Op && t[n].text == u"(") || t[n].match != to)
+            refuse(QStringLiteral("bloco PL/SQL com instrução '%1'").arg(render(from, to, nullptr).simplified()));
+        QStringList exprs;
+        for (auto r : args(n)) {
+            // Named notation "name => value": only the value matters.
+            int arrow = nextSig(r.first);
+            if (arrow >= 0 && arrow <= r.second && is(arrow, "=>"))
+                r.first = nextSig(arrow);
+            if (r.first == r.second && t[r.first].type == T::Param) {
+                step.args.append(BlockArg{t[r.first].param, -1});
+            } else {
+                BlockArg arg{-1, int(exprs.size())};
+                arg.isDate = infer(r.first, r.second) == SqlType::Date;
+                translateRange(r.first, r.second);
+                step.args.append(arg);
+                exprs.append(render(r.first, r.second, &step.argSqlParams));
+            }
+        }
+        if (!exprs.isEmpty())
+            step.argSql = QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", "));
+    }
+    out.steps.append(step);
+}
+
+void Translator::setRole()
+{
+    // SET ROLE name IDENTIFIED BY password
+    if (sig.size() != 6 || !is(sig[1], "ROLE") || !is(sig[3], "IDENTIFIED") || !is(sig[4], "BY"))
+        refuse(QStringLiteral("SET ROLE (forma esperada: SET ROLE papel IDENTIFIED BY senha)"));
+    out.kind = Translation::Block;
+    out.hideSqlInErrors = true;
+    auto& ci = m_conn->impl();
+    if (!ci.procedures.contains(QStringLiteral("SYS.SET_ROLE")))
+        throw DbError(QStringLiteral("SET ROLE: o servidor não tem papéis (SYS.SET_ROLE não registrado)"));
+    BlockStep step;
+    step.procedure = QStringLiteral("SYS.SET_ROLE");
+    // Both words travel as literal values of the call, never through SQL text.
+    auto word = [&](int k) { return t[k].type == T::Quoted ? t[k].upper : t[k].type == T::String ? t[k].text.mid(1, t[k].text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")) : t[k].type == T::Ident ? t[k].upper : t[k].text; };
+    BlockArg role;
+    role.isLiteral = true;
+    role.literal = word(sig[2]);
+    BlockArg password;
+    password.isLiteral = true;
+    // The password is compared as written (case-sensitive, as current Oracle servers do).
+    password.literal = t[sig[5]].type == T::Ident ? t[sig[5]].text : word(sig[5]);
+    step.args.append(role);
+    step.args.append(password);
+    out.steps.append(step);
+}
+
+void Translator::sequenceDdl(bool create)
+{
+    out.kind = create ? Translation::CreateSequence : Translation::DropSequence;
+    int k = nextSig(sig[1]);
+    if (k < 0)
+        refuse(QStringLiteral("SEQUENCE sem nome"));
+    int e = chainEnd(k);
+    out.sequence = QStringList(chainParts(k, e)).join(u'.');
+    for (int m = nextSig(e); m >= 0; m = nextSig(m)) {
+        auto numberAfter = [&](int at) -> qint64 {
+            int v = nextSig(at);
+            bool neg = false;
+            if (is(v, "-")) {
+                neg = true;
+                v = nextSig(v);
+            }
+            if (v < 0 || t[v].type != T::Number)
+                refuse(QStringLiteral("SEQUENCE com valor inválido"));
+            return neg ? -t[v].text.toLongLong() : t[v].text.toLongLong();
+        };
+        if (is(m, "START") && is(nextSig(m), "WITH")) {
+            out.seqStart = numberAfter(nextSig(m));
+        } else if (is(m, "INCREMENT") && is(nextSig(m), "BY")) {
+            out.seqIncrement = numberAfter(nextSig(m));
+        }
+    }
+}
+
+Translation Translator::run()
+{
+    tokenize();
+    if (sig.isEmpty())
+        throw DbError(QStringLiteral("Texto SQL vazio"));
+    const QString first = t[sig[0]].upper;
+    if (first == u"MERGE")
+        refuse(QStringLiteral("MERGE"));
+    if (first == u"DECLARE")
+        refuse(QStringLiteral("bloco PL/SQL com DECLARE"));
+    if (first == u"SET") {
+        setRole();
+        return out;
+    }
+    if ((first == u"CREATE" || first == u"DROP") && sig.size() >= 2 && is(sig[1], "SEQUENCE")) {
+        sequenceDdl(first == u"CREATE");
+        return out;
+    }
+    if (first == u"BEGIN") {
+        out.kind = Translation::Block;
+        // BEGIN stmt; stmt; ... END;
+        int endTok = -1;
+        for (int p = int(sig.size()) - 1; p > 0; --p) {
+            if (is(sig[p], ";"))
+                continue;
+            if (is(sig[p], "END"))
+                endTok = sig[p];
+            break;
+        }
+        if (endTok < 0)
+            refuse(QStringLiteral("bloco PL/SQL sem END"));
+        int stmtStart = nextSig(sig[0]);
+        int depth = 0;
+        for (int k = stmtStart; k >= 0 && k < endTok; k = nextSig(k)) {
+            if (t[k].type == T::Op && t[k].text == u"(")
+                ++depth;
+            else if (t[k].type == T::Op && t[k].text == u")")
+                --depth;
+            else if (depth == 0 && is(k, ";")) {
+                if (stmtStart != k)
+                    blockStatement(stmtStart, prevSig(k));
+                stmtStart = nextSig(k);
+            }
+        }
+        if (stmtStart >= 0 && stmtStart < endTok)
+            blockStatement(stmtStart, prevSig(endTok));
+        return out;
+    }
+    // A plain statement.
+    int last = sig.last();
+    while (last >= 0 && is(last, ";"))
+        last = prevSig(last);
+    if (last < 0)
+        throw DbError(QStringLiteral("Texto SQL vazio"));
+    for (int k : sig)
+        if (k < last && is(k, ";"))
+            refuse(QStringLiteral("mais de uma instrução no mesmo texto"));
+    for (int k : sig) {
+        if (t[k].type == T::Op && t[k].text == u"(" && is(nextSig(k), "+") && t[k].match == nextSig(nextSig(k)))
+            refuse(QStringLiteral("junção externa (+); use a forma ANSI (LEFT JOIN)"));
+    }
+    out.isSelect = first == u"SELECT" || first == u"WITH" || first == u"(";
+    if ((first == u"UPDATE" || first == u"DELETE") && sig.size() > 2) {
+        // SQLite wants "AS" before the alias of the target table.
+        int target = is(sig[1], "FROM") ? sig[2] : sig[1];
+        int alias = nextSig(chainEnd(target));
+        if (alias >= 0 && t[alias].type == T::Ident && !keywords().contains(t[alias].upper))
+            t[alias].pre += QStringLiteral("AS ");
+    }
+    if (first == u"DELETE" && sig.size() > 1 && !is(sig[1], "FROM"))
+        t[sig[1]].pre += QStringLiteral("FROM ");
+    if (first == u"UPDATE") {
+        // SET A.COL = ... : SQLite takes bare column names.
+        int setAt = -1;
+        for (int k : sig)
+            if (is(k, "SET")) {
+                setAt = k;
+                break;
+            }
+        if (setAt >= 0) {
+            for (int k = nextSig(setAt); k >= 0 && k <= last; k = nextSig(k)) {
+                if (t[k].type == T::Op && t[k].text == u"(") {
+                    k = t[k].match;
+                    continue;
+                }
+                if (is(k, "WHERE"))
+                    break;
+                if ((t[k].type == T::Ident || t[k].type == T::Quoted) && is(nextSig(k), ".") && nextSig(nextSig(k)) >= 0) {
+                    int col = nextSig(nextSig(k));
+                    if (is(nextSig(col), "=") && (prevSig(k) == setAt || is(prevSig(k), ","))) {
+                        t[k].replaced = true;
+                        t[nextSig(k)].replaced = true;
+                    }
+                }
+            }
+        }
+    }
+    if (out.isSelect)
+        selectLists(sig[0], last, true);
+    translateRange(sig[0], last);
+    out.sql = render(0, last, &out.sqlParams);
+    return out;
+}
+
+} // namespace
+
+bool isSchemaName(const QString& upperName)
+{
+    for (const char* s : kSchemas)
+        if (upperName == QLatin1String(s))
+            return true;
+    return false;
+}
+
+QString mangleObject(const QString& schema, const QString& name)
+{
+    return schema.toUpper() + QStringLiteral("__") + name.toUpper();
+}
+
+QString hostFunctionSqlName(const QString& oracleName)
+{
+    return oracleName.toUpper().replace(u'.', QStringLiteral("__"));
+}
+
+QStringList scanParams(const QString& oracleSql)
+{
+    Translator tr(nullptr, oracleSql);
+    return tr.params();
+}
+
+QHash<QString, SqlType> selectHints(Connection& c, const QString& selectSql)
+{
+    Translator tr(&c, selectSql);
+    return tr.hints();
+}
+
+Translation translate(Connection& c, const QString& oracleSql)
+{
+    Translator tr(&c, oracleSql);
+    return tr.run();
+}
+
+} // namespace kel::db::detail

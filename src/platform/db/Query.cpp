@@ -1,0 +1,780 @@
+#include "platform/db/Query.h"
+#include "platform/db/DbInternal.h"
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kel::db {
+
+using detail::SqlType;
+using detail::Translation;
+
+// ---- Param ---------------------------------------------------------------------
+
+QString Param::AsString() const { return variantAsString(m_value); }
+double Param::AsFloat() const { return variantAsFloat(m_value, m_name); }
+int Param::AsInteger() const { return int(variantAsLargeInt(m_value, m_name)); }
+QDateTime Param::AsDateTime() const { return variantAsDateTime(m_value, m_name); }
+
+void Param::setValue(const QVariant& v)
+{
+    m_value = v;
+    m_bound = true;
+    if (DataType == FieldType::Unknown) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+            DataType = FieldType::Int32;
+            break;
+        case QMetaType::LongLong:
+            DataType = FieldType::Int64;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            DataType = FieldType::Float;
+            break;
+        case QMetaType::QString:
+            DataType = FieldType::String;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            DataType = FieldType::DateTime;
+            break;
+        case QMetaType::QByteArray:
+            DataType = FieldType::Blob;
+            break;
+        case QMetaType::Bool:
+            DataType = FieldType::Boolean;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Param::setAsString(const QString& v)
+{
+    DataType = FieldType::String;
+    m_value = v;
+    m_bound = true;
+}
+
+void Param::setAsFloat(double v)
+{
+    DataType = FieldType::Float;
+    m_value = v;
+    m_bound = true;
+}
+
+void Param::setAsInteger(qint64 v)
+{
+    DataType = FieldType::Int32;
+    m_value = v;
+    m_bound = true;
+}
+
+void Param::setAsDateTime(const QDateTime& v)
+{
+    DataType = FieldType::DateTime;
+    m_value = v.isValid() ? QVariant(v) : QVariant();
+    m_bound = true;
+}
+
+void Param::setAsDate(const QDate& v)
+{
+    DataType = FieldType::DateTime;
+    m_value = v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant();
+    m_bound = true;
+}
+
+void Param::Clear()
+{
+    m_value = QVariant();
+    m_bound = true;
+}
+
+// ---- Query ---------------------------------------------------------------------
+
+struct Query::Impl {
+    Query* self = nullptr;
+    Connection* conn = nullptr;
+    QStringList lines;
+    std::vector<std::unique_ptr<Param>> params;
+    QHash<QString, int> paramIndex;   // upper-case name
+
+    bool prepared = false;
+    Translation tr;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
+    // Static column information, once per prepare.
+    struct Column {
+        QString name;
+        FieldType declared = FieldType::Unknown;
+        int size = 0, precision = 0, scale = 0;
+        SqlType hint = SqlType::Unknown;
+        QString origin;
+        bool required = false;
+    };
+    QList<Column> columns;
+
+    bool active = false;
+    QList<QVariantList> rows;
+    int cur = 0;
+    bool eof = true, bof = true;
+    int rowsAffected = 0;
+
+    QString text() const { return lines.join(u'\n'); }
+    void rebuildParams();
+    void prepare();
+    void unprepare();
+    void bind(sqlite3_stmt* st, const QList<int>& used);
+    [[noreturn]] void fail(const QString& what) const;
+    void describeColumns();
+    void runSql(bool fetch);
+    void runBlock();
+    QVariant procArg(int paramIdx, bool* bound) const;
+};
+
+namespace {
+
+FieldType mapDeclared(const QString& declIn, int& size, int& precision, int& scale)
+{
+    const QString decl = declIn.toUpper().simplified();
+    size = precision = scale = 0;
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"));
+    const auto m = args.match(decl);
+    const bool hasP = m.hasMatch();
+    const int p = hasP ? m.captured(1).toInt() : 0;
+    const int s = hasP && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 0;
+    if (decl.startsWith(u"NUMBER") || decl.startsWith(u"NUMERIC") || decl.startsWith(u"DECIMAL")) {
+        precision = p;
+        scale = s;
+        if (!hasP || s > 0)
+            return FieldType::Float;
+        if (p <= 2)
+            return FieldType::Int8;
+        if (p <= 4)
+            return FieldType::Int16;
+        if (p <= 8)
+            return FieldType::Int32;
+        return FieldType::Float;   // NUMBER(>=9,0): a double holds every such key exactly up to 15 digits
+    }
+    if (decl.startsWith(u"DATE") || decl.startsWith(u"TIMESTAMP"))
+        return FieldType::DateTime;
+    if (decl.contains(u"CLOB") || decl == u"LONG" || decl.startsWith(u"TEXT"))
+        return FieldType::Memo;
+    if (decl.contains(u"CHAR")) {
+        size = p;
+        return FieldType::String;
+    }
+    if (decl.contains(u"BLOB") || decl.contains(u"RAW"))
+        return FieldType::Blob;
+    if (decl.contains(u"INT"))
+        return FieldType::Int64;
+    if (decl.startsWith(u"FLOAT") || decl.startsWith(u"REAL") || decl.startsWith(u"DOUBLE") || decl.startsWith(u"BINARY_"))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+QVariant convertCell(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return v;
+    const int id = v.typeId();
+    switch (type) {
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+        if (id == QMetaType::LongLong)
+            return QVariant(int(v.toLongLong()));
+        if (id == QMetaType::Double)
+            return QVariant(int(std::nearbyint(v.toDouble())));
+        return v;
+    case FieldType::Int64:
+        if (id == QMetaType::Double)
+            return QVariant(qint64(std::nearbyint(v.toDouble())));
+        return v;
+    case FieldType::Float:
+        if (id == QMetaType::LongLong)
+            return QVariant(double(v.toLongLong()));
+        return v;
+    case FieldType::DateTime:
+        if (id == QMetaType::Double || id == QMetaType::LongLong)
+            return QVariant(detail::fromJulian(v.toDouble()));
+        if (id == QMetaType::QString) {
+            const QString s = v.toString();
+            QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid()) {
+                const QDate d = QDate::fromString(s, Qt::ISODate);
+                if (d.isValid())
+                    dt = QDateTime(d, QTime(0, 0));
+            }
+            return dt.isValid() ? QVariant(dt) : v;
+        }
+        return v;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (id == QMetaType::Double)
+            return QVariant(detail::oracleNumberText(v.toDouble()));
+        if (id == QMetaType::LongLong)
+            return QVariant(QString::number(v.toLongLong()));
+        return v;
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+void Query::Impl::rebuildParams()
+{
+    const QStringList names = detail::scanParams(text());
+    std::vector<std::unique_ptr<Param>> fresh;
+    QHash<QString, int> index;
+    for (const QString& n : names) {
+        auto p = std::make_unique<Param>(n);
+        // Values of parameters that keep their name survive a change of the text.
+        auto it = paramIndex.constFind(n.toUpper());
+        if (it != paramIndex.constEnd()) {
+            const Param& old = *params[*it];
+            p->DataType = old.DataType;
+            p->ParamKind = old.ParamKind;
+            if (old.IsBound())
+                p->setValue(old.Value());
+        }
+        index.insert(n.toUpper(), int(fresh.size()));
+        fresh.push_back(std::move(p));
+    }
+    params = std::move(fresh);
+    paramIndex = index;
+}
+
+void Query::Impl::fail(const QString& what) const
+{
+    if (tr.hideSqlInErrors)
+        throw DbError(what);
+    throw DbError(QStringLiteral("%1\nSQL: %2").arg(what, text()));
+}
+
+void Query::Impl::prepare()
+{
+    if (prepared)
+        return;
+    if (!conn)
+        throw DbError(QStringLiteral("Consulta %1 sem conexão").arg(self->Name));
+    if (!conn->Connected())
+        throw DbError(QStringLiteral("Conexão com o banco de dados fechada"));
+    tr = detail::translate(*conn, text());
+    sqlite3* db = conn->handle();
+    auto prep = [&](const QString& sql, sqlite3_stmt** out) {
+        const QByteArray u = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, out, &tail);
+        if (rc != SQLITE_OK) {
+            QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            if (msg.startsWith(u"no such function: "))
+                msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
+            sqlite3_finalize(*out);
+            *out = nullptr;
+            fail(QStringLiteral("Erro no texto SQL: %1").arg(msg));
+        }
+    };
+    if (tr.kind == Translation::Sql) {
+        prep(tr.sql, &stmt);
+    } else if (tr.kind == Translation::Block) {
+        for (const auto& step : tr.steps) {
+            sqlite3_stmt* st = nullptr;
+            if (!step.argSql.isEmpty()) {
+                try {
+                    prep(step.argSql, &st);
+                } catch (...) {
+                    for (auto* s : stepStmts)
+                        sqlite3_finalize(s);
+                    stepStmts.clear();
+                    throw;
+                }
+            }
+            stepStmts.push_back(st);
+        }
+    }
+    prepared = true;
+    conn->impl().queries.insert(self);
+    describeColumns();
+}
+
+void Query::Impl::unprepare()
+{
+    if (stmt)
+        sqlite3_finalize(stmt);
+    stmt = nullptr;
+    for (auto* s : stepStmts)
+        sqlite3_finalize(s);
+    stepStmts.clear();
+    columns.clear();
+    if (prepared && conn)
+        conn->impl().queries.remove(self);
+    prepared = false;
+}
+
+void Query::Impl::describeColumns()
+{
+    columns.clear();
+    if (!stmt)
+        return;
+    const int n = sqlite3_column_count(stmt);
+    sqlite3* db = conn->handle();
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        const QString raw = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        c.name = tr.quotedNames.contains(raw) ? raw : raw.toUpper();
+        if (const char* decl = sqlite3_column_decltype(stmt, i))
+            c.declared = mapDeclared(QString::fromUtf8(decl), c.size, c.precision, c.scale);
+        c.hint = tr.columnHints.value(c.name.toUpper(), SqlType::Unknown);
+        const char* table = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        if (table && origin) {
+            c.origin = QString::fromUtf8(table) + u'.' + QString::fromUtf8(origin);
+            int notNull = 0, pk = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(stmt, i), table, origin, nullptr, nullptr, &notNull, &pk, &autoinc) == SQLITE_OK)
+                c.required = notNull != 0;
+        }
+        columns.append(c);
+    }
+}
+
+void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
+{
+    for (int idx : used) {
+        const Param& p = *params[idx];
+        if (!p.IsBound() && p.ParamKind == ParamType::Input)
+            throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
+        detail::bindValue(st, idx + 1, p.Value());
+    }
+}
+
+namespace {
+
+// Reads a result cell straight into the field's type (the common case), or as
+// it is when the type is not known yet.
+QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
+{
+    const int ty = sqlite3_column_type(st, col);
+    if (ty == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+        if (ty == SQLITE_INTEGER)
+            return QVariant(int(sqlite3_column_int64(st, col)));
+        break;
+    case FieldType::Int64:
+        if (ty == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(st, col)));
+        break;
+    case FieldType::Float:
+        if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case FieldType::DateTime:
+        if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
+            return QVariant(detail::fromJulian(sqlite3_column_double(st, col)));
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (ty == SQLITE_TEXT) {
+            const int n = sqlite3_column_bytes(st, col);
+            if (n == 0)
+                return QVariant();
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), n));
+        }
+        break;
+    default:
+        return detail::columnValue(st, col);
+    }
+    return convertCell(detail::columnValue(st, col), type);
+}
+
+} // namespace
+
+void Query::Impl::runSql(bool fetch)
+{
+    sqlite3* db = conn->handle();
+    sqlite3_reset(stmt);
+    bind(stmt, tr.sqlParams);
+    rows.clear();
+    const int n = sqlite3_column_count(stmt);
+    // Field types: declared type, else the translator's inference, else the first value.
+    QList<FieldDef> defs;
+    if (fetch) {
+        defs.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const Column& c = columns[i];
+            FieldDef d;
+            d.name = c.name;
+            d.size = c.size;
+            d.precision = c.precision;
+            d.scale = c.scale;
+            d.origin = c.origin;
+            d.required = c.required;
+            d.type = c.declared;
+            if (d.type == FieldType::Unknown) {
+                if (c.hint == SqlType::Date)
+                    d.type = FieldType::DateTime;
+                else if (c.hint == SqlType::Number)
+                    d.type = FieldType::Float;
+                else if (c.hint == SqlType::Text)
+                    d.type = FieldType::String;
+            }
+            defs.append(d);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!fetch)
+            continue;
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(readCell(stmt, i, defs[i].type));
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(stmt);
+        rows.clear();
+        throw DbError(msg);
+    }
+    rowsAffected = tr.isSelect ? int(rows.size()) : sqlite3_changes(db);
+    sqlite3_reset(stmt);
+    if (!fetch)
+        return;
+    for (int i = 0; i < n; ++i) {
+        FieldDef& d = defs[i];
+        if (d.type != FieldType::Unknown)
+            continue;
+        d.type = FieldType::String;
+        for (const auto& r : std::as_const(rows)) {
+            const QVariant& v = r[i];
+            if (v.isNull())
+                continue;
+            const int id = v.typeId();
+            d.type = id == QMetaType::LongLong || id == QMetaType::Double ? FieldType::Float
+                     : id == QMetaType::QByteArray                       ? FieldType::Blob
+                                                                         : FieldType::String;
+            break;
+        }
+        for (auto& r : rows)
+            r[i] = convertCell(r[i], d.type);
+    }
+    // Keep the field objects when the columns stay the same (references survive a reopen).
+    bool same = defs.size() == self->fieldDefs().size();
+    for (int i = 0; same && i < n; ++i)
+        same = defs[i].name == self->fieldDefs()[i].name && defs[i].type == self->fieldDefs()[i].type;
+    if (!same)
+        self->setFieldDefs(defs);
+}
+
+QVariant Query::Impl::procArg(int idx, bool* bound) const
+{
+    const Param& p = *params[idx];
+    *bound = p.IsBound();
+    QVariant v = p.Value();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+        return QVariant(v.toLongLong());
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    case QMetaType::QDate:
+        return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QString:
+        return v.toString().isEmpty() ? QVariant() : v;
+    default:
+        return v;
+    }
+}
+
+void Query::Impl::runBlock()
+{
+    for (int s = 0; s < tr.steps.size(); ++s) {
+        const detail::BlockStep& step = tr.steps[s];
+        QVariantList exprValues;
+        if (sqlite3_stmt* st = stepStmts[s]) {
+            sqlite3_reset(st);
+            bind(st, step.argSqlParams);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
+                sqlite3_reset(st);
+                throw DbError(msg);
+            }
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                exprValues.append(detail::columnValue(st, i));
+            sqlite3_reset(st);
+        }
+        QVariantList args;
+        for (const auto& a : step.args) {
+            if (a.isLiteral) {
+                args.append(a.literal);
+            } else if (a.param >= 0) {
+                bool bound = false;
+                QVariant v = procArg(a.param, &bound);
+                if (!bound && params[a.param]->ParamKind == ParamType::Input)
+                    throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(params[a.param]->Name()));
+                args.append(v);
+            } else {
+                QVariant v = exprValues.value(a.expr);
+                if (a.isDate && !v.isNull())
+                    v = detail::fromJulian(v.toDouble());
+                args.append(v);
+            }
+        }
+        if (step.assignTarget >= 0) {
+            params[step.assignTarget]->setValue(args.value(0));
+            continue;
+        }
+        const QVariantList before = args;
+        auto it = conn->impl().procedures.constFind(step.procedure);
+        if (it == conn->impl().procedures.constEnd())
+            throw DbError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado").arg(step.procedure));
+        (*it)(*conn, args);
+        // In-out and output parameters come back to the query's parameters.
+        for (int i = 0; i < step.args.size() && i < args.size(); ++i) {
+            const int pi = step.args[i].param;
+            if (pi < 0)
+                continue;
+            Param& p = *params[pi];
+            if (p.ParamKind != ParamType::Input || args[i] != before[i])
+                p.setValue(args[i]);
+        }
+    }
+    rowsAffected = 0;
+}
+
+Query::Query(Connection* connection) : d(std::make_unique<Impl>())
+{
+    d->self = this;
+    d->conn = connection;
+}
+
+Query::~Query()
+{
+    d->unprepare();
+}
+
+void Query::setConnection(Connection* c)
+{
+    if (c == d->conn)
+        return;
+    Close();
+    d->unprepare();
+    d->conn = c;
+}
+
+Connection* Query::connection() const { return d->conn; }
+
+QStringList Query::SQL() const { return d->lines; }
+
+void Query::setSQL(const QString& text)
+{
+    setSQL(text.split(u'\n'));
+}
+
+void Query::setSQL(const QStringList& lines)
+{
+    Close();
+    d->unprepare();
+    d->lines.clear();
+    for (const QString& l : lines)
+        d->lines.append(l.endsWith(u'\r') ? l.left(l.size() - 1) : l);
+    d->rebuildParams();
+}
+
+void Query::addLine(const QString& line)
+{
+    QStringList l = d->lines;
+    l.append(line);
+    setSQL(l);
+}
+
+void Query::clearSQL() { setSQL(QStringList()); }
+
+QString Query::sqlText() const { return d->text(); }
+
+int Query::ParamCount() const { return int(d->params.size()); }
+
+Param& Query::Params(int i)
+{
+    if (i < 0 || i >= int(d->params.size()))
+        throw DbError(QStringLiteral("Índice de parâmetro fora da faixa: %1").arg(i));
+    return *d->params[i];
+}
+
+Param* Query::FindParam(const QString& name)
+{
+    QString n = name.startsWith(u':') ? name.mid(1) : name;
+    auto it = d->paramIndex.constFind(n.toUpper());
+    return it == d->paramIndex.constEnd() ? nullptr : d->params[*it].get();
+}
+
+Param& Query::ParamByName(const QString& name)
+{
+    if (Param* p = FindParam(name))
+        return *p;
+    throw DbError(QStringLiteral("Parâmetro '%1' não encontrado%2").arg(name, Name.isEmpty() ? QString() : QStringLiteral(" em %1").arg(Name)));
+}
+
+void Query::Prepare() { d->prepare(); }
+
+void Query::Unprepare()
+{
+    Close();
+    d->unprepare();
+}
+
+bool Query::Prepared() const { return d->prepared; }
+
+void Query::Open()
+{
+    if (d->active)
+        Close();
+    d->prepare();
+    switch (d->tr.kind) {
+    case Translation::Sql:
+        d->runSql(true);
+        break;
+    case Translation::Block:
+        d->runBlock();
+        d->rows.clear();
+        break;
+    default:
+        ExecSQL();
+        d->rows.clear();
+        break;
+    }
+    d->active = true;
+    d->cur = 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+}
+
+void Query::Close()
+{
+    d->active = false;
+    d->rows.clear();
+    d->cur = 0;
+    d->eof = d->bof = true;
+}
+
+bool Query::Active() const { return d->active; }
+
+void Query::ExecSQL()
+{
+    Close();
+    d->prepare();
+    switch (d->tr.kind) {
+    case Translation::Sql:
+        d->runSql(false);
+        break;
+    case Translation::Block:
+        d->runBlock();
+        break;
+    case Translation::CreateSequence:
+        d->conn->createSequence(d->tr.sequence, d->tr.seqStart, d->tr.seqIncrement);
+        d->rowsAffected = 0;
+        break;
+    case Translation::DropSequence: {
+        if (!d->conn->impl().sequenceExists(d->tr.sequence))
+            throw DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(d->tr.sequence));
+        Query del(d->conn);
+        del.setSQL(QStringLiteral("DELETE FROM \"SYS$SEQUENCES\" WHERE NAME = :N"));
+        del.ParamByName(QStringLiteral("N")).setAsString(d->tr.sequence);
+        del.ExecSQL();
+        d->conn->impl().currVals.remove(d->tr.sequence);
+        d->rowsAffected = 0;
+        break;
+    }
+    }
+}
+
+int Query::RowsAffected() const { return d->rowsAffected; }
+
+void Query::First()
+{
+    d->cur = 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+}
+
+void Query::Next()
+{
+    if (d->cur + 1 < d->rows.size()) {
+        ++d->cur;
+        d->bof = false;
+    } else {
+        d->eof = true;
+    }
+}
+
+void Query::Prior()
+{
+    if (d->cur > 0) {
+        --d->cur;
+        d->eof = false;
+    } else {
+        d->bof = true;
+    }
+}
+
+void Query::Last()
+{
+    d->cur = d->rows.isEmpty() ? 0 : int(d->rows.size()) - 1;
+    d->eof = true;
+    d->bof = d->rows.isEmpty();
+}
+
+bool Query::Eof() const { return d->eof; }
+bool Query::Bof() const { return d->bof; }
+int Query::RecNo() const { return d->rows.isEmpty() ? 0 : d->cur + 1; }
+int Query::RecordCount() const { return int(d->rows.size()); }
+
+bool Query::Locate(const QString& fieldName, const QVariant& value)
+{
+    const int idx = FieldByName(fieldName).Index();
+    for (int r = 0; r < d->rows.size(); ++r) {
+        const QVariant& v = d->rows[r][idx];
+        bool equal;
+        if (v.isNull() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            equal = v.isNull() && (value.isNull() || value.toString().isEmpty());
+        else if (value.typeId() == QMetaType::QString || v.typeId() == QMetaType::QString)
+            equal = variantAsString(v) == variantAsString(value);
+        else if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            equal = variantAsDateTime(v, fieldName) == variantAsDateTime(value, fieldName);
+        else
+            equal = variantAsFloat(v, fieldName) == variantAsFloat(value, fieldName);
+        if (equal) {
+            d->cur = r;
+            d->eof = false;
+            d->bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Query::fieldValue(int index) const
+{
+    if (!d->active)
+        throw DbError(QStringLiteral("Consulta %1 fechada").arg(Name));
+    if (d->rows.isEmpty())
+        return {};
+    return d->rows[d->cur][index];
+}
+
+const QList<QVariantList>& Query::rows() const { return d->rows; }
+
+} // namespace kel::db

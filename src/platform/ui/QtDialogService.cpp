@@ -1,0 +1,113 @@
+#include "platform/ui/DialogService.h"
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kel::ui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    const char* text;
+    int result;
+};
+
+// The buttons of each set, in the order the operator reads them; the first
+// one is the default, as in the original's boxes.
+QList<ButtonSpec> buttonsOf(MsgButtons buttons)
+{
+    const ButtonSpec ok{QMessageBox::Ok, "OK", mrOK};
+    const ButtonSpec cancel{QMessageBox::Cancel, "Cancelar", mrCancel};
+    const ButtonSpec yes{QMessageBox::Yes, "Sim", mrYes};
+    const ButtonSpec no{QMessageBox::No, "Não", mrNo};
+    switch (buttons) {
+    case MsgButtons::OK: return {ok};
+    case MsgButtons::OKCancel: return {ok, cancel};
+    case MsgButtons::YesNo: return {yes, no};
+    case MsgButtons::YesNoCancel: return {yes, no, cancel};
+    }
+    return {ok};
+}
+
+class QtDialogService : public DialogService {
+public:
+    int messageBox(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) override
+    {
+        QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+        // Messages carry data (names, file paths); never read them as markup.
+        box.setTextFormat(Qt::PlainText);
+        const QList<ButtonSpec> specs = buttonsOf(buttons);
+        for (const ButtonSpec& s : specs) {
+            QPushButton* b = box.addButton(s.button);
+            b->setText(QString::fromUtf8(s.text));
+        }
+        box.setDefaultButton(specs.first().button);
+        const int chosen = box.exec();
+        for (const ButtonSpec& s : specs)
+            if (chosen == s.button)
+                return s.result;
+        // Closed without a button: an OK-only box counts as OK, anything
+        // else as cancelled.
+        return buttons == MsgButtons::OK ? mrOK : mrCancel;
+    }
+
+    QString openFile(const FileDialogOptions& o) override { return runFileDialog(o, false); }
+    QString saveFile(const FileDialogOptions& o) override { return runFileDialog(o, true); }
+
+    QString chooseDirectory(const QString& title, const QString& initialDir) override
+    {
+        QFileDialog d(QApplication::activeWindow(), title, initialDir);
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly, true);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().constFirst();
+    }
+
+    int execModal(QDialog& dialog) override { return dialog.exec(); }
+
+    void beep() override { QApplication::beep(); }
+
+private:
+    static QString runFileDialog(const FileDialogOptions& o, bool save)
+    {
+        QFileDialog d(QApplication::activeWindow(), o.title, o.initialDir);
+        d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // Whether to replace an existing file is the caller's question.
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        const QString filter = toQtFilter(o.filter);
+        if (!filter.isEmpty())
+            d.setNameFilter(filter);
+        if (!o.fileName.isEmpty())
+            d.selectFile(o.fileName);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        const QString path = d.selectedFiles().constFirst();
+        return save ? withDefaultExt(path, o.defaultExt) : path;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<DialogService> makeQtDialogService()
+{
+    return std::make_shared<QtDialogService>();
+}
+
+} // namespace kel::ui

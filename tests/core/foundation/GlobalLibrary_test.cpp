@@ -1,0 +1,139 @@
+#include "FoundationFixture.h"
+#include "core/GlobalLibrary.h"
+#include "hostdb/HostDb.h"
+#include "platform/db/DbError.h"
+#include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace foundationtest;
+
+namespace {
+
+// Records the national-settings and company calls of the after-connect steps
+// in the order the session receives them (the steps' procedures are replaced
+// once the server side has registered its own).
+class AfterConnectTest : public LibraryTest {
+protected:
+    AfterConnectTest()
+    {
+        kel::db::Connection& c = Global_Library->DBXConnection;
+        auto steps = c.AfterConnect;
+        c.AfterConnect = [this, steps](kel::db::Connection& session) {
+            session.registerProcedure(QStringLiteral("TORVA.SET_NLS_PARAMETERS"),
+                                      [this](kel::db::Connection&, QVariantList&) { calls << QStringLiteral("NLS"); });
+            session.registerProcedure(QStringLiteral("TORVA.PKG_TORVA.SET_EMPRESA"),
+                                      [this](kel::db::Connection&, QVariantList& args) {
+                                          calls << QStringLiteral("EMPRESA");
+                                          company = args.value(0);
+                                      });
+            steps(session);
+        };
+    }
+
+    QString failureOfConnect()
+    {
+        try {
+            connect(QStringLiteral("3"));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    QStringList calls;
+    QVariant company;
+};
+
+TEST_F(AfterConnectTest, RoleThenNationalSettingsThenCompany)
+{
+    EXPECT_EQ(failureOfConnect(), QString());
+    EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("NLS"), QStringLiteral("EMPRESA")}));
+    EXPECT_EQ(company.typeId(), QMetaType::Double);
+    EXPECT_EQ(company.toDouble(), 3.0);
+}
+
+TEST_F(AfterConnectTest, SetEmpresaRunsTheCompanyBlockOnceWithAFloat)
+{
+    connect(QStringLiteral("3"));
+    calls.clear();
+    library->setEmpresa(12);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("EMPRESA")});
+    EXPECT_EQ(company.typeId(), QMetaType::Double);
+    EXPECT_EQ(company.toDouble(), 12.0);
+}
+
+TEST_F(AfterConnectTest, WrongRolePasswordStopsBeforeTheOtherStepsAndCloses)
+{
+    EnvGuard wrong("KELMORAN_ROLE_PASSWORD", "WRONGPASSWORD123");
+    const QString why = failureOfConnect();
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("TORVA_USER"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("WRONGPASSWORD123"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QString::fromLatin1(hostdb::kDemoRolePassword)));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+}
+
+TEST_F(AfterConnectTest, MissingRolePasswordIsAClearErrorAndCloses)
+{
+    EnvGuard noPassword("KELMORAN_ROLE_PASSWORD", QByteArray());
+    EnvGuard noSettings("KELMORAN_SETTINGS", QByteArray());
+    const QString why = failureOfConnect();
+    EXPECT_TRUE(why.contains(QStringLiteral("KELMORAN_ROLE_PASSWORD"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("role_password"))) << why.toStdString();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+}
+
+TEST_F(AfterConnectTest, RolePasswordWithOtherThanLettersAndDigitsIsRefused)
+{
+    EnvGuard odd("KELMORAN_ROLE_PASSWORD", "ABC; DROP TABLE X");
+    const QString why = failureOfConnect();
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(why.contains(QStringLiteral("DROP"))) << why.toStdString();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+}
+
+TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
+{
+    EnvGuard noPassword("KELMORAN_ROLE_PASSWORD", QByteArray());
+    EnvGuard noSettings("KELMORAN_SETTINGS", QByteArray());
+    QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[database]\nrole_password=") + hostdb::kDemoRolePassword + "\n");
+    ini.close();
+    EXPECT_EQ(failureOfConnect(), QString());
+    EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));
+}
+
+QStringList g_warnings;
+
+TEST_F(LibraryTest, GridStyleSheetsAreValidQtStyleSheets)
+{
+    ASSERT_FALSE(Global_Library->Default.isEmpty());
+    EXPECT_TRUE(Global_Library->Default2.startsWith(Global_Library->Default));
+    EXPECT_TRUE(Global_Library->Default2.contains(QStringLiteral("BandHeader")));
+    for (const QString& css : {Global_Library->Default, Global_Library->Default2}) {
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings << text; });
+        QStandardItemModel model(3, 2);
+        QTableView grid;
+        grid.setModel(&model);
+        grid.setAlternatingRowColors(true);
+        grid.setStyleSheet(css);
+        grid.show();
+        grid.ensurePolished();
+        grid.horizontalHeader()->ensurePolished();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(g_warnings.filter(QStringLiteral("parse")).isEmpty()) << g_warnings.join(u'\n').toStdString();
+        EXPECT_EQ(grid.palette().color(QPalette::AlternateBase), QColor(241, 240, 237));
+        EXPECT_EQ(grid.palette().color(QPalette::Highlight), QColor(10, 36, 106));
+    }
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+#include "hostdb/HostDb.h"
+#include "platform/db/Query.h"
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using kel::db::Connection;
+using kel::db::DbError;
+using kel::db::Query;
+
+namespace {
+
+QVariant scalar(Connection& c, const QString& sql, const QVariantList& values = {})
+{
+    return c.ExecSQLScalar(sql, values);
+}
+
+// Runs f, expects a DbError and returns its message.
+template <typename F>
+QString errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no DbError";
+    return QString();
+}
+
+std::unique_ptr<Connection> openFile(const QString& path, const QString& user, const QString& password)
+{
+    auto c = std::make_unique<Connection>();
+    c->Database = path;
+    c->UserName = user;
+    c->Password = password;
+    c->Open();
+    return c;
+}
+
+} // namespace
+
+// One table of each schema, with columns that the system reads, answers through
+// its Oracle name on a database without demo rows.
+TEST(HostDbSchema, TablesOfEverySchemaAnswerThroughOracleNames)
+{
+    auto c = hostdb::openEmptyInMemory();
+    const char* const statements[] = {
+        "SELECT CHAVE, NUMERO, DATA, CARACTER FROM TORVA.CLAUSULA_IN",
+        "SELECT ATIVA_LOG_AUDITORIA, CALCULO_MULTA, CALCULO_MORA, APROVACAO_PAGAMENTO FROM TORVA.CONFIG_TORVA",
+        "SELECT USUARIO, DATA, FORM, ACTION, OBSERVACAO FROM TORVA.LOG_TORVA",
+        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, ENDERECO, BAIRRO, CIDADE, UF, CEP, LOGOTIPO FROM TORVA_FIS.EMPRESA",
+        "SELECT USERNAME, PERMITE_DESFAZER_REMESSA_BANC FROM TORVA_RH.FUNCIONARIO",
+        "SELECT SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO FROM TORVA_MAT.NOTA_SAIDA",
+        "SELECT CPF_CNPJ, ENDERECO, CEP FROM TORVA_VEN.ENTIDADE",
+        "SELECT SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO FROM TORVA_NFE.NOTA_FISCAL",
+        "SELECT SEQUENCIAL_REMESSA, NUMERO_REMESSA, SITUACAO, ARQUIVO, MENSAGEM, ID_LAYOUT_REM FROM TORVA_FIN.REMESSA",
+        "SELECT ID_ARQUIVO_RETORNO, SEU_NUMERO, NOSSO_NUMERO_CORRESPONDENTE, VALOR_BRUTO, CONCILIADO, REJEITADO, "
+        "OBS_IMPORTACAO, IDENTIFICADOR_TITULO_BANCO FROM TORVA_FIN.ARQUIVO_RETORNO",
+        "SELECT ID_LOG_RETORNO, ESTRUTURA, REGISTROS, IMPORTADOS, REJEITADOS, PROCESSADO, EXCLUIDO FROM TORVA_FIN.LOG_RETORNO",
+        "SELECT TIPO_REMESSA, UTILIZA_COBREBEMX, DIRETORIO_REMESSA_CONTA, VALIDA_PREFIXO_EXT_RETORNO FROM TORVA_FIN.CONTA_CORRENTE",
+        "SELECT versao_patch, homologado, chave_remessa_retorno FROM TORVA_FIN.HOMOLOGACAO_BOLETO",
+        "SELECT OCORRENCIA_PLUGBOLETO FROM TORVA_FIN.V_TIPO_INSTRUCAO_PLUGBOLETO",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        Query q(c.get());
+        q.setSQL(QString::fromLatin1(sql));
+        EXPECT_NO_THROW(q.Open());
+        EXPECT_EQ(q.RecordCount(), 0);
+    }
+}
+
+TEST(HostDbSchema, SequencesAdvanceByOne)
+{
+    auto c = hostdb::openEmptyInMemory();
+    for (const char* name : {"TORVA_FIN.SQ_REMESSA", "TORVA_FIN.SQ_RETORNO", "TORVA_FIN.SQ_ARQUIVO_RETORNO",
+                             "TORVA_FIN.SQ_LOG_RETORNO", "TORVA_FIN.SQ_LOG_RETORNO_ITEM", "TORVA_FIN.SQ_LOG_RETORNO_ERRO",
+                             "TORVA_FIN.SQ_INSTRUCAO_TITULO", "TORVA_FIN.SQ_MOVIMENTO_BANCARIO", "TORVA_FIN.SQ_RECEB_TITULO",
+                             "TORVA_FIN.SQ_RECEBIMENTO_FATURA", "TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA",
+                             "TORVA_FIN.SQ_ERROS_REMESSA_PLUGBOLETO", "TORVA_FIN.SQ_HISTORICO_HOMOLOGACAO",
+                             "TORVA.SQ_NOTIFICACAO", "TORVA.SQ_NOTIFICACAO_ANEXO"}) {
+        SCOPED_TRACE(name);
+        const QString sql = QStringLiteral("SELECT %1.NEXTVAL SEQUENCIAL FROM DUAL").arg(QLatin1String(name));
+        const qint64 first = scalar(*c, sql).toLongLong();
+        EXPECT_EQ(scalar(*c, sql).toLongLong(), first + 1);
+    }
+}
+
+class HostDbFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("demo.db"));
+        hostdb::createDemoDatabase(path);
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(HostDbFile, LoginIsCheckedAgainstTheDatabaseUsers)
+{
+    // The user name folds to upper case; the password is compared exactly.
+    auto c = openFile(path, QStringLiteral("kelmoran"), QString::fromLatin1(hostdb::kDemoPassword));
+    EXPECT_TRUE(c->Connected());
+    EXPECT_EQ(scalar(*c, QStringLiteral("select user \"USER\" from dual")).toString(), QStringLiteral("KELMORAN"));
+
+    struct Case { const char* user; const char* password; } wrong[] = {
+        {"KELMORAN", "Demo"}, {"KELMORAN", "wrong-secret-1"}, {"NOBODY", "demo"}, {"", ""}};
+    for (const Case& w : wrong) {
+        SCOPED_TRACE(w.user);
+        const QString msg = errorOf([&] { openFile(path, QString::fromLatin1(w.user), QString::fromLatin1(w.password)); });
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("ORA-01017"))) << msg.toStdString();
+        if (*w.password)
+            EXPECT_FALSE(msg.contains(QString::fromLatin1(w.password)));
+    }
+}
+
+TEST_F(HostDbFile, ReplacesAnExistingFile)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a database");
+    }
+    hostdb::createDemoDatabase(path);
+    auto c = openFile(path, QString::fromLatin1(hostdb::kDemoUser), QString::fromLatin1(hostdb::kDemoPassword));
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIS.EMPRESA")).toLongLong(), 2);
+    // Nothing but the database is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(HostDbRole, SetRoleChecksThePassword)
+{
+    auto c = hostdb::openDemoInMemory();
+    EXPECT_FALSE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
+    const QString wrong = QStringLiteral("WRONGROLEPASSWORD123");
+    QString msg = errorOf([&] { c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + wrong); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("ORA-01979"))) << msg.toStdString();
+    EXPECT_FALSE(msg.contains(wrong));
+    EXPECT_FALSE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
+
+    msg = errorOf([&] { c->ExecSQL(QStringLiteral("SET ROLE OTHER_ROLE IDENTIFIED BY X1")); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("ORA-01924"))) << msg.toStdString();
+
+    c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + QString::fromLatin1(hostdb::kDemoRolePassword));
+    EXPECT_TRUE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
+}
+
+TEST(HostDbPackages, SetEmpresaAndGetEmpresa)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString get = QStringLiteral("select TORVA.PKG_TORVA.Get_Empresa EMPRESA from dual");
+    const QString set = QStringLiteral("BEGIN TORVA.PKG_TORVA.SET_EMPRESA(:empresa); END;");
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 1);
+    c->ExecSQL(set, {2.0});
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
+
+    const QString msg = errorOf([&] { c->ExecSQL(set, {77.0}); });
+    EXPECT_TRUE(msg.contains(QStringLiteral("empresa inexistente"))) << msg.toStdString();
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
+
+    // A connection without a default company sets company 0.
+    c->ExecSQL(set, {0.0});
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 0);
+}
+
+TEST(HostDbPackages, RightsComeFromTheUsersRow)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString sql = QStringLiteral(
+        "SELECT torva.pkg_torva.get_NO_INSERT INS, torva.pkg_torva.get_NO_UPDATE UPD, torva.pkg_torva.get_NO_DELETE DEL FROM DUAL");
+    Query q(c.get());
+    q.setSQL(sql);
+    q.Open();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("INS")).IsNull());
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("DEL")).IsNull());
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (:1, 0, 1, 1)"),
+               {QString::fromLatin1(hostdb::kDemoUser)});
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("INS")).AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("UPD")).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DEL")).AsInteger(), 1);
+}
+
+TEST(HostDbPackages, TrocaInstrucaoCobrancaMapsBothWays)
+{
+    auto c = hostdb::openDemoInMemory();
+    struct Case { int bank; int code; const char* kind; QVariant expected; } cases[] = {
+        {237, 1, "REM", QStringLiteral("01")},
+        {237, 6, "REM", QStringLiteral("06")},
+        {237, 6, "RET", 20},     // the same bank code, coming back, is the settlement
+        {237, 2, "RET", 21},
+        {237, 99, "RET", QVariant()},
+        {999, 1, "REM", QVariant()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(k.bank).arg(k.code).arg(QLatin1String(k.kind)).toStdString());
+        const QVariant v = scalar(*c, QStringLiteral(
+            "SELECT TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA(:1, :2, :3) R FROM DUAL"),
+            {k.bank, k.code, QString::fromLatin1(k.kind)});
+        if (k.expected.isNull())
+            EXPECT_TRUE(v.isNull());
+        else if (k.expected.typeId() == QMetaType::QString)
+            EXPECT_EQ(v.toString(), k.expected.toString());
+        else
+            EXPECT_EQ(v.toLongLong(), k.expected.toLongLong());
+    }
+}
+
+TEST(HostDbPackages, ValorAbertoIsValueLessReceipts)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString sql = QStringLiteral("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:1) V FROM DUAL");
+    EXPECT_DOUBLE_EQ(scalar(*c, sql, {1000}).toDouble(), 150.0);
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
+                              "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 1000, 49.99, 49.99)"));
+    EXPECT_DOUBLE_EQ(scalar(*c, sql, {1000}).toDouble(), 100.01);
+    EXPECT_TRUE(scalar(*c, sql, {424242}).isNull());
+}
+
+TEST(HostDbPackages, RemoveInstrucaoRemessaByKeyZeroAndByRemittance)
+{
+    auto c = hostdb::openDemoInMemory();
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, NUMERO_REMESSA) "
+                              "VALUES (500, 1, 237, 1)"));
+    c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 500"));
+    const QVariant linked = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA = 500");
+    const qint64 all = scalar(*c, linked.toString()).toLongLong();
+    ASSERT_GE(all, 2);
+    const QVariant someKey = scalar(*c, QStringLiteral("SELECT MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO"));
+
+    c->ExecSQL(QStringLiteral("DELETE TORVA.CLAUSULA_IN WHERE CHAVE = 0"));
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :1)"), {someKey});
+    c->ExecSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
+    EXPECT_EQ(scalar(*c, linked.toString()).toLongLong(), all - 1);
+    EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO "
+                                          "WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"), {someKey}).isNull());
+
+    c->ExecSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:rem); END;"), {500});
+    EXPECT_EQ(scalar(*c, linked.toString()).toLongLong(), 0);
+}
+
+TEST(HostDbPackages, TextAndTitleNumberFunctions)
+{
+    auto c = hostdb::openDemoInMemory();
+    struct Case { const char* sql; QVariantList args; QVariant expected; } cases[] = {
+        {"SELECT TORVA.SO_NUMERO(:1) R FROM DUAL", {QStringLiteral("12.345.678/0001-95")}, QStringLiteral("12345678000195")},
+        {"SELECT TORVA.SO_NUMERO(:1) R FROM DUAL", {QStringLiteral("CPF")}, QVariant()},
+        // Bradesco's check digit over portfolio 19 and number 2 is 8; remainder 1 gives "P".
+        {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(:1, :2) R FROM DUAL", {QStringLiteral("19"), QStringLiteral("2")},
+         QStringLiteral("000000000028")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(:1, :2) R FROM DUAL", {QStringLiteral("09"), QVariant()}, QVariant()},
+        {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1002}, QStringLiteral("-02")},
+        {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1000}, QStringLiteral("-01")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, DATE '2025-02-05') R FROM DUAL", {}, QStringLiteral("050225")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const QVariant v = scalar(*c, QString::fromLatin1(k.sql), k.args);
+        if (k.expected.isNull())
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        else
+            EXPECT_EQ(v.toString(), k.expected.toString());
+    }
+}
+
+TEST(HostDbDemo, BradescoAccountHasOnePendingRegistration)
+{
+    auto c = hostdb::openDemoInMemory();
+    Query q(c.get());
+    q.setSQL(QStringLiteral(
+        "SELECT C.REMESSA_COBRANCA_ELETRONICA, C.RETORNO_COBRANCA_ELETRONICA, C.LAYOUT_REMESSA, C.UTILIZA_COBREBEMX, "
+        "C.TIPO_REMESSA, A.CODIGO_BANCO, B.PREFIXO_REMESSA, B.EXTENSAO_REMESSA "
+        "FROM TORVA_FIN.CONTA_CORRENTE C JOIN TORVA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+        "JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO "
+        "WHERE C.NUMERO_CONTA = 12345 AND C.CODIGO_EMPRESA = 1 AND C.ATIVA = 'S'"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("REMESSA_COBRANCA_ELETRONICA")).AsString(), QStringLiteral("ex_gera_remessa_cobranca_bradesco"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("RETORNO_COBRANCA_ELETRONICA")).AsString(), QStringLiteral("ex_importa_retorno_cobranca_bradesco"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LAYOUT_REMESSA")).AsInteger(), 1);
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TIPO_REMESSA")).AsString(), QStringLiteral("QK"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger(), 237);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("PREFIXO_REMESSA")).AsString(), QStringLiteral("CB"));
+
+    // Pending: approved, not yet in a remittance, generating a remittance, the
+    // bank mapping known, the title's species sent to the bank.
+    Query p(c.get());
+    p.setSQL(QStringLiteral(
+        "SELECT I.SEQUENCIAL_TITULO_RECEBER, T.VALOR, T.HOMOLOGACAO FROM TORVA_FIN.INSTRUCAO_TITULO I "
+        "JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER "
+        "JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA "
+        "JOIN TORVA_FIN.INSTRUCAO_BANCO IB ON IB.CODIGO_INSTRUCAO_COBRANCA = IC.CODIGO_INSTRUCAO_COBRANCA AND IB.CODIGO_BANCO = 237 "
+        "JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE "
+        "WHERE T.SEQUENCIAL_CONTA_CORRENTE = 10 AND I.SEQUENCIAL_REMESSA IS NULL AND IC.GERA_REMESSA = 1 "
+        "AND I.SITUACAO_APROVACAO = 'A' AND T.SITUACAO_APROVACAO = 'A' AND E.REMESSA_BANCARIA = 1 AND T.CODIGO_INDICE = 1"));
+    p.Open();
+    ASSERT_EQ(p.RecordCount(), 1);
+    EXPECT_EQ(p.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1000);
+    EXPECT_DOUBLE_EQ(p.FieldByName(QStringLiteral("VALOR")).AsFloat(), 150.0);
+    EXPECT_EQ(p.FieldByName(QStringLiteral("HOMOLOGACAO")).AsInteger(), 1);
+}
+
+TEST(HostDbDemo, CompanyLogoIsAPicture)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QByteArray logo = scalar(*c, QStringLiteral(
+        "SELECT LOGOTIPO FROM TORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = TORVA.PKG_TORVA.GET_EMPRESA")).toByteArray();
+    EXPECT_FALSE(QImage::fromData(logo).isNull());
+    EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT LOGOTIPO FROM TORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2")).isNull());
+}
+
+// The account's return settings come as one row of the table function (called
+// in FROM without the optional TABLE operator).
+TEST(HostDbPackages, ContaCorrenteRetornoGivesTheAccountsSettings)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString sql = QStringLiteral(
+        "SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO, P.CODIGO_CARTEIRA "
+        "FROM TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:conta, :titulo, :carteira) P");
+    Query q(c.get());
+    q.setSQL(sql);
+    q.ParamByName(QStringLiteral("conta")).setValue(10);
+    q.ParamByName(QStringLiteral("titulo")).setValue(1000);
+    q.ParamByName(QStringLiteral("carteira")).setValue(9);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_LIQUIDACAO")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_HISTORICO_BANCARIO")).AsInteger(), 10);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_CARTEIRA")).AsInteger(), 9);
+
+    // A portfolio row of its own wins over the account's default.
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.CONTA_CORRENTE_RETORNO (SEQUENCIAL_CONTA_CORRENTE, CARTEIRA_BANCO, "
+                              "SEQUENCIAL_CONTA_LIQUIDACAO, CODIGO_TIPO_BAIXA, CODIGO_HISTORICO_BANCARIO) VALUES (10, 9, 11, 2, 10)"));
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_LIQUIDACAO")).AsInteger(), 11);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).AsInteger(), 2);
+
+    q.Close();
+    q.ParamByName(QStringLiteral("conta")).setValue(999);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST(HostDbPackages, NlsAndReplicationProceduresKeepSessionFlags)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString nls = QString::fromLatin1(hostdb::kSessionNls);
+    const QString rpl = QString::fromLatin1(hostdb::kSessionReplication);
+    EXPECT_FALSE(c->sessionValue(nls).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_TRUE(c->sessionValue(nls).toBool());
+
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+    EXPECT_TRUE(c->sessionValue(rpl).toBool());
+    c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+    EXPECT_FALSE(c->sessionValue(rpl).toBool());
+}

@@ -1,0 +1,252 @@
+#include "WriterFixture.h"
+#include "layouts/writers/bradesco/FormatoBradesco.h"
+#include "layouts/writers/engine/GeradorRemessa.h"
+#include "platform/db/DbError.h"
+#include "platform/text/TextFile.h"
+#include "platform/ui/DialogService.h"
+#include <QDir>
+#include <QFile>
+
+using namespace writertest;
+using namespace kel::remessa;
+using namespace kel::remessa::campos;
+using testsupport::field;
+
+namespace {
+
+// A small writer declared in the test: the engine's frame without a bank's layout.
+struct Exemplo {
+    Registro header{"header", Papel::Header, 400, {{1, 1, lit("0")}, {2, 393, brancos(393)}, {395, 6, sequencial()}}};
+    Registro detalhe{"detalhe", Papel::Detalhe, 400,
+                     {{1, 1, lit("1")}, {2, 25, fcA(col("SEU_NUMERO"), 25)}, {27, 368, brancos(368)}, {395, 6, sequencial()}}};
+    Registro opcional{"registro 7", Papel::Opcional, 400,
+                      {{1, 1, lit("7")}, {2, 12, fcA(col("NOSSO_NUMERO"), 12)}, {14, 381, brancos(381)}, {395, 6, sequencial()}}};
+    Registro trailer{"trailer", Papel::Trailer, 400, {{1, 1, lit("9")}, {2, 393, brancos(393)}, {395, 6, sequencial()}}};
+
+    Gerador gerador(Numeracao n)
+    {
+        Gerador g;
+        g.recusaCnab240 = recusaCnab240Para(QStringLiteral("o Banco Exemplo"));
+        g.recusaOutros = recusaLayoutPara(QStringLiteral("o Banco Exemplo"));
+        g.itensAceitos = {cnab400};
+        g.numeracao = n;
+        g.header = &header;
+        g.detalhe = &detalhe;
+        g.trailer = &trailer;
+        return g;
+    }
+};
+
+class EngineTest : public WriterTest {
+protected:
+    void roda(const Gerador& g, int item = cnab400)
+    {
+        abre();
+        m_form->rgLayout->setItemIndex(item);
+        kel::remessa::gera(*m_form, g);
+    }
+    void arquivoAnterior()
+    {
+        QFile f(m_form->nome_arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    int arquivosNoDiretorio() const { return int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size()); }
+    Exemplo ex;
+};
+
+} // namespace
+
+TEST(RegistroTest, BradescoRecordsTileTheirWidth)
+{
+    const auto f = bradesco::Formato::de(bradesco::header(QStringLiteral("237BRADESCO")), bradesco::detalheSacador(),
+                                         bradesco::trailer());
+    for (const Registro* r : {&f.header, &f.detalhe, &f.detalhe444, &f.trailer})
+        EXPECT_EQ(posicoesInvalidas(*r), QString()) << r->nome.toStdString();
+    EXPECT_EQ(posicoesInvalidas(bradesco::detalhe()), QString());
+    EXPECT_EQ(f.detalhe444.largura, 444);
+}
+
+TEST(RegistroTest, DeclarationErrorsAreFound)
+{
+    const Registro lacuna{"x", Papel::Detalhe, 10, {{1, 4, zeros(4)}, {6, 5, zeros(5)}}};
+    EXPECT_TRUE(posicoesInvalidas(lacuna).contains(QStringLiteral("6-10")));
+    const Registro curto{"x", Papel::Detalhe, 10, {{1, 4, zeros(4)}, {5, 5, zeros(5)}}};
+    EXPECT_TRUE(posicoesInvalidas(curto).contains(QStringLiteral("9")));
+    EXPECT_THROW(verificaDeclaracao(curto), std::logic_error);
+    // a replacement may not cut a field in two
+    const Registro base{"x", Papel::Detalhe, 10, {{1, 4, zeros(4)}, {5, 6, zeros(6)}}};
+    EXPECT_THROW(substitui(base, {{3, 4, zeros(4)}}), std::logic_error);
+    const Registro r = substitui(base, {{5, 3, lit("abc")}, {8, 3, lit("def")}});
+    EXPECT_EQ(posicoesInvalidas(r), QString());
+    EXPECT_EQ(r.campos.size(), 3u);
+}
+
+TEST_F(EngineTest, OwnCounterNumbersOptionalRecords)
+{
+    Gerador g = ex.gerador(Numeracao::ContadorProprio);
+    g.extras = {&ex.opcional};
+    g.detalhes = [this](Contexto&, Escritor& e) {
+        e.escreve(ex.detalhe);
+        e.escreve(ex.opcional);
+    };
+    adiciona();
+    adiciona();
+    roda(g);
+    const QStringList l = linhas();
+    ASSERT_EQ(l.size(), 6);
+    const QString tipos = QString(l[0][0]) + l[1][0] + l[2][0] + l[3][0] + l[4][0] + l[5][0];
+    EXPECT_EQ(tipos, "017179");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(field(l[i], 395, 6), esquerda(QString::number(i + 1), 6));
+    EXPECT_EQ(field(l[4], 2, 12), direita(m_linhas[1]["NOSSO_NUMERO"].toString(), 12));
+}
+
+TEST_F(EngineTest, Cnab240CountsBatchLinesAndSegments)
+{
+    auto r240 = [](const char* nome, Papel p, Valor tipo, Valor numero) {
+        return Registro{nome, p, 240, {{1, 1, std::move(tipo)}, {2, 6, std::move(numero)}, {8, 233, brancos(233)}}};
+    };
+    const Registro headerArq = r240("header de arquivo", Papel::Header, lit("0"), numeroLinha(6));
+    const Registro headerLote = r240("header de lote", Papel::HeaderLote, lit("1"), numeroLinha(6));
+    const Registro segP = r240("segmento P", Papel::Segmento, lit("P"),
+                               [](Contexto& c) { return esquerda(QString::number(c.segmento), 6); });
+    const Registro segQ = r240("segmento Q", Papel::Segmento, lit("Q"),
+                               [](Contexto& c) { return esquerda(QString::number(c.segmento), 6); });
+    const Registro trailerLote = r240("trailer de lote", Papel::TrailerLote, lit("5"),
+                                      [](Contexto& c) { return esquerda(QString::number(c.linhasLote), 6); });
+    const Registro trailerArq = r240("trailer de arquivo", Papel::Trailer, lit("9"), numeroLinha(6));
+    Gerador g;
+    g.itensAceitos = {cnab240Febraban};
+    g.numeracao = Numeracao::Cnab240;
+    g.extras = {&headerArq, &headerLote, &segP, &segQ, &trailerLote, &trailerArq};
+    g.cabecalho = [&](Contexto&, Escritor& e) {
+        e.escreve(headerArq);
+        e.escreve(headerLote);
+    };
+    g.detalhes = [&](Contexto&, Escritor& e) {
+        e.escreve(segP);
+        e.escreve(segQ);
+    };
+    g.rodape = [&](Contexto&, Escritor& e) {
+        e.escreve(trailerLote);
+        e.escreve(trailerArq);
+    };
+    adiciona();
+    adiciona();
+    roda(g, cnab240Febraban);
+    const QStringList l = linhas();
+    ASSERT_EQ(l.size(), 8);
+    QStringList inicio;
+    for (const QString& s : l) {
+        EXPECT_EQ(s.size(), 240);
+        inicio << s.left(7);
+    }
+    EXPECT_EQ(inicio, QStringList({"0000001", "1000002", "P000001", "Q000002", "P000003", "Q000004", "5000006",
+                                   "9000008"}));
+}
+
+TEST_F(EngineTest, FieldShorterThanDeclaredIsRefused)
+{
+    // A value that comes out shorter would move every later field left.
+    Registro curto = ex.detalhe;
+    curto = substitui(curto, {{2, 25, primeiros(col("SEU_NUMERO"), 25)}});
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.detalhe = &curto;
+    adiciona();
+    adiciona({{"SEU_NUMERO", "123"}});
+    arquivoAnterior();
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(roda(g), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_EQ((*m_dialogs)->shown[0].text,
+              QStringLiteral("O registro detalhe da linha 3 do arquivo ficou com 378 caracteres em vez de 400: o campo "
+                             "das posições 2 a 26 tem 3 caracteres em vez de 25 (título 123). O arquivo de remessa "
+                             "não foi gerado."));
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
+}
+
+TEST_F(EngineTest, NegativeNetAmountIsRefusedNamingTheTitle)
+{
+    const Registro liquido = substitui(ex.detalhe, {{27, 13, fcN(valorLiquido("VALOR", "VALOR_DESCONTO", "VALOR_ABATIMENTO"), 13)},
+                                                     {40, 355, brancos(355)}});
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.detalhe = &liquido;
+    adiciona({{"VALOR", "0000000100000"}, {"VALOR_DESCONTO", "0000000005000"}, {"VALOR_ABATIMENTO", "0000000002000"}});
+    roda(g);
+    EXPECT_EQ(field(linhas().value(1), 27, 13), "0000000093000");
+
+    m_linhas.clear();
+    adiciona({{"VALOR", "0000000001000"}, {"VALOR_DESCONTO", "0000000000800"}, {"VALOR_ABATIMENTO", "0000000000300"}});
+    QFile::remove(m_form->nome_arquivo);
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(roda(g), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_TRUE((*m_dialogs)->shown[0].text.contains(m_linhas[0]["SEU_NUMERO"].toString()));
+    EXPECT_TRUE((*m_dialogs)->shown[0].text.contains(QStringLiteral("negativo")));
+    EXPECT_EQ(arquivosNoDiretorio(), 0);
+}
+
+TEST_F(EngineTest, MissingDirectoryFailsWithoutAnyFile)
+{
+    m_form->nome_arquivo = m_dir.filePath(QStringLiteral("nao_existe/CB150301.REM"));
+    adiciona();
+    EXPECT_THROW(roda(ex.gerador(Numeracao::Dataset)), kel::text::TextFileError);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+}
+
+TEST_F(EngineTest, MissingColumnNamesTheColumn)
+{
+    const Registro r = substitui(ex.detalhe, {{27, 10, fcA(col("COLUNA_QUE_NAO_HA"), 10)}, {37, 358, brancos(358)}});
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.detalhe = &r;
+    adiciona();
+    try {
+        roda(g);
+        FAIL() << "no error";
+    } catch (const kel::db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("COLUNA_QUE_NAO_HA"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(arquivosNoDiretorio(), 0);
+}
+
+struct CasoLeitura {
+    const char* nome;
+    const char* coluna;
+    QVariant valor;
+    double esperado;   // NaN: conversion error
+};
+
+class LeituraTest : public EngineTest, public ::testing::WithParamInterface<CasoLeitura> {};
+
+TEST_P(LeituraTest, NumericRead)
+{
+    const CasoLeitura& c = GetParam();
+    adiciona({{c.coluna, c.valor}});
+    abre();
+    kel::db::DataSet& ds = m_form->qryRemessaCNAB400;
+    ds.First();
+    LinhaDados linha(ds);
+    if (std::isnan(c.esperado)) {
+        try {
+            linha.numero(QLatin1String(c.coluna));
+            FAIL() << "no conversion error";
+        } catch (const kel::db::ConversionError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.coluna)));
+            EXPECT_TRUE(e.message().contains(m_linhas[0]["SEU_NUMERO"].toString()));
+        }
+    } else {
+        EXPECT_DOUBLE_EQ(linha.numero(QLatin1String(c.coluna)), c.esperado);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colunas, LeituraTest,
+    ::testing::Values(CasoLeitura{"TextoDigitos", "VALOR", "0000000001250", 1250},
+                      CasoLeitura{"TextoVirgula", "VALOR", "12,5", 12.5},
+                      CasoLeitura{"TextoPonto", "VALOR", "12.5", std::nan("")},
+                      CasoLeitura{"TextoVazio", "VALOR", QVariant(), std::nan("")},
+                      CasoLeitura{"NumeroNulo", "TIPO_COBRANCA", QVariant(), 0},
+                      CasoLeitura{"Numero", "TIPO_COBRANCA", 2, 2}),
+    NomeDoCaso());

@@ -1,0 +1,457 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/DialogService.h"
+#include <gtest/gtest.h>
+
+using namespace kel::data;
+using kel::db::DbError;
+using kel::db::FieldDef;
+using kel::db::FieldType;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QList<FieldDef> clientFields()
+{
+    FieldDef id{"ID", FieldType::Int32};
+    id.required = true;
+    FieldDef nome{"NOME", FieldType::String, 40};
+    FieldDef valor{"VALOR", FieldType::Float};
+    FieldDef data{"DATA", FieldType::DateTime};
+    return {id, nome, valor, data};
+}
+
+// A dataset with three clients loaded as if from the server, and every event
+// writing its name into a log.
+struct Clients : ::testing::Test {
+    ClientDataSet ds;
+    QStringList events;
+
+    void SetUp() override
+    {
+        ds.Close();
+        ds.Name = "cdsClientes";
+        ds.setFields(clientFields());
+        ds.appendRow({1, "Ana", 10.5, QDateTime(QDate(2024, 1, 31), QTime(0, 0))});
+        ds.appendRow({2, "bruno", 20.0, QVariant()});
+        ds.appendRow({3, "Carla", QVariant(), QVariant()});
+        ds.First();
+        auto log = [this](const char* name) { return [this, name](ClientDataSet&) { events << name; }; };
+        ds.BeforeInsert = log("BeforeInsert");
+        ds.OnNewRecord = log("OnNewRecord");
+        ds.AfterInsert = log("AfterInsert");
+        ds.BeforeEdit = log("BeforeEdit");
+        ds.AfterEdit = log("AfterEdit");
+        ds.BeforePost = log("BeforePost");
+        ds.AfterPost = log("AfterPost");
+        ds.BeforeCancel = log("BeforeCancel");
+        ds.AfterCancel = log("AfterCancel");
+        ds.BeforeDelete = log("BeforeDelete");
+        ds.AfterDelete = log("AfterDelete");
+        ds.AfterScroll = log("AfterScroll");
+    }
+
+    QStringList names()
+    {
+        QStringList out;
+        ds.DisableControls();
+        auto bm = ds.GetBookmark();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.FieldByName("NOME").AsString();
+        if (ds.BookmarkValid(bm))
+            ds.GotoBookmark(bm);
+        ds.EnableControls();
+        return out;
+    }
+};
+
+struct EventCase {
+    const char* name;
+    std::function<void(ClientDataSet&)> action;
+    QStringList events;
+    DataSetState state;
+    int recordCount;
+    int changeCount;
+};
+
+TEST_F(Clients, OperationsFireTheirEventsInOrder)
+{
+    auto setNome = [](ClientDataSet& d) { d.FieldByName("NOME").setValue("Nova"); };
+    const std::vector<EventCase> cases = {
+        {"append", [](ClientDataSet& d) { d.Append(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll"}, DataSetState::Insert, 3, 0},
+        {"insert", [](ClientDataSet& d) { d.Insert(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll"}, DataSetState::Insert, 3, 0},
+        {"append then post", [](ClientDataSet& d) { d.Append(); d.FieldByName("ID").setValue(9); d.Post(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}, DataSetState::Browse, 4, 1},
+        {"append then cancel", [](ClientDataSet& d) { d.Append(); d.Cancel(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel", "AfterCancel", "AfterScroll"},
+         DataSetState::Browse, 3, 0},
+        {"edit then post", [&](ClientDataSet& d) { d.Edit(); setNome(d); d.Post(); },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}, DataSetState::Browse, 3, 1},
+        {"edit then cancel", [&](ClientDataSet& d) { d.Edit(); setNome(d); d.Cancel(); },
+         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}, DataSetState::Browse, 3, 0},
+        {"delete", [](ClientDataSet& d) { d.Delete(); },
+         {"BeforeDelete", "AfterDelete", "AfterScroll"}, DataSetState::Browse, 2, 1},
+        {"delete while inserting cancels", [](ClientDataSet& d) { d.Append(); d.Delete(); },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel", "AfterCancel", "AfterScroll"},
+         DataSetState::Browse, 3, 0},
+        {"moving posts a changed record", [&](ClientDataSet& d) { d.Edit(); setNome(d); d.Next(); },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "AfterScroll"}, DataSetState::Browse, 3, 1},
+        {"moving cancels an unchanged record", [](ClientDataSet& d) { d.Edit(); d.Next(); },
+         {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel", "AfterScroll"}, DataSetState::Browse, 3, 0},
+        {"post in browse does nothing", [](ClientDataSet& d) { d.Post(); d.Cancel(); }, {}, DataSetState::Browse, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        events.clear();
+        c.action(ds);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(ds.State(), c.state);
+        EXPECT_EQ(ds.RecordCount(), c.recordCount);
+        EXPECT_EQ(ds.ChangeCount(), c.changeCount);
+    }
+}
+
+TEST_F(Clients, EditOnAnEmptyDataSetInserts)
+{
+    ds.EmptyDataSet();
+    events.clear();
+    ds.Edit();
+    EXPECT_EQ(ds.State(), DataSetState::Insert);
+    EXPECT_EQ(events, (QStringList{"BeforeInsert", "OnNewRecord", "AfterInsert", "AfterScroll"}));
+}
+
+TEST_F(Clients, AnExceptionInABeforeEventStopsTheOperation)
+{
+    struct Case {
+        const char* name;
+        ClientDataSet::Event ClientDataSet::*event;
+        std::function<void(ClientDataSet&)> action;
+        DataSetState state;
+        int recordCount;
+    };
+    const std::vector<Case> cases = {
+        {"BeforeInsert", &ClientDataSet::BeforeInsert, [](ClientDataSet& d) { d.Append(); }, DataSetState::Browse, 3},
+        {"OnNewRecord", &ClientDataSet::OnNewRecord, [](ClientDataSet& d) { d.Append(); }, DataSetState::Browse, 3},
+        {"BeforeEdit", &ClientDataSet::BeforeEdit, [](ClientDataSet& d) { d.Edit(); }, DataSetState::Browse, 3},
+        {"BeforePost", &ClientDataSet::BeforePost,
+         [](ClientDataSet& d) { d.Edit(); d.FieldByName("NOME").setValue("X"); d.Post(); }, DataSetState::Edit, 3},
+        {"BeforeDelete", &ClientDataSet::BeforeDelete, [](ClientDataSet& d) { d.Delete(); }, DataSetState::Browse, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ds.*(c.event) = [](ClientDataSet&) { throw kel::ui::SilentAbort(); };
+        EXPECT_THROW(c.action(ds), kel::ui::SilentAbort);
+        EXPECT_EQ(ds.State(), c.state);
+        EXPECT_EQ(ds.RecordCount(), c.recordCount);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_EQ(ds.RecNo(), 1);
+        ds.Cancel();
+        EXPECT_EQ(names(), (QStringList{"Ana", "bruno", "Carla"}));
+    }
+}
+
+TEST_F(Clients, PostRefusesAMissingRequiredValueAndKeepsTheRecord)
+{
+    ds.Append();
+    ds.FieldByName("NOME").setValue("Sem código");
+    try {
+        ds.Post();
+        FAIL() << "Post accepted a record without its required field";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Campo 'ID' deve ser informado");
+    }
+    EXPECT_EQ(ds.State(), DataSetState::Insert);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Sem código");
+    // BeforePost runs before the check and may complete the record.
+    ds.BeforePost = [](ClientDataSet& d) { d.FieldByName("ID").setValue(7); };
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 7);
+}
+
+TEST_F(Clients, OnNewRecordDefaultsAreKeptOnlyWhenTheRecordIsPosted)
+{
+    ds.OnNewRecord = [](ClientDataSet& d) { d.FieldByName("ID").setValue(99); };
+    ds.Append();
+    EXPECT_FALSE(ds.Modified());
+    ds.First();   // nothing typed: the new record goes away
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.Append();
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 99);
+}
+
+TEST_F(Clients, WritingOutsideEditOrIntoAReadOnlyFieldIsRefused)
+{
+    EXPECT_THROW(ds.FieldByName("NOME").setValue("X"), DbError);
+    auto defs = clientFields();
+    defs[1].readOnly = true;
+    ClientDataSet ro;
+    ro.setFields(defs);
+    ro.appendRow({1, "A"});
+    ro.Edit();
+    EXPECT_THROW(ro.FieldByName("NOME").setValue("X"), DbError);
+    ro.Cancel();
+    ro.ReadOnly = true;
+    EXPECT_THROW(ro.Append(), DbError);
+    EXPECT_THROW(ro.Delete(), DbError);
+    EXPECT_EQ(ro.RecordCount(), 1);
+}
+
+TEST_F(Clients, ChangeLogKeepsOldAndNewValues)
+{
+    ds.Edit();
+    ds.FieldByName("NOME").setValue("Ana Maria");
+    ds.FieldByName("VALOR").Clear();
+    // While editing the record already reports its new values.
+    EXPECT_EQ(ds.FieldByName("NOME").OldValue().toString(), "Ana");
+    EXPECT_EQ(ds.FieldByName("NOME").NewValue().toString(), "Ana Maria");
+    ds.Post();
+    auto& nome = ds.FieldByName("NOME");
+    auto& valor = ds.FieldByName("VALOR");
+    auto& id = ds.FieldByName("ID");
+    EXPECT_EQ(nome.OldValue().toString(), "Ana");
+    EXPECT_EQ(nome.NewValue().toString(), "Ana Maria");
+    EXPECT_EQ(nome.AsString(), "Ana Maria");
+    EXPECT_DOUBLE_EQ(valor.OldValue().toDouble(), 10.5);
+    EXPECT_TRUE(valor.NewValue().isValid()) << "a value changed to null is not 'unchanged'";
+    EXPECT_TRUE(valor.NewValue().isNull());
+    EXPECT_FALSE(id.NewValue().isValid());
+    EXPECT_FALSE(nome.CurValue().isValid());
+    EXPECT_EQ(ds.updateStatus(), usModified);
+
+    // A second edit of the same record keeps the server's old value.
+    ds.Edit();
+    nome.setValue("Ana M.");
+    ds.Post();
+    EXPECT_EQ(nome.OldValue().toString(), "Ana");
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+TEST_F(Clients, ChangeCountCancelUpdatesAndMerge)
+{
+    ds.Edit();
+    ds.FieldByName("NOME").setValue("Ana Maria");
+    ds.Post();
+    ds.Next();
+    ds.Delete();                       // bruno
+    ds.Append();
+    ds.FieldByName("ID").setValue(4);
+    ds.FieldByName("NOME").setValue("Davi");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID").setValue(5);
+    ds.Post();
+    ds.Delete();                       // inserted and deleted: no change at all
+    EXPECT_EQ(ds.ChangeCount(), 3);
+    EXPECT_EQ(names(), (QStringList{"Ana Maria", "Carla", "Davi"}));
+
+    ds.CancelUpdates();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(names(), (QStringList{"Ana", "bruno", "Carla"}));
+
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NOME").setValue("Ana Maria");
+    ds.Post();
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName("NOME").OldValue().toString(), "Ana Maria");
+    EXPECT_FALSE(ds.FieldByName("NOME").NewValue().isValid());
+}
+
+TEST_F(Clients, CursorMovesLikeTheFramework)
+{
+    ds.First();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Next();
+    ds.Next();
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_FALSE(ds.Eof());
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 3);
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    ds.Prior();
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "bruno");
+
+    // Deleting every record from the first leaves an empty dataset at Eof.
+    int guard = 0;
+    for (ds.First(); !ds.Eof() && guard < 10; ++guard)
+        ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Eof() && ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_THROW(ds.Delete(), DbError);
+}
+
+TEST_F(Clients, LocateWithOptions)
+{
+    struct Case {
+        QString field;
+        QVariant value;
+        int options;
+        bool found;
+        int recNo;
+    };
+    const std::vector<Case> cases = {
+        {"NOME", "Carla", 0, true, 3},
+        {"NOME", "carla", 0, false, 1},
+        {"NOME", "carla", loCaseInsensitive, true, 3},
+        {"NOME", "Br", loCaseInsensitive | loPartialKey, true, 2},
+        {"NOME", "Br", loPartialKey, false, 1},
+        {"ID", "2", 0, true, 2},
+        {"VALOR", QVariant(), 0, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString() + "=" + c.value.toString().toStdString());
+        ds.First();
+        EXPECT_EQ(ds.Locate(c.field, c.value, c.options), c.found);
+        EXPECT_EQ(ds.RecNo(), c.recNo);
+    }
+    ds.First();
+    EXPECT_TRUE(ds.Locate("ID;NOME", QVariantList{3, "CARLA"}, loCaseInsensitive));
+    EXPECT_EQ(ds.RecNo(), 3);
+}
+
+TEST_F(Clients, FilterAndIndex)
+{
+    ds.Filter = [](ClientDataSet& d) { return d.FieldByName("VALOR").AsFloat() > 0; };
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(names(), (QStringList{"Ana", "bruno"}));
+    // A posted record that does not pass the filter leaves the view.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("VALOR").setValue(0);
+    ds.Post();
+    EXPECT_EQ(names(), (QStringList{"bruno"}));
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 3);
+
+    ds.setIndexFieldNames("NOME");
+    EXPECT_EQ(names(), (QStringList{"Ana", "Carla", "bruno"}));
+    EXPECT_TRUE(ds.FindNearest({"Bea"}));
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Carla");
+    ds.Append();
+    ds.FieldByName("ID").setValue(4);
+    ds.FieldByName("NOME").setValue("Beto");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Beto") << "the posted record stays current";
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(names(), (QStringList{"Ana", "Beto", "Carla", "bruno"}));
+    ds.setIndexFieldNames("");
+    EXPECT_EQ(names(), (QStringList{"Ana", "bruno", "Carla", "Beto"}));
+}
+
+TEST_F(Clients, InsertPutsTheRecordBeforeTheCurrentOne)
+{
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("ID").setValue(10);
+    ds.FieldByName("NOME").setValue("Inserido");
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(names(), (QStringList{"Ana", "Inserido", "bruno", "Carla"}));
+}
+
+struct Recorder : DataSetObserver {
+    QStringList seen;
+    void dataSetChanged(ClientDataSet&) override { seen << "changed"; }
+    void recordChanged(ClientDataSet&, int row) override { seen << QString("record %1").arg(row); }
+    void scrolled(ClientDataSet& d) override { seen << QString("scrolled %1").arg(d.RecNo()); }
+    void stateChanged(ClientDataSet&) override { seen << "state"; }
+};
+
+TEST_F(Clients, ObserversAreSilentWhileControlsAreDisabled)
+{
+    Recorder r;
+    ds.addObserver(&r);
+    ds.Next();
+    EXPECT_EQ(r.seen, (QStringList{"scrolled 2"}));
+    r.seen.clear();
+    ds.Edit();
+    ds.FieldByName("NOME").setValue("B");
+    EXPECT_EQ(r.seen, (QStringList{"state", "record 1"}));
+
+    r.seen.clear();
+    events.clear();
+    ds.DisableControls();
+    ds.Post();
+    ds.Next();
+    ds.Delete();
+    EXPECT_TRUE(r.seen.isEmpty());
+    EXPECT_TRUE(events.contains("AfterScroll")) << "dataset events still fire";
+    ds.EnableControls();
+    EXPECT_EQ(r.seen, (QStringList{"changed", "scrolled 2"}));
+    ds.removeObserver(&r);
+}
+
+TEST(ClientDataSetLifecycle, OpenWithoutProviderAndValueConversion)
+{
+    ClientDataSet ds;
+    EXPECT_THROW(ds.Open(), DbError);
+    EXPECT_THROW(ds.First(), DbError);
+    ds.setFields(clientFields());
+    int afterOpen = 0;
+    ds.AfterOpen = [&](ClientDataSet&) { ++afterOpen; };
+    ds.CreateDataSet();
+    EXPECT_EQ(afterOpen, 1);
+    EXPECT_TRUE(ds.Active());
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.Append();
+    ds.FieldByName("ID").setAsString("12");
+    ds.FieldByName("VALOR").setAsString("12,5");
+    ds.FieldByName("DATA").setValue(QDate(2024, 2, 29));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("ID").Value().typeId(), QMetaType::LongLong);
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 12.5);
+    EXPECT_EQ(ds.FieldByName("VALOR").AsString(), "12,5");
+    EXPECT_EQ(ds.FieldByName("DATA").AsString(), "29/02/2024");
+    ds.Edit();
+    EXPECT_THROW(ds.FieldByName("ID").setAsString("doze"), kel::db::ConversionError);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 12);
+    ds.Cancel();
+    ds.Close();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(ds.FieldCount(), 4) << "fields survive Close";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProviderFlags, SetFlagKeyAndSetFlagField)
+{
+    using namespace kel::db;
+    ClientDataSet ds;
+    FieldDef extra{"EXTRA", FieldType::String};
+    extra.providerFlags = pfInUpdate | pfInWhere | pfHidden;
+    extra.required = true;
+    ds.setFields({{"EMPRESA", FieldType::Int32}, {"ID", FieldType::Int32}, {"id2", FieldType::Int32}, extra});
+    SetFlagKey(ds, {"EMPRESA", "ID", "ID2"});
+    EXPECT_EQ(ds.FieldByName("EMPRESA").ProviderFlags(), pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(ds.FieldByName("ID").ProviderFlags(), pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(ds.FieldByName("id2").ProviderFlags(), pfInUpdate) << "names compare case-sensitively";
+    EXPECT_EQ(ds.FieldByName("EXTRA").ProviderFlags(), pfInUpdate | pfHidden);
+    SetFlagField(ds, {"EXTRA"}, 0);
+    EXPECT_EQ(ds.FieldByName("EXTRA").ProviderFlags(), 0);
+    EXPECT_FALSE(ds.FieldByName("EXTRA").Required());
+    EXPECT_THROW(SetFlagField(ds, {"NADA"}, 0), DbError);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "platform/data/DataSetTableModel.h"
+#include "platform/data/DataSource.h"
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kel::data;
+using kel::db::FieldDef;
+using kel::db::FieldType;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct Grid : ::testing::Test {
+    ClientDataSet ds;
+    void SetUp() override
+    {
+        FieldDef key{"ID", FieldType::Int32};
+        key.providerFlags |= kel::db::pfHidden;
+        ds.setFields({key, {"NOME", FieldType::String, 30}, {"VALOR", FieldType::Float},
+                      {"VENCIMENTO", FieldType::DateTime}});
+        ds.appendRow({1, "Ana", 1234.5, QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
+        ds.appendRow({2, "Bruno", 3.0, QVariant()});
+        ds.appendRow({3, "Carla", QVariant(), QDateTime(QDate(2024, 12, 1), QTime(14, 30, 5))});
+        ds.First();
+    }
+};
+
+TEST_F(Grid, ShowsTheVisibleFieldsAsText)
+{
+    DataSetTableModel model(&ds);
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 3) << "hidden fields are not shown";
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "NOME");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Ana");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "1234,5");
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "3");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "");
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "05/03/2024");
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), "01/12/2024 14:30:05");
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+
+    model.setColumns({{"VALOR", "Valor", "#,##0.00"}, {"ID", "Código", ""}});
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Valor");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1.234,50");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "3");
+}
+
+TEST_F(Grid, FollowsTheCursorBothWays)
+{
+    DataSetTableModel model(&ds);
+    QItemSelectionModel selection(&model);
+    model.attachSelectionModel(&selection);
+    EXPECT_EQ(selection.currentIndex().row(), 0);
+    ds.Last();
+    EXPECT_EQ(selection.currentIndex().row(), 2);
+    EXPECT_TRUE(selection.isRowSelected(2, {}));
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(ds.RecNo(), 2);
+
+    // Rows added and values changed reach the grid.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ds.Edit();
+    ds.FieldByName("NOME").setValue("Bruna");
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "Bruna");
+    ds.Append();
+    EXPECT_EQ(model.rowCount(), 4) << "the record being inserted is shown";
+    EXPECT_EQ(selection.currentIndex().row(), 3);
+    ds.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "Bruna") << "the edit was posted when the grid moved on";
+}
+
+TEST_F(Grid, EditsThroughTheModel)
+{
+    DataSetTableModel model(&ds);
+    ASSERT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(2, 1), "7,25"));
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    EXPECT_EQ(ds.RecNo(), 3);
+    ds.Post();
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 7.25);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.ReadOnly = true;
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 1), "1"));
+}
+
+TEST_F(Grid, DataSourceSignalsAndEnabled)
+{
+    DataSource src(&ds);
+    int states = 0, data = 0;
+    src.OnStateChange = [&](DataSource&) { ++states; };
+    src.OnDataChange = [&](DataSource&) { ++data; };
+    ds.Next();
+    EXPECT_EQ(data, 1);
+    ds.Edit();
+    EXPECT_EQ(states, 1);
+    EXPECT_EQ(src.State(), DataSetState::Edit);
+    ds.Cancel();
+    src.setEnabled(false);
+    EXPECT_EQ(src.State(), DataSetState::Inactive);
+    states = data = 0;
+    ds.Next();
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(states + data, 0);
+    src.setEnabled(true);
+    EXPECT_EQ(src.State(), DataSetState::Browse);
+    EXPECT_EQ(data, 1);
+
+    src.AutoEdit = false;
+    EXPECT_FALSE(src.Edit());
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    src.AutoEdit = true;
+    EXPECT_TRUE(src.Edit());
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+}
+
+} // namespace

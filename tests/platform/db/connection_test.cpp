@@ -1,0 +1,232 @@
+#include "DbFixture.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kel::db;
+
+TEST(Connection, MissingFileIsAnErrorNamingItAndCreatesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nao_existe.db"));
+    Connection c;
+    c.Database = path;
+    try {
+        c.Open();
+        FAIL() << "opened a missing file";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.what();
+    }
+    EXPECT_FALSE(c.Connected());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(Connection, FileThatIsNoDatabaseIsAnErrorNamingIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texto.db"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Connection c;
+    c.Database = path;
+    try {
+        c.Open();
+        FAIL() << "opened a text file";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.what();
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST(Connection, FileDatabaseKeepsDataAcrossConnections)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados.db"));
+    {
+        // An empty file is a valid (empty) SQLite database.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        Connection c;
+        c.Database = path;
+        c.Open();
+        c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.T (A NUMBER(4))"));
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A) VALUES (:a)"), {5});
+        c.createSequence(QStringLiteral("TORVA.SQ_T"), 10);
+        EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_T")), 10);
+    }
+    Connection c;
+    c.Database = path;
+    c.Open();
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT A FROM TORVA.T")).toInt(), 5);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_T")), 11);
+}
+
+TEST(Connection, InstallerRunsBeforeAfterConnectAndFailuresClose)
+{
+    QStringList order;
+    Connection::setServerInstaller([&](Connection& c) {
+        order << QStringLiteral("installer");
+        if (c.UserName == u"wrong")
+            throw DbError(QStringLiteral("ORA-01017: nome do usuário/senha inválido; logon negado"));
+    });
+    {
+        Connection c;
+        c.Database = QStringLiteral(":memory:");
+        c.AfterConnect = [&](Connection&) { order << QStringLiteral("after"); };
+        c.Open();
+        EXPECT_EQ(order, (QStringList{QStringLiteral("installer"), QStringLiteral("after")}));
+    }
+    {
+        Connection c;
+        c.Database = QStringLiteral(":memory:");
+        c.UserName = QStringLiteral("wrong");
+        bool afterRan = false;
+        c.AfterConnect = [&](Connection&) { afterRan = true; };
+        EXPECT_THROW(c.Open(), DbError);
+        EXPECT_FALSE(c.Connected());
+        EXPECT_FALSE(afterRan);
+    }
+    {
+        Connection c;
+        c.Database = QStringLiteral(":memory:");
+        c.AfterConnect = [](Connection&) { throw DbError(QStringLiteral("papel recusado")); };
+        EXPECT_THROW(c.Open(), DbError);
+        EXPECT_FALSE(c.Connected());
+    }
+    Connection::setServerInstaller({});
+}
+
+TEST_F(DbFixture, RollbackUndoesWritesInTwoSchemasAndCommitKeepsThem)
+{
+    c.StartTransaction();
+    EXPECT_TRUE(c.InTransaction());
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)"));
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO SET OBS = 'mudou' WHERE ID = 1"));
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN")), QStringLiteral("0"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT NVL(OBS, 'nulo') FROM TORVA_FIN.TITULO WHERE ID = 1")), QStringLiteral("nulo"));
+
+    c.StartTransaction();
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)"));
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO SET OBS = 'mudou' WHERE ID = 1"));
+    c.Commit();
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN")), QStringLiteral("1"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT OBS FROM TORVA_FIN.TITULO WHERE ID = 1")), QStringLiteral("mudou"));
+    EXPECT_THROW({ c.StartTransaction(); c.StartTransaction(); }, DbError);
+    c.Rollback();
+}
+
+TEST_F(DbFixture, SequencesAdvanceAndSurviveRollback)
+{
+    c.createSequence(QStringLiteral("TORVA_FIN.SQ_REMESSA"), 100);
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT TORVA_FIN.SQ_REMESSA.NEXTVAL SEQUENCIAL FROM DUAL")), QStringLiteral("100"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT torva_fin.sq_remessa.currval FROM DUAL")), QStringLiteral("100"));
+    c.StartTransaction();
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, TORVA_FIN.SQ_REMESSA.NEXTVAL)"));
+    EXPECT_EQ(c.currVal(QStringLiteral("TORVA_FIN.SQ_REMESSA")), 101);
+    c.Rollback();
+    // The value handed out before the rollback is never handed out again.
+    EXPECT_EQ(c.nextVal(QStringLiteral("torva_fin.sq_remessa")), 102);
+    // CREATE SEQUENCE in SQL, with a step.
+    c.ExecSQL(QStringLiteral("CREATE SEQUENCE TORVA.SQ_DEZ START WITH 10 INCREMENT BY 10 NOCACHE"));
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_DEZ")), 10);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_DEZ")), 20);
+}
+
+TEST_F(DbFixture, CurrvalBeforeNextvalAndUnknownSequencesAreErrorsNamingThem)
+{
+    c.createSequence(QStringLiteral("TORVA_FIN.SQ_RETORNO"));
+    try {
+        c.currVal(QStringLiteral("TORVA_FIN.SQ_RETORNO"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-08002"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("TORVA_FIN.SQ_RETORNO"))) << e.what();
+    }
+    try {
+        scalarText(QStringLiteral("SELECT TORVA_FIN.SQ_RETORNO.CURRVAL FROM DUAL"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-08002"))) << e.what();
+    }
+    try {
+        c.nextVal(QStringLiteral("TORVA_FIN.SQ_NADA"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("TORVA_FIN.SQ_NADA"))) << e.what();
+    }
+}
+
+TEST_F(DbFixture, SysdateFollowsTheServerClockOncePerExecution)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Data")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Data")).AsDateTime(), now);
+    now = now.addDays(1);
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Data")).AsDateTime(), now);
+    EXPECT_TRUE(q.Prepared());
+}
+
+TEST_F(DbFixture, SetRoleCallsTheServerAndNeverShowsThePassword)
+{
+    QVariantList got;
+    c.registerProcedure(QStringLiteral("SYS.SET_ROLE"), [&](Connection&, QVariantList& a) {
+        got = a;
+        if (a.value(1).toString() != u"S3GREDO")
+            throw DbError(QStringLiteral("ORA-01979: senha ausente ou inválida para a função 'TORVA_USER'"));
+    });
+    c.ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY S3GREDO"));
+    EXPECT_EQ(got, (QVariantList{QStringLiteral("TORVA_USER"), QStringLiteral("S3GREDO")}));
+    try {
+        c.ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ERRADA9"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("ERRADA9"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01979"))) << e.what();
+    }
+}
+
+TEST(Connection, SetRoleWithoutServerRolesIsAnError)
+{
+    Connection c;
+    c.Database = QStringLiteral(":memory:");
+    c.Open();
+    EXPECT_THROW(c.ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY X")), DbError);
+}
+
+// One-off statements are prepared once and reused: a later call must not see
+// the earlier call's values, and a host function may run the same text again
+// while an outer call of it is still open.
+TEST_F(DbFixture, ReusedOneOffStatementsTakeFreshValuesAndNest)
+{
+    const QString sql = QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :1");
+    EXPECT_EQ(c.ExecSQLScalar(sql, {1}).toString(), "NF12-2");
+    EXPECT_EQ(c.ExecSQLScalar(sql, {2}).toString(), "ABC");
+    EXPECT_THROW(c.ExecSQLScalar(sql, {}), kel::db::DbError);
+
+    c.registerFunction(QStringLiteral("TORVA.NUMERO_DO"), 1, [&](kel::db::Connection& conn, const QVariantList& a) {
+        return conn.ExecSQLScalar(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :1"), {a[0]});
+    });
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.NUMERO_DO(ID) FROM TORVA_FIN.TITULO WHERE ID = :1"), {2})
+                  .toString(),
+              "ABC");
+    // The same text nested in itself: the inner calls run fresh copies.
+    c.registerFunction(QStringLiteral("TORVA.CONTA_ATE"), 1, [&](kel::db::Connection& conn, const QVariantList& a) {
+        const qint64 n = a[0].toLongLong();
+        if (n == 0)
+            return QVariant(QStringLiteral("fim"));
+        return QVariant(QString::number(n) + u' ' +
+                        conn.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {n - 1}).toString());
+    });
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {3}).toString(), "3 2 1 fim");
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {1}).toString(), "1 fim");
+}

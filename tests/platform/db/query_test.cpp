@@ -1,0 +1,278 @@
+#include "DbFixture.h"
+
+using namespace kel::db;
+
+TEST_F(DbFixture, ParametersAreFoundOnTokensAndBoundByName)
+{
+    Query q(&c);
+    q.setSQL(QStringList{QStringLiteral("SELECT ':nao' A, \":nem\" B, 1 C -- :comentario"),
+                         QStringLiteral("FROM (SELECT 1 \":nem\" FROM DUAL) /* :outro */"),
+                         QStringLiteral("WHERE :Valor = :VALOR OR :1 IS NULL")});
+    ASSERT_EQ(q.ParamCount(), 2);
+    EXPECT_EQ(q.Params(0).Name(), QStringLiteral("Valor"));
+    EXPECT_EQ(q.Params(1).Name(), QStringLiteral("1"));
+    q.ParamByName(QStringLiteral("valor")).setAsInteger(3);
+    q.ParamByName(QStringLiteral("1")).setAsString(QString());   // empty text binds as null
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("A")).AsString(), QStringLiteral(":nao"));
+    EXPECT_THROW(q.ParamByName(QStringLiteral("comentario")), DbError);
+}
+
+TEST_F(DbFixture, ParameterLeftUnsetIsAnErrorNamingIt)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT * FROM TORVA_FIN.TITULO WHERE ID = :ID AND NUMERO = :NUMERO_TITULO"));
+    q.ParamByName(QStringLiteral("ID")).setAsInteger(1);
+    try {
+        q.Open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NUMERO_TITULO"))) << e.what();
+    }
+    q.ParamByName(QStringLiteral("NUMERO_TITULO")).Clear();   // null, but set
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST_F(DbFixture, EmptyTextBindsAsNull)
+{
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (:1, :2)"), {1, QString()});
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CARACTER IS NULL")), QStringLiteral("1"));
+}
+
+TEST_F(DbFixture, PreparedOnceExecutedManyTimes)
+{
+    Query ins(&c);
+    ins.setSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (:CHAVE, :N, :D)"));
+    ins.Prepare();
+    for (int i = 0; i < 5; ++i) {
+        ins.ParamByName(QStringLiteral("CHAVE")).setAsInteger(9);
+        ins.ParamByName(QStringLiteral("N")).setAsFloat(i * 1.25);
+        ins.ParamByName(QStringLiteral("D")).setAsDateTime(QDateTime(QDate(2025, 1, 1 + i), QTime(8, 30, 15)));
+        ins.ExecSQL();
+        EXPECT_EQ(ins.RowsAffected(), 1);
+    }
+    EXPECT_TRUE(ins.Prepared());
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT NUMERO, DATA FROM TORVA.CLAUSULA_IN WHERE CHAVE = :C ORDER BY NUMERO"));
+    q.ParamByName(QStringLiteral("C")).setAsInteger(9);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 5);
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NUMERO")).AsString(), QStringLiteral("5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsDateTime(), QDateTime(QDate(2025, 1, 5), QTime(8, 30, 15)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsString(), QStringLiteral("05/01/2025 08:30:15"));
+}
+
+TEST_F(DbFixture, CursorAndLocate)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ID, NUMERO FROM TORVA_FIN.TITULO ORDER BY ID"));
+    q.Open();
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 1);
+    QStringList seen;
+    for (q.First(); !q.Eof(); q.Next())
+        seen << q.FieldByName(QStringLiteral("numero")).AsString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("NF12-2"), QStringLiteral("ABC")}));
+    EXPECT_TRUE(q.Locate(QStringLiteral("NUMERO"), QStringLiteral("ABC")));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    EXPECT_TRUE(q.Locate(QStringLiteral("ID"), 1));
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_FALSE(q.Locate(QStringLiteral("ID"), 3));
+    EXPECT_THROW(q.FieldByName(QStringLiteral("NAO_HA")), DbError);
+    EXPECT_EQ(q.FindField(QStringLiteral("NAO_HA")), nullptr);
+}
+
+TEST_F(DbFixture, ResultNamesFollowOracle)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("select id, t.numero numero_x, user \"USER\", sysdate \"Data\", nvl(obs, 'z'), 1 + 1 from torva_fin.titulo t"));
+    q.Open();
+    QStringList names;
+    for (const FieldDef& d : q.fieldDefs())
+        names << d.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ID"), QStringLiteral("NUMERO_X"), QStringLiteral("USER"), QStringLiteral("Data"),
+                                  QStringLiteral("NVL(OBS,'z')"), QStringLiteral("1+1")}));
+}
+
+TEST_F(DbFixture, DeclaredTypesMapToFieldTypes)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_RH.TIPOS (N2 NUMBER(2), N4 NUMBER(4,0), N8 NUMBER(8), N10 NUMBER(10), N NUMBER, "
+                             "F NUMBER(15,2), D DATE, V VARCHAR2(30), C CHAR(1), M CLOB, B BLOB)"));
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA_RH.TIPOS VALUES (1, 2, 3, 4, 5.5, 6.25, SYSDATE, 'v', 'c', 'memo', NULL)"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT * FROM TORVA_RH.TIPOS"));
+    q.Open();
+    const struct {
+        const char* name;
+        FieldType type;
+        int size;
+    } expected[] = {{"N2", FieldType::Int8, 0},     {"N4", FieldType::Int16, 0},     {"N8", FieldType::Int32, 0},
+                    {"N10", FieldType::Float, 0},   {"N", FieldType::Float, 0},      {"F", FieldType::Float, 0},
+                    {"D", FieldType::DateTime, 0},  {"V", FieldType::String, 30},    {"C", FieldType::String, 1},
+                    {"M", FieldType::Memo, 0},      {"B", FieldType::Blob, 0}};
+    for (const auto& e : expected) {
+        Field& f = q.FieldByName(QString::fromLatin1(e.name));
+        EXPECT_EQ(f.DataType(), e.type) << e.name;
+        EXPECT_EQ(f.Size(), e.size) << e.name;
+    }
+    EXPECT_EQ(q.FieldByName(QStringLiteral("N8")).Value().typeId(), QMetaType::Int);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("N10")).Value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsDateTime(), now);
+    // Expression columns: dates by the date functions, numbers as floats, texts as strings.
+    Query e(&c);
+    e.setSQL(QStringLiteral("SELECT TRUNC(SYSDATE) D1, NVL(D, SYSDATE) D2, ADD_MONTHS(D, 1) D3, COUNT(*) QTD, N2 || 'x' T FROM TORVA_RH.TIPOS GROUP BY D, N2"));
+    e.Open();
+    EXPECT_EQ(e.FieldByName(QStringLiteral("D1")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(e.FieldByName(QStringLiteral("D1")).AsDateTime(), QDateTime(now.date(), QTime(0, 0)));
+    EXPECT_EQ(e.FieldByName(QStringLiteral("D2")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(e.FieldByName(QStringLiteral("D3")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(e.FieldByName(QStringLiteral("QTD")).DataType(), FieldType::Float);
+    EXPECT_EQ(e.FieldByName(QStringLiteral("T")).DataType(), FieldType::String);
+    EXPECT_EQ(e.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("1x"));
+}
+
+TEST_F(DbFixture, FieldConversions)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_RH.CONV (ID NUMBER(4), F NUMBER(15,4), D DATE, S VARCHAR2(20))"));
+    const QVariantList rows[] = {
+        {1, 12.5, QDateTime(QDate(2025, 3, 15), QTime(0, 0)), QStringLiteral("12,5")},
+        {2, 3.0, QDateTime(QDate(2025, 3, 15), QTime(9, 5, 7)), QStringLiteral("abc")},
+        {3, QVariant(), QVariant(), QVariant()},
+        {4, 2.5, QVariant(), QStringLiteral("3,5")},
+        {5, 0.1 + 0.2, QVariant(), QVariant()},
+    };
+    for (const auto& r : rows)
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA_RH.CONV VALUES (:1, :2, :3, :4)"), r);
+    Query q(&c);
+    q.Name = QStringLiteral("qConv");
+    q.setSQL(QStringLiteral("SELECT * FROM TORVA_RH.CONV ORDER BY ID"));
+    q.Open();
+    Field& f = q.FieldByName(QStringLiteral("F"));
+    Field& d = q.FieldByName(QStringLiteral("D"));
+    Field& s = q.FieldByName(QStringLiteral("S"));
+    EXPECT_EQ(f.AsString(), QStringLiteral("12,5"));
+    EXPECT_EQ(d.AsString(), QStringLiteral("15/03/2025"));
+    EXPECT_DOUBLE_EQ(s.AsFloat(), 12.5);
+    q.Next();
+    EXPECT_EQ(f.AsString(), QStringLiteral("3"));
+    EXPECT_EQ(d.AsString(), QStringLiteral("15/03/2025 09:05:07"));
+    try {
+        s.AsFloat();
+        FAIL();
+    } catch (const ConversionError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("abc"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("S"))) << e.what();
+    }
+    q.Next();
+    EXPECT_TRUE(f.IsNull());
+    EXPECT_EQ(f.AsString(), QString());
+    EXPECT_EQ(f.AsFloat(), 0.0);
+    EXPECT_EQ(f.AsInteger(), 0);
+    EXPECT_FALSE(d.AsDateTime().isValid());
+    EXPECT_EQ(s.AsString(), QString());
+    q.Next();
+    EXPECT_EQ(f.AsInteger(), 2);   // rounds to the nearest, ties to even
+    EXPECT_EQ(s.AsInteger(), 4);
+    q.Next();
+    EXPECT_EQ(f.AsString(), QStringLiteral("0,3"));
+}
+
+TEST_F(DbFixture, BlocksCallProceduresWithInOutParameters)
+{
+    QVariantList empresa;
+    c.registerProcedure(QStringLiteral("TORVA.PKG_TORVA.SET_EMPRESA"), [&](Connection& cn, QVariantList& a) {
+        empresa = a;
+        cn.setSessionValue(QStringLiteral("EMPRESA"), a[0]);
+    });
+    int nls = 0;
+    c.registerProcedure(QStringLiteral("TORVA.SET_NLS_PARAMETERS"), [&](Connection&, QVariantList& a) {
+        EXPECT_TRUE(a.isEmpty());
+        ++nls;
+    });
+    c.registerProcedure(QStringLiteral("TORVA_FIN.PKG_TESTE.CALCULA"), [](Connection&, QVariantList& a) {
+        // (valor in, data in, resultado in out, texto out)
+        ASSERT_EQ(a.size(), 4);
+        EXPECT_EQ(a[1].typeId(), QMetaType::QDateTime);
+        a[2] = a[2].toDouble() + a[0].toDouble();
+        a[3] = a[1].toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    });
+    Query q(&c);
+    q.setSQL(QStringLiteral("BEGIN TORVA.PKG_TORVA.SET_EMPRESA(:empresa); END;"));
+    q.ParamByName(QStringLiteral("empresa")).setAsFloat(3);
+    q.ExecSQL();
+    ASSERT_EQ(empresa.size(), 1);
+    EXPECT_EQ(empresa[0].toDouble(), 3.0);
+    c.ExecSQL(QStringLiteral("BEGIN TORVA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_EQ(nls, 1);
+
+    Query b(&c);
+    b.setSQL(QStringLiteral("begin\n  torva_fin.pkg_teste.calcula(:v + 1, trunc(sysdate), :r, :t);\n  :dobro := :r * 2;\nend;"));
+    b.ParamByName(QStringLiteral("v")).setAsFloat(1.5);
+    b.ParamByName(QStringLiteral("r")).setAsFloat(10);
+    b.ParamByName(QStringLiteral("r")).ParamKind = ParamType::InputOutput;
+    b.ParamByName(QStringLiteral("t")).ParamKind = ParamType::Output;
+    b.ParamByName(QStringLiteral("dobro")).ParamKind = ParamType::Output;
+    b.ExecSQL();
+    EXPECT_DOUBLE_EQ(b.ParamByName(QStringLiteral("r")).AsFloat(), 12.5);
+    EXPECT_EQ(b.ParamByName(QStringLiteral("t")).AsString(), QStringLiteral("05/02/2025"));
+    EXPECT_DOUBLE_EQ(b.ParamByName(QStringLiteral("dobro")).AsFloat(), 25.0);
+    // A failing procedure's error reaches the caller.
+    c.registerProcedure(QStringLiteral("TORVA.FALHA"), [](Connection&, QVariantList&) { throw DbError(QStringLiteral("ORA-20001: recusado")); });
+    EXPECT_THROW(c.ExecSQL(QStringLiteral("BEGIN TORVA.FALHA; END;")), DbError);
+}
+
+TEST_F(DbFixture, ConnectionCloseUnpreparesQueries)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO"));
+    q.Prepare();
+    c.Close();
+    EXPECT_FALSE(q.Prepared());
+    EXPECT_THROW(q.Open(), DbError);
+}
+
+TEST_F(DbFixture, BlobsAndNestedExpressionNames)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4), LOGOTIPO BLOB)"));
+    const QByteArray logo("\x89PNG\r\n\x1a\n\0\1\2", 11);
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIS.EMPRESA VALUES (:1, :2)"), {1, logo});
+    Query q(&c);
+    q.setSQL(QStringList{QStringLiteral("SELECT LOGOTIPO FROM TORVA_FIS.EMPRESA"), QStringLiteral(" WHERE CODIGO_EMPRESA = :c")});
+    q.ParamByName(QStringLiteral("c")).setAsInteger(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LOGOTIPO")).DataType(), FieldType::Blob);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LOGOTIPO")).AsBytes(), logo);
+    // A search wraps the caller's text: names and types come through SELECT *.
+    Query w(&c);
+    w.setSQL(QStringLiteral("SELECT * FROM (SELECT ID, TRUNC(VENC) VENCIMENTO, UPPER(NUMERO) FROM TORVA_FIN.TITULO)\n/* Clausula WHERE */\nWHERE ID = :v"));
+    w.ParamByName(QStringLiteral("v")).setValue(2);
+    w.Open();
+    ASSERT_EQ(w.RecordCount(), 1);
+    EXPECT_EQ(w.FieldByName(QStringLiteral("VENCIMENTO")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(w.FieldByName(QStringLiteral("VENCIMENTO")).AsString(), QStringLiteral("31/01/2025"));
+    EXPECT_EQ(w.FieldByName(QStringLiteral("UPPER(NUMERO)")).AsString(), QStringLiteral("ABC"));
+}
+
+TEST_F(DbFixture, OracleDdlWithDefaultsIndexesAndViews)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.LOG_TORVA (USUARIO VARCHAR2(30) DEFAULT USER, DATA DATE DEFAULT SYSDATE NOT NULL, "
+                             "FORM VARCHAR2(50), CONSTRAINT PK_LOG PRIMARY KEY (DATA, FORM))"));
+    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA.IX_LOG_FORM ON TORVA.LOG_TORVA (FORM)"));
+    c.ExecSQL(QStringLiteral("CREATE VIEW TORVA_FIN.V_TITULO AS SELECT T.ID, T.VENC, T.VENC + 1 DIA_SEGUINTE FROM TORVA_FIN.TITULO T"));
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.LOG_TORVA (FORM) VALUES ('F_ArquivoRemessa')"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT USUARIO, DATA FROM TORVA.LOG_TORVA"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("USUARIO")).AsString(), QStringLiteral("KELMORAN"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsDateTime(), now);
+    Query v(&c);
+    v.setSQL(QStringLiteral("SELECT VENC, DIA_SEGUINTE FROM TORVA_FIN.V_TITULO WHERE ID = 1"));
+    v.Open();
+    EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).DataType(), FieldType::DateTime);
+    EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).AsString(), QStringLiteral("15/03/2025"));
+    EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("DIA_SEGUINTE")).AsFloat() - v.FieldByName(QStringLiteral("VENC")).AsFloat(), 1.0);
+}

@@ -1,0 +1,368 @@
+// The writer datasets of the remittance detail window on the demo database,
+// with a remittance of the Bradesco account (10) that the tests add.
+#include "hostdb/HostDb.h"
+#include "workbench/remessa/RemessaVolume.h"
+#include "platform/db/Query.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using kel::db::Connection;
+using kel::db::Query;
+
+namespace {
+
+QVariant D(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
+}
+const QVariant N;
+
+constexpr int kRemessa = 900;        // the remittance under test
+constexpr int kOutraRemessa = 901;   // another remittance of the same account
+constexpr int kRemessaVazia = 902;   // a remittance without instructions
+constexpr int kTituloA = 9001;       // client 101 (billing address), company-printed portfolio, invoice
+constexpr int kTituloB = 9002;       // client 100 (main address), bank-printed portfolio
+
+class RemessaDatasets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = hostdb::openDemoInMemory();
+        Connection& c = *db;
+        // Approval of instructions is on; fine as a percentage, interest as a percentage per day.
+        c.ExecSQL("UPDATE TORVA.CONFIG_TORVA SET APROVACAO_PAGAMENTO = 1, CALCULO_MULTA = 'METODO_A', CALCULO_MORA = 'METODO_C'");
+        // A portfolio where the company prints the boleto (discounted collection), and its species.
+        remessavolume::criaCarteiraEmpresa(c);
+        // An instruction the bank must not receive.
+        c.ExecSQL("INSERT INTO TORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, GERA_REMESSA)"
+                  " VALUES (95, 'Sustar protesto', 1)");
+        c.ExecSQL("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR)"
+                  " VALUES (237, 18, 95, 1)");
+        titulo(kTituloA, "NF77/3", "123", 101, 900, 1.5, 2.5, 0.033, 10, D(2025, 2, 20), D(2025, 2, 1), D(2025, 3, 1),
+               "linha 1\r\nlinha 2");
+        titulo(kTituloB, "NF12-2", N, 100, 1, 100, 0, 1, 0, N, D(2025, 2, 2), D(2025, 3, 10), N);
+        c.ExecSQL("INSERT INTO TORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, SERIE)"
+                  " VALUES (900, 'A', 1, :1, 4521, '1')", {QString(kChave)});
+        c.ExecSQL("INSERT INTO TORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO,"
+                  " VALOR_TOTAL, SITUACAO, ID_NOTA_FISCAL) VALUES (900, 1, ' 4521 ', '1', :1, 1.5, 'A', 900)",
+                  {D(2025, 2, 1)});
+        c.ExecSQL("INSERT INTO TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
+                  " VALUES (9001, 900)");
+        remessa(kRemessa, D(2025, 2, 5, 14, 7, 9));
+        remessa(kOutraRemessa, D(2025, 2, 4));
+        remessa(kRemessaVazia, D(2025, 2, 6));
+        // Three rows: title A's registration and abatement, title B's change of due date.
+        instrucao(9101, kRemessa, 1, kTituloA, N, "A");
+        instrucao(9102, kRemessa, 4, kTituloA, "0,50", "A");
+        instrucao(9103, kRemessa, 6, kTituloB, "15/03/2025", "A");
+        // Left out: not to be sent to the bank, not approved, not generating a
+        // remittance, in another remittance.
+        instrucao(9104, kRemessa, 95, kTituloB, N, "A");
+        instrucao(9105, kRemessa, 1, kTituloB, N, "P");
+        instrucao(9106, kRemessa, 20, kTituloB, N, "A");
+        instrucao(9107, kOutraRemessa, 2, kTituloA, N, "A");
+    }
+
+    void titulo(int key, const char* numero, const QVariant& numeroBanco, int cliente, int especie, double valor, double multa,
+                double mora, double desconto, const QVariant& dataDesconto, const QVariant& emissao, const QVariant& vencimento,
+                const QVariant& observacao)
+    {
+        db->ExecSQL("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+                    " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+                    " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, ABATIMENTO,"
+                    " DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, SITUACAO_APROVACAO, HOMOLOGACAO, OBSERVACAO)"
+                    " VALUES (:1, :2, :3, 237, 1, 1, :4, 10, :5, 'DM', :6, :7, :8, :9, :10, 0, :11, :12, :12, 'A', 1, :13)",
+                    {key, QString::fromLatin1(numero), numeroBanco, cliente, especie, valor, multa, mora, desconto,
+                     dataDesconto, emissao, vencimento, observacao});
+    }
+
+    void remessa(int key, const QVariant& data)
+    {
+        db->ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA,"
+                    " SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, :2, 7, 10, 'G')", {key, data});
+    }
+
+    void instrucao(int key, int remessa, int codigo, int titulo, const QVariant& complemento, const char* aprovacao)
+    {
+        db->ExecSQL("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                    " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, COMPLEMENTO, SITUACAO_APROVACAO)"
+                    " VALUES (:1, :2, :3, :4, :5, 'KELMORAN', :6, :7)",
+                    {key, remessa, codigo, titulo, D(2025, 2, 3), complemento, QString::fromLatin1(aprovacao)});
+    }
+
+    // Opens the generic dataset of the window as the generation does.
+    Query& abreCnab400(int remessa, int banco = 237)
+    {
+        Query& q = form().qryRemessaCNAB400;
+        q.Close();
+        q.ParamByName("CODIGO_BANCO").setAsFloat(banco);
+        q.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(remessa);
+        q.Open();
+        return q;
+    }
+
+    TF_ArquivoRemessaDetalhe& form()
+    {
+        if (!m_form)
+            m_form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());
+        return *m_form;
+    }
+
+    static QString s(Query& q, const char* name) { return q.FieldByName(QLatin1String(name)).AsString(); }
+
+    static constexpr const char* kChave = "35250212345678000195550010000045211000045210";
+    std::unique_ptr<Connection> db;
+    std::unique_ptr<TF_ArquivoRemessaDetalhe> m_form;
+};
+
+TEST_F(RemessaDatasets, GenericDatasetKeepsOnlyTheInstructionsToSend)
+{
+    Query& q = abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 3);
+    QStringList instrucoes, linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        instrucoes << s(q, "CODIGO_INSTRUCAO_COBRANCA");
+        linhas << s(q, "SEQUENCIAL_LINHA");
+        EXPECT_EQ(s(q, "TOTAL_LINHAS"), "000005");
+        EXPECT_EQ(q.FieldByName("QTD_TITULOS").AsInteger(), 2);
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL_TITULOS").AsFloat(), 103.0);   // title A counts twice
+        EXPECT_EQ(s(q, "QTDE_COBRANCA_DESCONTADA"), "000006");
+        EXPECT_EQ(s(q, "VALOR_COBRANCA_DESCONTADA"), "00000000000000300");
+        EXPECT_EQ(s(q, "QTDE_COBRANCA_SIMPLES"), "000003");
+        EXPECT_EQ(s(q, "VALOR_COBRANCA_SIMPLES"), "00000000000010000");
+        EXPECT_EQ(s(q, "QTDE_COBRANCA_CAUCIONADA"), "000000");
+        EXPECT_EQ(s(q, "VALOR_COBRANCA_VINCULADA"), "00000000000000000");
+    }
+    EXPECT_EQ(instrucoes, QStringList({"01", "04", "06"}));
+    EXPECT_EQ(linhas, QStringList({"000002", "000003", "000004"}));
+}
+
+TEST_F(RemessaDatasets, GenericDatasetGivesTheShapesTheBradescoWritersRead)
+{
+    Query& q = abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();   // title A, registration
+    EXPECT_EQ(s(q, "VALOR"), "0000000000150");
+    EXPECT_EQ(s(q, "SEU_NUMERO"), "0000000010000000000009001");
+    // Portfolio 09, number 123: modulus 11 with weights 2..7 gives 9.
+    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "000000001239");
+    EXPECT_EQ(s(q, "PORCENTAGEM_MULTA_CHAR"), "0250");
+    EXPECT_DOUBLE_EQ(q.FieldByName("PORCENTAGEM_MULTA").AsFloat(), 2.5);
+    EXPECT_EQ(s(q, "DATA_EMISSAO"), "010225");
+    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "010325");
+    EXPECT_EQ(s(q, "DATA_MULTA"), "020325");
+    EXPECT_EQ(s(q, "DATA_DESCONTO"), "200225");
+    EXPECT_EQ(s(q, "DATA_REMESSA"), "050225");
+    EXPECT_EQ(s(q, "DATA_HORA_REMESSA_240"), "05022025140709");
+    EXPECT_EQ(s(q, "VALOR_DESCONTO"), "0000000000015");
+    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
+    EXPECT_EQ(s(q, "VALOR_MORA_DIARIA"), "0000000000000");
+    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_MES"), "0000000000099");   // 0.033 % a day, 0.99 % a month
+    EXPECT_EQ(q.FieldByName("POSSUE_APENAS_INST_ABATIMENTO").AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName("TIPO_COBRANCA").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("IMPRIME_BOLETO").AsInteger(), 1);
+    EXPECT_EQ(s(q, "ESPECIE_BOLETO"), "DM");
+    EXPECT_EQ(s(q, "CARTEIRA_IMPRESSAO"), "09");
+    EXPECT_EQ(s(q, "PREFIXO_AGENCIA"), "1234");
+    EXPECT_EQ(s(q, "CONTA_CORRENTE"), "12345");
+    EXPECT_EQ(s(q, "DIGITO_CONTA_CORRENTE"), "6");
+    EXPECT_EQ(s(q, "CODIGO_EMPRESA_BANCO"), "4567890");
+    EXPECT_EQ(s(q, "NUMERO_REMESSA"), "7");
+    EXPECT_EQ(s(q, "CHAVE_ACESSO_NFE"), kChave);
+    EXPECT_EQ(s(q, "NOTA_FISCAL"), "4521");
+    EXPECT_EQ(s(q, "OBSERVACAO"), "linha 1  linha 2");
+    // Billing address of client 101.
+    EXPECT_EQ(s(q, "TIPO_INSCRICAO_CLIENTE"), "01");
+    EXPECT_EQ(s(q, "CPF_CNPJ_CLIENTE"), "12345678909");
+    EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Avenida Paulista 1000");
+    EXPECT_EQ(s(q, "ENDERECO_CLIENTE_FORMATADO"), "Avenida Paulista 1000");
+    EXPECT_EQ(s(q, "BAIRRO_CLIENTE"), "Bela Vista");
+    EXPECT_EQ(s(q, "CIDADE_CLIENTE"), "São Paulo");
+    EXPECT_EQ(s(q, "UF_CLIENTE"), "SP");
+    EXPECT_EQ(s(q, "CEP_CLIENTE"), "01310100");
+    EXPECT_EQ(s(q, "FONE_CLIENTE"), "11 988887777");
+    // The account prints no drawer-guarantor: the company stands in.
+    EXPECT_EQ(s(q, "SACADOR_AVALISTA_PREENCHIDO"), "KELMORAN DEMONSTRAÇÃO COBRANÇA LTDA");
+    EXPECT_EQ(s(q, "CPF_CNPJ_AVALISTA"), "12345678000195");
+    EXPECT_EQ(s(q, "INSCRICAO_EMPRESA"), "12345678000195");
+
+    q.Next();   // title A, abatement of 0,50
+    EXPECT_EQ(s(q, "SEU_NUMERO"), "0000000010000000000009001");
+    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000050");
+
+    q.Next();   // title B, change of due date to 15/03/2025; bank-printed portfolio without bank number
+    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "150325");
+    EXPECT_EQ(s(q, "DATA_VENCIMENTO_240"), "15032025");
+    EXPECT_EQ(s(q, "DATA_MULTA"), "160325");
+    EXPECT_EQ(s(q, "DATA_DESCONTO"), "000000");
+    EXPECT_EQ(s(q, "DATA_DESCONTO_240"), "00000000");
+    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "0");
+    EXPECT_EQ(s(q, "VALOR"), "0000000010000");
+    EXPECT_EQ(s(q, "PORCENTAGEM_MULTA_CHAR"), "0000");
+    EXPECT_EQ(s(q, "CHAVE_ACESSO_NFE"), "");
+    EXPECT_EQ(s(q, "NOTA_FISCAL"), "NF12");
+    EXPECT_EQ(s(q, "OBSERVACAO"), " ");
+    // Main address of client 100: city and state through its CEP.
+    EXPECT_EQ(s(q, "TIPO_INSCRICAO_CLIENTE"), "02");
+    EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Rua São João 250");
+    EXPECT_EQ(s(q, "CIDADE_CLIENTE"), "São Paulo");
+    EXPECT_EQ(s(q, "UF_CLIENTE"), "SP");
+    EXPECT_EQ(s(q, "CEP_CLIENTE"), "01035000");
+}
+
+TEST_F(RemessaDatasets, AccountWithoutComSettingStillGetsDigitStrings)
+{
+    struct Caso {
+        QVariant utiliza;
+        QString valor;
+    };
+    const Caso casos[] = {{N, "0000000000150"}, {0, "0000000000150"}, {1, "1,5"}};
+    for (const Caso& caso : casos) {
+        db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10", {caso.utiliza});
+        Query& q = abreCnab400(kRemessa);
+        ASSERT_EQ(q.RecordCount(), 3);
+        q.First();
+        EXPECT_EQ(s(q, "VALOR"), caso.valor) << caso.utiliza.toString().toStdString();
+        EXPECT_EQ(q.FieldByName("UTILIZA_COBREBEMX").AsInteger(), caso.utiliza.toInt());
+    }
+}
+
+TEST_F(RemessaDatasets, EmptyRemittanceOrUnknownBankGivesNoRows)
+{
+    EXPECT_EQ(abreCnab400(kRemessaVazia).RecordCount(), 0);
+    EXPECT_EQ(abreCnab400(kRemessa, 999).RecordCount(), 0);
+}
+
+TEST_F(RemessaDatasets, RealDatasetNumbersTwoLinesPerTitle)
+{
+    Query& q = form().Q_ArquivoReal;
+    q.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();
+    EXPECT_EQ(s(q, "SEQUENCIAL_TITULO_RECEBER"), "S9001");
+    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), "01");
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), "000002");
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA2"), "000003");
+    EXPECT_EQ(s(q, "TOTAL_LINHAS"), "000008");
+    EXPECT_EQ(s(q, "QUANTIDADE_TITULOS"), "000003");
+    EXPECT_EQ(s(q, "VALOR_TOTAL"), "0000000010300");
+    EXPECT_EQ(s(q, "CNPJ"), "12345678909000");
+    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "    123");
+    EXPECT_EQ(s(q, "AGENCIA"), "1234");
+    EXPECT_EQ(s(q, "QUEBRA"), "\r\n8");
+    EXPECT_EQ(s(q, "MENSAGEM1"), " ");   // 0,033 % of 1,50 is less than a cent
+    EXPECT_EQ(s(q, "MENSAGEM2"), "PROTESTO NO 03. DIA APOS VENCIMENTO");
+    EXPECT_EQ(s(q, "ENDERECO"), "Avenida Paulista 1000");
+    q.Last();
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), "000006");
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA2"), "000007");
+    EXPECT_EQ(s(q, "MENSAGEM1"), "JUROS POR UM DIA: *  R$ 1,00");
+    EXPECT_EQ(s(q, "DATA_VENCIMENTO_CBX"), "15/03/2025");
+    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "100325");
+    EXPECT_EQ(s(q, "CNPJ"), "55566677000183");
+}
+
+TEST_F(RemessaDatasets, ItauDatasetHasBlankLedNumberColumns)
+{
+    Query& q = form().Q_ArquivoItau;
+    q.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();
+    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), " 01");
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), " 000002");
+    EXPECT_EQ(s(q, "TOTAL_LINHAS"), " 000005");
+    EXPECT_EQ(s(q, "VALOR"), " 0000000000150");
+    EXPECT_EQ(s(q, "CNPJ"), "00012345678909");
+    EXPECT_EQ(s(q, "DIGITO_CONTA_CORRENTE"), " 6");
+    EXPECT_EQ(s(q, "PREFIXO_AGENCIA"), "1234");
+    EXPECT_EQ(s(q, "NUMERO_INSCRICAO"), "12345678000195");
+    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
+}
+
+TEST_F(RemessaDatasets, DrawerGuarantorAddressByDocument)
+{
+    db->ExecSQL("INSERT INTO TORVA_VEN.ENTIDADE (CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ENDERECO, NUMERO, BAIRRO, CEP)"
+                " VALUES (900, 'Avalista', '11222333000181', 'Avenida Paulista', '900', 'Bela Vista', '01310-100')");
+    Query& q = form().Q_BradescoRegistro7;
+    q.ParamByName("CNPJ").setAsString("11222333000181");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(s(q, "endereco"), QString("Avenida Paulista, 900, Bela Vista").leftJustified(45));
+    EXPECT_EQ(s(q, "cep"), "01310100");
+    EXPECT_EQ(s(q, "cidade"), QString("São Paulo").leftJustified(20));
+    EXPECT_EQ(s(q, "uf"), "SP");
+    q.Close();
+    q.ParamByName("CNPJ").setAsString("99999999000199");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST_F(RemessaDatasets, BankRowTakesTheAccountsOverrides)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET PREFIXO_REMESSA = 'CB.', EXTENSAO_REMESSA = NULL,"
+                " REMESSA_COBRANCA_ELETRONICA = '  ' WHERE SEQUENCIAL_CONTA_CORRENTE = 10");
+    Query& q = form().Q_Banco;
+    q.ParamByName("CODIGO_BANCO").setAsFloat(237);
+    q.ParamByName("SEQUENCIAL_CONTA").setAsFloat(10);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(s(q, "PREFIXO_REMESSA"), "CB.");
+    EXPECT_EQ(s(q, "PREFIXO_REMESSA_SEM_PONTO"), "CB");
+    EXPECT_EQ(s(q, "EXTENSAO_REMESSA"), "REM");
+    EXPECT_EQ(s(q, "REMESSA_COBRANCA_ELETRONICA"), "ex_gera_remessa_cobranca_bradesco");
+    EXPECT_EQ(s(q, "LAYOUT_ARQUIVO_REMESSA"), "CNAB400");
+    EXPECT_EQ(q.FieldByName("IGNORAR_PREFIXO_REMESSA").AsInteger(), 0);
+
+    struct Caso {
+        QVariant conta;
+        int linhas;
+    };
+    // Every account of the bank for 0 or null; none for an account of another bank.
+    const Caso casos[] = {{0, 3}, {N, 3}, {11, 0}};
+    for (const Caso& caso : casos) {
+        q.Close();
+        q.ParamByName("SEQUENCIAL_CONTA").setValue(caso.conta);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), caso.linhas) << caso.conta.toString().toStdString();
+    }
+}
+
+TEST_F(RemessaDatasets, CompanyParameters)
+{
+    Query& q = form().Q_Parametros;
+    q.ParamByName("EMPRESA").setAsFloat(1);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(s(q, "RAZAO_SOCIAL"), "KELMORAN DEMONSTRAÇÃO COBRANÇA LTDA");
+    EXPECT_EQ(s(q, "CNPJ_CEDENTE"), "12345678000195");
+    EXPECT_FALSE(s(q, "DIRETORIO_REMESSA").isEmpty());
+    EXPECT_TRUE(form().Q_Remessa.SQL().isEmpty());
+}
+
+// A large remittance keeps its numbering and totals; the open time of 20,000
+// instructions is measured by the benchmark remessa_cnab400_open.
+TEST_F(RemessaDatasets, ManyInstructionsAreNumberedInOrder)
+{
+    constexpr int kLinhas = 2000;
+    remessavolume::preencheRemessa(*db, kRemessaVazia, kLinhas);
+    QElapsedTimer timer;
+    timer.start();
+    Query& q = abreCnab400(kRemessaVazia);
+    const qint64 ms = timer.elapsed();
+    ASSERT_EQ(q.RecordCount(), kLinhas);
+    int linha = 2;
+    for (q.First(); !q.Eof(); q.Next(), ++linha)
+        ASSERT_EQ(s(q, "SEQUENCIAL_LINHA"), QString::number(linha).rightJustified(6, QLatin1Char('0')));
+    q.Last();
+    EXPECT_EQ(s(q, "SEU_NUMERO"), "0000000010000000000101999");
+    EXPECT_EQ(s(q, "TOTAL_LINHAS"), "002002");
+    EXPECT_EQ(q.FieldByName("QTD_TITULOS").AsInteger(), kLinhas);
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL_TITULOS").AsFloat(), 10.0 * kLinhas);
+    // Linear in the rows: a per-row scan of the instructions would take minutes here.
+    EXPECT_LT(ms, 20000) << "opening took " << ms << " ms";
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The host stand-in: loads the library as a host program does (dlopen),
+// hands it a connection text, switches the company and ends the library.
+//
+//   kelmoran_host --demo [dir]   session on the demo database in dir ("demo"
+//                                by default), created on first use
+//   kelmoran_host --check        the same in a fresh temporary directory,
+//                                checking every step; exit code 0 when all hold
+//
+// The library's exports let failures out as C++ exceptions (see
+// src/host/Exports.h); every call here is made inside try/catch.
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <dlfcn.h>
+#include <exception>
+#include <functional>
+#include <string>
+
+#ifndef KELMORAN_LIB_PATH
+#error "KELMORAN_LIB_PATH must name the library to load"
+#endif
+
+namespace {
+
+using DBSyncXE_t = void (*)(void*, void*, const char*);
+using SetEmpresa_t = void (*)(double);
+using LibExit_t = void (*)();
+using EmpresaAtual_t = int32_t (*)();
+using PathExport_t = void (*)(const char*);
+
+struct Exports {
+    DBSyncXE_t DBSyncXE = nullptr;
+    SetEmpresa_t SetEmpresa = nullptr;
+    LibExit_t LibExit = nullptr;
+    EmpresaAtual_t EmpresaAtual = nullptr;
+    PathExport_t CreateDemoDatabase = nullptr;
+    PathExport_t WriteDemoSettings = nullptr;
+};
+
+class Failure : public std::exception {
+public:
+    explicit Failure(std::string m) : m_message(std::move(m)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
+
+// Calls one export; its exception becomes a Failure naming the export.
+void call(const char* name, const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        throw Failure(std::string(name) + " falhou: " + e.what());
+    } catch (...) {
+        throw Failure(std::string(name) + " falhou com um erro desconhecido");
+    }
+}
+
+void* symbol(void* library, const char* name)
+{
+    void* p = dlsym(library, name);
+    if (!p)
+        throw Failure(std::string("a biblioteca não exporta ") + name);
+    return p;
+}
+
+Exports load()
+{
+    void* library = dlopen(KELMORAN_LIB_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw Failure(std::string("não foi possível carregar a biblioteca: ") + dlerror());
+    Exports e;
+    e.DBSyncXE = reinterpret_cast<DBSyncXE_t>(symbol(library, "DBSyncXE"));
+    e.SetEmpresa = reinterpret_cast<SetEmpresa_t>(symbol(library, "SetEmpresa"));
+    e.LibExit = reinterpret_cast<LibExit_t>(symbol(library, "LibExit"));
+    e.EmpresaAtual = reinterpret_cast<EmpresaAtual_t>(symbol(library, "KelmoranEmpresaAtual"));
+    e.CreateDemoDatabase = reinterpret_cast<PathExport_t>(symbol(library, "KelmoranCreateDemoDatabase"));
+    e.WriteDemoSettings = reinterpret_cast<PathExport_t>(symbol(library, "KelmoranWriteDemoSettings"));
+    // The library is never unloaded: its windows and the application object
+    // it may have created live until the process ends.
+    return e;
+}
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int32_t currentCompany(const Exports& e)
+{
+    int32_t company = 0;
+    call("KelmoranEmpresaAtual", [&] { company = e.EmpresaAtual(); });
+    return company;
+}
+
+void expectCompany(const Exports& e, int32_t expected, bool check)
+{
+    const int32_t company = currentCompany(e);
+    say(QStringLiteral("Empresa atual: %1").arg(company));
+    if (check && company != expected)
+        throw Failure("a empresa atual é " + std::to_string(company) + ", esperada " + std::to_string(expected));
+}
+
+// One session on the demo database in dir.
+void session(const QString& dir, bool check)
+{
+    if (!QDir().mkpath(dir))
+        throw Failure("não foi possível criar a pasta " + dir.toStdString());
+    const QString database = QDir(dir).absoluteFilePath(QStringLiteral("kelmoran_demo.db"));
+    const QString settings = QDir(dir).absoluteFilePath(QStringLiteral("kelmoran.ini"));
+    // The connection text is Windows-1252; a path it cannot carry is refused here.
+    const QByteArray encodedDatabase = database.toLatin1();
+    if (QString::fromLatin1(encodedDatabase) != database)
+        throw Failure("o caminho do banco de dados tem caracteres fora de Windows-1252: " + database.toStdString());
+
+    const Exports e = load();
+    if (!QFileInfo::exists(database)) {
+        call("KelmoranCreateDemoDatabase", [&] { e.CreateDemoDatabase(database.toUtf8().constData()); });
+        say(QStringLiteral("Banco de demonstração criado: ") + database);
+    }
+    if (!QFileInfo::exists(settings)) {
+        call("KelmoranWriteDemoSettings", [&] { e.WriteDemoSettings(settings.toUtf8().constData()); });
+        say(QStringLiteral("Configurações de demonstração gravadas: ") + settings);
+    }
+
+    const QByteArray text = "SERVER NAME=" + encodedDatabase + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
+    call("DBSyncXE", [&] { e.DBSyncXE(nullptr, nullptr, text.constData()); });
+    say(QStringLiteral("Conectado a ") + database);
+    expectCompany(e, 1, check);
+
+    call("SetEmpresa", [&] { e.SetEmpresa(2); });
+    say(QStringLiteral("SetEmpresa(2) concluída"));
+    expectCompany(e, 2, check);
+
+    call("LibExit", [&] { e.LibExit(); });
+    say(QStringLiteral("LibExit concluída"));
+
+    if (check) {
+        bool refused = false;
+        try {
+            e.SetEmpresa(1);
+        } catch (const std::exception& x) {
+            refused = true;
+            say(QStringLiteral("SetEmpresa após LibExit recusada: ") + QString::fromUtf8(x.what()));
+        }
+        if (!refused)
+            throw Failure("SetEmpresa após LibExit não foi recusada");
+        say(QStringLiteral("Verificação concluída: tudo certo."));
+    }
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "uso: kelmoran_host --demo [pasta]   sessão no banco de demonstração (criado na primeira vez)\n"
+                 "     kelmoran_host --check          a mesma sessão numa pasta temporária, verificando cada passo\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string option = argc > 1 ? argv[1] : "";
+    // Without a display the library's application object needs Qt's
+    // offscreen platform (nothing is shown yet).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        if (option == "--demo" && argc <= 3) {
+            session(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo"), false);
+        } else if (option == "--check" && argc == 2) {
+            QTemporaryDir dir;
+            if (!dir.isValid())
+                throw Failure("não foi possível criar uma pasta temporária");
+            session(dir.path(), true);
+        } else {
+            return usage();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelmoran_host: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
