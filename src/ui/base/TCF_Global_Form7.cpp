@@ -129,9 +129,19 @@ void TCF_Global_Form7::popupAt(QMenu* menu, const QPoint& globalPos)
 
 bool TCF_Global_Form7::bindFilterMenu(QAction* search, QAction* clear)
 {
+    // A filter panel is a TztFiltro (in whatever namespace) or a class derived
+    // from one; its search button is named "Button" and its clear button "BtnClear".
+    auto isFilterPanel = [](const QObject* o) {
+        for (const QMetaObject* m = o->metaObject(); m; m = m->superClass()) {
+            const QString name = QString::fromLatin1(m->className());
+            if (name.mid(name.lastIndexOf(QLatin1Char(':')) + 1) == QLatin1String("TztFiltro"))
+                return true;
+        }
+        return false;
+    };
     QWidget* panel = nullptr;
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->inherits("TztFiltro")) {
+        if (isFilterPanel(w)) {
             panel = w;
             break;
         }

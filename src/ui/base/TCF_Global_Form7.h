@@ -87,8 +87,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Shows menu where the operator right-clicked (no menu: nothing).
     void popupAt(QMenu* menu, const QPoint& globalPos);
-    // Finds the window's first filter panel and binds the two menu items to
-    // its search and clear buttons; false when the window has none.
+    // Finds the window's first filter panel (a TztFiltro, in the order the
+    // window's children were created) and binds the two menu items to the
+    // clicks of its search button "Button" and clear button "BtnClear"; false
+    // when the window has none.
     bool bindFilterMenu(QAction* search, QAction* clear);
 
     kel::ui::ToolBarStrip m_strip;

@@ -1,6 +1,7 @@
 #include "WindowTest.h"
 #include "platform/data/ClientDataSet.h"
 #include "ui/base/TCF_DetailGrid7.h"
+#include "ui/base/TCF_EntryGrid7.h"
 #include "ui/base/TCF_Dialog_Form7.h"
 #include "ui/base/TCF_Single_Form7.h"
 #include "ui/base/TFilter.h"
@@ -202,3 +203,58 @@ TEST(TFilter, EnterMovesOnExceptInAMemoAndButtonsClose)
 }
 
 } // namespace
+
+namespace filtertest {
+
+// A filter panel as the windows find it: its class name and its two buttons.
+class TztFiltro : public QFrame {
+    Q_OBJECT
+public:
+    explicit TztFiltro(QWidget* parent) : QFrame(parent)
+    {
+        Button = new QToolButton(this);
+        Button->setObjectName(QStringLiteral("Button"));
+        BtnClear = new QToolButton(this);
+        BtnClear->setObjectName(QStringLiteral("BtnClear"));
+        connect(Button, &QToolButton::clicked, this, [this] { ++searches; });
+        connect(BtnClear, &QToolButton::clicked, this, [this] { ++clears; });
+    }
+    QToolButton* Button;
+    QToolButton* BtnClear;
+    int searches = 0;
+    int clears = 0;
+};
+
+template <class W>
+void filterMenuFollowsThePanel()
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    auto c = windowtest::demoDatabase();
+    W w(nullptr, c.get());
+    if constexpr (std::is_same_v<W, TCF_EntryGrid7>)
+        w.Main_QRY->setSQL(QStringLiteral("SELECT CHAVE FROM TORVA.CLAUSULA_IN"));
+    auto* panel = new TztFiltro(w.clientArea());
+    w.clientLayout()->addWidget(panel);
+    ASSERT_TRUE(activate(w));
+    EXPECT_TRUE(w.Localizar->isVisible());
+    EXPECT_TRUE(w.LimparFiltro->isVisible());
+    QTest::keyClick(&w, Qt::Key_F9);
+    QTest::keyClick(&w, Qt::Key_F10);
+    QTest::keyClick(&w, Qt::Key_F10);
+    EXPECT_EQ(panel->searches, 1);
+    EXPECT_EQ(panel->clears, 2);
+}
+
+TEST(LocalizaFiltro, ListWindowBindsItsFilterPanel)
+{
+    filterMenuFollowsThePanel<TCF_EntryGrid7>();
+}
+
+TEST(LocalizaFiltro, SingleWindowBindsItsFilterPanel)
+{
+    filterMenuFollowsThePanel<TCF_Single_Form7>();
+}
+
+} // namespace filtertest
+
+#include "BaseWindows_test.moc"

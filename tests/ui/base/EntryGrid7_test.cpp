@@ -74,6 +74,11 @@ struct RightsCase {
     ButtonState expected;
 };
 
+void PrintTo(const RightsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EntryGridRights : public ::testing::TestWithParam<RightsCase> {};
 
 TEST_P(EntryGridRights, ButtonsFollowRightsAndRows)

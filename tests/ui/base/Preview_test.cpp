@@ -171,4 +171,25 @@ TEST(TCF_Preview7, GeneratesOncePerShowAndNavigatesByKeys)
     EXPECT_EQ(preview.GenerateCount(), 2);
 }
 
+TEST(TCF_Preview7, PrintGoesThroughThePrintDialog)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    PagesReport report(2);
+    TCF_Preview7 preview;
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_TRUE(activate(preview));
+        // The operator cancels the print dialog: nothing is printed.
+        dialogs->answerModal([](QDialog& print) { return int(QDialog::Rejected); });
+        const int paintedBefore = report.painted.size();
+        preview.Imprime1->trigger();
+        EXPECT_EQ(report.painted.size(), paintedBefore);
+        preview.B_Sair->click();
+        return d.result();
+    });
+    preview.Execute(report);
+    ASSERT_EQ(dialogs->shown.size(), 2);
+    EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("modal"));
+    EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("QPrintDialog"));
+}
+
 } // namespace

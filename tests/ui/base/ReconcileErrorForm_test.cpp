@@ -3,6 +3,7 @@
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "ui/base/TCF_EntryGrid7.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/reconcile/TReconcileErrorForm.h"
 #include <QCheckBox>
@@ -128,6 +129,11 @@ struct ColumnsCase {
     QStringList rowsShown;   // field names in the first column as the dialog opens
 };
 
+void PrintTo(const ColumnsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReconcileColumns : public ::testing::TestWithParam<ColumnsCase> {};
 
 TEST_P(ReconcileColumns, PerUpdateKind)
@@ -185,6 +191,11 @@ struct ActionCase {
     int clientValue;        // NO_INSERT of A in the list afterwards
     int serverValue;        // and on the server
 };
+
+void PrintTo(const ActionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReconcileActions : public ::testing::TestWithParam<ActionCase> {};
 
@@ -291,6 +302,33 @@ TEST(ReconcileErrorForm, ValueTexts)
                           Case{2, QVariant(QStringLiteral("Ana")), QStringLiteral("Ana")},
                           Case{2, QVariant::fromValue(nullptr), QString()}})
         EXPECT_EQ(TReconcileErrorForm::FieldValueText(ds.Fields(c.field), c.value), c.text) << c.field;
+}
+
+TEST(ReconcileErrorForm, ListWindowsResolveTheirRefusedRecordsThroughIt)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    RightsList data;
+    TCF_EntryGrid7 w(nullptr, data.c.get());
+    w.Main_QRY->setSQL(QStringLiteral("SELECT USUARIO, NO_INSERT FROM TORVA.DIREITO_USUARIO ORDER BY USUARIO"));
+    w.show();
+    w.SetFlagKey(*w.Main_CDS, {QStringLiteral("USUARIO")});
+    ASSERT_TRUE(w.Main_CDS->Locate(QStringLiteral("USUARIO"), QStringLiteral("A")));
+    w.Main_CDS->Edit();
+    w.Main_CDS->FieldByName(QStringLiteral("NO_INSERT")).setAsInteger(1);
+    w.Main_CDS->Post();
+    data.c->ExecSQL(QStringLiteral("DELETE FROM TORVA.DIREITO_USUARIO WHERE USUARIO = 'A'"));
+    dialogs->answerModal([&](QDialog& d) {
+        TReconcileErrorForm& f = form(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Erro na Atualização - Main_CDS"));
+        // The row is gone: nothing to compare with.
+        EXPECT_EQ(f.ColumnOf(TReconcileErrorForm::CurValueColumn), -1);
+        f.setAction(raCancel);
+        f.OKBtn->click();
+        return f.result();
+    });
+    w.Main_CDS->ApplyUpdates(-1);
+    EXPECT_EQ(w.Main_CDS->ChangeCount(), 0);
+    EXPECT_EQ(w.Main_CDS->FieldByName(QStringLiteral("NO_INSERT")).AsInteger(), 0);
 }
 
 } // namespace
