@@ -1,27 +1,16 @@
 #pragma once
+#include "core/Error.h"
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
 
 class QWidget;
 class QTableView;
 namespace kel::db { class Connection; }
 
 namespace kel::core {
-
-// A failure the shared routines raise; what() is the message in UTF-8.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The role password of the installation: env KELMORAN_ROLE_PASSWORD, else the
 // settings file's [database] role_password. An Error (which never holds the
