@@ -38,12 +38,7 @@ protected:
 
     QString failureOfConnect()
     {
-        try {
-            connect(QStringLiteral("3"));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
+        return failureOf([this] { connect(QStringLiteral("3")); });
     }
 
     QStringList calls;

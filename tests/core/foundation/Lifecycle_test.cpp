@@ -13,18 +13,6 @@ using kel::host::Library;
 
 namespace {
 
-// Runs f and returns the message of the std::exception it raised ("" when none).
-template <class F>
-QString failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 TEST(Lifecycle, StartCreatesTheClosedHolderAndSetsTheDateFormat)
 {
     kel::text::mutableSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");

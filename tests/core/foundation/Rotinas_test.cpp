@@ -25,17 +25,6 @@ class Rotinas : public LibraryTest {
 protected:
     Rotinas() { connect(QStringLiteral("1")); }
     kel::db::Connection& db() { return Global_Library->DBXConnection; }
-
-    template <class F>
-    QString failureOf(F&& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
 };
 
 TEST_F(Rotinas, UserAndServerClock)

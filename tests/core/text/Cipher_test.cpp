@@ -1,5 +1,5 @@
 #include "core/Cipher.h"
-#include "EnvGuard.h"
+#include "core/CoreTestSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +9,8 @@
 using namespace kel::core;
 
 namespace {
+
+using coretest::EnvGuard;
 
 CipherRandom fixed(int r)
 {
