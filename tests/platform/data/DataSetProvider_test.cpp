@@ -307,3 +307,33 @@ TEST_F(Chain, CommandTextReplacesTheQueryOnlyWhenAllowed)
 }
 
 } // namespace
+
+namespace {
+
+// With where-all deletes, a row someone else changed is not deleted; refreshing
+// brings the record back with the server's values.
+TEST_F(Chain, DeleteOfARowChangedElsewhereComesBackOnRefresh)
+{
+    provider.updateMode = upWhereAll;
+    for (const char* f : {"NOME", "CIDADE", "VALOR", "VENCIMENTO"})
+        cds.FieldByName(f).setProviderFlags(kel::db::pfInUpdate | kel::db::pfInWhere);
+    ASSERT_TRUE(cds.Locate("ID", 2));
+    cds.Delete();
+    serverSet(2, "CIDADE", "Mossoró");
+    cds.OnReconcileError = [&](ClientDataSet& ds, const ReconcileError&, UpdateKind kind, ReconcileAction& action) {
+        EXPECT_EQ(kind, ukDelete);
+        EXPECT_EQ(ds.FieldByName("CIDADE").OldValue().toString(), "Natal");
+        EXPECT_EQ(ds.FieldByName("CIDADE").CurValue().toString(), "Mossoró");
+        EXPECT_FALSE(ds.FieldByName("NOME").CurValue().isValid());
+        EXPECT_FALSE(ds.FieldByName("NOME").NewValue().isValid());
+        action = raRefresh;
+    };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(serverCount(), 3);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    ASSERT_TRUE(cds.Locate("ID", 2));
+    EXPECT_EQ(cds.FieldByName("CIDADE").AsString(), "Mossoró");
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "platform/data/DataSetTableModel.h"
 #include "platform/data/DataSource.h"
+#include "support/TestSupport.h"
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -84,6 +85,17 @@ TEST_F(Grid, EditsThroughTheModel)
     ds.Post();
     EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 7.25);
     EXPECT_EQ(ds.ChangeCount(), 1);
+
+    // A text that is not a number is refused in an error box and changes nothing.
+    testsupport::ScriptedDialogsGuard dialogs;
+    dialogs->answerMessage(kel::ui::mrOK, "abc");
+    EXPECT_FALSE(model.setData(model.index(0, 1), "abc"));
+    ASSERT_EQ(dialogs->shown.size(), 1);
+    EXPECT_EQ(dialogs->shown[0].icon, kel::ui::MsgIcon::Error);
+    ds.Cancel();
+    ds.First();
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 1234.5);
+
     ds.ReadOnly = true;
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(model.index(0, 1), "1"));
