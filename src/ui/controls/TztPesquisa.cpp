@@ -80,13 +80,6 @@ bool converteCodigo(const QString& texto, FieldType tipo, QVariant& valor)
     }
 }
 
-void ligaParametros(kel::db::Query& q, const kel::ui::pesquisa::Parametros& parametros)
-{
-    for (const auto& [nome, valor] : parametros)
-        if (kel::db::Param* p = q.FindParam(nome))
-            p->setValue(valor);
-}
-
 void verificaColuna(int coluna, const kel::db::DataSet& ds, const char* propriedade)
 {
     if (coluna < 1 || coluna > ds.FieldCount())
@@ -191,7 +184,7 @@ void TKelmoranPesquisa::setActive(bool on)
     const Consulta c = PreparaConsulta(m_sql.join(QStringLiteral("\r\n")));
     kel::db::Query q(Connection);
     q.setSQL(c.sql);
-    ligaParametros(q, c.parametros);
+    kel::ui::pesquisa::ligaValores(q, c.parametros);
     q.Open();
     q.Close();
     kel::ui::dialogs().showMessage(QStringLiteral("SQL Executado com Sucesso !"));
@@ -279,7 +272,7 @@ void TKelmoranPesquisa::descricaoDoBanco()
     kel::db::Query q(Connection);
     // The columns (name and type of the code's) without fetching rows.
     q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral(") WHERE ROWNUM = 0"));
-    ligaParametros(q, c.parametros);
+    kel::ui::pesquisa::ligaValores(q, c.parametros);
     q.Open();
     verificaColuna(Result, q, "Result");
     const QString coluna = q.Fields(Result - 1).FieldName();
@@ -294,7 +287,7 @@ void TKelmoranPesquisa::descricaoDoBanco()
     if (converteCodigo(digitado, tipo, valor)) {
         q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral(")WHERE ")
                  + kel::ui::pesquisa::nomeColuna(coluna) + QStringLiteral(" = :campo"));
-        ligaParametros(q, c.parametros);
+        kel::ui::pesquisa::ligaValores(q, c.parametros);
         q.ParamByName(QStringLiteral("campo")).setValue(valor);
         q.Open();
         achou = !q.IsEmpty();

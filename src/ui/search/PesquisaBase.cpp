@@ -27,6 +27,18 @@ const QStringList& operadores()
     return list;
 }
 
+bool ehRowid(const QString& nome)
+{
+    return nome.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
+}
+
+void ligaValores(kel::db::Query& query, const Parametros& parametros)
+{
+    for (const auto& [nome, valor] : parametros)
+        if (kel::db::Param* p = query.FindParam(nome))
+            p->setValue(valor);
+}
+
 QString nomeColuna(const QString& nome)
 {
     QString n = nome;
@@ -136,11 +148,6 @@ struct Ampulheta {
     Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Ampulheta() { QApplication::restoreOverrideCursor(); }
 };
-
-bool ehRowid(const QString& nome)
-{
-    return nome.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
-}
 
 QToolButton* botao(QWidget* parent, const QString& nome, const QString& texto)
 {
@@ -350,9 +357,7 @@ QString TF_PesquisaBase::legenda(int campo) const
 
 void TF_PesquisaBase::ligaParametros()
 {
-    for (const auto& [nome, valor] : m_parametros)
-        if (kel::db::Param* p = m_query.FindParam(nome))
-            p->setValue(valor);
+    ligaValores(m_query, m_parametros);
     if (m_temPesquisa)
         m_query.ParamByName(QString::fromLatin1(kParametroPesquisa)).setAsString(m_valorPesquisa);
 }

@@ -42,6 +42,11 @@ inline constexpr const char* kMarcaOrderBy = "/* Clausula ORDER BY */";
 // Name of the bound parameter that carries the search value.
 inline constexpr const char* kParametroPesquisa = "VALOR_PESQUISA";
 
+// Whether a result column is the row id (hidden in the grid and the column list).
+bool ehRowid(const QString& nome);
+// Binds the values to the query's parameters of those names (others ignored).
+void ligaValores(kel::db::Query& query, const Parametros& parametros);
+
 // A column name as it enters SQL: in double quotes, inner quotes doubled.
 QString nomeColuna(const QString& nome);
 

@@ -18,11 +18,6 @@ bool ehNumero(FieldType t)
            || t == FieldType::Float;
 }
 
-bool ehRowid(const QString& nome)
-{
-    return nome.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
-}
-
 // The result of a comparison c (<0, 0, >0) under a comparison operator.
 bool satisfaz(Operador op, int c)
 {

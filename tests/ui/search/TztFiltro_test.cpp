@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
+#include "ui/base/TCF_Single_Form7.h"
 #include "ui/controls/TztFiltro.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -124,4 +125,24 @@ TEST_F(Filtro, ClearEmptiesThePanelsOwnInputsAndClosesTheTable)
     EXPECT_EQ(filtro->BtnClear->toolTip(), QStringLiteral("Limpar Filtro"));
     EXPECT_EQ(filtro->height(), 50);
     EXPECT_EQ(filtro->Panel->width(), 29);
+}
+
+TEST_F(Filtro, TheWindowsSearchAndClearMenuItemsDriveThePanel)
+{
+    TCF_Single_Form7 form(nullptr, db.get());
+    auto* panel = new TztFiltro(&form);
+    form.clientLayout()->addWidget(panel);
+    auto* uf = new QLineEdit(panel);
+    panel->addInput(uf);
+    panel->KelmoranOptions->MainTable = &cds;
+    panel->OnParam = [&](TztFiltro*) { query->ParamByName(QStringLiteral("UF")).setAsString(uf->text()); };
+    form.show();
+    ASSERT_TRUE(form.Localizar->isVisible());
+
+    uf->setText(QStringLiteral("MG"));
+    form.Localizar->trigger();
+    EXPECT_EQ(values(cds, QStringLiteral("CODIGO_CLIENTE")), QStringList{"102"});
+    form.LimparFiltro->trigger();
+    EXPECT_FALSE(cds.Active());
+    EXPECT_TRUE(uf->text().isEmpty());
 }
