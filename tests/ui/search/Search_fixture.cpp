@@ -1,9 +1,5 @@
 #include "SearchFixture.h"
 #include "platform/db/Query.h"
-#include <QCoreApplication>
-#include <QDir>
-#include <QPixmap>
-#include <QWidget>
 
 namespace searchtest {
 
@@ -29,12 +25,7 @@ QStringList values(kel::data::ClientDataSet& ds, const QString& field)
 
 void saveScreenshot(QWidget& w, const QString& name)
 {
-    QString dir = qEnvironmentVariable("KELMORAN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + u'/' + name + QStringLiteral(".png");
-    EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
+    EXPECT_FALSE(testsupport::saveScreenshot(w, name).isEmpty()) << name.toStdString();
 }
 
 } // namespace searchtest

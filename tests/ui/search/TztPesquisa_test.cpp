@@ -158,6 +158,7 @@ TEST_F(Lookup, TypedCodeFoundShowsItsDescription)
 {
     typeAndLeave(QStringLiteral("200"));
     EXPECT_EQ(label->text(), QStringLiteral("O'Brien Tecidos Ltda"));
+    saveScreenshot(*window, QStringLiteral("TztPesquisa"));
     EXPECT_EQ(paramCalls, 1);
     EXPECT_EQ(QApplication::focusWidget(), other);
 }
