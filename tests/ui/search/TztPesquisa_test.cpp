@@ -48,6 +48,7 @@ protected:
             ++paramCalls;
             b->KelmoranOptions->ParamByName(QStringLiteral("UF")).setAsString(uf);
         };
+        window->resize(640, 40);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
