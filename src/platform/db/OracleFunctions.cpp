@@ -649,6 +649,25 @@ FN(fnMod)
     resultNumber(ctx, b == 0 ? a : decimalRound(std::fmod(a, b), 12));
 }
 
+// The right operand of "/": as a floating-point number, so that two integers
+// divide exactly as Oracle's numbers do; a zero divisor is Oracle's error.
+FN(fnDivisor)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double v;
+    if (!numberArg(ctx, argv[0], v))
+        return;
+    if (v == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: o divisor é igual a zero"));
+        return;
+    }
+    sqlite3_result_double(ctx, v);
+}
+
 void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
 {
     if (argc == 0) {
@@ -862,6 +881,7 @@ const Def kFunctions[] = {
     {"NEXT_DAY", 2, fnNextDay, true},
     {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"MOD", 2, fnMod, true},
+    {"KEL_DIVISOR", 1, fnDivisor, true},
     {"GREATEST", -1, fnGreatest, true},
     {"LEAST", -1, fnLeast, true},
     {"ABS", 1, fnAbs, true},

@@ -10,6 +10,8 @@
 //    one connection holds the database), UPDATE t A SET A.COL = ...;
 //  - calls of registered host functions SCHEMA[.PACKAGE].NAME[(args)];
 //  - a || b -> KEL_CONCAT(a, b) (null counts as '' as in Oracle);
+//  - a / b -> a / KEL_DIVISOR(b): Oracle divides exactly (5 / 2 = 2.5, where
+//    SQLite would divide two integers as integers) and refuses a zero divisor;
 //  - '' -> NULL (Oracle's empty text is null);
 //  - TRUNC / ROUND / TO_CHAR of a date -> the date forms of those functions;
 //  - WHERE ROWNUM = 0 -> WHERE 0 = 1 (a query that only learns its columns);
@@ -146,6 +148,7 @@ private:
     void translateRange(int from, int to);   // token indices, inclusive
     void chains(int from, int to);
     void concat(int from, int to);
+    void division(int from, int to);
     void functionsOnDates(int from, int to);
     void collectAliases(int from, int to);
     void selectLists(int from, int to, bool topLevel);
@@ -581,14 +584,22 @@ SqlType Translator::infer(int a, int b)
         QList<SqlType> types;
         for (const auto& o : operands)
             types.append(infer(o.first, o.second));
-        if (ops.contains(u"*") || ops.contains(u"/"))
-            return SqlType::Number;
-        if (ops.size() == 1 && ops[0] == u"-" && types[0] == SqlType::Date && types[1] == SqlType::Date)
-            return SqlType::Number;
-        for (SqlType ty : types)
-            if (ty == SqlType::Date)
-                return SqlType::Date;
-        return SqlType::Number;
+        // Products and quotients are numbers; a sum is a date when its date
+        // terms do not cancel out (date + n, date - n; date - date is a number).
+        int dates = 0;
+        int sign = 1;
+        bool product = false;
+        for (int i = 0; i < types.size(); ++i) {
+            const bool inProduct = product || (i < ops.size() && (ops[i] == u"*" || ops[i] == u"/"));
+            if (!inProduct && types[i] == SqlType::Date)
+                dates += sign;
+            if (i < ops.size()) {
+                product = ops[i] == u"*" || ops[i] == u"/";
+                if (!product)
+                    sign = ops[i] == u"-" ? -1 : 1;
+            }
+        }
+        return dates == 1 ? SqlType::Date : SqlType::Number;
     }
     // One primary, possibly with a unary sign.
     if (is(a, "-") || is(a, "+"))
@@ -888,6 +899,24 @@ void Translator::concat(int from, int to)
     }
 }
 
+void Translator::division(int from, int to)
+{
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Op && t[k].text == u"/") || t[k].replaced)
+            continue;
+        // The divisor is the primary after "/" (with its unary signs): "/" binds
+        // tighter than everything but the unary signs.
+        int j = nextSig(k);
+        while (j >= 0 && (is(j, "-") || is(j, "+")))
+            j = nextSig(j);
+        if (j < 0)
+            throw DbError(QStringLiteral("Operador / sem operando à direita"));
+        t[k].repl = QStringLiteral("/ KEL_DIVISOR(");
+        t[k].replaced = true;
+        t[primaryEnd(j)].post += u')';
+    }
+}
+
 void Translator::selectLists(int from, int to, bool topLevel)
 {
     (void)topLevel;
@@ -992,6 +1021,7 @@ void Translator::translateRange(int from, int to)
     collectAliases(from, to);
     functionsOnDates(from, to);
     concat(from, to);
+    division(from, to);
     chains(from, to);
 }
 

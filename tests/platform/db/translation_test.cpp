@@ -99,6 +99,16 @@ const Case kCases[] = {
     {"SELECT FLOOR(-1.2) FROM DUAL", "-2"},
     {"SELECT POWER(2, 10) FROM DUAL", "1024"},
     {"SELECT SIGN(-3) FROM DUAL", "-1"},
+    // Division is exact, as with Oracle's numbers (never integer division).
+    {"SELECT 5 / 2 FROM DUAL", "2,5"},
+    {"SELECT 7 / 2 * 2 FROM DUAL", "7"},
+    {"SELECT 10 / -4 FROM DUAL", "-2,5"},
+    {"SELECT 1 / 3 * 3 FROM DUAL", "1"},
+    {"SELECT 2 + 12 / 4 / 2 FROM DUAL", "3,5"},
+    {"SELECT 'Q' || COUNT(*) / 4 FROM TORVA_FIN.TITULO", "Q,5"},
+    {"SELECT ID / 4 FROM TORVA_FIN.TITULO WHERE ID = 2", "0,5"},
+    {"SELECT ROUND(VALOR * 3 / 100, 2) FROM TORVA_FIN.TITULO WHERE ID = 2", "37,04"},
+    {"SELECT NVL(1 / NULL, -1) FROM DUAL", "-1"},
     // Dates (server clock 05/02/2025 14:07:09).
     {"SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL", "05/02/2025"},
     {"SELECT TO_CHAR(SYSDATE, 'DDMMYYYYHH24MISS') FROM DUAL", "05022025140709"},
@@ -123,6 +133,8 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(NVL(VENC, SYSDATE) + 1, 'DDMMYY') FROM TORVA_FIN.TITULO WHERE ID = 1", "160325"},
     {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC < TRUNC(SYSDATE)", "1"},
     {"SELECT TRUNC(SYSDATE) - TRUNC(VENC) FROM TORVA_FIN.TITULO WHERE ID = 2", "5"},
+    {"SELECT TO_CHAR(SYSDATE + 1/24, 'HH24:MI') FROM DUAL", "15:07"},
+    {"SELECT TO_CHAR(SYSDATE - 30 / (24 * 60), 'HH24:MI') FROM DUAL", "13:37"},
     // Names, schemas, pseudo columns, comments.
     {"select numero from torva_fin.titulo where id = 2", "ABC"},
     {"SELECT Torva_Fin.Titulo.NUMERO FROM TORVA_FIN.TITULO WHERE ID = 2", "ABC"},
@@ -194,6 +206,16 @@ TEST_F(DbFixture, RefusedConstructsNameThemselves)
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.named))) << r.sql << " -> " << e.what();
         }
+    }
+}
+
+TEST_F(DbFixture, ZeroDivisorIsAnError)
+{
+    try {
+        scalarText(QStringLiteral("SELECT VALOR / (ID - 1) FROM TORVA_FIN.TITULO WHERE ID = 1"));
+        ADD_FAILURE() << "a zero divisor gave a value";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01476"))) << e.what();
     }
 }
 
