@@ -130,6 +130,9 @@ struct Connection::Impl {
     bool sequenceExists(const QString& upperName);
     bool tableExists(const QString& sqliteName);
     qint64 nextVal(const QString& upperName);
+    // After a rollback (or a rollback to a savepoint): writes back the values the
+    // sequences handed out since the transaction began, as a sequence never goes back.
+    void restoreSequences();
     void finalizeSequenceStatements();
 };
 

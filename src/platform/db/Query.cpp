@@ -131,6 +131,7 @@ struct Query::Impl {
     void describeColumns();
     void runSql(bool fetch);
     void runBlock();
+    void runBlockAtomically();
     QVariant procArg(int paramIdx, bool* bound) const;
 };
 
@@ -555,6 +556,25 @@ void Query::Impl::runBlock()
     rowsAffected = 0;
 }
 
+// An anonymous block is one statement to the server: when it fails, what its
+// procedures wrote before the failure is undone (and only that: an enclosing
+// transaction keeps its earlier work).
+void Query::Impl::runBlockAtomically()
+{
+    sqlite3* db = conn->handle();
+    auto& ci = conn->impl();
+    ci.check(sqlite3_exec(db, "SAVEPOINT KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+    try {
+        runBlock();
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO KEL_BLOCK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE KEL_BLOCK", nullptr, nullptr, nullptr);
+        ci.restoreSequences();
+        throw;
+    }
+    ci.check(sqlite3_exec(db, "RELEASE KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+}
+
 Query::Query(Connection* connection) : d(std::make_unique<Impl>())
 {
     d->self = this;
@@ -648,7 +668,7 @@ void Query::Open()
         d->runSql(true);
         break;
     case Translation::Block:
-        d->runBlock();
+        d->runBlockAtomically();
         d->rows.clear();
         break;
     default:
@@ -681,7 +701,7 @@ void Query::ExecSQL()
         d->runSql(false);
         break;
     case Translation::Block:
-        d->runBlock();
+        d->runBlockAtomically();
         break;
     case Translation::CreateSequence:
         d->conn->createSequence(d->tr.sequence, d->tr.seqStart, d->tr.seqIncrement);
