@@ -92,6 +92,9 @@ QStringList scanParams(const QString& oracleSql);
 bool isSchemaName(const QString& upperName);
 QString mangleObject(const QString& schema, const QString& name);      // TORVA_FIN, REMESSA -> TORVA_FIN__REMESSA
 QString hostFunctionSqlName(const QString& oracleName);                  // TORVA.PKG.F -> TORVA__PKG__F
+// The engine's message with the schema objects under their Oracle names again
+// ("no such table: TORVA_FIN__REMESSA" -> "no such table: TORVA_FIN.REMESSA").
+QString engineMessage(sqlite3* db);
 
 // Registers the Oracle functions on an open handle.
 void registerOracleFunctions(Connection& c, sqlite3* db);

@@ -1260,6 +1260,22 @@ QString hostFunctionSqlName(const QString& oracleName)
     return oracleName.toUpper().replace(u'.', QStringLiteral("__"));
 }
 
+QString engineMessage(sqlite3* db)
+{
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    static const QRegularExpression mangled(QStringLiteral("\\b[A-Za-z_][A-Za-z0-9_$#]*__[A-Za-z0-9_$#]+"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = mangled.globalMatch(msg); it.hasNext();) {
+        const auto m = it.next();
+        const QStringList parts = m.captured().split(QStringLiteral("__"));
+        out += msg.mid(from, m.capturedStart() - from);
+        out += isSchemaName(parts.first().toUpper()) ? parts.join(u'.') : m.captured();
+        from = m.capturedEnd();
+    }
+    return out + msg.mid(from);
+}
+
 QStringList scanParams(const QString& oracleSql)
 {
     Translator tr(nullptr, oracleSql);

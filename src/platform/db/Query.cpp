@@ -273,7 +273,7 @@ void Query::Impl::prepare()
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, out, &tail);
         if (rc != SQLITE_OK) {
-            QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            QString msg = detail::engineMessage(db);
             if (msg.startsWith(u"no such function: "))
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
             sqlite3_finalize(*out);
@@ -442,7 +442,7 @@ void Query::Impl::runSql(bool fetch)
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString msg = detail::engineMessage(db);
         sqlite3_reset(stmt);
         rows.clear();
         throw DbError(msg);
@@ -509,7 +509,7 @@ void Query::Impl::runBlock()
             bind(st, step.argSqlParams);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_ROW) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
+                const QString msg = detail::engineMessage(conn->handle());
                 sqlite3_reset(st);
                 throw DbError(msg);
             }

@@ -209,6 +209,28 @@ TEST_F(DbFixture, RefusedConstructsNameThemselves)
     }
 }
 
+// Errors of the engine name the schema objects as the SQL text wrote them.
+TEST_F(DbFixture, EngineErrorsNameObjectsByTheirOracleNames)
+{
+    const struct {
+        const char* sql;
+        const char* named;
+    } cases[] = {
+        {"SELECT * FROM TORVA_FIN.NAO_EXISTE", "no such table: TORVA_FIN.NAO_EXISTE"},
+        {"INSERT INTO TORVA_FIN.TITULO (ID) VALUES (1)", "UNIQUE constraint failed: TORVA_FIN.TITULO.ID"},
+        {"INSERT INTO TORVA_FIN.TITULO (VALOR) VALUES (1)", "NOT NULL constraint failed: TORVA_FIN.TITULO.ID"},
+    };
+    for (const auto& k : cases) {
+        try {
+            c.ExecSQL(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << "accepted: " << k.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.named))) << k.sql << " -> " << e.what();
+        }
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO")), QStringLiteral("2")) << "nothing written";
+}
+
 TEST_F(DbFixture, ZeroDivisorIsAnError)
 {
     try {
