@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include <functional>
 
 using namespace kel::db;
 
@@ -179,6 +180,25 @@ TEST_F(DbFixture, FieldConversions)
     EXPECT_EQ(s.AsInteger(), 4);
     q.Next();
     EXPECT_EQ(f.AsString(), QStringLiteral("0,3"));
+    // Each conversion names what the text is not.
+    q.First();
+    q.Next();
+    const struct {
+        std::function<void()> read;
+        const char* says;
+    } refused[] = {
+        {[&] { s.AsFloat(); }, "'abc' não é um número válido (campo qConv.S)"},
+        {[&] { s.AsInteger(); }, "'abc' não é um número inteiro válido (campo qConv.S)"},
+        {[&] { s.AsDateTime(); }, "'abc' não é uma data válida (campo qConv.S)"},
+    };
+    for (const auto& r : refused) {
+        try {
+            r.read();
+            ADD_FAILURE() << "converted: " << r.says;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.message().toStdString(), std::string(r.says));
+        }
+    }
 }
 
 TEST_F(DbFixture, BlocksCallProceduresWithInOutParameters)
