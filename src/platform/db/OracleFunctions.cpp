@@ -272,23 +272,18 @@ FN(fnLength)
         sqlite3_result_int64(ctx, text(argv[0]).size());
 }
 
-FN(fnUpper)
+// A function of one text: null gives null.
+template <typename F>
+void unaryText(sqlite3_context* ctx, sqlite3_value* v, F f)
 {
-    (void)argc;
-    if (isNull(argv[0]))
+    if (isNull(v))
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, text(argv[0]).toUpper());
+        resultText(ctx, f(text(v)));
 }
 
-FN(fnLower)
-{
-    (void)argc;
-    if (isNull(argv[0]))
-        sqlite3_result_null(ctx);
-    else
-        resultText(ctx, text(argv[0]).toLower());
-}
+FN(fnUpper) { (void)argc; unaryText(ctx, argv[0], [](const QString& s) { return s.toUpper(); }); }
+FN(fnLower) { (void)argc; unaryText(ctx, argv[0], [](const QString& s) { return s.toLower(); }); }
 
 FN(fnInitcap)
 {
