@@ -98,6 +98,11 @@ QString engineMessage(sqlite3* db);
 
 // Registers the Oracle functions on an open handle.
 void registerOracleFunctions(Connection& c, sqlite3* db);
+// Whether a bare function name is one of Oracle's that the translation supports
+// (those registered here and the aggregates and window functions both engines share).
+bool isOracleFunction(const QString& upperName);
+// Whether a name is a column type that takes a size in parentheses (DDL, CAST).
+bool isTypeName(const QString& upperName);
 
 } // namespace kel::db::detail
 

@@ -901,6 +901,19 @@ const Def kFunctions[] = {
 
 } // namespace
 
+bool isOracleFunction(const QString& upperName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n = {"COUNT", "SUM", "MIN", "MAX", "AVG", "COALESCE", "NULLIF", "CAST", "ROW_NUMBER", "RANK",
+                           "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE"};
+        for (const Def& d : kFunctions)
+            if (qstrncmp(d.name, "KEL_", 4) != 0)
+                n.insert(QString::fromLatin1(d.name));
+        return n;
+    }();
+    return names.contains(upperName);
+}
+
 void registerOracleFunctions(Connection& c, sqlite3* db)
 {
     for (const Def& d : kFunctions) {

@@ -20,7 +20,7 @@
 //  - CREATE SEQUENCE / DROP SEQUENCE.
 // Refused with a DbError naming the construct: ROWNUM (other uses), CONNECT BY,
 // PRIOR, (+) outer joins, MERGE, DECLARE blocks, unknown procedures and unknown
-// package functions.
+// package functions, calls of functions Oracle does not have, LIMIT.
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 
@@ -759,6 +759,15 @@ void Translator::chains(int from, int to)
         const QString full = QStringList(parts).join(u'.');
         if (parts.size() == 1 && tk.type == T::Ident) {
             const QString& w = parts[0];
+            // A call of a function Oracle does not have (SQLite's own IFNULL,
+            // strftime, ...) would run here and fail on the host's server.
+            if (call && !isKeyword(k) && !isOracleFunction(w) && !isTypeName(w)) {
+                const bool objectContext = p >= 0 && (is(p, "INTO") || is(p, "TABLE") || is(p, "ON") || is(p, "REFERENCES") || is(p, "VIEW") || is(p, "INDEX"));
+                if (!objectContext)
+                    refuse(QStringLiteral("função %1").arg(w));
+            }
+            if (w == u"LIMIT" && n >= 0 && (t[n].type == T::Number || t[n].type == T::Param))
+                refuse(QStringLiteral("LIMIT"));
             if (w == u"SYSDATE" || w == u"USER" || w == u"UID") {
                 if (call)
                     continue;
@@ -1241,6 +1250,13 @@ Translation Translator::run()
 }
 
 } // namespace
+
+bool isTypeName(const QString& upperName)
+{
+    static const QSet<QString> types = {"NUMBER", "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "RAW", "FLOAT",
+                                        "DECIMAL", "NUMERIC", "INTEGER", "TIMESTAMP"};
+    return types.contains(upperName);
+}
 
 bool isSchemaName(const QString& upperName)
 {
