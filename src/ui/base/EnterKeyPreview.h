@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QKeyEvent;
+class QTableView;
+class QWidget;
+
+namespace kel::ui {
+
+// The Enter key of a program window, seen before its controls see it:
+//  - in a grid (or a cell editor of one) the current column moves one to the
+//    right; from the last column it wraps to the first column of the next row
+//    (of the same row on the last row); the key then still reaches the grid,
+//    except from a cell editor, which the move has already closed;
+//  - in a multi-line text box, when the window lets it, Enter stays a new line;
+//  - anywhere else the key is swallowed and the focus moves to the next control
+//    in tab order, as Tab would move it.
+// Enter with Ctrl, Alt or Meta is left alone (shortcuts such as Alt+Enter).
+class EnterKeyPreview : public QObject {
+    Q_OBJECT
+public:
+    // focusNext moves the window's focus to the next control.
+    EnterKeyPreview(QWidget* window, bool memoTakesEnter, std::function<void()> focusNext);
+    ~EnterKeyPreview() override;
+
+    // Moves a grid's current cell one column on, as Enter does.
+    static void nextGridColumn(QTableView* grid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    bool m_memoTakesEnter;
+    std::function<void()> m_focusNext;
+    // A grid that let Enter pass: the same key travelling on to the grid's
+    // parents is not handled again.
+    const QEvent* m_passedEvent = nullptr;
+    QPointer<QTableView> m_passedGrid;
+};
+
+} // namespace kel::ui

@@ -1,0 +1,112 @@
+#include "ui/base/ToolBarStrip.h"
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kel::ui {
+
+namespace {
+
+void paintWhite(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+ToolBarStrip ToolBarStrip::create(QWidget* parent, int buttonWidth, int buttonHeight)
+{
+    ToolBarStrip s;
+    s.buttonSize = QSize(buttonWidth, buttonHeight);
+    s.Panel_ToolBar = new QFrame(parent);
+    s.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    paintWhite(s.Panel_ToolBar);
+    s.Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(s.Panel_ToolBar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    s.Panel_TopToolBar = new QFrame(s.Panel_ToolBar);
+    s.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    s.Panel_TopToolBar->setFixedHeight(5);
+    paintWhite(s.Panel_TopToolBar);
+    column->addWidget(s.Panel_TopToolBar);
+
+    s.ToolBar1 = new QWidget(s.Panel_ToolBar);
+    s.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    paintWhite(s.ToolBar1);
+    // Captions of the tool bar: navy and bold, as the program's buttons are.
+    s.ToolBar1->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    s.buttons = new QHBoxLayout(s.ToolBar1);
+    s.buttons->setContentsMargins(0, 0, 0, 0);
+    s.buttons->setSpacing(0);
+    column->addWidget(s.ToolBar1);
+
+    s.Bevel_Panel = new QFrame(s.Panel_ToolBar);
+    s.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    s.Bevel_Panel->setFrameShape(QFrame::HLine);
+    s.Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    s.Bevel_Panel->setFixedHeight(3);
+    column->addWidget(s.Bevel_Panel);
+    return s;
+}
+
+QToolButton* ToolBarStrip::addButton(const QString& name, const QString& caption, const QString& hint,
+                                     const QIcon& glyph)
+{
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);   // tool bar buttons never take the focus
+    if (!glyph.isNull()) {
+        b->setIcon(glyph);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    b->setMinimumWidth(buttonSize.width());
+    buttons->addWidget(b);
+    return b;
+}
+
+QWidget* ToolBarStrip::addSeparator(const QString& name, int width)
+{
+    auto* w = new QWidget(ToolBar1);
+    w->setObjectName(name);
+    w->setFixedWidth(width);
+    buttons->addWidget(w);
+    return w;
+}
+
+void ToolBarStrip::addStretch()
+{
+    buttons->addStretch(1);
+}
+
+QAction* addMenuItem(QWidget* window, QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, window);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    menu->addAction(a);
+    window->addAction(a);
+    return a;
+}
+
+QIcon standardGlyph(int standardPixmap)
+{
+    return QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardPixmap));
+}
+
+} // namespace kel::ui

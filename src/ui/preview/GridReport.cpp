@@ -1,0 +1,151 @@
+#include "ui/preview/GridReport.h"
+#include "ui/preview/TCF_Preview7.h"
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QPageSize>
+#include <QPainter>
+#include <QTableView>
+#include <cmath>
+
+namespace kel::report {
+
+namespace {
+
+QFont reportFont(bool bold)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSizeF(8);
+    f.setBold(bold);
+    return f;
+}
+
+// Widths the grid shows above which the list is printed across the paper.
+constexpr int kLandscapeWidth = 760;
+
+} // namespace
+
+GridReport::GridReport(QTableView* grid, const QString& title) : m_grid(grid), m_title(title) {}
+
+QPageLayout GridReport::pageLayout() const
+{
+    int width = 0;
+    if (m_grid && m_grid->model())
+        for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+            if (!m_grid->isColumnHidden(c))
+                width += m_grid->columnWidth(c);
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       width > kLandscapeWidth ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+int GridReport::generate(QPaintDevice& device, const QRectF& paintRect)
+{
+    m_captions.clear();
+    m_rows.clear();
+    m_widths.clear();
+    QVector<int> columns;
+    if (m_grid && m_grid->model()) {
+        const QAbstractItemModel* model = m_grid->model();
+        double total = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (m_grid->isColumnHidden(c))
+                continue;
+            columns.append(c);
+            m_captions.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            const double w = std::max(20, m_grid->columnWidth(c));
+            m_widths.append(w);
+            total += w;
+        }
+        for (double& w : m_widths)
+            w /= total;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList line;
+            for (int c : columns)
+                line.append(model->data(model->index(r, c), Qt::DisplayRole).toString());
+            m_rows.append(line);
+        }
+    }
+    const QFontMetricsF fm(reportFont(false), &device);
+    m_lineHeight = fm.height() * 1.35;
+    // Title, captions and the page footer take four lines of every page.
+    const double body = paintRect.height() - 4 * m_lineHeight;
+    m_rowsPerPage = std::max(1, int(std::floor(body / m_lineHeight)));
+    m_pages = std::max(1, int(std::ceil(double(m_rows.size()) / m_rowsPerPage)));
+    return m_pages;
+}
+
+void GridReport::paintPage(int index, QPainter& painter, const QRectF& area)
+{
+    const double pad = m_lineHeight * 0.15;
+    double y = area.top();
+    painter.setPen(Qt::black);
+    QFont titleFont = reportFont(true);
+    titleFont.setPointSizeF(10);
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(area.left(), y, area.width(), m_lineHeight * 1.5), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    y += m_lineHeight * 1.5;
+
+    auto drawLine = [&](const QStringList& texts, double top) {
+        double x = area.left();
+        for (int i = 0; i < m_widths.size(); ++i) {
+            const double w = m_widths[i] * area.width();
+            const QRectF cell(x + pad, top, w - 2 * pad, m_lineHeight);
+            const QString text = painter.fontMetrics().elidedText(texts.value(i), Qt::ElideRight, int(cell.width()));
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+            x += w;
+        }
+    };
+
+    painter.setFont(reportFont(true));
+    painter.fillRect(QRectF(area.left(), y, area.width(), m_lineHeight), QColor(222, 222, 188));
+    drawLine(m_captions, y);
+    y += m_lineHeight;
+    painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+
+    painter.setFont(reportFont(false));
+    const int first = index * m_rowsPerPage;
+    const int last = std::min<int>(m_rows.size(), first + m_rowsPerPage);
+    for (int r = first; r < last; ++r) {
+        drawLine(m_rows[r], y);
+        y += m_lineHeight;
+    }
+
+    const double footer = area.bottom() - m_lineHeight;
+    painter.drawLine(QPointF(area.left(), footer), QPointF(area.right(), footer));
+    painter.drawText(QRectF(area.left(), footer, area.width(), m_lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Página %1 de %2").arg(index + 1).arg(m_pages));
+}
+
+} // namespace kel::report
+
+TGridPrinter::TGridPrinter(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+void TGridPrinter::setCurrentLink(QTableView* grid, const QString& title)
+{
+    m_link = grid;
+    m_title = title;
+}
+
+QTableView* TGridPrinter::CurrentLink() const
+{
+    return m_link;
+}
+
+TCF_Preview7* TGridPrinter::PreviewWindow() const
+{
+    return m_preview;
+}
+
+void TGridPrinter::Preview()
+{
+    if (!m_link)
+        return;
+    const QString title = m_title.isEmpty() && m_owner ? m_owner->windowTitle() : m_title;
+    auto* preview = new TCF_Preview7(m_owner);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setReport(std::make_shared<kel::report::GridReport>(m_link, title));
+    m_preview = preview;
+    preview->setModal(false);
+    preview->showMaximized();
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "ui/preview/Report.h"
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+
+class QTableView;
+class QWidget;
+class TCF_Preview7;
+
+namespace kel::report {
+
+// A grid printed as a list: the title on top of the first page, the column
+// captions on top of every page, one line per row, the page number at the
+// bottom. The texts are read from the grid's model when the report is laid
+// out, so the pages show the rows as they are at that moment.
+class GridReport : public Report {
+public:
+    explicit GridReport(QTableView* grid, const QString& title = {});
+
+    QString title() const override { return m_title; }
+    QPageLayout pageLayout() const override;
+    int generate(QPaintDevice& device, const QRectF& paintRect) override;
+    void paintPage(int index, QPainter& painter, const QRectF& paintRect) override;
+
+    int rowsPerPage() const { return m_rowsPerPage; }
+
+private:
+    QPointer<QTableView> m_grid;
+    QString m_title;
+    QStringList m_captions;
+    QVector<QStringList> m_rows;
+    QVector<double> m_widths;   // share of the printable width per column
+    int m_rowsPerPage = 1;
+    int m_pages = 1;
+    double m_lineHeight = 0;
+};
+
+} // namespace kel::report
+
+// The grid printer of a list window: previews its current report link (a grid)
+// in a maximized preview window that is not modal.
+class TGridPrinter : public QObject {
+    Q_OBJECT
+public:
+    explicit TGridPrinter(QWidget* owner);
+
+    // The grid to print and the title of its pages (the window's caption when empty).
+    void setCurrentLink(QTableView* grid, const QString& title = {});
+    QTableView* CurrentLink() const;
+
+    // Opens the preview of the current link; nothing without a link.
+    void Preview();
+    // The preview opened last (null once it is closed).
+    TCF_Preview7* PreviewWindow() const;
+
+private:
+    QWidget* m_owner;
+    QPointer<QTableView> m_link;
+    QString m_title;
+    QPointer<TCF_Preview7> m_preview;
+};

@@ -1,0 +1,56 @@
+// The Bradesco writer on the window's real generic dataset of the demo
+// database: what the dataset delivers lands where the file format says.
+#include "core/TextUtils.h"
+#include "hostdb/HostDb.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "support/TestSupport.h"
+#include "workbench/remessa/RemessaVolume.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::field;
+
+TEST(BradescoOnDemoDatabase, DetailsCarryTheDatasetsValues)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    auto db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*db);
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
+    remessavolume::preencheRemessa(*db, 900, 3);
+
+    QTemporaryDir dir;
+    TF_ArquivoRemessaDetalhe form(db.get());
+    form.nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
+    form.rgLayout->setItemIndex(cnab400);
+    kel::db::Query& q = form.qryRemessaCNAB400;
+    q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(237);
+    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(900);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+
+    TF_ArquivoRemessaDetalhe* janela = &form;
+    U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
+
+    // the run leaves the dataset on its first row
+    EXPECT_EQ(q.RecNo(), 1);
+
+    const QStringList l = testsupport::readLines(form.nome_arquivo);
+    ASSERT_EQ(l.size(), 5);
+    auto col = [&](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString(); };
+    q.First();
+    EXPECT_EQ(field(l[0], 47, 30), kel::core::RemoveAcentos(col("NOME_EMPRESA").toUpper()).leftJustified(30, u' ', true));
+    EXPECT_EQ(field(l[0], 111, 7), QStringLiteral("0000007"));
+    for (int i = 1; i <= 3; ++i, q.Next()) {
+        const QString& d = l[i];
+        EXPECT_EQ(d.size(), 400);
+        EXPECT_EQ(field(d, 38, 25), col("SEU_NUMERO"));
+        EXPECT_EQ(field(d, 71, 12), col("NOSSO_NUMERO").leftJustified(12, u' ', true));
+        EXPECT_EQ(field(d, 127, 13), col("VALOR"));
+        EXPECT_EQ(field(d, 121, 6), col("DATA_VENCIMENTO"));
+        EXPECT_EQ(field(d, 66, 5), QStringLiteral("2") + col("PORCENTAGEM_MULTA_CHAR"));
+        EXPECT_EQ(field(d, 395, 6), col("SEQUENCIAL_LINHA"));
+    }
+    EXPECT_EQ(field(l[4], 395, 6), QStringLiteral("000005"));
+}

@@ -1,0 +1,195 @@
+#include "WindowTest.h"
+#include "ui/preview/Report.h"
+#include "ui/preview/TCF_Preview7.h"
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace windowtest;
+
+namespace {
+
+// A report of a given number of pages, each with its number in large print.
+class PagesReport : public kel::report::Report {
+public:
+    explicit PagesReport(int pages) : m_pages(pages) {}
+    QString title() const override { return QStringLiteral("Relatório de teste"); }
+    int generate(QPaintDevice&, const QRectF&) override
+    {
+        ++generated;
+        return m_pages;
+    }
+    void paintPage(int index, QPainter& painter, const QRectF& area) override
+    {
+        painted.append(index);
+        QFont f = painter.font();
+        f.setPointSize(36);
+        painter.setFont(f);
+        painter.drawRect(area.adjusted(1, 1, -1, -1));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Página %1").arg(index + 1));
+    }
+    int generated = 0;
+    QList<int> painted;
+
+private:
+    int m_pages;
+};
+
+// Page objects of a PDF ("/Type /Page", not "/Type /Pages").
+int pdfPageCount(const QByteArray& pdf)
+{
+    int n = 0;
+    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")).globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+TEST(Report, SavesEveryPageAsPdf)
+{
+    QTemporaryDir dir;
+    PagesReport report(3);
+    const QString path = dir.filePath(QStringLiteral("relatorio.pdf"));
+    EXPECT_EQ(kel::report::saveReportPdf(report, path), 3);
+    const QByteArray pdf = testsupport::readFile(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+    EXPECT_EQ(report.generated, 1);
+    EXPECT_EQ(report.painted, (QList<int>{0, 1, 2}));
+}
+
+TEST(Report, UnwritablePdfIsAnErrorNamingTheFile)
+{
+    PagesReport report(1);
+    try {
+        kel::report::saveReportPdf(report, QStringLiteral("/nonexistent-dir/x/relatorio.pdf"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("relatorio.pdf"), std::string::npos);
+    }
+}
+
+TEST(TCF_Preview7, MembersCaptionsAndZoomList)
+{
+    TCF_Preview7 p;
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Visualização"));
+    EXPECT_EQ(p.L_Status->text(), QStringLiteral("..."));
+    EXPECT_EQ(p.B_Sair->text(), QStringLiteral("&Sair"));
+    EXPECT_EQ(p.B_Sair->toolTip(), QStringLiteral("Fechar a janela"));
+    EXPECT_EQ(p.B_Imprime->text(), QStringLiteral("&Imprime"));
+    EXPECT_EQ(p.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
+    EXPECT_EQ(p.SpeedButton3->toolTip(), QStringLiteral("Primeira página"));
+    EXPECT_EQ(p.SpeedButton4->toolTip(), QStringLiteral("Página anterior"));
+    EXPECT_EQ(p.SpeedButton5->toolTip(), QStringLiteral("Próxima página"));
+    EXPECT_EQ(p.SpeedButton6->toolTip(), QStringLiteral("Última página"));
+    EXPECT_EQ(p.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
+    EXPECT_EQ(p.NumEdit1->text(), QStringLiteral("1"));
+    QStringList zoom;
+    for (int i = 0; i < p.AdrockComboBox1->count(); ++i)
+        zoom << p.AdrockComboBox1->itemText(i);
+    EXPECT_EQ(zoom, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%",
+                                 "100%", "150%"}));
+    EXPECT_EQ(p.Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(p.IrParaPagina1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(p.Zoom1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(p.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+}
+
+TEST(TCF_Preview7, GeneratesOncePerShowAndNavigatesByKeys)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    PagesReport report(4);
+    TCF_Preview7 preview;
+    auto drive = [&](bool full) {
+        dialogs->answerModal([&, full](QDialog& d) {
+            EXPECT_EQ(&d, &preview);
+            EXPECT_TRUE(activate(preview));
+            EXPECT_TRUE(preview.Generated());
+            EXPECT_EQ(preview.PageCount(), 4);
+            EXPECT_EQ(preview.CurrentPage(), 1);
+            EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 4"));
+            if (full) {
+                QLineEdit* e = preview.NumEdit1;
+                QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+                EXPECT_EQ(preview.CurrentPage(), 4);
+                EXPECT_EQ(e->text(), QStringLiteral("4"));
+                QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+                EXPECT_EQ(preview.CurrentPage(), 1);
+                // A typed page number, then Enter.
+                e->selectAll();
+                QTest::keyClicks(e, QStringLiteral("3"));
+                QTest::keyClick(e, Qt::Key_Return);
+                EXPECT_EQ(preview.CurrentPage(), 3);
+                // Whole pages: every page is at its top and its bottom at once.
+                preview.AdrockComboBox1->setCurrentIndex(1);
+                preview.AdrockComboBox1Change();
+                QTest::keyClick(e, Qt::Key_PageDown);
+                EXPECT_EQ(preview.CurrentPage(), 4);
+                QTest::keyClick(e, Qt::Key_PageUp);
+                EXPECT_EQ(preview.CurrentPage(), 3);
+                // Page width: Page Down scrolls within the page before it turns it.
+                preview.AdrockComboBox1->setCurrentIndex(0);
+                preview.AdrockComboBox1Change();
+                preview.GotoPage(1);
+                QTest::keyClick(e, Qt::Key_PageDown);
+                EXPECT_EQ(preview.CurrentPage(), 1);
+                for (int i = 0; i < 40 && preview.CurrentPage() == 1; ++i)
+                    QTest::keyClick(e, Qt::Key_PageDown);
+                EXPECT_EQ(preview.CurrentPage(), 2);
+                // The page buttons.
+                preview.SpeedButton6->click();
+                EXPECT_EQ(preview.CurrentPage(), 4);
+                preview.SpeedButton4->click();
+                EXPECT_EQ(preview.CurrentPage(), 3);
+                preview.SpeedButton3->click();
+                EXPECT_EQ(preview.CurrentPage(), 1);
+                preview.SpeedButton5->click();
+                EXPECT_EQ(preview.CurrentPage(), 2);
+                saveScreenshot(preview, QStringLiteral("TCF_Preview7"));
+            }
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Escape);   // Sair
+            EXPECT_FALSE(preview.isVisible());
+            return preview.result();
+        });
+    };
+    drive(true);
+    preview.Execute(report);
+    EXPECT_EQ(report.generated, 1);
+    EXPECT_EQ(preview.GenerateCount(), 1);
+    drive(false);
+    preview.Execute(report);
+    EXPECT_EQ(report.generated, 2);
+    EXPECT_EQ(preview.GenerateCount(), 2);
+}
+
+TEST(TCF_Preview7, PrintGoesThroughThePrintDialog)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    PagesReport report(2);
+    TCF_Preview7 preview;
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_TRUE(activate(preview));
+        // The operator cancels the print dialog: nothing is printed.
+        dialogs->answerModal([](QDialog& print) { return int(QDialog::Rejected); });
+        const int paintedBefore = report.painted.size();
+        preview.Imprime1->trigger();
+        EXPECT_EQ(report.painted.size(), paintedBefore);
+        preview.B_Sair->click();
+        return d.result();
+    });
+    preview.Execute(report);
+    ASSERT_EQ(dialogs->shown.size(), 2);
+    EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("modal"));
+    EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("QPrintDialog"));
+}
+
+} // namespace
