@@ -41,11 +41,12 @@ Typed classify(QKeyEvent* event, QChar& ch)
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
         || event->matches(QKeySequence::Paste))
         return Typed::Clipboard;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return Typed::Refused;
+    // Keys that type nothing (modifiers, arrows, function keys) are the edit's own.
     const QString text = event->text();
     if (text.isEmpty())
         return Typed::Passing;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return Typed::Refused;
     if (text.size() != 1)
         return Typed::Refused;
     ch = text.at(0);

@@ -5,6 +5,7 @@
 #include "ui/controls/FocusBack.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <array>
 #include <optional>
 #include <vector>
@@ -165,14 +166,16 @@ void TztDBEdit::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString typed = event->text();
-    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    // Keys that type nothing (arrows, Home, Delete, function keys) are not
-    // typing and keep working.
-    if (!control && (typed.isEmpty() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Escape)) {
+    const bool clipboard = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+                           || event->matches(QKeySequence::Paste);
+    // Keys that type nothing (modifiers, arrows, Home, Delete, function keys)
+    // are not typing and keep working.
+    if (!clipboard && (typed.isEmpty() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Escape)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (control || typed.size() != 1) {
+    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (clipboard || control || typed.size() != 1) {
         event->accept();   // copy, paste and every other control character
         return;
     }

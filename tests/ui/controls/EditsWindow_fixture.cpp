@@ -19,7 +19,12 @@ bool EditsWindow::show(QLineEdit* edit)
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window, 2000);
+    if (!QTest::qWaitForWindowActive(&window, 2000))
+        return false;
+    // The test decides when the edit takes the focus.
+    next->setFocus();
+    settle();
+    return QApplication::focusWidget() == next;
 }
 
 void settle()
