@@ -78,8 +78,10 @@ QString decipher(const QString& text, const QString& key)
     int r = hexValue(text, 0);
     QString out;
     int n = 0;
-    for (qsizetype pos = 2; pos < text.size(); pos += 2, ++n) {
-        // A lone last digit is read as a one-digit value.
+    // The first pair is always read (a lone digit there is a one-digit
+    // value); every later pair only when it starts before the last character,
+    // so a lone digit at the end of a longer text is not read.
+    for (qsizetype pos = 2; pos < text.size() && (pos == 2 || pos + 1 < text.size()); pos += 2, ++n) {
         const int v = hexValue(text, pos);
         const int d = v ^ key[n % key.size()].unicode();
         int c = r < d ? d - r : d - r + 255;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Error.h"
 #include <QString>
 #include <functional>
 
@@ -12,15 +13,9 @@
 // core/Settings.h); it must be the value the stored texts were made with.
 namespace kel::core {
 
-class CipherError : public std::exception {
+class CipherError : public Error {
 public:
-    explicit CipherError(QString msg) : m_msg(std::move(msg)), m_std(m_msg.toStdString()) {}
-    const QString& message() const { return m_msg; }
-    const char* what() const noexcept override { return m_std.c_str(); }
-
-private:
-    QString m_msg;
-    std::string m_std;
+    using Error::Error;
 };
 
 // Source of the starting offset: a number from 0 to 255.

@@ -285,8 +285,8 @@ void HabilitaControles(QWidget* container, bool habilita)
         if (auto* edit = qobject_cast<QLineEdit*>(child))
             edit->setReadOnly(!habilita);
         else if (qobject_cast<QTextEdit*>(child) || qobject_cast<QPlainTextEdit*>(child)
-                 || qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QAbstractButton*>(child)
-                 || qobject_cast<TRadioGroup*>(child))
+                 || qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QComboBox*>(child)
+                 || qobject_cast<QAbstractButton*>(child) || qobject_cast<TRadioGroup*>(child))
             child->setEnabled(habilita);
     }
 }

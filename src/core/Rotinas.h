@@ -1,27 +1,16 @@
 #pragma once
+#include "core/Error.h"
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
 
 class QWidget;
 class QTableView;
 namespace kel::db { class Connection; }
 
 namespace kel::core {
-
-// A failure the shared routines raise; what() is the message in UTF-8.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The role password of the installation: env KELMORAN_ROLE_PASSWORD, else the
 // settings file's [database] role_password. An Error (which never holds the
@@ -73,8 +62,8 @@ bool VerificaHomologacao(double contaCorrente, double especieCobranca);
 QString SubstituiTexto(const QString& texto, const QString& busca, const QString& troca);
 QStringList SeparaTexto(const QString& texto, const QString& delimitadores);
 // Locks (false) or unlocks (true) every input of a window: line edits become
-// read-only (staying enabled); other edits, buttons, check boxes, radio groups
-// and date edits are disabled; the whole tree of containers is visited.
+// read-only (staying enabled); other edits (text boxes, spin and date edits,
+// combo boxes), buttons, check boxes and radio groups are disabled; the whole tree of containers is visited.
 void HabilitaControles(QWidget* container, bool habilita);
 bool DiretorioExiste(const QString& caminho);
 // Asks for a spreadsheet file name (".xls"); "" when cancelled or when the

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Error.h"
 #include <QString>
 #include <optional>
 
@@ -17,15 +18,9 @@
 // are removed). Files are UTF-8.
 namespace kel::core {
 
-class SettingsError : public std::exception {
+class SettingsError : public Error {
 public:
-    explicit SettingsError(QString msg) : m_msg(std::move(msg)), m_std(m_msg.toStdString()) {}
-    const QString& message() const { return m_msg; }
-    const char* what() const noexcept override { return m_std.c_str(); }
-
-private:
-    QString m_msg;
-    std::string m_std;
+    using Error::Error;
 };
 
 // The setting's value, or nothing when no source has it. SettingsError when

@@ -12,7 +12,8 @@
 // used: an exception would end the process.
 //
 // Life. The library starts (LibInit) at the first call of any export of the
-// contract (the demo exports at the end do not start it): it
+// contract or of KelmoranEmpresaAtual (the two demo file exports do not start
+// it): it
 // uses the host's QApplication or creates one, creates the connection holder
 // and sets the library's short date format. DBSyncXE connects; SetEmpresa and
 // the window exports need a connected session and are refused before it with

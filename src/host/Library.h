@@ -1,7 +1,6 @@
 #pragma once
-#include <QByteArray>
+#include "core/Error.h"
 #include <QString>
-#include <stdexcept>
 
 class QCoreApplication;
 
@@ -9,14 +8,9 @@ namespace kel::host {
 
 // A call the library's life refuses (before connecting, after LibExit, a
 // connection text without a database). what() is the message in UTF-8.
-class HostError : public std::runtime_error {
+class HostError : public kel::core::Error {
 public:
-    explicit HostError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // The library's life behind the exports: Loaded (holder created, connection

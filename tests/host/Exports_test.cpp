@@ -1,3 +1,4 @@
+#include "core/CoreTestSupport.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
 #include "hostdb/HostDb.h"
@@ -10,16 +11,7 @@
 
 namespace {
 
-template <class F>
-QString failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using coretest::failureOf;
 
 // The exports share the process's one library life, so the whole life is
 // one test: refused before connecting, connected, switched, ended, refused.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CoreTestSupport.h"
 #include "host/Library.h"
 #include <QByteArray>
 #include <QString>
@@ -15,17 +16,8 @@ QString demoDatabaseCopy(const QTemporaryDir& dir);
 // "SERVER NAME=...\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=<company>"
 QString demoConnectionText(const QString& database, const QString& company = QStringLiteral("1"));
 
-// Sets an environment variable for the life of the guard (unset when value is null).
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value);
-    ~EnvGuard();
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using coretest::EnvGuard;
+using coretest::failureOf;
 
 // The library started on a fresh copy of the demo database, with the demo
 // role password in the environment; connect() opens the session.

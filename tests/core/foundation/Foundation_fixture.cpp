@@ -25,23 +25,6 @@ QString demoConnectionText(const QString& database, const QString& company)
          + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=") + company;
 }
 
-EnvGuard::EnvGuard(const char* name, const QByteArray& value)
-    : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
-}
-
-EnvGuard::~EnvGuard()
-{
-    if (m_had)
-        qputenv(m_name, m_old);
-    else
-        qunsetenv(m_name);
-}
-
 LibraryTest::LibraryTest()
     : rolePassword("KELMORAN_ROLE_PASSWORD", QByteArray(hostdb::kDemoRolePassword))
     , library(std::make_unique<kel::host::Library>())

@@ -22,7 +22,11 @@ protected:
         auto steps = c.AfterConnect;
         c.AfterConnect = [this, steps](kel::db::Connection& session) {
             session.registerProcedure(QStringLiteral("TORVA.SET_NLS_PARAMETERS"),
-                                      [this](kel::db::Connection&, QVariantList&) { calls << QStringLiteral("NLS"); });
+                                      [this](kel::db::Connection&, QVariantList&) {
+                                          calls << QStringLiteral("NLS");
+                                          if (nationalSettingsFail)
+                                              throw kel::db::DbError(QStringLiteral("ORA-06550: SET_NLS_PARAMETERS inválido"));
+                                      });
             session.registerProcedure(QStringLiteral("TORVA.PKG_TORVA.SET_EMPRESA"),
                                       [this](kel::db::Connection&, QVariantList& args) {
                                           calls << QStringLiteral("EMPRESA");
@@ -34,16 +38,12 @@ protected:
 
     QString failureOfConnect()
     {
-        try {
-            connect(QStringLiteral("3"));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
+        return failureOf([this] { connect(QStringLiteral("3")); });
     }
 
     QStringList calls;
     QVariant company;
+    bool nationalSettingsFail = false;
 };
 
 TEST_F(AfterConnectTest, RoleThenNationalSettingsThenCompany)
@@ -75,6 +75,16 @@ TEST_F(AfterConnectTest, WrongRolePasswordStopsBeforeTheOtherStepsAndCloses)
     EXPECT_FALSE(why.contains(QString::fromLatin1(hostdb::kDemoRolePassword)));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+}
+
+TEST_F(AfterConnectTest, FailingNationalSettingsStopBeforeTheCompanyAndClose)
+{
+    nationalSettingsFail = true;
+    const QString why = failureOfConnect();
+    EXPECT_TRUE(why.contains(QStringLiteral("SET_NLS_PARAMETERS"))) << why.toStdString();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("NLS")});
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    EXPECT_FALSE(library->connected());
 }
 
 TEST_F(AfterConnectTest, MissingRolePasswordIsAClearErrorAndCloses)

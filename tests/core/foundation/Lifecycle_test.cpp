@@ -13,18 +13,6 @@ using kel::host::Library;
 
 namespace {
 
-// Runs f and returns the message of the std::exception it raised ("" when none).
-template <class F>
-QString failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 TEST(Lifecycle, StartCreatesTheClosedHolderAndSetsTheDateFormat)
 {
     kel::text::mutableSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
@@ -84,6 +72,16 @@ TEST_F(LibraryTest, UnknownCompanyIsRefusedAndTheCompanyStays)
 {
     connect(QStringLiteral("2"));
     EXPECT_THROW(library->setEmpresa(999), kel::db::DbError);
+    EXPECT_EQ(RetornaEmpresa(), QVariant(2));
+}
+
+TEST_F(LibraryTest, UnknownDefaultCompanyFailsTheConnectAndCloses)
+{
+    const QString why = failureOf([&] { connect(QStringLiteral("999")); });
+    EXPECT_TRUE(why.contains(QStringLiteral("999"))) << why.toStdString();
+    EXPECT_FALSE(library->connected());
+    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    connect(QStringLiteral("2"));
     EXPECT_EQ(RetornaEmpresa(), QVariant(2));
 }
 

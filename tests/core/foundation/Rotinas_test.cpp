@@ -6,6 +6,7 @@
 #include "ui/controls/TRadioGroup.h"
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -24,17 +25,6 @@ class Rotinas : public LibraryTest {
 protected:
     Rotinas() { connect(QStringLiteral("1")); }
     kel::db::Connection& db() { return Global_Library->DBXConnection; }
-
-    template <class F>
-    QString failureOf(F&& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
 };
 
 TEST_F(Rotinas, UserAndServerClock)
@@ -255,6 +245,7 @@ TEST(Controls, HabilitaControlesLocksAndUnlocksTheWholeTree)
     auto* innerEdit = new QLineEdit(inner);
     auto* button = new QPushButton(&window);
     auto* date = new QDateEdit(panel);
+    auto* combo = new QComboBox(inner);
     auto* label = new QLabel(&window);
     auto* grid = new QTableView(&window);
     auto* group = new TRadioGroup(&window);
@@ -267,6 +258,7 @@ TEST(Controls, HabilitaControlesLocksAndUnlocksTheWholeTree)
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(date->isEnabled());
+    EXPECT_FALSE(combo->isEnabled());
     EXPECT_FALSE(group->isEnabled());
     EXPECT_TRUE(panel->isEnabled());
     EXPECT_TRUE(inner->isEnabled());
@@ -279,6 +271,7 @@ TEST(Controls, HabilitaControlesLocksAndUnlocksTheWholeTree)
     EXPECT_TRUE(check->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(date->isEnabled());
+    EXPECT_TRUE(combo->isEnabled());
     EXPECT_TRUE(group->isEnabled());
 }
 

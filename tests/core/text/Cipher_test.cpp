@@ -1,5 +1,5 @@
 #include "core/Cipher.h"
-#include "EnvGuard.h"
+#include "core/CoreTestSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +9,8 @@
 using namespace kel::core;
 
 namespace {
+
+using coretest::EnvGuard;
 
 CipherRandom fixed(int r)
 {
@@ -91,8 +93,12 @@ TEST_F(CipherTest, MalformedInputToDecipher)
 {
     for (const char* bad : {"", "1", "ZZ", "10G1", "1029 2", "10-1"})
         EXPECT_THROW(Criptografia("D", bad, ""), CipherError) << bad;
-    // A lone last digit is read as a one-digit value: 0x0F xor 'y' = 118, 118 - 41 = 77.
-    EXPECT_EQ(Criptografia("D", "1029F", ""), QString("AM"));
+    // A lone digit right after the offset is read as a one-digit value:
+    // 0x02 xor 'x' = 122, 122 - 16 = 106 = 'j'.
+    EXPECT_EQ(Criptografia("D", "102", ""), QString("j"));
+    // A lone last digit after the first pair is not read.
+    EXPECT_EQ(Criptografia("D", "1029F", ""), QString("A"));
+    EXPECT_EQ(Criptografia("D", "1029F22", ""), QString("Ab"));
 }
 
 TEST_F(CipherTest, CharactersOutsideOneTo255AreRefused)

@@ -1,5 +1,5 @@
 #include "core/Settings.h"
-#include "EnvGuard.h"
+#include "core/CoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 using namespace kel::core;
 
 namespace {
+
+using coretest::EnvGuard;
 
 void write(const QString& path, const QByteArray& text)
 {

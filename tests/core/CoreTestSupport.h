@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the tests of the library's foundation and of its host
+// exports.
+#include "core/Settings.h"
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <initializer_list>
+#include <vector>
+
+namespace coretest {
+
+// Runs f and returns the message of the std::exception it raised ("" when none).
+template <class F>
+QString failureOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Changes environment variables for the life of the guard and puts them back
+// afterwards.
+class EnvGuard {
+public:
+    // Sets name to value; a null value unsets it.
+    EnvGuard(const char* name, const QByteArray& value)
+    {
+        save(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    // Unsets every name and clears the settings directory.
+    explicit EnvGuard(std::initializer_list<const char*> names)
+        : m_restoreDir(true), m_dir(kel::core::settingsDir())
+    {
+        for (const char* n : names) {
+            save(n);
+            qunsetenv(n);
+        }
+        kel::core::setSettingsDir(QString());
+    }
+    ~EnvGuard()
+    {
+        for (const auto& s : m_saved) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+        if (m_restoreDir)
+            kel::core::setSettingsDir(m_dir);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    void save(const char* name) { m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)}); }
+
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+    bool m_restoreDir = false;
+    QString m_dir;
+};
+
+} // namespace coretest
