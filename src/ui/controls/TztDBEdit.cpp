@@ -74,8 +74,32 @@ bool TKelmoranDBEdit::ValidaCPF(const QString& text)
     return d[9] == cd1 && d[10] == cd2;
 }
 
+class TztDBEdit::RecordWriter : public kel::data::DataSetObserver {
+public:
+    explicit RecordWriter(TztDBEdit* edit) : m_edit(edit) {}
+    ~RecordWriter() override { attach(nullptr); }
+
+    void attach(kel::data::ClientDataSet* ds)
+    {
+        if (ds == m_dataSet)
+            return;
+        if (m_dataSet)
+            m_dataSet->removeObserver(this);
+        m_dataSet = ds;
+        if (m_dataSet)
+            m_dataSet->addObserver(this);
+    }
+
+private:
+    void updateRecord(kel::data::ClientDataSet&) override { m_edit->UpdateRecord(); }
+    void dataSetDestroyed(kel::data::ClientDataSet&) override { m_dataSet = nullptr; }
+
+    TztDBEdit* m_edit;
+    kel::data::ClientDataSet* m_dataSet = nullptr;
+};
+
 TztDBEdit::TztDBEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : QLineEdit(parent), m_writer(std::make_unique<RecordWriter>(this))
 {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_loading)
@@ -96,11 +120,13 @@ void TztDBEdit::setDataSource(kel::data::DataSource* source)
         disconnect(m_source.data(), nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
+        connect(m_source.data(), &QObject::destroyed, this, [this] { m_writer->attach(nullptr); });
         connect(m_source.data(), qOverload<>(&kel::data::DataSource::dataChanged), this, [this] {
             if (!m_modified)
                 loadFromField();
         });
         connect(m_source.data(), qOverload<>(&kel::data::DataSource::stateChanged), this, [this] {
+            followDataSet();
             // A record whose editing ended (posted or cancelled) shows its
             // field again, whatever was typed.
             const DataSetState s = m_source->State();
@@ -110,7 +136,13 @@ void TztDBEdit::setDataSource(kel::data::DataSource* source)
                 loadFromField();
         });
     }
+    followDataSet();
     loadFromField();
+}
+
+void TztDBEdit::followDataSet()
+{
+    m_writer->attach(m_source ? m_source->DataSet() : nullptr);
 }
 
 void TztDBEdit::setDataField(const QString& fieldName)

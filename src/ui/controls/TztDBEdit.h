@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 namespace kel::data {
 class DataSource;
@@ -31,7 +32,7 @@ public:
 
 // A data-aware edit: shows a field of the data source's current record, puts
 // the dataset in edit when the operator changes the text, and writes the text
-// to the field when the focus leaves it. With its options it can restrict
+// to the field when the focus leaves it or the record is posted. With its options it can restrict
 // typing to numbers and check a CPF or CNPJ on leaving: an invalid number is a
 // warning, the focus comes back to the edit, and the text is still written to
 // the field (the operator may be typing a number the checks do not know).
@@ -61,7 +62,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    class RecordWriter;
     void loadFromField();
+    void followDataSet();
     bool checkNumber();
     void takeFocusBack();
 
@@ -69,4 +72,7 @@ private:
     QString m_fieldName;
     bool m_modified = false;
     bool m_loading = false;
+    // Writes the typed text when the dataset posts while the edit still has
+    // the focus (a tool button that posts does not take the focus).
+    std::unique_ptr<RecordWriter> m_writer;
 };

@@ -169,6 +169,21 @@ TEST_F(DataControl, NewButtonRunsTheListsHandlerThenOpensTheDetailOnANewRecord)
     EXPECT_EQ(detailsCreated, 1);
 }
 
+TEST_F(DataControl, SaveStoresWhatWasTypedIntoTheFocusedEdit)
+{
+    dialogs->answerModal([this](QDialog& d) {
+        detail()->edNome->selectAll();
+        QTest::keyClicks(detail()->edNome, QStringLiteral("Ana Beatriz"));
+        EXPECT_EQ(cds().State(), DataSetState::Edit) << "typing puts the record in edit";
+        detail()->B_Grava->click();   // the tool button leaves the focus where it is
+        EXPECT_FALSE(d.isVisible());
+        return int(mrCancel);
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(serverName(1).toString(), QStringLiteral("Ana Beatriz"));
+    EXPECT_EQ(detail()->edNome->text(), QStringLiteral("Ana Beatriz"));
+}
+
 TEST_F(DataControl, TheDetailWindowIsCreatedOnceAndReused)
 {
     for (int i = 0; i < 2; ++i)
