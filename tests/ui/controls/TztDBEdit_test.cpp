@@ -120,6 +120,30 @@ TEST_F(BoundEdit, LeavingWritesTheTextToTheFieldInEditMode)
     EXPECT_EQ(QApplication::focusWidget(), w.next);
 }
 
+TEST_F(BoundEdit, CancellingTheRecordDropsWhatWasTyped)
+{
+    edit->setFocus();
+    editstest::settle();
+    QTest::keyClicks(edit, QStringLiteral("999"));
+    ASSERT_EQ(cds.State(), DataSetState::Edit);
+    cds.Cancel();
+    EXPECT_EQ(edit->text(), QStringLiteral("11.222.333/0001-81"));
+    w.next->setFocus();
+    editstest::settle();
+    EXPECT_EQ(cds.State(), DataSetState::Browse) << "nothing left to write on leaving";
+}
+
+TEST_F(BoundEdit, PostingWritesTheTextStillInTheEdit)
+{
+    edit->setFocus();
+    editstest::settle();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("262.024.529-00"));
+    cds.Post();
+    EXPECT_EQ(fieldText(), QStringLiteral("262.024.529-00"));
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 struct ExitCase {
     TTipo type;
     const char* typed;

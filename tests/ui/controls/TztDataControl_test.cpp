@@ -200,6 +200,23 @@ TEST_F(DataControl, TheDetailWindowIsCreatedOnceAndReused)
     EXPECT_EQ(log.count(QStringLiteral("list edit")), 2) << "the list's own handler runs after the edit";
 }
 
+TEST_F(DataControl, TheFirstTabFieldTakesTheFocusWhenTheWindowIsPreparedAgain)
+{
+    dialogs->answerModal([this](QDialog& d) {
+        detail()->B_Sair->setFocus();
+        d.close();
+        return int(mrCancel);
+    });
+    dialogs->answerModal([this](QDialog& d) {
+        EXPECT_EQ(d.focusWidget(), detail()->edNome);
+        d.close();
+        return int(mrCancel);
+    });
+    list->B_Altera->click();
+    ASSERT_EQ(detail()->focusWidget(), detail()->B_Sair);
+    list->B_Altera->click();
+}
+
 TEST_F(DataControl, EditOnAnEmptyListOpensNothing)
 {
     conn->ExecSQL(QStringLiteral("DELETE FROM CLIENTE_TESTE"));
