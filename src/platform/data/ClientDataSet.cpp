@@ -598,6 +598,9 @@ void ClientDataSet::Post()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    // What the operator typed into a control and it has not written yet.
+    for (DataSetObserver* o : std::vector<DataSetObserver*>(m_observers))
+        o->updateRecord(*this);
     fire(BeforePost);
     checkRequired();
 
