@@ -266,3 +266,8 @@ void TztDBEdit::takeFocusBack()
 {
     kel::ui::takeFocusBack(this);
 }
+
+QObject* TztDBEdit::dataSourceObject() const
+{
+    return m_source.data();
+}

@@ -38,6 +38,10 @@ public:
 // the field (the operator may be typing a number the checks do not know).
 class TztDBEdit : public QLineEdit {
     Q_OBJECT
+    // Published so that a lookup button returning into this edit writes the
+    // field rather than the text.
+    Q_PROPERTY(QObject* DataSource READ dataSourceObject)
+    Q_PROPERTY(QString DataField READ DataField)
 public:
     explicit TztDBEdit(QWidget* parent = nullptr);
     ~TztDBEdit() override;
@@ -46,6 +50,7 @@ public:
 
     void setDataSource(kel::data::DataSource* source);
     kel::data::DataSource* DataSource() const { return m_source; }
+    QObject* dataSourceObject() const;
     void setDataField(const QString& fieldName);
     QString DataField() const { return m_fieldName; }
 

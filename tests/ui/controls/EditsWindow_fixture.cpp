@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "EditsWindow.h"
 #include <QApplication>
 #include <QDir>
@@ -35,13 +36,7 @@ void settle()
 
 QString saveScreenshot(QWidget& widget, const QString& name)
 {
-    QString dir = qEnvironmentVariable("KELMORAN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget.grab().save(path);
-    return path;
+    return testsupport::saveScreenshot(widget, name);
 }
 
 } // namespace editstest

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 #include "platform/data/DataSource.h"
+#include "ui/controls/TztDBEdit.h"
 #include "ui/controls/TztPesquisa.h"
 #include "ui/search/TF_PesquisaGlobal_zt.h"
 #include <QApplication>
@@ -153,6 +154,29 @@ TEST_F(Lookup, PickIntoADataAwareEditWritesTheField)
     EXPECT_EQ(cds.State(), kel::data::DataSetState::Edit);
     EXPECT_EQ(cds.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsInteger(), 200);
     EXPECT_EQ(label->text(), QStringLiteral("O'Brien Tecidos Ltda"));
+}
+
+TEST_F(Lookup, PickIntoTheValidatingEditWritesItsField)
+{
+    kel::data::ClientDataSet cds;
+    kel::db::FieldDef def;
+    def.name = QStringLiteral("CODIGO_CLIENTE");
+    def.type = kel::db::FieldType::Int32;
+    cds.setFields({def});
+    cds.CreateDataSet();
+    cds.appendRow({5});
+    kel::data::DataSource source(&cds);
+    auto* dbEdit = new TztDBEdit(window.get());
+    dbEdit->setDataSource(&source);
+    dbEdit->setDataField(QStringLiteral("CODIGO_CLIENTE"));
+    button->KelmoranOptions->setReturn(dbEdit);
+    dialogs->answerModal([&](QDialog& d) {
+        auto& f = static_cast<TF_PesquisaGlobal_zt&>(d);
+        f.cdsPesquisa.Last();
+        return int(QDialog::Accepted);
+    });
+    button->click();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsInteger(), 200);
 }
 
 TEST_F(Lookup, TypedCodeFoundShowsItsDescription)
