@@ -10,18 +10,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 
 using kel::ui::guarded;
 
@@ -70,11 +68,12 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
 
     Label_Paginacao = new QLabel(QStringLiteral("Paginação"), strip.ToolBar1);
     strip.buttons->addWidget(Label_Paginacao);
-    NumEdit1 = new QLineEdit(strip.ToolBar1);
+    NumEdit1 = new TNumEdit(strip.ToolBar1);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->setAlignment(Qt::AlignCenter);
-    NumEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,11}")), NumEdit1));
+    NumEdit1->setAlignmentProperty(Qt::AlignCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
     NumEdit1->setFixedWidth(60);
     strip.buttons->addWidget(NumEdit1);
     strip.addSeparator(QStringLiteral("Separator3"), 8);
@@ -158,17 +157,14 @@ void TCF_Preview7::Execute(kel::report::Report& report)
 
 int TCF_Preview7::NumEdit1Value() const
 {
-    QString digits = NumEdit1->text();
-    digits.remove(QLatin1Char('.'));
-    bool ok = false;
-    const int v = digits.toInt(&ok);
-    return ok ? v : 0;
+    // The page is the whole part of the edit's number.
+    const double v = NumEdit1->Value();
+    return v >= INT_MAX ? INT_MAX : (v <= INT_MIN ? INT_MIN : int(v));
 }
 
 void TCF_Preview7::setNumEdit1Value(int value)
 {
-    QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    NumEdit1->setText(brazil.toString(value));
+    NumEdit1->setValue(value);
 }
 
 int TCF_Preview7::CurrentPage() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/controls/TNumEdit.h"
 #include "ui/preview/Report.h"
 #include <QDialog>
 #include <memory>
@@ -10,7 +11,6 @@ class QLabel;
 class QMenu;
 class QPrintPreviewWidget;
 class QPrinter;
-class QLineEdit;
 class QToolButton;
 
 // The report preview: a page viewer with a tool bar (close, print, page
@@ -38,7 +38,7 @@ public:
     QToolButton* SpeedButton5;   // next page
     QToolButton* SpeedButton6;   // last page
     QLabel* Label_Paginacao;
-    QLineEdit* NumEdit1;         // page number: whole numbers, thousands separated
+    TNumEdit* NumEdit1;          // page number: whole numbers, thousands separated
     QLabel* Label_Zoom;
     QComboBox* AdrockComboBox1;
     QMenu* PopupMenu1;

@@ -93,6 +93,11 @@ TEST(TCF_Preview7, MembersCaptionsAndZoomList)
     EXPECT_EQ(p.SpeedButton6->toolTip(), QStringLiteral("Última página"));
     EXPECT_EQ(p.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
     EXPECT_EQ(p.NumEdit1->text(), QStringLiteral("1"));
+    // The page edit is the numeric edit: whole numbers, centred, thousands shown.
+    EXPECT_EQ(p.NumEdit1->Decimals(), 0);
+    EXPECT_TRUE(p.NumEdit1->ShowSeparator());
+    EXPECT_EQ(p.NumEdit1->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(p.NumEdit1->Value(), 1);
     QStringList zoom;
     for (int i = 0; i < p.AdrockComboBox1->count(); ++i)
         zoom << p.AdrockComboBox1->itemText(i);
@@ -124,9 +129,12 @@ TEST(TCF_Preview7, GeneratesOncePerShowAndNavigatesByKeys)
                 EXPECT_EQ(e->text(), QStringLiteral("4"));
                 QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
                 EXPECT_EQ(preview.CurrentPage(), 1);
-                // A typed page number, then Enter.
+                // A typed page number, then Enter; a decimal separator is refused.
                 e->selectAll();
-                QTest::keyClicks(e, QStringLiteral("3"));
+                const int beeps = dialogs->beeps;
+                QTest::keyClicks(e, QStringLiteral("3,"));
+                EXPECT_EQ(dialogs->beeps, beeps + 1);
+                EXPECT_EQ(e->text(), QStringLiteral("3"));
                 QTest::keyClick(e, Qt::Key_Return);
                 EXPECT_EQ(preview.CurrentPage(), 3);
                 // Whole pages: every page is at its top and its bottom at once.
