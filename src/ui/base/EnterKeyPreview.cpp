@@ -55,13 +55,11 @@ void EnterKeyPreview::nextGridColumn(QTableView* grid)
         return -1;
     };
     const QModelIndex current = grid->currentIndex();
-    int row = current.isValid() ? current.row() : 0;
+    const int row = current.isValid() ? current.row() : 0;
     int column = current.isValid() ? visibleFrom(current.column() + 1) : visibleFrom(0);
-    if (column < 0) {
+    // From the last column back to the first, on the same row.
+    if (column < 0)
         column = visibleFrom(0);
-        if (row + 1 < model->rowCount())
-            ++row;
-    }
     if (column < 0)
         return;
     grid->setCurrentIndex(model->index(row, column));

@@ -11,9 +11,9 @@ namespace kel::ui {
 
 // The Enter key of a program window, seen before its controls see it:
 //  - in a grid (or a cell editor of one) the current column moves one to the
-//    right; from the last column it wraps to the first column of the next row
-//    (of the same row on the last row); the key then still reaches the grid,
-//    except from a cell editor, which the move has already closed;
+//    right; from the last column it wraps to the first, on the same row (the
+//    record does not change); the key then still reaches the grid, except from
+//    a cell editor, which the move has already closed;
 //  - in a multi-line text box, when the window lets it, Enter stays a new line;
 //  - anywhere else the key is swallowed and the focus moves to the next control
 //    in tab order, as Tab would move it.

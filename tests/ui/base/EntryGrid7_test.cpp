@@ -253,7 +253,8 @@ TEST(EntryGrid7, EnterInTheGridMovesTheColumnAndWraps)
     struct Step {
         int row, column, expectRow, expectColumn;
     };
-    for (const Step& s : {Step{0, 0, 0, 1}, Step{0, 1, 0, 2}, Step{0, 2, 1, 0}, Step{1, 2, 1, 0}}) {
+    // From the last column back to the first on the same row: the record stays.
+    for (const Step& s : {Step{0, 0, 0, 1}, Step{0, 1, 0, 2}, Step{0, 2, 0, 0}, Step{1, 2, 1, 0}}) {
         g->setCurrentIndex(g->model()->index(s.row, s.column));
         QTest::keyClick(g, Qt::Key_Return);
         EXPECT_EQ(g->currentIndex().row(), s.expectRow) << s.row << "," << s.column;
@@ -265,9 +266,11 @@ TEST(EntryGrid7, EnterInTheGridMovesTheColumnAndWraps)
     g->setCurrentIndex(g->model()->index(0, 0));
     QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(g->currentIndex().column(), 2);
-    // The grid's cursor is the dataset's.
-    g->setCurrentIndex(g->model()->index(0, 2));
+    // The grid's cursor is the dataset's; wrapping keeps the record.
+    g->setCurrentIndex(g->model()->index(1, 2));
+    EXPECT_EQ(w.Main_CDS->RecNo(), 2);
     QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentIndex().column(), 0);
     EXPECT_EQ(w.Main_CDS->RecNo(), 2);
 }
 
