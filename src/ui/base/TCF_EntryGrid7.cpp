@@ -153,13 +153,13 @@ void TCF_EntryGrid7::FormShow(QObject* Sender)
 
 void TCF_EntryGrid7::AtualizaBotoes()
 {
-    B_Novo->setEnabled(!NO_Insert);
     const bool hasRows = Main_CDS->Active() && Main_CDS->RecordCount() > 0;
     // A hidden button is never enabled here.
     auto set = [](QToolButton* b, bool on) {
         if (!b->isHidden())
             b->setEnabled(on);
     };
+    set(B_Novo, !NO_Insert);
     // Editing follows the update right as inserting and deleting follow theirs.
     set(B_Altera, hasRows && !NO_Update);
     set(B_Print, hasRows);

@@ -151,9 +151,13 @@ TEST(EntryGrid7, HiddenButtonsAreNeverEnabled)
     auto c = demoDatabase();
     addRows(*c, 2);
     ListWindow w(c.get());
-    w.B_Exclui->setEnabled(false);
-    w.B_Exclui->hide();
+    for (QToolButton* b : {w.B_Novo, w.B_Exclui}) {
+        b->setEnabled(false);
+        b->hide();
+    }
     w.show();
+    EXPECT_FALSE(w.B_Novo->isEnabled());
+    EXPECT_FALSE(w.Novo1->isEnabled());
     EXPECT_FALSE(w.B_Exclui->isEnabled());
     EXPECT_FALSE(w.Exclui1->isEnabled());
     EXPECT_TRUE(w.B_Altera->isEnabled());
