@@ -77,18 +77,24 @@ bool EnterKeyPreview::eventFilter(QObject* watched, QEvent* event)
     auto* target = static_cast<QWidget*>(watched);
     if (target->window() != m_window)
         return false;
-    // The key travelling up from a grid that already had it.
-    if (event == m_passedEvent && m_passedGrid && target != m_passedGrid && target->isAncestorOf(m_passedGrid))
+    // The key travelling up from a control that was left to have it.
+    if (event == m_passedEvent && m_passedTarget && target != m_passedTarget && target->isAncestorOf(m_passedTarget))
         return false;
     m_passedEvent = nullptr;
+    const bool swallowed = m_handler ? m_handler(target, key) : handleEnter(target, key);
+    if (!swallowed) {
+        m_passedEvent = event;
+        m_passedTarget = target;
+    }
+    return swallowed;
+}
 
+bool EnterKeyPreview::handleEnter(QWidget* target, QKeyEvent* key)
+{
     if (QTableView* grid = gridOf(target)) {
         nextGridColumn(grid);
-        if (target == grid) {
-            m_passedEvent = event;
-            m_passedGrid = grid;
+        if (target == grid)
             return false;
-        }
         key->accept();
         return true;
     }

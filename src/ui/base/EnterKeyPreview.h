@@ -28,6 +28,11 @@ public:
     // Moves a grid's current cell one column on, as Enter does.
     static void nextGridColumn(QTableView* grid);
 
+    // The window's own handler of an Enter for target; without one, or when it
+    // calls handleEnter, the key is handled as above. True: the key is swallowed.
+    void setHandler(std::function<bool(QWidget* target, QKeyEvent* key)> handler) { m_handler = std::move(handler); }
+    bool handleEnter(QWidget* target, QKeyEvent* key);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,10 +40,12 @@ private:
     QWidget* m_window;
     bool m_memoTakesEnter;
     std::function<void()> m_focusNext;
-    // A grid that let Enter pass: the same key travelling on to the grid's
-    // parents is not handled again.
+    std::function<bool(QWidget*, QKeyEvent*)> m_handler;
+    // A control that was left to have Enter (a grid, a memo, or whatever the
+    // window's handler let pass): the same key travelling on to its parents is
+    // not handled again.
     const QEvent* m_passedEvent = nullptr;
-    QPointer<QTableView> m_passedGrid;
+    QPointer<QWidget> m_passedTarget;
 };
 
 } // namespace kel::ui

@@ -3,23 +3,20 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/ui/DialogService.h"
-#include "ui/base/EnterKeyPreview.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TCF_Global_Form7::TCF_Global_Form7(QWidget* owner, kel::db::Connection* connection)
-    : QDialog(owner),
+    : kel::ui::ToolBarWindow(owner, 70, 26, false),
       m_connection(connection ? connection : (Global_Library ? &Global_Library->DBXConnection : nullptr))
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setSizeGripEnabled(false);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);
@@ -27,26 +24,8 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* owner, kel::db::Connection* connecti
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_strip = kel::ui::ToolBarStrip::create(this, 70, 26);
-    Panel_ToolBar = m_strip.Panel_ToolBar;
-    Panel_TopToolBar = m_strip.Panel_TopToolBar;
-    ToolBar1 = m_strip.ToolBar1;
-    Bevel_Panel = m_strip.Bevel_Panel;
     Template_Separator1 = m_strip.addSeparator(QStringLiteral("Template_Separator1"), 4);
     Panel_Separator_1 = m_strip.addSeparator(QStringLiteral("Panel_Separator_1"), 1);
-    layout->addWidget(Panel_ToolBar);
-
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("ClientArea"));
-    m_clientLayout = new QVBoxLayout(m_client);
-    m_clientLayout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_client, 1);
-
-    m_keyPreview = new kel::ui::EnterKeyPreview(this, false, [this] { SelectNext(); });
 }
 
 TCF_Global_Form7::~TCF_Global_Form7() = default;
@@ -63,7 +42,7 @@ void TCF_Global_Form7::SetFlagKey(kel::db::DataSet& DataSet, const QStringList& 
 
 QTableView* TCF_Global_Form7::createDataGrid(kel::data::ClientDataSet* dataSet, QWidget* parent)
 {
-    auto* grid = new QTableView(parent ? parent : m_client);
+    auto* grid = new QTableView(parent ? parent : clientArea());
     auto* model = new kel::data::DataSetTableModel(dataSet, grid);
     grid->setModel(model);
     model->attachSelectionModel(grid->selectionModel());
@@ -87,16 +66,6 @@ void TCF_Global_Form7::FormCreate(QObject*) {}
 
 void TCF_Global_Form7::FormShow(QObject*) {}
 
-void TCF_Global_Form7::SelectNext()
-{
-    focusNextPrevChild(true);
-}
-
-void TCF_Global_Form7::reject()
-{
-    done(kel::ui::mrCancel);
-}
-
 void TCF_Global_Form7::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -104,21 +73,6 @@ void TCF_Global_Form7::showEvent(QShowEvent* event)
         return;
     ensureCreated();
     kel::ui::guarded([this] { FormShow(this); });
-}
-
-void TCF_Global_Form7::keyPressEvent(QKeyEvent* event)
-{
-    // Esc and Enter do not close the program's windows on their own: a window
-    // that wants them binds them to its buttons.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TCF_Global_Form7::popupAt(QMenu* menu, const QPoint& globalPos)

@@ -1,6 +1,5 @@
 #pragma once
-#include "ui/base/ToolBarStrip.h"
-#include <QDialog>
+#include "ui/base/ToolBarWindow.h"
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -17,10 +16,6 @@ namespace kel::data {
 class ClientDataSet;
 class DataSetTableModel;
 } // namespace kel::data
-namespace kel::ui {
-class EnterKeyPreview;
-}
-
 // Root of the program's windows: the white tool bar strip on top, the Enter
 // key moving on (to the next control, or to the next column of a grid), the
 // provider-flag helpers, and the connection the window's queries use (the
@@ -32,7 +27,7 @@ class EnterKeyPreview;
 // constructor calls ensureCreated() at its end; FormShow runs at every show.
 // Every handler runs guarded: an exception that leaves it is shown in an error
 // box, the silent abort ends it without a word.
-class TCF_Global_Form7 : public QDialog {
+class TCF_Global_Form7 : public kel::ui::ToolBarWindow {
     Q_OBJECT
 public:
     explicit TCF_Global_Form7(QWidget* owner = nullptr, kel::db::Connection* connection = nullptr);
@@ -41,16 +36,8 @@ public:
     // The connection of the window's queries.
     kel::db::Connection* connection() const { return m_connection; }
 
-    QFrame* Panel_ToolBar;
-    QFrame* Panel_TopToolBar;
-    QWidget* ToolBar1;
     QWidget* Template_Separator1;
     QWidget* Panel_Separator_1;
-    QFrame* Bevel_Panel;
-
-    // The area under the tool bar where a window lays out its own controls.
-    QWidget* clientArea() const { return m_client; }
-    QVBoxLayout* clientLayout() const { return m_clientLayout; }
 
     // Provider flags: each named field of the dataset gets exactly flags and
     // loses its required mark (the windows pass 0 to keep fields out of the
@@ -72,19 +59,11 @@ public:
     virtual void FormCreate(QObject* Sender);
     virtual void FormShow(QObject* Sender);
 
-    // Moves the focus to the next control in tab order.
-    void SelectNext();
-
     // The modal results a window ends with (as the message boxes number them).
     void setModalResult(int result) { done(result); }
 
-public slots:
-    // Closing a window that runs modally ends it with Cancel.
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     // Shows menu where the operator right-clicked (no menu: nothing).
     void popupAt(QMenu* menu, const QPoint& globalPos);
     // Finds the window's first filter panel (a TztFiltro, in the order the
@@ -93,12 +72,7 @@ protected:
     // when the window has none.
     bool bindFilterMenu(QAction* search, QAction* clear);
 
-    kel::ui::ToolBarStrip m_strip;
-
 private:
     kel::db::Connection* m_connection;
-    QWidget* m_client;
-    QVBoxLayout* m_clientLayout;
-    kel::ui::EnterKeyPreview* m_keyPreview;
     bool m_created = false;
 };

@@ -76,6 +76,41 @@ TEST(TCF_Global_Form7, CaptionStripAndEnterInEdits)
     saveScreenshot(w, QStringLiteral("TCF_Global_Form7"));
 }
 
+// A window whose key handler keeps Enter for one of its edits.
+class KeyWindow : public TCF_Global_Form7 {
+public:
+    bool FormKeyPress(QObject* Sender, QKeyEvent* Key) override
+    {
+        senders.append(Sender);
+        if (Sender == keeps)
+            return false;
+        return TCF_Global_Form7::FormKeyPress(Sender, Key);
+    }
+    QObject* keeps = nullptr;
+    QList<QObject*> senders;
+};
+
+TEST(TCF_Global_Form7, FormKeyPressSeesEnterFirstAndMayLeaveItToTheControl)
+{
+    KeyWindow w;
+    QLineEdit *a, *b;
+    addEdits(w, a, b);
+    w.keeps = b;
+    int returns = 0;
+    QObject::connect(b, &QLineEdit::returnPressed, [&] { ++returns; });
+    ASSERT_TRUE(activate(w));
+    a->setFocus();
+    QTest::keyClicks(a, QStringLiteral("x"));
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    // The edit the handler leaves it to gets the key itself, once.
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    EXPECT_EQ(returns, 1);
+    // Only Enter reaches the handler, and only once per key.
+    EXPECT_EQ(w.senders, (QList<QObject*>{a, b}));
+}
+
 TEST(TCF_Global_Form7, SetFlagKeyAndSetFlagField)
 {
     kel::data::ClientDataSet ds;
