@@ -18,6 +18,18 @@ namespace {
 const char* const kPorUf =
     "SELECT CODIGO_CLIENTE \"Código\", RAZAO_SOCIAL \"Razão Social\"\nFROM TORVA_FIN.CLIENTE\nWHERE UF = :UF";
 
+// A form's dataset with one record of a client code, for the edits a pick
+// writes into.
+void oneCodeRecord(kel::data::ClientDataSet& cds)
+{
+    kel::db::FieldDef def;
+    def.name = QStringLiteral("CODIGO_CLIENTE");
+    def.type = kel::db::FieldType::Int32;
+    cds.setFields({def});
+    cds.CreateDataSet();
+    cds.appendRow({5});
+}
+
 } // namespace
 
 // A window with the code edit, another edit, the description label and the
@@ -57,6 +69,15 @@ protected:
     }
 
     // The operator types a code and tabs to the next control.
+    // The operator takes the dialog's last row.
+    void pickLastRow()
+    {
+        dialogs->answerModal([](QDialog& d) {
+            static_cast<TF_PesquisaGlobal_zt&>(d).cdsPesquisa.Last();
+            return int(QDialog::Accepted);
+        });
+    }
+
     void typeAndLeave(const QString& code)
     {
         edit->setFocus();
@@ -136,20 +157,11 @@ TEST_F(Lookup, PickFromADatabaseSearchReadsTheDescriptionAgain)
 TEST_F(Lookup, PickIntoADataAwareEditWritesTheField)
 {
     kel::data::ClientDataSet cds;
-    kel::db::FieldDef def;
-    def.name = QStringLiteral("CODIGO_CLIENTE");
-    def.type = kel::db::FieldType::Int32;
-    cds.setFields({def});
-    cds.CreateDataSet();
-    cds.appendRow({5});
+    oneCodeRecord(cds);
     kel::data::DataSource source(&cds);
     edit->setProperty("DataSource", QVariant::fromValue<QObject*>(&source));
     edit->setProperty("DataField", QStringLiteral("CODIGO_CLIENTE"));
-    dialogs->answerModal([&](QDialog& d) {
-        auto& f = static_cast<TF_PesquisaGlobal_zt&>(d);
-        f.cdsPesquisa.Last();
-        return int(QDialog::Accepted);
-    });
+    pickLastRow();
     button->click();
     EXPECT_EQ(cds.State(), kel::data::DataSetState::Edit);
     EXPECT_EQ(cds.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsInteger(), 200);
@@ -159,22 +171,13 @@ TEST_F(Lookup, PickIntoADataAwareEditWritesTheField)
 TEST_F(Lookup, PickIntoTheValidatingEditWritesItsField)
 {
     kel::data::ClientDataSet cds;
-    kel::db::FieldDef def;
-    def.name = QStringLiteral("CODIGO_CLIENTE");
-    def.type = kel::db::FieldType::Int32;
-    cds.setFields({def});
-    cds.CreateDataSet();
-    cds.appendRow({5});
+    oneCodeRecord(cds);
     kel::data::DataSource source(&cds);
     auto* dbEdit = new TztDBEdit(window.get());
     dbEdit->setDataSource(&source);
     dbEdit->setDataField(QStringLiteral("CODIGO_CLIENTE"));
     button->KelmoranOptions->setReturn(dbEdit);
-    dialogs->answerModal([&](QDialog& d) {
-        auto& f = static_cast<TF_PesquisaGlobal_zt&>(d);
-        f.cdsPesquisa.Last();
-        return int(QDialog::Accepted);
-    });
+    pickLastRow();
     button->click();
     EXPECT_EQ(cds.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsInteger(), 200);
 }
