@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -215,6 +216,46 @@ TEST_F(PesquisaGlobal7, TitleClickSortsAscendingEveryTime)
     EXPECT_EQ(orders[0], ascending);
     EXPECT_EQ(orders[1], ascending);
     EXPECT_EQ(orders[2].first(), QStringLiteral("ORDER BY \"RAZAO_SOCIAL\""));
+}
+
+TEST_F(PesquisaGlobal7, CaptionsMenusAndShortcuts)
+{
+    struct Text {
+        QString actual;
+        const char* expected;
+    };
+    for (const Text& t : {Text{dlg->B_OK->text(), "&OK"}, Text{dlg->B_Cancela->text(), "&Cancela"},
+                          Text{dlg->B_Localiza->text(), "&Localizar"},
+                          Text{dlg->B_Localiza->toolTip(), "Localiza um registro"},
+                          Text{dlg->RadioMaiuscula->text(), "&Maiúsculas"},
+                          Text{dlg->RadioMinuscula->text(), "Mi&núsculas"},
+                          Text{dlg->RadioIdentico->text(), "&Idêntico"},
+                          Text{dlg->Localizar1->text(), "&Localizar"}, Text{dlg->OK1->text(), "OK"},
+                          Text{dlg->Cancela1->text(), "Cancela"}, Text{dlg->Localizar2->text(), "Localizar"}})
+        EXPECT_EQ(t.actual, QString::fromUtf8(t.expected));
+    EXPECT_EQ(dlg->Localizar1->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(dlg->OK1->shortcut(), QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(dlg->Cancela1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(dlg->Localizar2->shortcut(), QKeySequence(Qt::Key_Return));
+    QStringList ops;
+    for (int i = 0; i < dlg->ComboBox2->count(); ++i)
+        ops << dlg->ComboBox2->itemText(i);
+    EXPECT_EQ(ops, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
+    EXPECT_FALSE(dlg->B_Tabela->isVisibleTo(dlg.get()));
+    EXPECT_FALSE(dlg->ComboBox1->isEditable());
+    EXPECT_FALSE(dlg->ComboBox2->isEditable());
+
+    // F3 searches; the focus is in the search text, its text selected.
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(QApplication::focusWidget(), dlg->Word_Search);
+        EXPECT_EQ(dlg->Word_Search->selectedText(), dlg->Word_Search->text());
+        choose(*dlg, QStringLiteral("RAZAO_SOCIAL"), Contendo, Caso::Maiusculas, QStringLiteral("algod"));
+        QTest::keyClick(dlg->Word_Search, Qt::Key_F3);
+        EXPECT_EQ(dlg->cdsMain.RecordCount(), 2);
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromLatin1(kClientes), 1, 1, 3, pgWordSearch);
 }
 
 TEST_F(PesquisaGlobal7, WrongQueryFailsTheOpen)

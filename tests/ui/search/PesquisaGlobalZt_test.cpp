@@ -2,6 +2,7 @@
 #include "ui/search/TF_PesquisaGlobal_zt.h"
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -44,6 +45,24 @@ TEST(PesquisaGlobalZtLegendas, CaptionsAreTheQuotedAliasesComparedWhole)
     // "Nome" lies inside "Nome Fantasia" and still is a caption of its own.
     EXPECT_EQ(campos, (QStringList{"Nome Fantasia", "Nome", "UF"}));
     EXPECT_EQ(select, QStringLiteral("SELECT NOME_FANTAZIA , RAZAO_SOCIAL , UF  FROM TORVA_FIN.CLIENTE"));
+}
+
+TEST_F(PesquisaGlobalZt, SearchPanelLabelsAndDoubleClickTakesTheRow)
+{
+    QStringList labels;
+    for (const QLabel* l : dlg->Panel1->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"Campo", "Operador", "Procurar por"}));
+    EXPECT_EQ(dlg->cxGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(dlg->cxGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    dialogs->answerModal([&](QDialog& d) {
+        dlg->cdsPesquisa.setRecNo(2);
+        emit dlg->cxGrid1->doubleClicked(dlg->cxGrid1->model()->index(1, 0));
+        return d.result();
+    });
+    const QVariant v = dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, -1);
+    EXPECT_FALSE(v.isNull());
+    EXPECT_FALSE(dlg->cdsPesquisa.Active());
 }
 
 TEST_F(PesquisaGlobalZt, InMemoryFilterFollowsEveryKeystroke)
