@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +105,12 @@ TEST(TCF_Preview7, MembersCaptionsAndZoomList)
         zoom << p.AdrockComboBox1->itemText(i);
     EXPECT_EQ(zoom, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%",
                                  "100%", "150%"}));
+    EXPECT_EQ(p.Label_Paginacao->text(), QStringLiteral("Paginação"));
+    EXPECT_EQ(p.Label_Zoom->text(), QStringLiteral("Zoom"));
+    QStringList menu;
+    for (const QAction* a : p.PopupMenu1->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(menu, (QStringList{"Imprime", "-", "Ir para página ...", "Zoom", "-", "Sair"}));
     EXPECT_EQ(p.Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     EXPECT_EQ(p.IrParaPagina1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_EQ(p.Zoom1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -163,6 +171,19 @@ TEST(TCF_Preview7, GeneratesOncePerShowAndNavigatesByKeys)
                 preview.SpeedButton5->click();
                 EXPECT_EQ(preview.CurrentPage(), 2);
                 saveScreenshot(preview, QStringLiteral("TCF_Preview7"));
+                // Ctrl+Z goes to the zoom list; a zoom chosen there sends the
+                // focus back to the page edit; Ctrl+G goes to the page edit.
+                QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(QApplication::focusWidget(), preview.AdrockComboBox1);
+                preview.AdrockComboBox1->setCurrentIndex(5);   // "50%"
+                preview.AdrockComboBox1Change();
+                EXPECT_EQ(preview.ppViewer1->zoomMode(), QPrintPreviewWidget::CustomZoom);
+                EXPECT_DOUBLE_EQ(preview.ppViewer1->zoomFactor(), 0.5);
+                EXPECT_EQ(QApplication::focusWidget(), e);
+                preview.AdrockComboBox1->setFocus();
+                EXPECT_EQ(QApplication::focusWidget(), preview.AdrockComboBox1);
+                QTest::keyClick(preview.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+                EXPECT_EQ(QApplication::focusWidget(), e);
             }
             QTest::keyClick(preview.NumEdit1, Qt::Key_Escape);   // Sair
             EXPECT_FALSE(preview.isVisible());
