@@ -373,3 +373,57 @@ TEST_F(BradescoTest, DiscountColumnsAreNotReadAsNumbersOutsideTheSum)
     EXPECT_EQ(field(d, 180, 13), QString(13, u'0'));
     EXPECT_EQ(field(d, 206, 13), QString(12, u'0') + "x");
 }
+
+struct CasoGrandeDemais {
+    const char* nome;
+    QVariantMap mudancas;
+    const char* valor;    // as the message quotes it
+    const char* campo;    // "nas <n> posições do campo <a> a <b>"
+};
+
+class GrandeDemaisTest : public WriterTest, public ::testing::WithParamInterface<CasoGrandeDemais> {};
+
+// An amount that does not fit its field is never cut (the file would carry
+// another amount): the run stops naming the value, the field and the title,
+// and an earlier file of the same name stays as it was.
+TEST_P(GrandeDemaisTest, AmountWiderThanItsFieldStopsWithoutFile)
+{
+    const CasoGrandeDemais& c = GetParam();
+    adiciona();
+    adiciona(c.mudancas);
+    {
+        QFile f(m_form->nome_arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(gera(kBradesco), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_EQ((*m_dialogs)->shown[0].caption, QStringLiteral(".:: Erro ::."));
+    EXPECT_EQ((*m_dialogs)->shown[0].text,
+              QStringLiteral("O valor '%1' não cabe %2 do registro detalhe da linha 3 do arquivo (título %3). "
+                             "O arquivo de remessa não foi gerado.")
+                  .arg(QLatin1String(c.valor), QString::fromUtf8(c.campo), m_linhas[1]["SEU_NUMERO"].toString()));
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bradesco, GrandeDemaisTest,
+    ::testing::Values(
+        // the database's mark for an amount too large for 13 digits
+        CasoGrandeDemais{"ValorEstourado", {{"VALOR", "##############"}}, "##############", "nas 13 posições do campo 127 a 139"},
+        CasoGrandeDemais{"ValorNegativo", {{"VALOR", "-0000000000150"}}, "-0000000000150", "nas 13 posições do campo 127 a 139"},
+        CasoGrandeDemais{"MoraLonga", {{"VALOR_MORA_DIARIA", "12345678901234"}}, "12345678901234",
+                         "nas 13 posições do campo 161 a 173"},
+        CasoGrandeDemais{"DescontoLongo", {{"VALOR_DESCONTO", "##############"}}, "##############",
+                         "nas 13 posições do campo 180 a 192"},
+        // discount plus abatement of the discounted portfolio: 14 digits
+        CasoGrandeDemais{"SomaLonga",
+                         {{"TIPO_COBRANCA", 2}, {"VALOR_DESCONTO", "9999999999999"}, {"VALOR_ABATIMENTO", "0000000000001"}},
+                         "10000000000000", "nas 13 posições do campo 180 a 192"},
+        CasoGrandeDemais{"AbatimentoLongo", {{"VALOR_ABATIMENTO", "-0000000000050"}}, "-0000000000050",
+                         "nas 13 posições do campo 206 a 218"},
+        // a fine of 100 % would be written as 10 %
+        CasoGrandeDemais{"MultaCemPorCento", {{"PORCENTAGEM_MULTA_CHAR", "10000"}}, "10000", "nas 4 posições do campo 67 a 70"}),
+    NomeDoCaso());

@@ -3,9 +3,11 @@
 #include "core/TextUtils.h"
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 #include "workbench/remessa/RemessaVolume.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,4 +55,36 @@ TEST(BradescoOnDemoDatabase, DetailsCarryTheDatasetsValues)
         EXPECT_EQ(field(d, 395, 6), col("SEQUENCIAL_LINHA"));
     }
     EXPECT_EQ(field(l[4], 395, 6), QStringLiteral("000005"));
+}
+
+// A title value too large for the 13 digits of the dataset comes as the
+// database's overflow mark; the writer stops naming that title and leaves no file.
+TEST(BradescoOnDemoDatabase, AmountTooLargeStopsNamingTheTitle)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    auto db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*db);
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
+    remessavolume::preencheRemessa(*db, 900, 2);
+    db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 123456789012.34 WHERE SEQUENCIAL_TITULO_RECEBER = 100001"));
+
+    QTemporaryDir dir;
+    TF_ArquivoRemessaDetalhe form(db.get());
+    form.nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
+    form.rgLayout->setItemIndex(cnab400);
+    kel::db::Query& q = form.qryRemessaCNAB400;
+    q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(237);
+    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(900);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+
+    dialogs->answerMessage(1);
+    TF_ArquivoRemessaDetalhe* janela = &form;
+    EXPECT_THROW(U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela), kel::ui::SilentAbort);
+    ASSERT_EQ(dialogs->shown.size(), 1);
+    const QString msg = dialogs->shown[0].text;
+    EXPECT_TRUE(msg.contains(QStringLiteral("campo 127 a 139"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("título 0000000010000000000100001"))) << msg.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
