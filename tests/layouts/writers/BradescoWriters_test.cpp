@@ -283,11 +283,7 @@ class RecusaTest : public WriterTest, public ::testing::WithParamInterface<CasoR
 TEST_P(RecusaTest, RefusesBeforeTouchingTheFile)
 {
     const CasoRecusa& c = GetParam();
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("arquivo anterior\r\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior("arquivo anterior\r\n"));
     adiciona();
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(gera(c.entrada, c.item), kel::ui::SilentAbort);
@@ -295,7 +291,7 @@ TEST_P(RecusaTest, RefusesBeforeTouchingTheFile)
     EXPECT_EQ((*m_dialogs)->shown[0].caption, QStringLiteral(".:: Erro ::."));
     EXPECT_EQ((*m_dialogs)->shown[0].text, c.mensagem);
     EXPECT_EQ(bytes(), QByteArray("arquivo anterior\r\n"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,11 +313,7 @@ TEST_F(BradescoTest, KeyWiderThanItsFieldStopsWithoutFile)
     // the key is padded but never cut: 45 characters would push the line to 445
     adiciona();
     adiciona({{"LAYOUT_REMESSA", 2}, {"CHAVE_ACESSO_NFE", QString(45, u'1')}});
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("anterior");
-    }
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(gera(kBradesco, cnab444), kel::ui::SilentAbort);
     ASSERT_EQ((*m_dialogs)->shown.size(), 1);
@@ -331,7 +323,7 @@ TEST_F(BradescoTest, KeyWiderThanItsFieldStopsWithoutFile)
     EXPECT_TRUE(msg.contains(m_linhas[1]["SEU_NUMERO"].toString())) << msg.toStdString();
     EXPECT_TRUE(msg.contains(QStringLiteral("445"))) << msg.toStdString();
     EXPECT_EQ(bytes(), QByteArray("anterior"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 struct CasoConversao {
@@ -355,7 +347,7 @@ TEST_P(ConversaoTest, TextReadAsNumberThatIsNoneStopsWithoutFile)
         EXPECT_TRUE(e.message().contains(m_linhas[1]["SEU_NUMERO"].toString())) << e.message().toStdString();
     }
     EXPECT_FALSE(arquivoExiste());
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(arquivosNoDiretorio(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -391,11 +383,7 @@ TEST_P(GrandeDemaisTest, AmountWiderThanItsFieldStopsWithoutFile)
     const CasoGrandeDemais& c = GetParam();
     adiciona();
     adiciona(c.mudancas);
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("anterior");
-    }
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(gera(kBradesco), kel::ui::SilentAbort);
     ASSERT_EQ((*m_dialogs)->shown.size(), 1);
@@ -405,7 +393,7 @@ TEST_P(GrandeDemaisTest, AmountWiderThanItsFieldStopsWithoutFile)
                              "O arquivo de remessa não foi gerado.")
                   .arg(QLatin1String(c.valor), QString::fromUtf8(c.campo), m_linhas[1]["SEU_NUMERO"].toString()));
     EXPECT_EQ(bytes(), QByteArray("anterior"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
