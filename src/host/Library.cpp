@@ -5,6 +5,7 @@
 #include "host/ConnectionText.h"
 #include "hostdb/HostDb.h"
 #include "platform/text/Format.h"
+#include "ui/search/TF_PesquisaGlobal7.h"
 #include <QApplication>
 #include <QFileInfo>
 
@@ -63,8 +64,10 @@ void Library::start(const char* exportName)
     // The holder exists before anything that binds a dataset to its
     // connection; it does not connect.
     Global_Library = new TGlobal_Library(QCoreApplication::instance());
-    // Start-up hook: the generic search dialog F_PesquisaGlobal7 is created
-    // here, after the holder (and freed in exit() before it).
+    // The generic search dialog, after the holder whose connection it uses
+    // (freed in exit() before it). A widget cannot be owned by the
+    // application object, so the library frees it itself.
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7();
 
     kel::text::mutableSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     m_state = State::Loaded;
@@ -123,7 +126,8 @@ void Library::exit()
 {
     requireNotEnded("LibExit");
     m_state = State::Ended;
-    // Exit hook: the search dialog F_PesquisaGlobal7 is freed here, before the holder.
+    delete F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr;
     TGlobal_Library* holder = Global_Library;
     Global_Library = nullptr;
     delete holder;   // closes and frees the connection

@@ -364,3 +364,52 @@ TEST(HostDbPackages, NlsAndReplicationProceduresKeepSessionFlags)
     c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
     EXPECT_FALSE(c->sessionValue(rpl).toBool());
 }
+
+// Statements as the system writes them, run on a fresh demo database: each
+// case gives the rows it yields, as text, one line per row, fields joined by "|".
+TEST(HostDbDemo, OracleStatementsGiveTheirRows)
+{
+    const struct {
+        const char* sql;
+        const char* rows;
+    } cases[] = {
+        {"SELECT '(' || TO_CHAR(E.CODIGO_EMPRESA,'09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL FROM TORVA_FIS.EMPRESA E "
+         "WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TORVA.EMPRESAS_PERMITIDAS) ORDER BY 1",
+         "( 01) KELMORAN DEMONSTRAÇÃO COBRANÇA LTDA\n( 02) COMERCIAL SÃO JOÃO DEL-REI LTDA"},
+        {"SELECT NVL(torva.pkg_torva.get_NO_INSERT,0) NO_INSERT, NVL(torva.pkg_torva.get_NO_UPDATE,0) NO_UPDATE, "
+         "NVL(torva.pkg_torva.get_NO_DELETE,0) NO_DELETE from DUAL",
+         "0|0|0"},
+        {"SELECT TORVA.PKG_TORVA.GET_EMPRESA EMPRESA FROM DUAL", "1"},
+        {"SELECT SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER WHERE "
+         "TO_NUMBER(REPLACE(TRANSLATE(NUMERO_TITULO_BANCO,TRANSLATE(NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ','')) = 1001",
+         "1001"},
+        {"SELECT T.NUMERO_TITULO, TORVA.SO_NUMERO(T.NUMERO_TITULO) FROM TORVA_FIN.TITULO_RECEBER T WHERE T.CODIGO_BANCO = 237 "
+         "AND T.VALOR / 2 > 50 ORDER BY T.SEQUENCIAL_TITULO_RECEBER",
+         "NF1000-1|10001\nNF1001-1|10011"},
+        {"SELECT T.SEQUENCIAL_TITULO_RECEBER, TO_CHAR(T.DATA_VENCIMENTO, 'DDMMYY'), T.DATA_VENCIMENTO - T.DATA_EMISSAO "
+         "FROM TORVA_FIN.TITULO_RECEBER T JOIN TORVA_FIN.INSTRUCAO_TITULO I ON I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+         "WHERE I.SEQUENCIAL_REMESSA IS NULL AND T.SEQUENCIAL_CONTA_CORRENTE = 10",
+         "1000|150127|45"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE DATA < TO_DATE('04/12/2026', 'DD/MM/YYYY') AND USUARIO = USER", "3"},
+    };
+    auto c = hostdb::openDemoInMemory();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        Query q(c.get());
+        q.setSQL(QString::fromUtf8(k.sql));
+        try {
+            q.Open();
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList fields;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                fields << q.Fields(i).AsString();
+            rows << fields.join(u'|');
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), std::string(k.rows));
+    }
+}

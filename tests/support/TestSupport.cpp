@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 #include "platform/text/Cp1252.h"
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QPixmap>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -47,6 +51,16 @@ QStringList readLines(const QString& path)
         start = end + 2;
     }
     return lines;
+}
+
+QString saveScreenshot(QWidget& widget, const QString& name)
+{
+    QString dir = qEnvironmentVariable("KELMORAN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    return widget.grab().save(path) ? path : QString();
 }
 
 } // namespace testsupport

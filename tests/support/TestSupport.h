@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QWidget;
+
 namespace testsupport {
 
 // Installs a scripted dialog service for the current test; an unexpected
@@ -28,5 +30,10 @@ QString field(const QString& line, int position, int length);
 QByteArray readFile(const QString& path);
 // Lines of a CR LF file, decoded from Windows-1252, without their CR LF.
 QStringList readLines(const QString& path);
+
+// Saves a picture of a widget for a reviewer (no comparison): under
+// $KELMORAN_SCREENSHOT_DIR, else "screenshots" beside the test program.
+// Returns the file written, or "" when it could not be written.
+QString saveScreenshot(QWidget& widget, const QString& name);
 
 } // namespace testsupport

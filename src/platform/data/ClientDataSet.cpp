@@ -17,6 +17,26 @@ struct ClientDataSet::Record {
     quint64 logSeq = 0;        // order in which the record entered the change log
     QVariantList server;       // after a failed apply: the server's conflicting values
     bool gone = false;         // dropped; erased from the store by compact()
+
+    // The record's change leaves the log; its current values stay.
+    void settle()
+    {
+        status = usUnmodified;
+        orig.clear();
+        server.clear();
+        logSeq = 0;
+    }
+    // The record's change is dropped: an insert disappears, anything else gets
+    // the server's values back.
+    void undo()
+    {
+        if (status == usInserted) {
+            gone = true;
+        } else {
+            cur = orig;
+            settle();
+        }
+    }
 };
 
 namespace {
@@ -578,6 +598,9 @@ void ClientDataSet::Post()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    // What the operator typed into a control and it has not written yet.
+    for (DataSetObserver* o : std::vector<DataSetObserver*>(m_observers))
+        o->updateRecord(*this);
     fire(BeforePost);
     checkRequired();
 
@@ -794,23 +817,9 @@ void ClientDataSet::CancelUpdates()
     checkActive();
     Cancel();
     Record* keep = current();
-    for (auto& r : m_store) {
-        switch (r->status) {
-        case usInserted:
-            r->gone = true;
-            break;
-        case usModified:
-        case usDeleted:
-            r->cur = r->orig;
-            r->orig.clear();
-            r->status = usUnmodified;
-            r->logSeq = 0;
-            r->server.clear();
-            break;
-        case usUnmodified:
-            break;
-        }
-    }
+    for (auto& r : m_store)
+        if (r->status != usUnmodified)
+            r->undo();
     if (keep && keep->gone)
         keep = nullptr;
     rebuildView(keep);
@@ -899,10 +908,7 @@ void ClientDataSet::mergeRecord(Record* r)
         r->gone = true;
         return;
     }
-    r->status = usUnmodified;
-    r->orig.clear();
-    r->server.clear();
-    r->logSeq = 0;
+    r->settle();
 }
 
 ReconcileAction ClientDataSet::reconcile(Record* r, const ReconcileError& e, const QVariantList* serverRow)
@@ -928,14 +934,7 @@ void ClientDataSet::applyReconcileAction(Record* r, ReconcileAction action, cons
 {
     switch (action) {
     case raCancel:
-        if (r->status == usInserted) {
-            r->gone = true;
-        } else {
-            r->cur = r->orig;
-            r->orig.clear();
-            r->status = usUnmodified;
-            r->logSeq = 0;
-        }
+        r->undo();
         r->server.clear();
         break;
     case raRefresh:
@@ -946,10 +945,7 @@ void ClientDataSet::applyReconcileAction(Record* r, ReconcileAction action, cons
         }
         for (int i = 0; i < FieldCount() && i < serverRow->size(); ++i)
             r->cur[i] = coerce(i, serverRow->at(i));
-        r->orig.clear();
-        r->status = usUnmodified;
-        r->logSeq = 0;
-        r->server.clear();
+        r->settle();
         break;
     case raMerge:
         if (serverRow && r->status != usInserted) {

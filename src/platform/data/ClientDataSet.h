@@ -48,6 +48,10 @@ public:
     virtual void scrolled(ClientDataSet&) {}                // the current row moved
     virtual void stateChanged(ClientDataSet&) {}
     virtual void dataSetDestroyed(ClientDataSet&) {}
+    // The current record is about to be posted (before BeforePost): a control
+    // holding an edited value that is not in the record yet writes it now; a
+    // failure stops the post. Called also while controls are disabled.
+    virtual void updateRecord(ClientDataSet&) {}
 };
 
 // Rows in memory with a cursor, edit states, a change log and the events of the

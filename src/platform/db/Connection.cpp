@@ -297,22 +297,26 @@ void Connection::Rollback()
     if (!InTransaction())
         return;
     d->check(sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr), QStringLiteral("Rollback"));
+    d->restoreSequences();
+    d->seqAdvancedInTx.clear();
+}
+
+void Connection::Impl::restoreSequences()
+{
     // A sequence never goes back, as in Oracle: the values handed out inside the
     // transaction are written again after the rollback.
-    const auto advanced = d->seqAdvancedInTx;
-    d->seqAdvancedInTx.clear();
-    for (auto it = advanced.cbegin(); it != advanced.cend(); ++it) {
-        if (!d->seqRestore)
-            d->check(sqlite3_prepare_v2(d->db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
-                                               "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
-                                        -1, &d->seqRestore, nullptr),
-                     QStringLiteral("Sequência"));
+    for (auto it = seqAdvancedInTx.cbegin(); it != seqAdvancedInTx.cend(); ++it) {
+        if (!seqRestore)
+            check(sqlite3_prepare_v2(db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
+                                         "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
+                                  -1, &seqRestore, nullptr),
+                  QStringLiteral("Sequência"));
         const QByteArray n = it.key().toUtf8();
-        sqlite3_reset(d->seqRestore);
-        sqlite3_bind_text(d->seqRestore, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(d->seqRestore, 2, it.value());
-        sqlite3_step(d->seqRestore);
-        sqlite3_reset(d->seqRestore);
+        sqlite3_reset(seqRestore);
+        sqlite3_bind_text(seqRestore, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(seqRestore, 2, it.value());
+        sqlite3_step(seqRestore);
+        sqlite3_reset(seqRestore);
     }
 }
 

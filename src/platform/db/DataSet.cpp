@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void notConvertible(const QVariant& v, const QString& what, const char* kind)
 {
-    throw ConversionError(QStringLiteral("'%1' não é um %2 válido (%3)").arg(v.toString(), QString::fromUtf8(kind), what));
+    throw ConversionError(QStringLiteral("'%1' não é %2 (%3)").arg(v.toString(), QString::fromUtf8(kind), what));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ double variantAsFloat(const QVariant& v, const QString& what)
             return 0;
         double out = 0;
         if (!kel::text::TryStrToFloat(s, out))
-            notConvertible(v, what, "número");
+            notConvertible(v, what, "um número válido");
         return out;
     }
     }
@@ -110,7 +110,7 @@ qint64 variantAsLargeInt(const QVariant& v, const QString& what)
             return i;
         double f = 0;
         if (!kel::text::TryStrToFloat(s, f) || !std::isfinite(f))
-            notConvertible(v, what, "número inteiro");
+            notConvertible(v, what, "um número inteiro válido");
         return qint64(std::nearbyint(f));
     }
     }
@@ -138,7 +138,7 @@ QDateTime variantAsDateTime(const QVariant& v, const QString& what)
         try {
             return kel::text::StrToDateTime(s);
         } catch (const kel::text::ConvertError&) {
-            notConvertible(v, what, "data");
+            notConvertible(v, what, "uma data válida");
         }
     }
     }
@@ -180,7 +180,7 @@ bool Field::AsBoolean() const
             return true;
         if (s.startsWith(u'F') || s.startsWith(u'N') || s == u"0")
             return false;
-        notConvertible(v, fieldWhat(m_owner, def()), "valor lógico");
+        notConvertible(v, fieldWhat(m_owner, def()), "um valor lógico válido");
     }
     return variantAsFloat(v, fieldWhat(m_owner, def())) != 0;
 }

@@ -92,9 +92,17 @@ QStringList scanParams(const QString& oracleSql);
 bool isSchemaName(const QString& upperName);
 QString mangleObject(const QString& schema, const QString& name);      // TORVA_FIN, REMESSA -> TORVA_FIN__REMESSA
 QString hostFunctionSqlName(const QString& oracleName);                  // TORVA.PKG.F -> TORVA__PKG__F
+// The engine's message with the schema objects under their Oracle names again
+// ("no such table: TORVA_FIN__REMESSA" -> "no such table: TORVA_FIN.REMESSA").
+QString engineMessage(sqlite3* db);
 
 // Registers the Oracle functions on an open handle.
 void registerOracleFunctions(Connection& c, sqlite3* db);
+// Whether a bare function name is one of Oracle's that the translation supports
+// (those registered here and the aggregates and window functions both engines share).
+bool isOracleFunction(const QString& upperName);
+// Whether a name is a column type that takes a size in parentheses (DDL, CAST).
+bool isTypeName(const QString& upperName);
 
 } // namespace kel::db::detail
 
@@ -130,6 +138,9 @@ struct Connection::Impl {
     bool sequenceExists(const QString& upperName);
     bool tableExists(const QString& sqliteName);
     qint64 nextVal(const QString& upperName);
+    // After a rollback (or a rollback to a savepoint): writes back the values the
+    // sequences handed out since the transaction began, as a sequence never goes back.
+    void restoreSequences();
     void finalizeSequenceStatements();
 };
 

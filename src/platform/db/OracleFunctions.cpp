@@ -272,23 +272,18 @@ FN(fnLength)
         sqlite3_result_int64(ctx, text(argv[0]).size());
 }
 
-FN(fnUpper)
+// A function of one text: null gives null.
+template <typename F>
+void unaryText(sqlite3_context* ctx, sqlite3_value* v, F f)
 {
-    (void)argc;
-    if (isNull(argv[0]))
+    if (isNull(v))
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, text(argv[0]).toUpper());
+        resultText(ctx, f(text(v)));
 }
 
-FN(fnLower)
-{
-    (void)argc;
-    if (isNull(argv[0]))
-        sqlite3_result_null(ctx);
-    else
-        resultText(ctx, text(argv[0]).toLower());
-}
+FN(fnUpper) { (void)argc; unaryText(ctx, argv[0], [](const QString& s) { return s.toUpper(); }); }
+FN(fnLower) { (void)argc; unaryText(ctx, argv[0], [](const QString& s) { return s.toLower(); }); }
 
 FN(fnInitcap)
 {
@@ -649,6 +644,25 @@ FN(fnMod)
     resultNumber(ctx, b == 0 ? a : decimalRound(std::fmod(a, b), 12));
 }
 
+// The right operand of "/": as a floating-point number, so that two integers
+// divide exactly as Oracle's numbers do; a zero divisor is Oracle's error.
+FN(fnDivisor)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double v;
+    if (!numberArg(ctx, argv[0], v))
+        return;
+    if (v == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: o divisor é igual a zero"));
+        return;
+    }
+    sqlite3_result_double(ctx, v);
+}
+
 void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
 {
     if (argc == 0) {
@@ -862,6 +876,7 @@ const Def kFunctions[] = {
     {"NEXT_DAY", 2, fnNextDay, true},
     {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"MOD", 2, fnMod, true},
+    {"KEL_DIVISOR", 1, fnDivisor, true},
     {"GREATEST", -1, fnGreatest, true},
     {"LEAST", -1, fnLeast, true},
     {"ABS", 1, fnAbs, true},
@@ -885,6 +900,19 @@ const Def kFunctions[] = {
 };
 
 } // namespace
+
+bool isOracleFunction(const QString& upperName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n = {"COUNT", "SUM", "MIN", "MAX", "AVG", "COALESCE", "NULLIF", "CAST", "ROW_NUMBER", "RANK",
+                           "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE"};
+        for (const Def& d : kFunctions)
+            if (qstrncmp(d.name, "KEL_", 4) != 0)
+                n.insert(QString::fromLatin1(d.name));
+        return n;
+    }();
+    return names.contains(upperName);
+}
 
 void registerOracleFunctions(Connection& c, sqlite3* db)
 {

@@ -10,6 +10,8 @@
 //    one connection holds the database), UPDATE t A SET A.COL = ...;
 //  - calls of registered host functions SCHEMA[.PACKAGE].NAME[(args)];
 //  - a || b -> KEL_CONCAT(a, b) (null counts as '' as in Oracle);
+//  - a / b -> a / KEL_DIVISOR(b): Oracle divides exactly (5 / 2 = 2.5, where
+//    SQLite would divide two integers as integers) and refuses a zero divisor;
 //  - '' -> NULL (Oracle's empty text is null);
 //  - TRUNC / ROUND / TO_CHAR of a date -> the date forms of those functions;
 //  - WHERE ROWNUM = 0 -> WHERE 0 = 1 (a query that only learns its columns);
@@ -18,7 +20,7 @@
 //  - CREATE SEQUENCE / DROP SEQUENCE.
 // Refused with a DbError naming the construct: ROWNUM (other uses), CONNECT BY,
 // PRIOR, (+) outer joins, MERGE, DECLARE blocks, unknown procedures and unknown
-// package functions.
+// package functions, calls of functions Oracle does not have, LIMIT.
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 
@@ -146,6 +148,7 @@ private:
     void translateRange(int from, int to);   // token indices, inclusive
     void chains(int from, int to);
     void concat(int from, int to);
+    void division(int from, int to);
     void functionsOnDates(int from, int to);
     void collectAliases(int from, int to);
     void selectLists(int from, int to, bool topLevel);
@@ -581,14 +584,22 @@ SqlType Translator::infer(int a, int b)
         QList<SqlType> types;
         for (const auto& o : operands)
             types.append(infer(o.first, o.second));
-        if (ops.contains(u"*") || ops.contains(u"/"))
-            return SqlType::Number;
-        if (ops.size() == 1 && ops[0] == u"-" && types[0] == SqlType::Date && types[1] == SqlType::Date)
-            return SqlType::Number;
-        for (SqlType ty : types)
-            if (ty == SqlType::Date)
-                return SqlType::Date;
-        return SqlType::Number;
+        // Products and quotients are numbers; a sum is a date when its date
+        // terms do not cancel out (date + n, date - n; date - date is a number).
+        int dates = 0;
+        int sign = 1;
+        bool product = false;
+        for (int i = 0; i < types.size(); ++i) {
+            const bool inProduct = product || (i < ops.size() && (ops[i] == u"*" || ops[i] == u"/"));
+            if (!inProduct && types[i] == SqlType::Date)
+                dates += sign;
+            if (i < ops.size()) {
+                product = ops[i] == u"*" || ops[i] == u"/";
+                if (!product)
+                    sign = ops[i] == u"-" ? -1 : 1;
+            }
+        }
+        return dates == 1 ? SqlType::Date : SqlType::Number;
     }
     // One primary, possibly with a unary sign.
     if (is(a, "-") || is(a, "+"))
@@ -748,6 +759,15 @@ void Translator::chains(int from, int to)
         const QString full = QStringList(parts).join(u'.');
         if (parts.size() == 1 && tk.type == T::Ident) {
             const QString& w = parts[0];
+            // A call of a function Oracle does not have (SQLite's own IFNULL,
+            // strftime, ...) would run here and fail on the host's server.
+            if (call && !isKeyword(k) && !isOracleFunction(w) && !isTypeName(w)) {
+                const bool objectContext = p >= 0 && (is(p, "INTO") || is(p, "TABLE") || is(p, "ON") || is(p, "REFERENCES") || is(p, "VIEW") || is(p, "INDEX"));
+                if (!objectContext)
+                    refuse(QStringLiteral("função %1").arg(w));
+            }
+            if (w == u"LIMIT" && n >= 0 && (t[n].type == T::Number || t[n].type == T::Param))
+                refuse(QStringLiteral("LIMIT"));
             if (w == u"SYSDATE" || w == u"USER" || w == u"UID") {
                 if (call)
                     continue;
@@ -888,6 +908,24 @@ void Translator::concat(int from, int to)
     }
 }
 
+void Translator::division(int from, int to)
+{
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Op && t[k].text == u"/") || t[k].replaced)
+            continue;
+        // The divisor is the primary after "/" (with its unary signs): "/" binds
+        // tighter than everything but the unary signs.
+        int j = nextSig(k);
+        while (j >= 0 && (is(j, "-") || is(j, "+")))
+            j = nextSig(j);
+        if (j < 0)
+            throw DbError(QStringLiteral("Operador / sem operando à direita"));
+        t[k].repl = QStringLiteral("/ KEL_DIVISOR(");
+        t[k].replaced = true;
+        t[primaryEnd(j)].post += u')';
+    }
+}
+
 void Translator::selectLists(int from, int to, bool topLevel)
 {
     (void)topLevel;
@@ -992,6 +1030,7 @@ void Translator::translateRange(int from, int to)
     collectAliases(from, to);
     functionsOnDates(from, to);
     concat(from, to);
+    division(from, to);
     chains(from, to);
 }
 
@@ -1212,6 +1251,13 @@ Translation Translator::run()
 
 } // namespace
 
+bool isTypeName(const QString& upperName)
+{
+    static const QSet<QString> types = {"NUMBER", "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "RAW", "FLOAT",
+                                        "DECIMAL", "NUMERIC", "INTEGER", "TIMESTAMP"};
+    return types.contains(upperName);
+}
+
 bool isSchemaName(const QString& upperName)
 {
     for (const char* s : kSchemas)
@@ -1228,6 +1274,22 @@ QString mangleObject(const QString& schema, const QString& name)
 QString hostFunctionSqlName(const QString& oracleName)
 {
     return oracleName.toUpper().replace(u'.', QStringLiteral("__"));
+}
+
+QString engineMessage(sqlite3* db)
+{
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    static const QRegularExpression mangled(QStringLiteral("\\b[A-Za-z_][A-Za-z0-9_$#]*__[A-Za-z0-9_$#]+"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = mangled.globalMatch(msg); it.hasNext();) {
+        const auto m = it.next();
+        const QStringList parts = m.captured().split(QStringLiteral("__"));
+        out += msg.mid(from, m.capturedStart() - from);
+        out += isSchemaName(parts.first().toUpper()) ? parts.join(u'.') : m.captured();
+        from = m.capturedEnd();
+    }
+    return out + msg.mid(from);
 }
 
 QStringList scanParams(const QString& oracleSql)

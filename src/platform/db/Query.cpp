@@ -131,6 +131,7 @@ struct Query::Impl {
     void describeColumns();
     void runSql(bool fetch);
     void runBlock();
+    void runBlockAtomically();
     QVariant procArg(int paramIdx, bool* bound) const;
 };
 
@@ -272,7 +273,7 @@ void Query::Impl::prepare()
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, out, &tail);
         if (rc != SQLITE_OK) {
-            QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            QString msg = detail::engineMessage(db);
             if (msg.startsWith(u"no such function: "))
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
             sqlite3_finalize(*out);
@@ -441,7 +442,7 @@ void Query::Impl::runSql(bool fetch)
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString msg = detail::engineMessage(db);
         sqlite3_reset(stmt);
         rows.clear();
         throw DbError(msg);
@@ -508,7 +509,7 @@ void Query::Impl::runBlock()
             bind(st, step.argSqlParams);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_ROW) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
+                const QString msg = detail::engineMessage(conn->handle());
                 sqlite3_reset(st);
                 throw DbError(msg);
             }
@@ -553,6 +554,25 @@ void Query::Impl::runBlock()
         }
     }
     rowsAffected = 0;
+}
+
+// An anonymous block is one statement to the server: when it fails, what its
+// procedures wrote before the failure is undone (and only that: an enclosing
+// transaction keeps its earlier work).
+void Query::Impl::runBlockAtomically()
+{
+    sqlite3* db = conn->handle();
+    auto& ci = conn->impl();
+    ci.check(sqlite3_exec(db, "SAVEPOINT KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+    try {
+        runBlock();
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO KEL_BLOCK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE KEL_BLOCK", nullptr, nullptr, nullptr);
+        ci.restoreSequences();
+        throw;
+    }
+    ci.check(sqlite3_exec(db, "RELEASE KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
 }
 
 Query::Query(Connection* connection) : d(std::make_unique<Impl>())
@@ -648,7 +668,7 @@ void Query::Open()
         d->runSql(true);
         break;
     case Translation::Block:
-        d->runBlock();
+        d->runBlockAtomically();
         d->rows.clear();
         break;
     default:
@@ -681,7 +701,7 @@ void Query::ExecSQL()
         d->runSql(false);
         break;
     case Translation::Block:
-        d->runBlock();
+        d->runBlockAtomically();
         break;
     case Translation::CreateSequence:
         d->conn->createSequence(d->tr.sequence, d->tr.seqStart, d->tr.seqIncrement);

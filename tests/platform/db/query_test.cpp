@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include <functional>
 
 using namespace kel::db;
 
@@ -179,6 +180,25 @@ TEST_F(DbFixture, FieldConversions)
     EXPECT_EQ(s.AsInteger(), 4);
     q.Next();
     EXPECT_EQ(f.AsString(), QStringLiteral("0,3"));
+    // Each conversion names what the text is not.
+    q.First();
+    q.Next();
+    const struct {
+        std::function<void()> read;
+        const char* says;
+    } refused[] = {
+        {[&] { s.AsFloat(); }, "'abc' não é um número válido (campo qConv.S)"},
+        {[&] { s.AsInteger(); }, "'abc' não é um número inteiro válido (campo qConv.S)"},
+        {[&] { s.AsDateTime(); }, "'abc' não é uma data válida (campo qConv.S)"},
+    };
+    for (const auto& r : refused) {
+        try {
+            r.read();
+            ADD_FAILURE() << "converted: " << r.says;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.message().toStdString(), std::string(r.says));
+        }
+    }
 }
 
 TEST_F(DbFixture, BlocksCallProceduresWithInOutParameters)
@@ -275,4 +295,33 @@ TEST_F(DbFixture, OracleDdlWithDefaultsIndexesAndViews)
     EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).DataType(), FieldType::DateTime);
     EXPECT_EQ(v.FieldByName(QStringLiteral("VENC")).AsString(), QStringLiteral("15/03/2025"));
     EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("DIA_SEGUINTE")).AsFloat() - v.FieldByName(QStringLiteral("VENC")).AsFloat(), 1.0);
+}
+
+// A block is one statement: when a procedure fails, what the block wrote before
+// is undone, and only that; sequence values it took are not handed out again.
+TEST_F(DbFixture, FailedBlockUndoesItsOwnWritesOnly)
+{
+    c.createSequence(QStringLiteral("TORVA.SQ_TESTE"));
+    c.registerProcedure(QStringLiteral("TORVA.GRAVA"), [](Connection& cn, QVariantList& a) {
+        cn.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:1, TORVA.SQ_TESTE.NEXTVAL)"), {a[0]});
+    });
+    c.registerProcedure(QStringLiteral("TORVA.GRAVA_E_FALHA"), [](Connection& cn, QVariantList& a) {
+        cn.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:1, TORVA.SQ_TESTE.NEXTVAL)"), {a[0]});
+        throw DbError(QStringLiteral("ORA-20001: recusado"));
+    });
+    const QString failing = QStringLiteral("BEGIN TORVA.GRAVA(:a); TORVA.GRAVA_E_FALHA(:b); END;");
+    auto count = [&] { return scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN")); };
+
+    EXPECT_THROW(c.ExecSQL(failing, {1, 2}), DbError);
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    EXPECT_FALSE(c.InTransaction());
+
+    c.StartTransaction();
+    c.ExecSQL(QStringLiteral("BEGIN TORVA.GRAVA(:a); END;"), {3});
+    EXPECT_THROW(c.ExecSQL(failing, {4, 5}), DbError);
+    EXPECT_TRUE(c.InTransaction()) << "the caller's transaction goes on";
+    EXPECT_EQ(count(), QStringLiteral("1")) << "the earlier block's row stays";
+    c.Commit();
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT CHAVE FROM TORVA.CLAUSULA_IN")), QStringLiteral("3"));
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_TESTE")), 6) << "values taken by the failed blocks are not reused";
 }

@@ -23,6 +23,9 @@ const Case kCases[] = {
     {"SELECT DECODE(3, 1, 'a', 2, 'b', 'c') FROM DUAL", "c"},
     {"SELECT DECODE(2, 1, 'a', 2, 'b') FROM DUAL", "b"},
     {"SELECT NVL(DECODE(5, 1, 'a'), '-') FROM DUAL", "-"},
+    {"SELECT COALESCE(NULL, '', 'c') FROM DUAL", "c"},
+    {"SELECT NVL(NULLIF('a', 'a'), 'n') FROM DUAL", "n"},
+    {"SELECT CAST(12 AS VARCHAR2(5)) || 'x' FROM DUAL", "12x"},
     {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
     {"SELECT CONCAT('a', NULL) FROM DUAL", "a"},
     {"SELECT 'V' || 1.5 FROM DUAL", "V1,5"},
@@ -99,6 +102,16 @@ const Case kCases[] = {
     {"SELECT FLOOR(-1.2) FROM DUAL", "-2"},
     {"SELECT POWER(2, 10) FROM DUAL", "1024"},
     {"SELECT SIGN(-3) FROM DUAL", "-1"},
+    // Division is exact, as with Oracle's numbers (never integer division).
+    {"SELECT 5 / 2 FROM DUAL", "2,5"},
+    {"SELECT 7 / 2 * 2 FROM DUAL", "7"},
+    {"SELECT 10 / -4 FROM DUAL", "-2,5"},
+    {"SELECT 1 / 3 * 3 FROM DUAL", "1"},
+    {"SELECT 2 + 12 / 4 / 2 FROM DUAL", "3,5"},
+    {"SELECT 'Q' || COUNT(*) / 4 FROM TORVA_FIN.TITULO", "Q,5"},
+    {"SELECT ID / 4 FROM TORVA_FIN.TITULO WHERE ID = 2", "0,5"},
+    {"SELECT ROUND(VALOR * 3 / 100, 2) FROM TORVA_FIN.TITULO WHERE ID = 2", "37,04"},
+    {"SELECT NVL(1 / NULL, -1) FROM DUAL", "-1"},
     // Dates (server clock 05/02/2025 14:07:09).
     {"SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL", "05/02/2025"},
     {"SELECT TO_CHAR(SYSDATE, 'DDMMYYYYHH24MISS') FROM DUAL", "05022025140709"},
@@ -123,6 +136,8 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(NVL(VENC, SYSDATE) + 1, 'DDMMYY') FROM TORVA_FIN.TITULO WHERE ID = 1", "160325"},
     {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC < TRUNC(SYSDATE)", "1"},
     {"SELECT TRUNC(SYSDATE) - TRUNC(VENC) FROM TORVA_FIN.TITULO WHERE ID = 2", "5"},
+    {"SELECT TO_CHAR(SYSDATE + 1/24, 'HH24:MI') FROM DUAL", "15:07"},
+    {"SELECT TO_CHAR(SYSDATE - 30 / (24 * 60), 'HH24:MI') FROM DUAL", "13:37"},
     // Names, schemas, pseudo columns, comments.
     {"select numero from torva_fin.titulo where id = 2", "ABC"},
     {"SELECT Torva_Fin.Titulo.NUMERO FROM TORVA_FIN.TITULO WHERE ID = 2", "ABC"},
@@ -181,6 +196,10 @@ TEST_F(DbFixture, RefusedConstructsNameThemselves)
         {"MERGE INTO TORVA_FIN.TITULO T USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET OBS = 'x'", "MERGE"},
         {"SELECT TORVA_FIN.PKG_NAO_EXISTE.FUNCAO(1) FROM DUAL", "TORVA_FIN.PKG_NAO_EXISTE.FUNCAO"},
         {"SELECT FUNCAO_INEXISTENTE(1) FROM DUAL", "FUNCAO_INEXISTENTE"},
+        {"SELECT IFNULL(OBS, 'x') FROM TORVA_FIN.TITULO", "IFNULL"},
+        {"SELECT strftime('%Y', 'now') FROM DUAL", "STRFTIME"},
+        {"SELECT SUBSTRING(NUMERO, 1, 2) FROM TORVA_FIN.TITULO", "SUBSTRING"},
+        {"SELECT ID FROM TORVA_FIN.TITULO ORDER BY ID LIMIT 1", "LIMIT"},
         {"DECLARE X NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN TORVA.PROCEDIMENTO_INEXISTENTE(1); END;", "TORVA.PROCEDIMENTO_INEXISTENTE"},
         {"SELECT TORVA_FIN.SQ_INEXISTENTE.NEXTVAL FROM DUAL", "TORVA_FIN.SQ_INEXISTENTE"},
@@ -194,6 +213,38 @@ TEST_F(DbFixture, RefusedConstructsNameThemselves)
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.named))) << r.sql << " -> " << e.what();
         }
+    }
+}
+
+// Errors of the engine name the schema objects as the SQL text wrote them.
+TEST_F(DbFixture, EngineErrorsNameObjectsByTheirOracleNames)
+{
+    const struct {
+        const char* sql;
+        const char* named;
+    } cases[] = {
+        {"SELECT * FROM TORVA_FIN.NAO_EXISTE", "no such table: TORVA_FIN.NAO_EXISTE"},
+        {"INSERT INTO TORVA_FIN.TITULO (ID) VALUES (1)", "UNIQUE constraint failed: TORVA_FIN.TITULO.ID"},
+        {"INSERT INTO TORVA_FIN.TITULO (VALOR) VALUES (1)", "NOT NULL constraint failed: TORVA_FIN.TITULO.ID"},
+    };
+    for (const auto& k : cases) {
+        try {
+            c.ExecSQL(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << "accepted: " << k.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.named))) << k.sql << " -> " << e.what();
+        }
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO")), QStringLiteral("2")) << "nothing written";
+}
+
+TEST_F(DbFixture, ZeroDivisorIsAnError)
+{
+    try {
+        scalarText(QStringLiteral("SELECT VALOR / (ID - 1) FROM TORVA_FIN.TITULO WHERE ID = 1"));
+        ADD_FAILURE() << "a zero divisor gave a value";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01476"))) << e.what();
     }
 }
 

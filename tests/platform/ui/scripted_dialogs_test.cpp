@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include <QDialog>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace kel::ui;
@@ -153,4 +154,22 @@ TEST(ScriptedDialogs, ModalWindowIsHiddenWhenTheDriverThrows)
     QDialog dlg;
     EXPECT_THROW(dialogs().execModal(dlg), std::runtime_error);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// With the tests' guard installed, a box the script did not expect fails the
+// running test, and so do answers the test queued but nothing asked for.
+TEST(ScriptedDialogs, GuardTurnsAnUnexpectedBoxIntoATestFailure)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            testsupport::ScriptedDialogsGuard d;
+            EXPECT_EQ(dialogs().messageBox("Aviso", "Texto que ninguém esperava", MsgIcon::Warning, MsgButtons::OK), mrCancel);
+        },
+        "Texto que ninguém esperava");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            testsupport::ScriptedDialogsGuard d;
+            d->answerMessage(mrOK);
+        },
+        "never asked for");
 }

@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "WindowTest.h"
 #include "hostdb/HostDb.h"
 #include "platform/db/Connection.h"
@@ -11,13 +12,7 @@ namespace windowtest {
 
 QString saveScreenshot(QWidget& window, const QString& name)
 {
-    QString dir = qEnvironmentVariable("KELMORAN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    window.grab().save(path);
-    return path;
+    return testsupport::saveScreenshot(window, name);
 }
 
 bool activate(QWidget& window)

@@ -1,0 +1,125 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAbstractButton;
+class QDialog;
+class QWidget;
+
+namespace kel::data {
+class ClientDataSet;
+}
+namespace kel::db {
+class Connection;
+}
+
+// Drives the editing of a list window's client dataset through a detail
+// window: it takes over the clicks of the list's new, edit and delete buttons
+// and of the detail window's save and save-and-new buttons, creates the detail
+// window once and shows it modally whenever a record is to be edited, asks
+// whether to keep unsaved changes when the detail window closes, and applies
+// every change to the database at once (a deletion inside a transaction).
+//
+// Hooking a button: the control connects to the button's clicked signal.
+// Qt runs a signal's handlers in the order they were connected, so handlers
+// the window had bound before keep running before the control's work. Where
+// the control's work must come first (edit, delete, save-and-new), or to fix
+// the order in any case, pass the button's own click handler: the control
+// then takes the clicked signal over (the handlers bound to it so far are
+// released) and calls `own` itself, at its place in the order.
+//
+//   Button            order of work
+//   ButtonInsert      own handler, then Insert(true)
+//   ButtonEdit        Edit, then own handler
+//   ButtonDelete      Delete, then own handler
+//   ButtonPost        own handler, then Post, then the detail window closes
+//   ButtonPostInsert  Post (when editing or inserting), Insert(false), then own handler
+//
+// A click runs guarded: a failure shows the error box, the silent abort ends
+// it without a word; either way the rest of the order does not run.
+class TztDataControl : public QObject {
+    Q_OBJECT
+public:
+    using ClickHandler = std::function<void()>;
+    // Creates the detail window; owner is the control's owner window.
+    using FormFactory = std::function<QDialog*(QWidget* owner)>;
+
+    // owner: the list window (also the detail window's parent). connection:
+    // the database of the deletion's transaction (the connection holder's when
+    // none is given).
+    explicit TztDataControl(QWidget* owner = nullptr, kel::db::Connection* connection = nullptr);
+    ~TztDataControl() override;
+
+    kel::data::ClientDataSet* MainTable() const { return m_mainTable; }
+    void setMainTable(kel::data::ClientDataSet* table) { m_mainTable = table; }
+
+    // Class of the detail window: created on first use, owned by the control.
+    void setFormDetail(FormFactory factory);
+    // The detail window, once created.
+    QDialog* FormDetail() const { return m_formDetail; }
+
+    void setButtonInsert(QAbstractButton* button, ClickHandler own = {});
+    void setButtonEdit(QAbstractButton* button, ClickHandler own = {});
+    void setButtonDelete(QAbstractButton* button, ClickHandler own = {});
+    void setButtonPost(QAbstractButton* button, ClickHandler own = {});
+    void setButtonPostInsert(QAbstractButton* button, ClickHandler own = {});
+    QAbstractButton* ButtonInsert() const;
+    QAbstractButton* ButtonEdit() const;
+    QAbstractButton* ButtonDelete() const;
+    QAbstractButton* ButtonPost() const;
+    QAbstractButton* ButtonPostInsert() const;
+
+    // Control of the detail window that gets the focus when it is prepared;
+    // forgotten when it is destroyed.
+    void setFirstTabField(QWidget* control) { m_firstTabField = control; }
+    QWidget* FirstTabField() const { return m_firstTabField; }
+
+    // Kept beside the others; the control does not consult them.
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+
+    // Opens MainTable when it is closed.
+    void OpenDataSet();
+    // Appends a new record; shows the detail window when asked.
+    void Insert(bool ShowFormDetail);
+    // Shows the detail window on the current record (nothing on an empty list).
+    void Edit();
+    // Asks, then deletes the current record and applies the change in one
+    // transaction; a failure rolls back, cancels the dataset's pending changes
+    // and reaches the caller.
+    void Delete();
+    // Posts a record being edited or inserted and applies the changes.
+    void Post();
+    // Creates the detail window (once) and shows it modally; asks it to close
+    // afterwards, whatever happened.
+    void CreateFormDetail();
+    // Moves the detail window's focus to FirstTabField.
+    void FirstFucus();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum Role { RoleInsert, RoleEdit, RoleDelete, RolePost, RolePostInsert, RoleCount };
+    struct Hook {
+        QPointer<QAbstractButton> button;
+        ClickHandler own;
+        QMetaObject::Connection connection;
+    };
+
+    void hook(Role role, QAbstractButton* button, ClickHandler own);
+    void clicked(Role role);
+    void hookFormDetail();
+    // The close question; false when the window must stay open.
+    bool detailMayClose();
+    kel::db::Connection& connection() const;
+
+    kel::db::Connection* m_connection;
+    kel::data::ClientDataSet* m_mainTable = nullptr;
+    FormFactory m_factory;
+    QPointer<QDialog> m_formDetail;
+    QPointer<QWidget> m_firstTabField;
+    Hook m_hooks[RoleCount];
+};

@@ -1,0 +1,122 @@
+#pragma once
+#include "platform/db/Query.h"
+#include "ui/search/PesquisaBase.h"
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TF_PesquisaGlobal_zt;
+class TztPesquisa;
+
+// Operator preselected in the lookup's search dialog (same order as the
+// dialog's operator list).
+enum class TOperador { Iniciado, Finalizado, Contendo, Igual, Menor, MenorIgual, Maior, MaiorIgual, Diferente };
+
+// The glyphs of the in-house components: a magnifier (search) and a cross
+// (clear).
+QIcon GlyphLupa();
+QIcon GlyphLimpar();
+
+// The settings of a lookup button.
+//
+// A data-aware edit given as Return is recognised by its properties
+// "DataSource" (a kel::data::DataSource) and "DataField" (the field's name):
+// a pick writes the field instead of the text.
+class TKelmoranPesquisa : public QObject {
+    Q_OBJECT
+public:
+    explicit TKelmoranPesquisa(TztPesquisa* owner);
+    ~TKelmoranPesquisa() override;
+
+    // Design aid: true runs SQL once and says so; it falls back to false at once.
+    bool Active() const { return false; }
+    void setActive(bool on);
+    int PacketRecords = -1;
+    kel::db::Connection* Connection = nullptr;
+    QString MsgNotFound = QStringLiteral("...Não Encontrado");
+    QLineEdit* Return() const { return m_return; }
+    void setReturn(QLineEdit* edit);
+    QStringList SQL() const { return m_sql; }
+    // Copies the lines and makes one parameter per ":name" found, in text order.
+    void setSQL(const QStringList& lines);
+    void setSQL(const QString& text);
+    int Result = 0;
+    int Default = 1;
+    TOperador Operator = TOperador::Contendo;
+    QLabel* Description() const { return m_description; }
+    void setDescription(QLabel* label) { m_description = label; }
+    int ResultDesc = 0;
+    int Width = 468;
+
+    // The parameters found in SQL; the window sets their values (usually in
+    // the button's OnParam).
+    int ParamCount() const { return int(m_params.size()); }
+    kel::db::Param& Params(int i);
+    // The first parameter of that name (letter case ignored); DbError when none.
+    kel::db::Param& ParamByName(const QString& name);
+
+    // The query text ready to run: each parameter, in order, takes the first
+    // ":name" still left in text and is bound there under a name of its own
+    // (values travel bound, never pasted). A parameter without a value stays
+    // as written, and running the query then says it has no value.
+    struct Consulta {
+        QString sql;
+        kel::ui::pesquisa::Parametros parametros;
+    };
+    Consulta PreparaConsulta(const QString& text) const;
+
+    // Working state.
+    QVariant Codigo;            // the last picked code
+    bool PesquisaBanco = true;  // false right after a pick from the dialog
+
+    // Fills Description for the code in Return: after a pick from the
+    // dialog's rows, otherwise by a query on the typed code.
+    void ValidaRetorno();
+
+private:
+    friend class TztPesquisa;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void descricaoDaEscolha();
+    void descricaoDoBanco();
+    void mostraDescricao(const QString& texto);
+
+    TztPesquisa* m_owner;
+    QPointer<QLineEdit> m_return;
+    QPointer<QLabel> m_description;
+    QStringList m_sql;
+    std::vector<std::unique_ptr<kel::db::Param>> m_params;
+    QPointer<TF_PesquisaGlobal_zt> m_escolha;   // the dialog of the last pick
+};
+
+// A lookup button bound to an edit and a label: a click (or F3 in the edit)
+// opens the search dialog over the configured query and writes the picked
+// code and its description; leaving the edit after typing a code validates it.
+class TztPesquisa : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TztPesquisa(QWidget* parent = nullptr);
+    ~TztPesquisa() override;
+
+    TKelmoranPesquisa* const KelmoranOptions;
+    // Called before every query so that the window can fill the parameters.
+    std::function<void(TztPesquisa*)> OnParam;
+    // The button's ordinary click event, after the lookup.
+    std::function<void(TztPesquisa*)> OnClick;
+
+    // The lookup (errors reach the caller).
+    void Click();
+    void Param();
+    void ValidaParam();
+    // The search dialog of the last lookup (owned by the button).
+    TF_PesquisaGlobal_zt* Dialogo() const;
+
+private:
+    friend class TKelmoranPesquisa;
+    QPointer<TF_PesquisaGlobal_zt> m_dialogo;
+};

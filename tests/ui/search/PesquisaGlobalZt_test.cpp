@@ -1,0 +1,159 @@
+#include "SearchFixture.h"
+#include "ui/search/TF_PesquisaGlobal_zt.h"
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace searchtest;
+using namespace kel::ui::pesquisa;
+
+namespace {
+
+const char* const kComLegendas =
+    "SELECT CODIGO_CLIENTE \"Código\", RAZAO_SOCIAL \"Razão Social\", UF \"UF\" FROM TORVA_FIN.CLIENTE";
+
+} // namespace
+
+class PesquisaGlobalZt : public SearchTest {
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        dlg = std::make_unique<TF_PesquisaGlobal_zt>(nullptr, db.get());
+    }
+    QStringList codes(const QString& field = QStringLiteral("CODIGO_CLIENTE"))
+    {
+        QStringList c = values(dlg->cdsPesquisa, field);
+        c.sort();
+        return c;
+    }
+    std::unique_ptr<TF_PesquisaGlobal_zt> dlg;
+};
+
+TEST(PesquisaGlobalZtLegendas, CaptionsAreTheQuotedAliasesComparedWhole)
+{
+    QStringList campos;
+    QString select;
+    TF_PesquisaGlobal_zt::LeLegendas(
+        QStringLiteral("SELECT NOME_FANTAZIA \"Nome Fantasia\", RAZAO_SOCIAL \"Nome\", UF \"UF\" FROM TORVA_FIN.CLIENTE"),
+        campos, select);
+    // "Nome" lies inside "Nome Fantasia" and still is a caption of its own.
+    EXPECT_EQ(campos, (QStringList{"Nome Fantasia", "Nome", "UF"}));
+    EXPECT_EQ(select, QStringLiteral("SELECT NOME_FANTAZIA , RAZAO_SOCIAL , UF  FROM TORVA_FIN.CLIENTE"));
+}
+
+TEST_F(PesquisaGlobalZt, InMemoryFilterFollowsEveryKeystroke)
+{
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_EQ(dlg->cdsPesquisa.RecordCount(), 6);
+        EXPECT_EQ(dlg->ComboBox1->currentText(), QStringLiteral("Razão Social"));
+        EXPECT_EQ(dlg->cxGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão Social"));
+        QTest::keyClicks(dlg->Word_Search, QStringLiteral("a"));
+        EXPECT_EQ(codes().size(), 6);
+        QTest::keyClicks(dlg->Word_Search, QStringLiteral("lg"));
+        // Upper-cased text against the upper-cased names: both spellings.
+        EXPECT_EQ(codes(), (QStringList{"201", "202"}));
+        saveScreenshot(d, QStringLiteral("TF_PesquisaGlobal_zt"));
+        dlg->RadioIdentico->setChecked(true);
+        QTest::keyClicks(dlg->Word_Search, QStringLiteral("o"));
+        EXPECT_EQ(codes(), (QStringList{"202"}));
+        dlg->Word_Search->clear();
+        EXPECT_EQ(codes().size(), 6);
+        // "Contendo" on a number is equality.
+        dlg->ComboBox1->setCurrentIndex(0);
+        dlg->Word_Search->setText(QStringLiteral("20"));
+        EXPECT_TRUE(codes().isEmpty());
+        dlg->Word_Search->setText(QStringLiteral("201"));
+        EXPECT_EQ(codes(), (QStringList{"201"}));
+        // Comparison operators.
+        dlg->ComboBox2->setCurrentIndex(int(Maior));
+        QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+        EXPECT_EQ(codes(), (QStringList{"202"}));
+        dlg->ComboBox1->setCurrentIndex(2);
+        dlg->ComboBox2->setCurrentIndex(int(Igual));
+        dlg->RadioMinuscula->setChecked(true);
+        dlg->Word_Search->setText(QStringLiteral("Rj"));
+        EXPECT_EQ(codes(), (QStringList{"101", "200"}));
+        dlg->cdsPesquisa.Last();
+        return QDialog::Accepted;
+    });
+    const QVariant v = dlg->Open(QString::fromUtf8(kComLegendas), 2, 2, 3, pgWordSearch, -1);
+    EXPECT_EQ(v.toString(), QStringLiteral("O'Brien Tecidos Ltda"));
+    // OK clears the filter and closes the rows; the captions are dropped.
+    EXPECT_FALSE(dlg->cdsPesquisa.Active());
+    EXPECT_FALSE(dlg->cdsPesquisa.Filtered());
+    EXPECT_TRUE(dlg->Campos.isEmpty());
+}
+
+TEST_F(PesquisaGlobalZt, DatabaseSearchByCaptionWithoutTakingASingleHit)
+{
+    QStringList sql;
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_EQ(dlg->ComboBox1->currentText(), QStringLiteral("Razão Social"));
+        dlg->Word_Search->setText(QStringLiteral("o'brien"));
+        EXPECT_EQ(dlg->cdsPesquisa.RecordCount(), 6);   // nothing filtered while typing
+        dlg->B_Localiza->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(codes(QStringLiteral("Código")), (QStringList{"200"}));
+        sql = dlg->qryPesquisa.SQL();
+        return QDialog::Rejected;
+    });
+    const QVariant v = dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, 50);
+    EXPECT_TRUE(v.isNull());
+    // Cancel leaves the rows open.
+    EXPECT_TRUE(dlg->cdsPesquisa.Active());
+    EXPECT_EQ(sql.value(4), QStringLiteral("WHERE UPPER(\"Razão Social\") LIKE :VALOR_PESQUISA"));
+}
+
+TEST_F(PesquisaGlobalZt, GridSortFollowsItsDirectionAndAnEmptySortHasNoOrderBy)
+{
+    QList<QStringList> seen;
+    dialogs->answerModal([&](QDialog&) {
+        dlg->defineOrdenacao({{QStringLiteral("UF"), true}, {QStringLiteral("Código"), false}});
+        seen << values(dlg->cdsPesquisa, QStringLiteral("Código")) << QStringList{dlg->qryPesquisa.SQL().last()};
+        dlg->defineOrdenacao({});
+        seen << values(dlg->cdsPesquisa, QStringLiteral("Código")) << QStringList{dlg->qryPesquisa.SQL().last()};
+        // A title click sorts by that column; a second one turns it.
+        emit dlg->cxGrid1->horizontalHeader()->sectionClicked(0);
+        seen << values(dlg->cdsPesquisa, QStringLiteral("Código"));
+        emit dlg->cxGrid1->horizontalHeader()->sectionClicked(0);
+        seen << values(dlg->cdsPesquisa, QStringLiteral("Código"));
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, 50, QStringLiteral("Razão Social"));
+    ASSERT_EQ(seen.size(), 6);
+    EXPECT_EQ(seen[0], (QStringList{"100", "201", "202", "101", "200", "102"}));
+    EXPECT_EQ(seen[1].first(), QStringLiteral("ORDER BY \"UF\" DESC, \"Código\" ASC"));
+    EXPECT_EQ(seen[2].size(), 6);
+    EXPECT_EQ(seen[3].first(), QStringLiteral("/* Clausula ORDER BY */"));
+    EXPECT_EQ(seen[4], (QStringList{"100", "101", "102", "200", "201", "202"}));
+    EXPECT_EQ(seen[5], (QStringList{"202", "201", "200", "102", "101", "100"}));
+}
+
+TEST_F(PesquisaGlobalZt, InMemorySortHonoursItsDirection)
+{
+    QStringList descending;
+    dialogs->answerModal([&](QDialog&) {
+        dlg->Word_Search->setText(QStringLiteral("o"));   // the filter stays on
+        dlg->defineOrdenacao({{QStringLiteral("CODIGO_CLIENTE"), true}});
+        descending = values(dlg->cdsPesquisa, QStringLiteral("CODIGO_CLIENTE"));
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, -1);
+    EXPECT_EQ(descending, (QStringList{"202", "201", "200", "102", "101", "100"}));
+}
+
+TEST_F(PesquisaGlobalZt, ParametersOfTheQueryAreBound)
+{
+    dialogs->answerModal([&](QDialog&) {
+        EXPECT_EQ(codes(), (QStringList{"201", "202"}));
+        return QDialog::Rejected;
+    });
+    dlg->Open(QStringLiteral("SELECT CODIGO_CLIENTE \"Código\" FROM TORVA_FIN.CLIENTE WHERE UF = :UF AND RAZAO_SOCIAL <> :NOME"),
+              1, 1, 3, pgWordSearch, -1, {},
+              {{QStringLiteral("UF"), QStringLiteral("SP")}, {QStringLiteral("NOME"), QStringLiteral("Comércio de Tecidos São João Ltda")}});
+}
