@@ -1,6 +1,7 @@
 // Oracle's TO_CHAR / TO_DATE / TO_NUMBER format models, with the session's
 // national settings as the host sets them for Brazil: decimal ",", group ".",
 // currency "R$", dates "DD/MM/YYYY", Portuguese month and day names.
+#include <QHash>
 #include "platform/db/DbInternal.h"
 #include <cmath>
 
@@ -49,7 +50,7 @@ struct DateToken {
     QString original;  // as written
 };
 
-QList<DateToken> tokenizeDateMask(const QString& mask)
+QList<DateToken> parseDateMask(const QString& mask)
 {
     QList<DateToken> out;
     int i = 0;
@@ -83,6 +84,19 @@ QList<DateToken> tokenizeDateMask(const QString& mask)
             badDateMask(mask);
     }
     return out;
+}
+
+// The same few masks are formatted once per row of large queries: keep each
+// parsed mask (the set of masks in the system's SQL is small and fixed).
+const QList<DateToken>& tokenizeDateMask(const QString& mask)
+{
+    thread_local QHash<QString, QList<DateToken>> cache;
+    auto it = cache.constFind(mask);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 512)
+        cache.clear();
+    return *cache.insert(mask, parseDateMask(mask));
 }
 
 QString pad(qint64 v, int width, bool fm)

@@ -283,11 +283,7 @@ class RecusaTest : public WriterTest, public ::testing::WithParamInterface<CasoR
 TEST_P(RecusaTest, RefusesBeforeTouchingTheFile)
 {
     const CasoRecusa& c = GetParam();
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("arquivo anterior\r\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior("arquivo anterior\r\n"));
     adiciona();
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(gera(c.entrada, c.item), kel::ui::SilentAbort);
@@ -295,7 +291,7 @@ TEST_P(RecusaTest, RefusesBeforeTouchingTheFile)
     EXPECT_EQ((*m_dialogs)->shown[0].caption, QStringLiteral(".:: Erro ::."));
     EXPECT_EQ((*m_dialogs)->shown[0].text, c.mensagem);
     EXPECT_EQ(bytes(), QByteArray("arquivo anterior\r\n"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,11 +313,7 @@ TEST_F(BradescoTest, KeyWiderThanItsFieldStopsWithoutFile)
     // the key is padded but never cut: 45 characters would push the line to 445
     adiciona();
     adiciona({{"LAYOUT_REMESSA", 2}, {"CHAVE_ACESSO_NFE", QString(45, u'1')}});
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("anterior");
-    }
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(gera(kBradesco, cnab444), kel::ui::SilentAbort);
     ASSERT_EQ((*m_dialogs)->shown.size(), 1);
@@ -331,7 +323,7 @@ TEST_F(BradescoTest, KeyWiderThanItsFieldStopsWithoutFile)
     EXPECT_TRUE(msg.contains(m_linhas[1]["SEU_NUMERO"].toString())) << msg.toStdString();
     EXPECT_TRUE(msg.contains(QStringLiteral("445"))) << msg.toStdString();
     EXPECT_EQ(bytes(), QByteArray("anterior"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 struct CasoConversao {
@@ -355,7 +347,7 @@ TEST_P(ConversaoTest, TextReadAsNumberThatIsNoneStopsWithoutFile)
         EXPECT_TRUE(e.message().contains(m_linhas[1]["SEU_NUMERO"].toString())) << e.message().toStdString();
     }
     EXPECT_FALSE(arquivoExiste());
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(arquivosNoDiretorio(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,3 +365,53 @@ TEST_F(BradescoTest, DiscountColumnsAreNotReadAsNumbersOutsideTheSum)
     EXPECT_EQ(field(d, 180, 13), QString(13, u'0'));
     EXPECT_EQ(field(d, 206, 13), QString(12, u'0') + "x");
 }
+
+struct CasoGrandeDemais {
+    const char* nome;
+    QVariantMap mudancas;
+    const char* valor;    // as the message quotes it
+    const char* campo;    // "nas <n> posições do campo <a> a <b>"
+};
+
+class GrandeDemaisTest : public WriterTest, public ::testing::WithParamInterface<CasoGrandeDemais> {};
+
+// An amount that does not fit its field is never cut (the file would carry
+// another amount): the run stops naming the value, the field and the title,
+// and an earlier file of the same name stays as it was.
+TEST_P(GrandeDemaisTest, AmountWiderThanItsFieldStopsWithoutFile)
+{
+    const CasoGrandeDemais& c = GetParam();
+    adiciona();
+    adiciona(c.mudancas);
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(gera(kBradesco), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_EQ((*m_dialogs)->shown[0].caption, QStringLiteral(".:: Erro ::."));
+    EXPECT_EQ((*m_dialogs)->shown[0].text,
+              QStringLiteral("O valor '%1' não cabe %2 do registro detalhe da linha 3 do arquivo (título %3). "
+                             "O arquivo de remessa não foi gerado.")
+                  .arg(QLatin1String(c.valor), QString::fromUtf8(c.campo), m_linhas[1]["SEU_NUMERO"].toString()));
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bradesco, GrandeDemaisTest,
+    ::testing::Values(
+        // the database's mark for an amount too large for 13 digits
+        CasoGrandeDemais{"ValorEstourado", {{"VALOR", "##############"}}, "##############", "nas 13 posições do campo 127 a 139"},
+        CasoGrandeDemais{"ValorNegativo", {{"VALOR", "-0000000000150"}}, "-0000000000150", "nas 13 posições do campo 127 a 139"},
+        CasoGrandeDemais{"MoraLonga", {{"VALOR_MORA_DIARIA", "12345678901234"}}, "12345678901234",
+                         "nas 13 posições do campo 161 a 173"},
+        CasoGrandeDemais{"DescontoLongo", {{"VALOR_DESCONTO", "##############"}}, "##############",
+                         "nas 13 posições do campo 180 a 192"},
+        // discount plus abatement of the discounted portfolio: 14 digits
+        CasoGrandeDemais{"SomaLonga",
+                         {{"TIPO_COBRANCA", 2}, {"VALOR_DESCONTO", "9999999999999"}, {"VALOR_ABATIMENTO", "0000000000001"}},
+                         "10000000000000", "nas 13 posições do campo 180 a 192"},
+        CasoGrandeDemais{"AbatimentoLongo", {{"VALOR_ABATIMENTO", "-0000000000050"}}, "-0000000000050",
+                         "nas 13 posições do campo 206 a 218"},
+        // a fine of 100 % would be written as 10 %
+        CasoGrandeDemais{"MultaCemPorCento", {{"PORCENTAGEM_MULTA_CHAR", "10000"}}, "10000", "nas 4 posições do campo 67 a 70"}),
+    NomeDoCaso());

@@ -3,40 +3,64 @@
 #include "core/TextUtils.h"
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 #include "workbench/remessa/RemessaVolume.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testsupport::field;
 
-TEST(BradescoOnDemoDatabase, DetailsCarryTheDatasetsValues)
-{
+namespace {
+
+// Remittance 900 of the Bradesco account with `titulos` registrations, and a
+// window whose generic dataset is opened on it as the generation opens it.
+class BradescoOnDemoDatabase : public ::testing::Test {
+protected:
+    void prepara(int titulos, const QString& ajuste = {})
+    {
+        db = hostdb::openDemoInMemory();
+        remessavolume::criaCarteiraEmpresa(*db);
+        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
+        remessavolume::preencheRemessa(*db, 900, titulos);
+        if (!ajuste.isEmpty())
+            db->ExecSQL(ajuste);
+        form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());
+        form->nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
+        form->rgLayout->setItemIndex(cnab400);
+        kel::db::Query& q = form->qryRemessaCNAB400;
+        q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(237);
+        q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(900);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), titulos);
+    }
+    void gera()
+    {
+        TF_ArquivoRemessaDetalhe* janela = form.get();
+        U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
+    }
+
     testsupport::ScriptedDialogsGuard dialogs;
-    auto db = hostdb::openDemoInMemory();
-    remessavolume::criaCarteiraEmpresa(*db);
-    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-    remessavolume::preencheRemessa(*db, 900, 3);
-
     QTemporaryDir dir;
-    TF_ArquivoRemessaDetalhe form(db.get());
-    form.nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
-    form.rgLayout->setItemIndex(cnab400);
-    kel::db::Query& q = form.qryRemessaCNAB400;
-    q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(237);
-    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(900);
-    q.Open();
-    ASSERT_EQ(q.RecordCount(), 3);
+    std::unique_ptr<kel::db::Connection> db;
+    std::unique_ptr<TF_ArquivoRemessaDetalhe> form;
+};
 
-    TF_ArquivoRemessaDetalhe* janela = &form;
-    U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
+} // namespace
+
+TEST_F(BradescoOnDemoDatabase, DetailsCarryTheDatasetsValues)
+{
+    ASSERT_NO_FATAL_FAILURE(prepara(3));
+    kel::db::Query& q = form->qryRemessaCNAB400;
+    gera();
 
     // the run leaves the dataset on its first row
     EXPECT_EQ(q.RecNo(), 1);
 
-    const QStringList l = testsupport::readLines(form.nome_arquivo);
+    const QStringList l = testsupport::readLines(form->nome_arquivo);
     ASSERT_EQ(l.size(), 5);
     auto col = [&](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString(); };
     q.First();
@@ -53,4 +77,19 @@ TEST(BradescoOnDemoDatabase, DetailsCarryTheDatasetsValues)
         EXPECT_EQ(field(d, 395, 6), col("SEQUENCIAL_LINHA"));
     }
     EXPECT_EQ(field(l[4], 395, 6), QStringLiteral("000005"));
+}
+
+// A title value too large for the 13 digits of the dataset comes as the
+// database's overflow mark; the writer stops naming that title and leaves no file.
+TEST_F(BradescoOnDemoDatabase, AmountTooLargeStopsNamingTheTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(prepara(2, QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 123456789012.34"
+                                                      " WHERE SEQUENCIAL_TITULO_RECEBER = 100001")));
+    dialogs->answerMessage(1);
+    EXPECT_THROW(gera(), kel::ui::SilentAbort);
+    ASSERT_EQ(dialogs->shown.size(), 1);
+    const QString msg = dialogs->shown[0].text;
+    EXPECT_TRUE(msg.contains(QStringLiteral("campo 127 a 139"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("título 0000000010000000000100001"))) << msg.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }

@@ -45,13 +45,6 @@ protected:
         m_form->rgLayout->setItemIndex(item);
         kel::remessa::gera(*m_form, g);
     }
-    void arquivoAnterior()
-    {
-        QFile f(m_form->nome_arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("anterior");
-    }
-    int arquivosNoDiretorio() const { return int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size()); }
     Exemplo ex;
 };
 
@@ -155,7 +148,7 @@ TEST_F(EngineTest, FieldShorterThanDeclaredIsRefused)
     g.detalhe = &curto;
     adiciona();
     adiciona({{"SEU_NUMERO", "123"}});
-    arquivoAnterior();
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
     EXPECT_THROW(roda(g), kel::ui::SilentAbort);
     ASSERT_EQ((*m_dialogs)->shown.size(), 1);

@@ -30,6 +30,11 @@ protected:
     // through a window variable, as the dispatch does.
     void gera(Entrada entrada, int item = cnab400);
 
+    // An earlier file under the target name, for the runs that must leave it as it was.
+    void arquivoAnterior(const QByteArray& conteudo = "anterior");
+    // Files in the target directory (temporary ones included).
+    int arquivosNoDiretorio() const;
+
     QStringList linhas() const;     // the file's lines (without CR LF)
     QByteArray bytes() const;
     bool arquivoExiste() const;

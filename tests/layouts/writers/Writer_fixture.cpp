@@ -1,5 +1,6 @@
 #include "WriterFixture.h"
 #include "hostdb/HostDb.h"
+#include <QDir>
 #include <QFile>
 
 namespace writertest {
@@ -86,8 +87,9 @@ void WriterTest::SetUp()
 
 void WriterTest::TearDown()
 {
-    if (m_dialogs)
+    if (m_dialogs) {
         EXPECT_FALSE((*m_dialogs)->pending()) << "a scripted answer was not used";
+    }
     m_form.reset();
     m_conn.reset();
     m_dialogs.reset();
@@ -183,6 +185,18 @@ void WriterTest::gera(Entrada entrada, int item)
     m_form->rgLayout->setItemIndex(item);
     TF_ArquivoRemessaDetalhe* janela = m_form.get();
     entrada(janela);
+}
+
+void WriterTest::arquivoAnterior(const QByteArray& conteudo)
+{
+    QFile f(m_form->nome_arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(conteudo), conteudo.size());
+}
+
+int WriterTest::arquivosNoDiretorio() const
+{
+    return int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());
 }
 
 QStringList WriterTest::linhas() const

@@ -211,6 +211,41 @@ TEST_F(RemessaDatasets, GenericDatasetGivesTheShapesTheBradescoWritersRead)
     EXPECT_EQ(s(q, "CEP_CLIENTE"), "01035000");
 }
 
+// The columns the drawer-guarantor and Athena writers read: the account's
+// drawer-guarantor when it prints one, the company otherwise; the Bradesco
+// title number for titles of bank 237; the street cut to leave room for the number.
+TEST_F(RemessaDatasets, DrawerGuarantorAndBradescoNumberColumns)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.CLIENTE SET ENDERECO_COBRANCA = 'Avenida Brigadeiro Faria Lima Norte' WHERE CODIGO_CLIENTE = 101");
+    {
+        Query& q = abreCnab400(kRemessa);
+        ASSERT_EQ(q.RecordCount(), 3);
+        q.First();   // title A: bank 237, portfolio 09, number 123
+        EXPECT_EQ(s(q, "NOSSO_NUMERO_BRADESCO"), "000000001239");
+        EXPECT_EQ(s(q, "IMPRIME_SACADOR_AVALISTA"), "0");
+        EXPECT_EQ(s(q, "INSCRICAO_EMPRESA_SACADOR"), "12345678000195");
+        EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR"), "02");
+        // 24 less the 4 digits of the number: 20 characters of the street
+        EXPECT_EQ(s(q, "ENDERECO_CLIENTE_FORMATADO"), "Avenida Brigadeiro F 1000");
+        EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Avenida Brigadeiro Faria Lima Norte 1000");
+        q.Last();    // title B has no bank number
+        EXPECT_EQ(s(q, "NOSSO_NUMERO_BRADESCO"), "");
+    }
+    db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET IMPRIME_SACADOR_AVALISTA = 1, SACADOR_AVALISTA = 'Fundo Garantidor S.A.',"
+                " TIPO_PESSOA_AVALISTA = 'J', CPF_CNPJ_AVALISTA = '11.222.333/0001-81' WHERE SEQUENCIAL_CONTA_CORRENTE = 10");
+    Query& q = abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();
+    EXPECT_EQ(s(q, "IMPRIME_SACADOR_AVALISTA"), "1");
+    EXPECT_EQ(s(q, "SACADOR_AVALISTA"), "Fundo Garantidor S.A.");
+    EXPECT_EQ(s(q, "SACADOR_AVALISTA_PREENCHIDO"), "Fundo Garantidor S.A.");
+    EXPECT_EQ(s(q, "CPF_CNPJ_AVALISTA"), "11222333000181");
+    EXPECT_EQ(s(q, "INSCRICAO_EMPRESA_SACADOR"), "11222333000181");
+    EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR"), "04");
+    EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR2"), "04");
+    EXPECT_EQ(s(q, "LAYOUT_REMESSA"), "1");
+}
+
 TEST_F(RemessaDatasets, AccountWithoutComSettingStillGetsDigitStrings)
 {
     struct Caso {

@@ -21,6 +21,12 @@ bool somaDesconto(Contexto& c)
     return c.linha.numero(POSSUE_APENAS_INST_ABATIMENTO) == 0 && c.linha.numero(TIPO_COBRANCA) == 2;
 }
 
+// The fine percentage (read as a number on every row) is above zero.
+bool temMulta(Contexto& c)
+{
+    return c.linha.numero(PORCENTAGEM_MULTA_CHAR) > 0;
+}
+
 // Upper-cased, cut or padded to n, then cleaned (names and addresses of the detail).
 Valor nome(const QString& coluna, int n)
 {
@@ -87,8 +93,9 @@ Registro detalhe()
         {21, 17, fcN(unico(kIdEmpresa), 17)},
         {38, 25, fcA(upper(col("SEU_NUMERO")), 25)},
         {63, 3, zeros(3)},
-        {66, 5, se([](Contexto& c) { return c.linha.numero(PORCENTAGEM_MULTA_CHAR) > 0; },
-                   junta({lit("2"), fcN(col(PORCENTAGEM_MULTA_CHAR), 4)}), zeros(5))},
+        // fine: "2" and the percentage when there is one, else zeros
+        {66, 1, se(temMulta, lit("2"), zeros(1))},
+        {67, 4, se(temMulta, quantia(col(PORCENTAGEM_MULTA_CHAR), 4), zeros(4))},
         {71, 12, nossoNumero(QStringLiteral("NOSSO_NUMERO"))},
         {83, 10, zeros(10)},
         {93, 1, se([](Contexto& c) { return flag(c, QStringLiteral("IMPRIME_BOLETO")); }, lit("2"), lit("1"))},
@@ -100,7 +107,7 @@ Registro detalhe()
         {109, 2, fcN(col("CODIGO_INSTRUCAO_COBRANCA"), 2)},
         {111, 10, fcA(upper(col("NUMERO_TITULO")), 10)},
         {121, 6, fcN(col("DATA_VENCIMENTO"), 6)},
-        {127, 13, fcN(col("VALOR"), 13)},
+        {127, 13, quantia(col("VALOR"), 13)},
         {140, 3, zeros(3)},
         {143, 5, zeros(5)},
         {148, 2, comparaTexto(QStringLiteral("ESPECIE_BOLETO"), {{"DM", "01"}, {"NP", "02"}}, QStringLiteral("99"))},
@@ -108,15 +115,15 @@ Registro detalhe()
         {151, 6, fcN(col("DATA_EMISSAO"), 6)},
         {157, 2, fcN(col("INSTRUCAO_1"), 2)},
         {159, 2, fcN(col("INSTRUCAO_2"), 2)},
-        {161, 13, fcN(col("VALOR_MORA_DIARIA"), 13)},
+        {161, 13, quantia(col("VALOR_MORA_DIARIA"), 13)},
         {174, 6, fcN(col("DATA_DESCONTO"), 6)},
         {180, 13, se(somaDesconto,
-                     fcN([](Contexto& c) {
+                     quantia([](Contexto& c) {
                          return kel::text::FloatToStr(c.linha.numero(VALOR_DESCONTO) + c.linha.numero(VALOR_ABATIMENTO));
                      }, 13),
-                     fcN(col(VALOR_DESCONTO), 13))},
+                     quantia(col(VALOR_DESCONTO), 13))},
         {193, 13, zeros(13)},
-        {206, 13, se(somaDesconto, zeros(13), fcN(col(VALOR_ABATIMENTO), 13))},
+        {206, 13, se(somaDesconto, zeros(13), quantia(col(VALOR_ABATIMENTO), 13))},
         {219, 2, fcN(col("TIPO_INSCRICAO_CLIENTE"), 2)},
         {221, 14, fcN(col("CPF_CNPJ_CLIENTE"), 14)},
         {235, 40, nome(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 40)},

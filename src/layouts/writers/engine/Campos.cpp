@@ -35,6 +35,16 @@ Valor fc(Valor v, QChar tipo, int n)
     return [v = std::move(v), tipo, n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(v(c), tipo, n, true); };
 }
 
+Valor quantia(Valor v, int n)
+{
+    return [v = std::move(v), n](Contexto& c) {
+        const QString t = apara(v(c));
+        if (t.size() > n || t.contains(u'#'))
+            c.recusaValor(t);
+        return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', n, true);
+    };
+}
+
 Valor retZero(Valor v, int n)
 {
     return [v = std::move(v), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetZero(v(c), n); };

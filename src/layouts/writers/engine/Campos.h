@@ -22,6 +22,12 @@ Valor unico(const QString& nome);
 Valor fc(Valor v, QChar tipo, int n);
 inline Valor fcA(Valor v, int n) { return fc(std::move(v), u'A', n); }
 inline Valor fcN(Valor v, int n) { return fc(std::move(v), u'N', n); }
+// An amount the database shaped as digits of a fixed width (cents, implied
+// decimals): FormataCampo numeric of width n for every value that fits. A
+// value that does not (more characters than the field, as an amount too large
+// or a negative one with its sign, or the database's overflow mark "#") is
+// never cut: the run is refused naming the value, the field and the title.
+Valor quantia(Valor v, int n);
 // RetZero / RetSpace: pad to n, never trim, never cut (a longer value stays
 // longer and the record check stops the run).
 Valor retZero(Valor v, int n);

@@ -1,4 +1,5 @@
 #include "layouts/writers/engine/Contexto.h"
+#include "layouts/writers/engine/Registro.h"
 #include "platform/db/DbError.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -104,6 +105,20 @@ void Contexto::recusa(const QString& mensagem)
 {
     form.ExibeMensagem(mensagem, erro);
     throw kel::ui::SilentAbort();
+}
+
+void Contexto::recusaValor(const QString& valor)
+{
+    QString msg = QStringLiteral("O valor '%1' não cabe").arg(valor);
+    if (campo)
+        msg += QStringLiteral(" nas %1 posições do campo %2 a %3").arg(campo->tamanho).arg(campo->inicio).arg(campo->fim());
+    if (registro)
+        msg += QStringLiteral(" do registro %1 da linha %2 do arquivo").arg(registro->nome).arg(numeroLinha);
+    const QString tit = linha.titulo();
+    if (!tit.isEmpty())
+        msg += QStringLiteral(" (título %1)").arg(tit);
+    msg += QStringLiteral(". O arquivo de remessa não foi gerado.");
+    recusa(msg);
 }
 
 } // namespace kel::remessa

@@ -8,6 +8,7 @@ class TF_ArquivoRemessaDetalhe;
 namespace kel::remessa {
 
 struct Registro;
+struct Campo;
 
 // Column reads on the current row of a writer dataset, as every writer makes them:
 // - texto: the column's text, "" for null;
@@ -72,8 +73,10 @@ public:
     // and the number of the current segment inside the batch.
     int linhasLote = 0;
     int segmento = 0;
-    // The record being built (for the numbering and for messages).
+    // The record being built (for the numbering and for messages), and the
+    // field of it whose value is being formed.
     const Registro* registro = nullptr;
+    const Campo* campo = nullptr;
 
     // Values a writer takes once from the first row, by name.
     QHash<QString, QString> valores;
@@ -82,6 +85,10 @@ public:
     // The writer's own refusal of the data: one error box with the message,
     // then the silent abort (nothing is recorded and no file is left).
     [[noreturn]] void recusa(const QString& mensagem);
+    // The same for a value that does not fit the field being formed: the
+    // message names the value, the field's positions, the record, the file
+    // line and the title.
+    [[noreturn]] void recusaValor(const QString& valor);
 };
 
 } // namespace kel::remessa

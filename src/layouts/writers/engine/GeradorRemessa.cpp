@@ -45,6 +45,7 @@ void Escritor::escreve(const Registro& r)
     const Campo* errado = nullptr;
     int tamanhoErrado = 0;
     for (const Campo& c : r.campos) {
+        m_ctx.campo = &c;
         const QString v = c.valor(m_ctx);
         if (!errado && v.size() != c.tamanho) {
             errado = &c;

@@ -13,7 +13,8 @@ namespace kel::text { class LineFileWriter; }
 //
 //  1. Its records are tables of fields by position (Registro, Campo), whose
 //     values are built from the blocks of Campos.h: col("X") reads a column,
-//     fcA/fcN are FormataCampo with cut, retZero/retSpace pad without cutting,
+//     fcA/fcN are FormataCampo with cut, quantia is an amount that must fit its
+//     field (never cut), retZero/retSpace pad without cutting,
 //     upper/limpa upper-case (a-z) and clean, se() chooses, sequencial() writes
 //     the record number. A family shares its records and each member replaces
 //     the fields that differ (substitui) or lengthens a record (estende).
