@@ -2,6 +2,7 @@
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
 #include "ui/base/TCF_Single_Form7.h"
+#include "ui/controls/TNumEdit.h"
 #include "ui/controls/TztFiltro.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -102,6 +103,9 @@ TEST_F(Filtro, ClearEmptiesThePanelsOwnInputsAndClosesTheTable)
     filtro->addInput(combo);
     auto* date = new QDateEdit(QDate(2026, 3, 15), filtro);
     filtro->addInput(date);
+    auto* number = new TNumEdit(filtro);
+    number->setValue(42);
+    filtro->addInput(number);
     auto* derived = new CodigoEdit(filtro);
     derived->setText(QStringLiteral("123"));
     filtro->addInput(derived);
@@ -118,6 +122,8 @@ TEST_F(Filtro, ClearEmptiesThePanelsOwnInputsAndClosesTheTable)
     EXPECT_FALSE(cds.Active());
     EXPECT_TRUE(ufEdit->text().isEmpty());
     EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(number->text().isEmpty());
+    EXPECT_EQ(number->Value(), 0);
     EXPECT_EQ(date->date(), date->minimumDate());
     EXPECT_EQ(derived->text(), QStringLiteral("123"));
     EXPECT_EQ(elsewhere->text(), QStringLiteral("fora do painel"));
