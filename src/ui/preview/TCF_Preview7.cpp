@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -91,8 +92,10 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setZoomMode(QPrintPreviewWidget::FitToWidth);
     layout->addWidget(ppViewer1, 1);
-    if (QGraphicsView* v = view())
+    if (QGraphicsView* v = view()) {
         v->setFocusPolicy(Qt::NoFocus);
+        v->installEventFilter(this);
+    }
 
     L_Status = new QLabel(QStringLiteral("..."), this);
     L_Status->setObjectName(QStringLiteral("L_Status"));
@@ -286,6 +289,8 @@ void TCF_Preview7::contextMenuEvent(QContextMenuEvent* event)
 
 bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == view())
+        keepPlaceAcrossResize();
     if (watched == NumEdit1) {
         switch (event->type()) {
         case QEvent::FocusIn:
@@ -333,6 +338,28 @@ QRect TCF_Preview7::pageRectInView(int page) const
     if (page > pages.size())
         return {};
     return v->mapFromScene(pages[page - 1]->sceneBoundingRect()).boundingRect();
+}
+
+void TCF_Preview7::keepPlaceAcrossResize()
+{
+    // The viewer refits its pages to a new size but keeps its scroll position
+    // in pixels, which at the new scale points elsewhere (a preview opened
+    // maximized showed its first page cut off at the top). The place within
+    // the current page comes back once the viewer has refitted.
+    if (m_placePending || m_pageCount <= 0)
+        return;
+    const int page = CurrentPage();
+    const QRect r = pageRectInView(page);
+    if (!r.isValid() || r.height() <= 0)
+        return;
+    const double place = double(-r.top()) / r.height();
+    m_placePending = true;
+    QTimer::singleShot(0, this, [this, page, place] {
+        m_placePending = false;
+        const QRect now = pageRectInView(page);
+        if (now.isValid())
+            scrollBy(now.top() + qRound(place * now.height()));
+    });
 }
 
 void TCF_Preview7::scrollBy(int dy)

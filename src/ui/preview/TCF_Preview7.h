@@ -80,10 +80,12 @@ private:
     void scrollToPageTop(int page);
     void scrollToPageBottom(int page);
     void scrollBy(int dy);
+    void keepPlaceAcrossResize();
 
     std::unique_ptr<QPrinter> m_printer;
     std::shared_ptr<kel::report::Report> m_report;
     bool m_generated = false;
     int m_generateCount = 0;
     int m_pageCount = 0;
+    bool m_placePending = false;
 };

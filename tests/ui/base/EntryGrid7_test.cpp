@@ -6,6 +6,10 @@
 #include "ui/preview/GridReport.h"
 #include "ui/preview/TCF_Preview7.h"
 #include <QAction>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -293,6 +297,18 @@ TEST(EntryGrid7, PrintPreviewsTheLinkedGridMaximizedAndNotModal)
     EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
     ASSERT_TRUE(activate(*preview));
     EXPECT_TRUE(preview->Generated());
+    // The first page opens at its top (title and captions in view), although
+    // the window grew to its maximized size after the report was laid out.
+    QCoreApplication::processEvents();
+    auto* view = preview->ppViewer1->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QRectF firstPage;
+    for (QGraphicsItem* page : view->scene()->items())
+        if (firstPage.isNull() || page->sceneBoundingRect().top() < firstPage.top())
+            firstPage = page->sceneBoundingRect();
+    const int top = view->mapFromScene(firstPage).boundingRect().top();
+    EXPECT_GE(top, -2);
+    EXPECT_LT(top, view->viewport()->height() / 4);
     // 120 rows do not fit on one page; every row is on some page.
     auto* report = dynamic_cast<kel::report::GridReport*>(preview->report());
     ASSERT_NE(report, nullptr);
