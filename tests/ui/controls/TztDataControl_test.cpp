@@ -283,9 +283,11 @@ TEST_P(CloseQuestion, DecidesWhatHappensToTheChanges)
     EXPECT_EQ(cds().FieldByName(QStringLiteral("NOME")).AsString(),
               c.stored ? QStringLiteral("Ana Paula") : QStringLiteral("Ana"));
     EXPECT_EQ(cds().ChangeCount(), 0);
-    for (const auto& s : dialogs->shown)
-        if (s.kind == QStringLiteral("message"))
+    for (const auto& s : dialogs->shown) {
+        if (s.kind == QStringLiteral("message")) {
             EXPECT_EQ(s.buttons, kel::ui::MsgButtons::YesNoCancel);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CloseQuestion,
