@@ -145,8 +145,9 @@ qint64 Connection::Impl::nextVal(const QString& nameIn)
     }
     sqlite3_reset(seqNext);
     currVals.insert(name, v);
-    if (!sqlite3_get_autocommit(db))
-        seqAdvancedInTx.insert(name, v);
+    // Also outside a transaction: a statement that fails after taking the value
+    // undoes the sequence's row with its own writes.
+    seqAdvancedInTx.insert(name, v);
     return v;
 }
 

@@ -118,7 +118,7 @@ struct Connection::Impl {
     QHash<QString, std::shared_ptr<Fn>> functions;   // upper-case Oracle name
     QHash<QString, HostProcedure> procedures;        // upper-case Oracle name
     QHash<QString, qint64> currVals;                 // upper-case sequence name -> last NEXTVAL of the session
-    QHash<QString, qint64> seqAdvancedInTx;          // values to restore after a rollback
+    QHash<QString, qint64> seqAdvancedInTx;          // values to restore after a rollback or a failed statement
     QSet<void*> queries;                             // live prepared queries (finalised on close)
     std::function<void()> closingHook;
     // Column declared types, for the translator's date inference.

@@ -445,6 +445,9 @@ void Query::Impl::runSql(bool fetch)
         const QString msg = detail::engineMessage(db);
         sqlite3_reset(stmt);
         rows.clear();
+        // The failed statement's own writes are undone, the sequence values it
+        // took included; those stay taken.
+        conn->impl().restoreSequences();
         throw DbError(msg);
     }
     rowsAffected = tr.isSelect ? int(rows.size()) : sqlite3_changes(db);

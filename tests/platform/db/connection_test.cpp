@@ -138,6 +138,23 @@ TEST_F(DbFixture, SequencesAdvanceAndSurviveRollback)
     EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_DEZ")), 20);
 }
 
+// A statement that fails after taking a value undoes its own writes, but the
+// value it took stays taken, inside a transaction and outside one.
+TEST_F(DbFixture, FailedStatementNeverHandsItsSequenceValueOutAgain)
+{
+    c.createSequence(QStringLiteral("TORVA_FIN.SQ_TITULO"), 50);
+    const QString duplicate = QStringLiteral("INSERT INTO TORVA_FIN.TITULO (ID, VALOR) VALUES (1, TORVA_FIN.SQ_TITULO.NEXTVAL)");
+    EXPECT_THROW(c.ExecSQL(duplicate), DbError);
+    EXPECT_EQ(c.currVal(QStringLiteral("TORVA_FIN.SQ_TITULO")), 50);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA_FIN.SQ_TITULO")), 51);
+
+    c.StartTransaction();
+    EXPECT_THROW(c.ExecSQL(duplicate), DbError);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA_FIN.SQ_TITULO")), 53);
+    c.Commit();
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA_FIN.SQ_TITULO")), 54);
+}
+
 TEST_F(DbFixture, CurrvalBeforeNextvalAndUnknownSequencesAreErrorsNamingThem)
 {
     c.createSequence(QStringLiteral("TORVA_FIN.SQ_RETORNO"));
