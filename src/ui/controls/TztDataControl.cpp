@@ -238,7 +238,9 @@ bool TztDataControl::detailMayClose()
 
 bool TztDataControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_formDetail && event->type() == QEvent::Close) {
+    // The event type first: a window being destroyed still sends events
+    // through here, and it is no longer a QDialog to compare with.
+    if (event->type() == QEvent::Close && watched == m_formDetail) {
         // A refused close stays here: the window's own close handling would
         // hide it regardless.
         if (!detailMayClose()) {

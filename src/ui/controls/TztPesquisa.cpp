@@ -201,7 +201,10 @@ void TKelmoranPesquisa::setReturn(QLineEdit* edit)
 
 bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_return)
+    // An edit being destroyed (it loses the focus on the way) is no longer a
+    // QLineEdit: it is not read, and its leaving validates nothing.
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || edit != m_return)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
