@@ -32,7 +32,9 @@ void paintPages(Report& report, QPrinter& printer, int pageCount)
         report.paintPage(i, painter, area);
         painter.restore();
     }
-    painter.end();
+    // The PDF engine writes the file's tail here; a failure means no usable file.
+    if (!painter.end())
+        throw std::runtime_error("Não foi possível concluir a impressão do relatório.");
 }
 
 int printReport(Report& report, QPrinter& printer)
