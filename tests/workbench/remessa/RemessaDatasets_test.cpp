@@ -263,6 +263,88 @@ TEST_F(RemessaDatasets, AccountWithoutComSettingStillGetsDigitStrings)
     }
 }
 
+// The amount columns are texts in every branch (the database refuses a CASE
+// mixing numbers and texts): digit strings for file accounts, the plain number
+// for COM accounts, as a text that reads back as that number.
+TEST_F(RemessaDatasets, ComAmountsAreNumberTextsThatReadBack)
+{
+    struct Caso {
+        QVariant utiliza;
+        const char* valor;
+        const char* moraDiaria;
+        const char* pctMora;
+        const char* desconto;
+        const char* abatimento;   // second row: abatement of 0,50
+    };
+    const Caso casos[] = {
+        {N, "0000000000150", "0000000000000", "0000000000003", "0000000000015", "0000000000050"},
+        {1, "1,5", "0", "0,033", "0,15", "0,5"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.utiliza.toString().toStdString());
+        db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10", {caso.utiliza});
+        Query& q = abreCnab400(kRemessa);
+        ASSERT_EQ(q.RecordCount(), 3);
+        q.First();
+        const std::pair<const char*, const char*> colunas[] = {
+            {"VALOR", caso.valor}, {"VALOR_MORA_DIARIA", caso.moraDiaria}, {"PORCENTAGEM_MORA_DIARIA", caso.pctMora},
+            {"VALOR_DESCONTO", caso.desconto}};
+        for (const auto& [coluna, esperado] : colunas) {
+            EXPECT_EQ(q.FieldByName(QLatin1String(coluna)).DataType(), kel::db::FieldType::String) << coluna;
+            EXPECT_EQ(s(q, coluna), QLatin1String(esperado)) << coluna;
+            EXPECT_DOUBLE_EQ(q.FieldByName(QLatin1String(coluna)).AsFloat(), QString::fromLatin1(esperado).replace(u',', u'.').toDouble())
+                << coluna;
+        }
+        q.Next();
+        EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), QLatin1String(caso.abatimento));
+
+        Query& real = form().Q_ArquivoReal;
+        real.Close();
+        real.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+        real.Open();
+        real.First();
+        EXPECT_EQ(s(real, "VALOR"), QLatin1String(caso.valor));
+        EXPECT_EQ(s(real, "PORCENTAGEM_MORA_DIARIA"), QLatin1String(caso.pctMora));
+        EXPECT_EQ(s(real, "VALOR_DESCONTO"), QLatin1String(caso.desconto));
+    }
+}
+
+// Bank 756 gets the daily percentage as a number rounded to two places (text
+// that reads as that number); the Caixa (104) nosso número takes the account's
+// COM setting with a null counting as 0.
+TEST_F(RemessaDatasets, OtherBanksColumnsOfTheGenericDataset)
+{
+    for (int banco : {756, 104}) {
+        db->ExecSQL("INSERT INTO TORVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (:1, 'Banco')", {banco});
+        db->ExecSQL("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR)"
+                    " SELECT :1, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR FROM TORVA_FIN.INSTRUCAO_BANCO"
+                    " WHERE CODIGO_BANCO = 237",
+                    {banco});
+    }
+    Query& q = abreCnab400(kRemessa, 756);
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();   // 0,033 % a day
+    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_DIARIA"), "0,03");
+    EXPECT_DOUBLE_EQ(q.FieldByName("PORCENTAGEM_MORA_DIARIA").AsFloat(), 0.03);
+    q.Last();    // 1 % a day
+    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_DIARIA"), "1");
+
+    db->registerFunction("TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF", 3, [](Connection&, const QVariantList& a) {
+        return QVariant(QStringLiteral("##") + (a[2].isNull() ? QStringLiteral("nulo") : a[2].toString()));
+    });
+    struct Caso {
+        QVariant utiliza;
+        const char* recebido;
+    };
+    const Caso casos[] = {{N, "0"}, {0, "0"}, {1, "1"}};
+    for (const Caso& caso : casos) {
+        db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10", {caso.utiliza});
+        Query& cef = abreCnab400(kRemessa, 104);
+        cef.First();   // title A: the company prints the boleto
+        EXPECT_EQ(s(cef, "NOSSO_NUMERO"), QLatin1String(caso.recebido)) << caso.utiliza.toString().toStdString();
+    }
+}
+
 TEST_F(RemessaDatasets, EmptyRemittanceOrUnknownBankGivesNoRows)
 {
     EXPECT_EQ(abreCnab400(kRemessaVazia).RecordCount(), 0);
