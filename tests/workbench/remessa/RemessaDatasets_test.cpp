@@ -399,6 +399,51 @@ TEST_F(RemessaDatasets, ItauDatasetHasBlankLedNumberColumns)
     EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
 }
 
+// CEP and CPF/CNPJ columns keep their digits only, whatever was stored with them.
+TEST_F(RemessaDatasets, CepAndDocumentColumnsHoldDigitsOnly)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.CLIENTE SET CEP_COBRANCA = '01.042-001' WHERE CODIGO_CLIENTE = 101");
+    db->ExecSQL("UPDATE TORVA_FIN.CLIENTE SET CGC = 'CNPJ 07.526.557/0001-00' WHERE CODIGO_CLIENTE = 100");
+    db->ExecSQL("UPDATE TORVA_FIS.EMPRESA SET CEP = '04.538 133', CGC = 'CNPJ 12.345.678/0001-95' WHERE CODIGO_EMPRESA = 1");
+    struct Caso {
+        const char* dataset;
+        const char* coluna;
+        int linha;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"qryRemessaCNAB400", "CEP_CLIENTE", 0, "01042001"},
+        {"qryRemessaCNAB400", "CPF_CNPJ_CLIENTE", 2, "07526557000100"},
+        {"qryRemessaCNAB400", "CEP_SACADOR", 0, "04538133"},
+        {"qryRemessaCNAB400", "INSCRICAO_EMPRESA", 0, "12345678000195"},
+        {"qryRemessaCNAB400", "CPF_CNPJ_AVALISTA", 0, "12345678000195"},
+        {"Q_ArquivoReal", "CEP", 0, "01042001"},
+        {"Q_ArquivoReal", "CNPJ", 2, "07526557000100"},
+        {"Q_ArquivoReal", "CNPJ_EMPRESA", 0, "12345678000195"},
+        {"Q_ArquivoItau", "CEP", 0, "01042001"},
+        {"Q_ArquivoItau", "CNPJ", 2, "07526557000100"},
+    };
+    for (const Caso& c : casos) {
+        Query* q = nullptr;
+        if (QLatin1String(c.dataset) == QLatin1String("qryRemessaCNAB400")) {
+            q = &abreCnab400(kRemessa);
+        } else {
+            q = QLatin1String(c.dataset) == QLatin1String("Q_ArquivoReal") ? &form().Q_ArquivoReal : &form().Q_ArquivoItau;
+            q->Close();
+            q->ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+            q->Open();
+        }
+        q->First();
+        for (int i = 0; i < c.linha; ++i)
+            q->Next();
+        EXPECT_EQ(s(*q, c.coluna), QLatin1String(c.esperado)) << c.dataset << " " << c.coluna;
+    }
+    Query& p = form().Q_Parametros;
+    p.ParamByName("EMPRESA").setAsFloat(1);
+    p.Open();
+    EXPECT_EQ(s(p, "CNPJ_CEDENTE"), "12345678000195");
+}
+
 TEST_F(RemessaDatasets, DrawerGuarantorAddressByDocument)
 {
     db->ExecSQL("INSERT INTO TORVA_VEN.ENTIDADE (CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ENDERECO, NUMERO, BAIRRO, CEP)"
