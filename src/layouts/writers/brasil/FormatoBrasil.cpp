@@ -57,7 +57,7 @@ QString instrucaoProtesto(Contexto& c)
 
 Valor contadorLinha()
 {
-    return z(contador(&Contexto::numeroLinha), 6);
+    return z(contador(&Contexto::numeroLinha, QStringLiteral("número da linha")), 6);
 }
 
 } // namespace
@@ -65,7 +65,9 @@ Valor contadorLinha()
 Valor diasProtesto(std::function<Valor(const QString& coluna)> escrito, Valor semDias)
 {
     const Valor dias = escrito(DIAS_PROTESTO);
-    return [dias, semDias = std::move(semDias)](Contexto& c) -> QString {
+    QStringList colunas{CODIGO_INSTRUCAO_COBRANCA, INSTRUCAO_1, DIAS_PROTESTO, QStringLiteral("NUMERO_TITULO")};
+    colunas << semDias.colunas;
+    return calcula(colunas, [dias, semDias = std::move(semDias)](Contexto& c) -> QString {
         if (c.linha.numero(CODIGO_INSTRUCAO_COBRANCA) != 1 || !protestaPelaCarteira(c))
             return semDias(c);
         const qint64 d = c.linha.inteiro(DIAS_PROTESTO);
@@ -73,10 +75,10 @@ Valor diasProtesto(std::function<Valor(const QString& coluna)> escrito, Valor se
             return dias(c);
         c.recusa(QStringLiteral("Dias de Protesto Inválido para a Instrução 01 - Registro de titulos") + u'\r'
                  + QStringLiteral("Título: ")
-                 + TF_ArquivoRemessaDetalhe::RetSpace(upperAZ(c.linha.texto(QStringLiteral("NUMERO_TITULO")).left(10)), 10)
+                 + TF_ArquivoRemessaDetalhe::RetSpace(maiusculas(c.linha.texto(QStringLiteral("NUMERO_TITULO")).left(10)), 10)
                  + u'\r' + QStringLiteral("Dias Protesto informado: ") + c.linha.texto(DIAS_PROTESTO) + u'\r'
                  + QStringLiteral("Dias Protesto Permitido: 0,3,4,5,6 a 30,35,40 e 45"));
-    };
+    }, QStringLiteral("dias de protesto"));
 }
 
 void verificaConvenio(Contexto& c)
@@ -134,15 +136,17 @@ Registro detalhe()
         {85, 3, brancos(3)},
         {88, 1, brancos(1)},
         // carteira prefix
-        {89, 3, se([](Contexto& c) {
-                       const QString carteira = c.linha.texto(QStringLiteral("CARTEIRA_IMPRESSAO"));
-                       return carteira == u"31" || carteira == u"51";
-                   },
+        {89, 3, se(Condicao([](Contexto& c) {
+                                 const QString carteira = c.linha.texto(QStringLiteral("CARTEIRA_IMPRESSAO"));
+                                 return carteira == u"31" || carteira == u"51";
+                             },
+                             {QStringLiteral("CARTEIRA_IMPRESSAO")}, QStringLiteral("CARTEIRA_IMPRESSAO \"31\" ou \"51\"")),
                    lit("SD "), lit("AI "))},
         {92, 3, zp(QStringLiteral("VARIACAO_CARTEIRA"), 3)},
         {95, 1, lit("0")},
         {96, 6, zeros(6)},
-        {102, 5, tipoCobranca},
+        {102, 5, calcula({QStringLiteral("TIPO_COBRANCA"), QStringLiteral("CARTEIRA_IMPRESSAO")}, tipoCobranca,
+                          QStringLiteral("tipo de cobrança"))},
         {107, 2, z(apara(col(QStringLiteral("CARTEIRA_IMPRESSAO"))), 2)},
         {109, 2, zc(CODIGO_INSTRUCAO_COBRANCA, 2)},
         {111, 10, bpu(QStringLiteral("NUMERO_TITULO"), 10)},
@@ -153,7 +157,8 @@ Registro detalhe()
         {148, 2, lit("01")},
         {150, 1, se(comecaComS(QStringLiteral("ACEITE_COBRANCA")), lit("A"), lit("N"))},
         {151, 6, zc(QStringLiteral("DATA_EMISSAO"), 6)},
-        {157, 2, instrucaoProtesto},
+        {157, 2, calcula({CODIGO_INSTRUCAO_COBRANCA, DIAS_PROTESTO, INSTRUCAO_1}, instrucaoProtesto,
+                          QStringLiteral("instrução de protesto"))},
         {159, 2, lit("00")},
         {161, 13, quantia(col(QStringLiteral("VALOR_MORA_DIARIA")), 13)},
         {174, 6, zc(QStringLiteral("DATA_DESCONTO"), 6)},
@@ -178,7 +183,8 @@ Registro detalhe()
 
 Registro multa()
 {
-    const Condicao comMulta = [](Contexto& c) { return c.linha.inteiro(QStringLiteral("PORCENTAGEM_MULTA")) >= 1; };
+    const Condicao comMulta([](Contexto& c) { return c.linha.inteiro(QStringLiteral("PORCENTAGEM_MULTA")) >= 1; },
+                            {QStringLiteral("PORCENTAGEM_MULTA")}, QStringLiteral("PORCENTAGEM_MULTA (inteiro) >= 1"));
     return Registro{QStringLiteral("registro 5"), Papel::Opcional, 400, {
         {1, 1, lit("5")},
         {2, 2, lit("99")},
@@ -208,6 +214,7 @@ Gerador gerador(const Formato& f, const QString& recusaCnab240, const QString& r
     g.itensAceitos = {cnab400};
     g.numeracao = Numeracao::ContadorProprio;
     g.verificacoes = verificaConvenio;
+    g.colunas = {QStringLiteral("CODIGO_EMPRESA_BANCO"), CODIGO_INSTRUCAO_COBRANCA};
     g.header = &f.header;
     g.detalhe = &f.detalhe;
     g.trailer = &f.trailer;

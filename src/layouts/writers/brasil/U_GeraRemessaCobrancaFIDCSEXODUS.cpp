@@ -15,6 +15,11 @@ const QString VALOR_ABATIMENTO = QStringLiteral("VALOR_ABATIMENTO");
 // A title with not only abatement instructions in a discounted portfolio
 // carries discount plus abatement in the discount field. The three columns are
 // read as numbers on every row.
+QStringList colunas()
+{
+    return {VALOR_DESCONTO, VALOR_ABATIMENTO, QStringLiteral("POSSUE_APENAS_INST_ABATIMENTO"), QStringLiteral("TIPO_COBRANCA")};
+}
+
 bool somaDesconto(Contexto& c)
 {
     return c.linha.numero(QStringLiteral("POSSUE_APENAS_INST_ABATIMENTO")) == 0
@@ -23,20 +28,20 @@ bool somaDesconto(Contexto& c)
 
 Valor desconto()
 {
-    return quantia([](Contexto& c) {
+    return quantia(calcula(colunas(), [](Contexto& c) {
         const double d = c.linha.numero(VALOR_DESCONTO);
         const double a = c.linha.numero(VALOR_ABATIMENTO);
         return kel::text::FloatToStr(somaDesconto(c) ? d + a : d);
-    }, 13);
+    }, QStringLiteral("desconto pela regra")), 13);
 }
 
 Valor abatimento()
 {
-    return quantia([](Contexto& c) {
+    return quantia(calcula(colunas(), [](Contexto& c) {
         c.linha.numero(VALOR_DESCONTO);
         const double a = c.linha.numero(VALOR_ABATIMENTO);
         return kel::text::FloatToStr(somaDesconto(c) ? 0 : a);
-    }, 13);
+    }, QStringLiteral("abatimento pela regra")), 13);
 }
 
 } // namespace

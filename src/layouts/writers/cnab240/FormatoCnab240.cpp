@@ -8,6 +8,8 @@ using namespace kel::remessa::notacao;
 
 namespace {
 
+const QString kBanco = QStringLiteral("CODIGO_BANCO_REMESSA");
+
 // The second character of an inscription type ("01"/"02"), zeros 1.
 Valor segundoCaractere(const QString& coluna)
 {
@@ -17,13 +19,16 @@ Valor segundoCaractere(const QString& coluna)
 // Chooses by the bank of the row at hand.
 Valor porBanco(const Banco& banco, qint64 numero, Valor sim, Valor nao)
 {
-    return se([banco, numero](Contexto& c) { return banco(c) == numero; }, std::move(sim), std::move(nao));
+    return se(Condicao([banco, numero](Contexto& c) { return banco(c) == numero; }, {kBanco},
+                       QStringLiteral("banco = %1").arg(numero)),
+              std::move(sim), std::move(nao));
 }
 
 // Agreement field: blanks for banks 756 and 341, else the agreement code.
 Valor convenio(const Banco& banco)
 {
-    return se([banco](Contexto& c) { const qint64 b = banco(c); return b == 756 || b == 341; },
+    return se(Condicao([banco](Contexto& c) { const qint64 b = banco(c); return b == 756 || b == 341; }, {kBanco},
+                       QStringLiteral("banco 756 ou 341")),
               brancos(20), bc(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"), 20));
 }
 
@@ -33,7 +38,7 @@ Valor blocoConta(const Banco& banco, const QString& fecho)
 {
     const Valor itau = junta({lit("0"), zp(QStringLiteral("PREFIXO_AGENCIA"), 4), brancos(1), lit("0000000"),
                               zp(QStringLiteral("CONTA_CORRENTE"), 5), brancos(1), lit(fecho)});
-    return se([](Contexto& c) { return c.item == cnab400; }, zc(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"), 20),
+    return se(Condicao([](Contexto& c) { return c.item == cnab400; }, {}, QStringLiteral("item 1")), zc(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"), 20),
               porBanco(banco, 341, itau, agenciaConta(fecho)));
 }
 
@@ -44,7 +49,7 @@ std::vector<Campo> inicioSegmento(const Valor& codigoBanco, const QString& segme
         {1, 3, codigoBanco},
         {4, 4, lit("0001")},
         {8, 1, lit("3")},
-        {9, 5, z(contador(&Contexto::segmento), 5)},
+        {9, 5, z(contador(&Contexto::segmento, QStringLiteral("número do segmento")), 5)},
         {14, 1, lit(segmento)},
         {15, 1, brancos(1)},
         {16, 2, zc(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), 2)},
@@ -122,13 +127,14 @@ Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
 
     // Sicoob's nosso número: number, instalment "01", modality, form "4", 5 blanks.
     const Valor nossoNumeroSicoob = junta({zpu(QStringLiteral("NOSSO_NUMERO"), 10), lit("01"),
-                                           se(igual(QStringLiteral("TIPO_COBRANCA"), 1), lit("03"), lit("01")), lit("4"),
+                                           se(numeroIgual(QStringLiteral("TIPO_COBRANCA"), 1), lit("03"), lit("01")), lit("4"),
                                            brancos(5)});
     const Valor nossoNumero = porBanco(banco, 756, nossoNumeroSicoob,
-        se([banco](Contexto& c) { return banco(c) == 1 && c.item == cnab240Febraban; },
+        se(Condicao([banco](Contexto& c) { return banco(c) == 1 && c.item == cnab240Febraban; }, {kBanco},
+                    QStringLiteral("banco 1 e item 0")),
            b(upper(primeiros(col(QStringLiteral("NOSSO_NUMERO")), 17)), 20), brancos(20)));
     // who issues and who distributes the boleto: "1" the bank, "2" the company
-    const Valor emissao = se(igual(QStringLiteral("IMPRIME_BOLETO"), 0), lit("11"), lit("22"));
+    const Valor emissao = se(numeroIgual(QStringLiteral("IMPRIME_BOLETO"), 0), lit("11"), lit("22"));
 
     Registro segmentoP = registro(QStringLiteral("segmento P"), Papel::Segmento, inicioSegmento(codigoBanco, QStringLiteral("P")), {
         {18, 20, blocoConta(banco, QStringLiteral(" "))},
@@ -172,7 +178,7 @@ Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
         {129, 8, zc(QStringLiteral("CEP_CLIENTE"), 8)},
         {137, 15, texto(QStringLiteral("CIDADE_CLIENTE"), 15)},
         {152, 2, texto(QStringLiteral("UF_CLIENTE"), 2)},
-        {154, 56, se([](Contexto& c) { return c.linha.inteiro(QStringLiteral("IMPRIME_SACADOR_AVALISTA")) == 1; }, sacador, brancos(56))},
+        {154, 56, se(flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA")), sacador, brancos(56))},
         {210, 3, itau(lit("000"), zc(QStringLiteral("BANCO_CORRESPONDENTE"), 3))},
         {213, 20, itau(brancos(20), zpu(QStringLiteral("NOSSO_NUMERO_BCOCORRESPONDENTE"), 20))},
         {233, 8, brancos(8)},
@@ -206,7 +212,7 @@ Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
         {4, 4, lit("0001")},
         {8, 1, lit("5")},
         {9, 9, brancos(9)},
-        {18, 6, z(contador(&Contexto::linhasLote), 6)},
+        {18, 6, z(contador(&Contexto::linhasLote, QStringLiteral("registros do lote")), 6)},
         {24, 92, totais},
         {116, 125, brancos(125)},
     }};
@@ -218,7 +224,7 @@ Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
         {9, 9, brancos(9)},
         {18, 6, lit("000001")},
         // the records of the file counted so far, plus this one
-        {24, 6, z(contador(&Contexto::numeroLinha), 6)},
+        {24, 6, z(contador(&Contexto::numeroLinha, QStringLiteral("registros do arquivo")), 6)},
         {30, 6, zeros(6)},
         {36, 205, brancos(205)},
     }};
@@ -253,6 +259,7 @@ Gerador gerador(const Formato& f)
     g.recusaOutros = kRecusaBancoInformado;
     g.itensAceitos = {cnab240Febraban, cnab400};
     g.numeracao = Numeracao::Cnab240;
+    g.colunas = {kBanco};
     g.cabecalho = [&f](Contexto&, Escritor& e) { cabecalho(f, e); };
     g.detalhes = [&f](Contexto&, Escritor& e) { segmentos(f, e); };
     g.rodape = [&f](Contexto&, Escritor& e) { rodape(f, e); };

@@ -26,54 +26,53 @@ inline Valor bpu(const QString& coluna, int n) { return retSpace(upper(primeiros
 inline Valor texto(const QString& coluna, int n) { return limpa(bpu(coluna, n)); }
 
 // The value's characters from position `de` (1-based), at most n of them.
-inline Valor trecho(Valor v, int de, int n)
+inline Valor trecho(const Valor& v, int de, int n)
 {
-    return [v = std::move(v), de, n](Contexto& c) { return v(c).mid(de - 1, n); };
+    auto f = v.funcao;
+    return Valor([f, de, n](Contexto& c) { return f(c).mid(de - 1, n); }, v.colunas,
+                 QStringLiteral("trecho(%1, %2, %3)").arg(v.descricao).arg(de).arg(n), v.maiusculo);
 }
 // The last n characters (the whole text when shorter).
-inline Valor ultimos(Valor v, int n)
+inline Valor ultimos(const Valor& v, int n)
 {
-    return [v = std::move(v), n](Contexto& c) { return v(c).right(n); };
+    auto f = v.funcao;
+    return Valor([f, n](Contexto& c) { return f(c).right(n); }, v.colunas,
+                 QStringLiteral("últimos(%1, %2)").arg(v.descricao).arg(n), v.maiusculo);
 }
 
-// A condition on the current row.
-using Condicao = std::function<bool(Contexto&)>;
-// The column read as a number is above zero / equals x.
-inline Condicao positivo(const QString& coluna)
+// The column read as a number equals x.
+inline Condicao numeroIgual(const QString& coluna, double x)
 {
-    return [coluna](Contexto& c) { return c.linha.numero(coluna) > 0; };
+    return Condicao([coluna, x](Contexto& c) { return c.linha.numero(coluna) == x; }, {coluna},
+                    QStringLiteral("%1 = %2").arg(coluna, kel::text::FloatToStr(x)));
 }
-inline Condicao igual(const QString& coluna, double x)
-{
-    return [coluna, x](Contexto& c) { return c.linha.numero(coluna) == x; };
-}
-// The column's text is exactly t.
-inline Condicao textoIgual(const QString& coluna, const QString& t)
-{
-    return [coluna, t](Contexto& c) { return c.linha.texto(coluna) == t; };
-}
-
 // The column's first character, upper-cased, is "S" (acceptance flags).
 inline Condicao comecaComS(const QString& coluna)
 {
-    return [coluna](Contexto& c) { return upperAZ(c.linha.texto(coluna).left(1)) == u"S"; };
+    return Condicao([coluna](Contexto& c) { return maiusculas(c.linha.texto(coluna).left(1)) == u"S"; }, {coluna},
+                    QStringLiteral("primeiro de %1 = \"S\"").arg(coluna));
 }
 
 // The column read as a number, in its shortest decimal form ("02" gives "2").
 inline Valor numeroCurto(const QString& coluna)
 {
-    return [coluna](Contexto& c) { return kel::text::FloatToStr(c.linha.numero(coluna)); };
+    return calcula({coluna}, [coluna](Contexto& c) { return kel::text::FloatToStr(c.linha.numero(coluna)); },
+                   QStringLiteral("número(%1)").arg(coluna));
 }
 // FormatFloat(mascara, the column read as a number times fator).
 inline Valor formata(const QString& mascara, const QString& coluna, double fator)
 {
-    return [mascara, coluna, fator](Contexto& c) { return kel::text::FormatFloat(mascara, c.linha.numero(coluna) * fator); };
+    return calcula({coluna},
+                   [mascara, coluna, fator](Contexto& c) {
+                       return kel::text::FormatFloat(mascara, c.linha.numero(coluna) * fator);
+                   },
+                   QStringLiteral("FormatFloat(\"%1\", %2 × %3)").arg(mascara, coluna, kel::text::FloatToStr(fator)));
 }
 
 // A counter of the run as decimal digits (for zeros n).
-inline Valor contador(int Contexto::*membro)
+inline Valor contador(int Contexto::*membro, const QString& descricao)
 {
-    return [membro](Contexto& c) { return QString::number(c.*membro); };
+    return Valor([membro](Contexto& c) { return QString::number(c.*membro); }, {}, descricao);
 }
 
 } // namespace kel::remessa::notacao

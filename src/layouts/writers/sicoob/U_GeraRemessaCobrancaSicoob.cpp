@@ -12,7 +12,7 @@ namespace {
 
 // An account may remit in the name of its drawer-guarantor: TIPO_CNPJ_REMESSA
 // exactly "S" (no trimming, no case folding).
-const Condicao emNomeDoSacador = textoIgual(QStringLiteral("TIPO_CNPJ_REMESSA"), QStringLiteral("S"));
+const Condicao emNomeDoSacador = igual(QStringLiteral("TIPO_CNPJ_REMESSA"), QStringLiteral("S"));
 
 Valor remetente(const QString& doSacador, const QString& daEmpresa, const std::function<Valor(const QString&)>& forma)
 {
@@ -71,7 +71,7 @@ cnab240::Formato formato240()
     });
     f.segmentoQ = substitui(f.segmentoQ, {
         {34, 40, texto(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 40)},
-        {213, 20, se(textoIgual(QStringLiteral("NOSSO_NUMERO_BCOCORRESPONDENTE"), QString()), brancos(20),
+        {213, 20, se(igual(QStringLiteral("NOSSO_NUMERO_BCOCORRESPONDENTE"), QString()), brancos(20),
                      zpu(QStringLiteral("NOSSO_NUMERO_BCOCORRESPONDENTE"), 20))},
     });
     f.segmentoR = substitui(f.segmentoR, {
@@ -169,20 +169,19 @@ struct Formato400 {
         {1, 1, lit("9")},
         {2, 193, brancos(193)},
         // the fixed boleto messages when the portfolio's two instructions are both "01"
-        {195, 200, se([](Contexto& c) {
-                         return c.linha.texto(QStringLiteral("INSTRUCAO_1")) == u"01"
-                             && c.linha.texto(QStringLiteral("INSTRUCAO_2")) == u"01";
-                     },
+        {195, 200, se(Condicao([](Contexto& c) {
+                                  return c.linha.texto(QStringLiteral("INSTRUCAO_1")) == u"01"
+                                      && c.linha.texto(QStringLiteral("INSTRUCAO_2")) == u"01";
+                              },
+                              {QStringLiteral("INSTRUCAO_1"), QStringLiteral("INSTRUCAO_2")},
+                              QStringLiteral("INSTRUCAO_1 = INSTRUCAO_2 = \"01\"")),
                       junta({b(lit(QStringLiteral("Após vencimento cobrar multa de 2% e")), 40),
                              b(lit(QStringLiteral("Juros de mora de 0,3% ao dia")), 40), brancos(120)}),
                       brancos(200))},
         {395, 6, zc(QStringLiteral("TOTAL_LINHAS"), 6)},
     }};
 
-    static Condicao sacadorNoBoleto()
-    {
-        return [](Contexto& c) { return c.linha.inteiro(QStringLiteral("IMPRIME_SACADOR_AVALISTA")) == 1; };
-    }
+    static Condicao sacadorNoBoleto() { return flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA")); }
 };
 
 } // namespace

@@ -13,9 +13,9 @@ namespace {
 // The template printed on Caixa's boletos is the one of Caixa's own bank row.
 constexpr int kBanco = 104;
 
-const Condicao registrada = igual(QStringLiteral("COBRANCA_REGISTRADA"), 1);
-const Condicao empresaImprime = igual(QStringLiteral("IMPRIME_BOLETO"), 1);
-const Condicao protesta = igual(QStringLiteral("PROTESTAR"), 1);
+const Condicao registrada = numeroIgual(QStringLiteral("COBRANCA_REGISTRADA"), 1);
+const Condicao empresaImprime = numeroIgual(QStringLiteral("IMPRIME_BOLETO"), 1);
+const Condicao protesta = numeroIgual(QStringLiteral("PROTESTAR"), 1);
 
 // Nosso número block (17): who prints and whether the collection is registered.
 Valor nossoNumero()
@@ -39,7 +39,7 @@ QString seisFatias(Contexto& c)
 
 Valor contadorLinha()
 {
-    return z(contador(&Contexto::numeroLinha), 6);
+    return z(contador(&Contexto::numeroLinha, QStringLiteral("número da linha")), 6);
 }
 
 std::vector<Campo> identificacao()
@@ -131,7 +131,7 @@ Formato Formato::de()
         {109, 2, zc(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), 2)},
         {111, 29, brancos(29)},
         {140, 3, lit("104")},
-        {143, 240, seisFatias},
+        {143, 240, calcula({QStringLiteral("CHAVE"), QStringLiteral("VALOR_ABATIMENTO")}, seisFatias, QStringLiteral("observação em 6 × 40"))},
         {383, 12, brancos(12)},
         {395, 6, contadorLinha()},
     });
@@ -152,6 +152,7 @@ Gerador gerador(const Formato& f)
     g.recusaOutros = recusaLayoutPara(QStringLiteral("o Banco Caixa"));
     g.itensAceitos = {cnab400};
     g.numeracao = Numeracao::ContadorProprio;
+    g.colunas = {QStringLiteral("IMPRIME_BOLETO")};
     g.header = &f.header;
     g.detalhe = &f.detalhe;
     g.trailer = &f.trailer;

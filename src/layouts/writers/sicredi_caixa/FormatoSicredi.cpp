@@ -12,16 +12,13 @@ namespace {
 
 constexpr int kBanco = 748;
 
-const Condicao registrada = igual(QStringLiteral("COBRANCA_REGISTRADA"), 1);
-const Condicao empresaImprime = igual(QStringLiteral("IMPRIME_BOLETO"), 1);
-bool comSacador(Contexto& c)
-{
-    return c.linha.inteiro(QStringLiteral("IMPRIME_SACADOR_AVALISTA")) == 1;
-}
+const Condicao registrada = numeroIgual(QStringLiteral("COBRANCA_REGISTRADA"), 1);
+const Condicao empresaImprime = numeroIgual(QStringLiteral("IMPRIME_BOLETO"), 1);
+const Condicao comSacador = flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA"));
 
 Valor contadorLinha()
 {
-    return z(contador(&Contexto::numeroLinha), 6);
+    return z(contador(&Contexto::numeroLinha, QStringLiteral("número da linha")), 6);
 }
 
 // The title number from its second character, 10 characters, zeros 10.
@@ -82,7 +79,7 @@ Formato Formato::de(bool v1)
     const Valor codigoCliente = v1 ? z(ultimos(col(QStringLiteral("CODIGO_CLIENTE")), 5), 5)
                                    : zc(QStringLiteral("CODIGO_CLIENTE"), 5);
     const Valor inscricaoSacador = v1
-        ? se(textoIgual(QStringLiteral("INSCRICAO_EMPRESA_SACADOR"), QString()), zc(QStringLiteral("INSCRICAO_EMPRESA"), 14),
+        ? se(igual(QStringLiteral("INSCRICAO_EMPRESA_SACADOR"), QString()), zc(QStringLiteral("INSCRICAO_EMPRESA"), 14),
              zc(QStringLiteral("INSCRICAO_EMPRESA_SACADOR"), 14))
         : zc(QStringLiteral("INSCRICAO_EMPRESA"), 14);
 
@@ -129,7 +126,7 @@ Formato Formato::de(bool v1)
         {150, 1, se(registrada, bc(QStringLiteral("ACEITE_COBRANCA"), 1), brancos(1))},
         {151, 6, zc(QStringLiteral("DATA_EMISSAO"), 6)},
         {157, 4, se(registrada,
-                    junta({se(igual(QStringLiteral("PROTESTAR"), 1), lit("06"), lit("00")), zc(QStringLiteral("DIAS_PROTESTO"), 2)}),
+                    junta({se(numeroIgual(QStringLiteral("PROTESTAR"), 1), lit("06"), lit("00")), zc(QStringLiteral("DIAS_PROTESTO"), 2)}),
                     brancos(4))},
         {161, 13, quantia(col(QStringLiteral("VALOR_MORA_DIARIA")), 13)},
         {174, 6, zc(QStringLiteral("DATA_DESCONTO"), 6)},
@@ -158,7 +155,8 @@ Formato Formato::de(bool v1)
         {1, 1, lit("2")},
         {2, 11, brancos(11)},
         {13, 9, nossoNumero9()},
-        {22, 320, v1 ? Valor(quatroLinhas) : Valor(quatroFatias)},
+        {22, 320, calcula({QStringLiteral("CHAVE"), QStringLiteral("VALOR_ABATIMENTO")}, v1 ? Valor::Funcao(quatroLinhas) : Valor::Funcao(quatroFatias),
+                           v1 ? QStringLiteral("observação em até 4 linhas de 80") : QStringLiteral("observação em 4 × 80"))},
         {342, 10, zp(QStringLiteral("NUMERO_TITULO"), 10)},
         {352, 43, brancos(43)},
         {395, 6, contadorLinha()},
@@ -212,6 +210,7 @@ Gerador gerador(const Formato& f)
     g.recusaOutros = recusaLayoutPara(QStringLiteral("o Banco Santander Banespa"));
     g.itensAceitos = {cnab400};
     g.numeracao = Numeracao::ContadorProprio;
+    g.colunas = {QStringLiteral("IMPRIME_BOLETO"), QStringLiteral("IMPRIME_SACADOR_AVALISTA"), QStringLiteral("VALOR_DESCONTO")};
     g.header = &f.header;
     g.detalhe = &f.detalhe;
     g.trailer = &f.trailer;
