@@ -2,7 +2,11 @@
 // engine would give another answer without a word, the layer converts as the
 // host does or refuses with the host's error.
 #include "DbFixture.h"
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
+#include <string>
+#include "platform/text/Format.h"
 
 using namespace kel::db;
 
@@ -55,4 +59,85 @@ TEST_F(DbFixture, CaseWithResultsOfOneTypeRuns)
               QStringLiteral("15/03/2025"));
     EXPECT_EQ(scalarText(QStringLiteral("SELECT CASE WHEN 'a' = 'a' THEN 1 ELSE ID END FROM TORVA_FIN.TITULO WHERE ID = 2")),
               QStringLiteral("1"));
+}
+
+namespace {
+
+// The process runs in the zone of Brasília for the test, where a
+// daylight-saving start skipped the local midnight (1985-2018).
+class SaoPauloZone : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TZ");
+        m_hadZone = old != nullptr;
+        m_oldZone = old ? old : "";
+        setenv("TZ", "America/Sao_Paulo", 1);
+        tzset();
+        DbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_hadZone)
+            setenv("TZ", m_oldZone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_hadZone = false;
+    std::string m_oldZone;
+};
+
+} // namespace
+
+TEST_F(SaoPauloZone, DaylightSavingStartDaysRoundTrip)
+{
+    QList<QDate> dias;
+    for (QDate d(1985, 1, 1); d < QDate(2019, 1, 1); d = d.addDays(1)) {
+        const QDateTime local(d, QTime(0, 0));
+        if (!local.isValid() || local.time() != QTime(0, 0))
+            dias << d;
+    }
+    ASSERT_GE(dias.size(), 30) << "the zone is not in force";
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.DIAS (N NUMBER(6), D DATE, TEXTO VARCHAR2(10))"));
+    Query ins(&c);
+    ins.setSQL(QStringLiteral("INSERT INTO TORVA.DIAS (N, D, TEXTO) VALUES (:N, :D, :T)"));
+    for (int i = 0; i < dias.size(); ++i) {
+        ins.ParamByName(QStringLiteral("N")).setAsInteger(i);
+        if (i % 2)
+            ins.ParamByName(QStringLiteral("D")).setAsDate(dias[i]);
+        else
+            ins.ParamByName(QStringLiteral("D")).setAsDateTime(kel::text::MakeDateTime(dias[i]));
+        ins.ParamByName(QStringLiteral("T")).setAsString(dias[i].toString(QStringLiteral("dd/MM/yyyy")));
+        ins.ExecSQL();
+    }
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT N, D, TRUNC(D) AS DIA, TO_CHAR(D, 'DD/MM/YYYY HH24:MI:SS') AS TEXTO_D,"
+                            " TO_DATE(TEXTO, 'DD/MM/YYYY') AS LIDA, TO_CHAR(TO_DATE(TEXTO, 'DD/MM/YYYY')) AS TEXTO_LIDA,"
+                            " ROUND(D + 0.25) AS ARREDONDADA, TO_DATE(TEXTO, 'DD/MM/YYYY') - D AS DIFERENCA"
+                            " FROM TORVA.DIAS ORDER BY N"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), dias.size());
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QDate d = dias[q.FieldByName(QStringLiteral("N")).AsInteger()];
+        const QString texto = d.toString(QStringLiteral("dd/MM/yyyy"));
+        SCOPED_TRACE(texto.toStdString());
+        for (const char* coluna : {"D", "DIA", "LIDA", "ARREDONDADA"}) {
+            const Field& f = q.FieldByName(QLatin1String(coluna));
+            ASSERT_FALSE(f.IsNull()) << coluna;
+            EXPECT_EQ(f.AsDateTime().date(), d) << coluna;
+            EXPECT_EQ(f.AsDateTime().time(), QTime(0, 0)) << coluna;
+            EXPECT_EQ(f.AsString(), texto) << coluna;
+        }
+        EXPECT_EQ(q.FieldByName(QStringLiteral("TEXTO_D")).AsString(), texto + QStringLiteral(" 00:00:00"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("TEXTO_LIDA")).AsString(), texto);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("DIFERENCA")).AsFloat(), 0.0);
+    }
+    // The server clock on such a day.
+    now = QDateTime(dias.last(), QTime(12, 0));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT TO_CHAR(TRUNC(SYSDATE), 'DD/MM/YYYY HH24:MI') FROM DUAL")),
+              dias.last().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00"));
+    EXPECT_EQ(kel::text::StrToDateTime(dias.last().toString(QStringLiteral("dd/MM/yyyy"))).date(), dias.last());
 }
