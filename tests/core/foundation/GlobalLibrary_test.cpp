@@ -72,7 +72,7 @@ TEST_F(AfterConnectTest, WrongRolePasswordStopsBeforeTheOtherStepsAndCloses)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("TORVA_USER"))) << why.toStdString();
     EXPECT_FALSE(why.contains(QStringLiteral("WRONGPASSWORD123"))) << why.toStdString();
-    EXPECT_FALSE(why.contains(QString::fromLatin1(hostdb::kDemoRolePassword)));
+    EXPECT_FALSE(why.contains(hostdb::demoRolePassword()));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(Global_Library->DBXConnection.Connected());
 }
@@ -143,7 +143,7 @@ TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
     EnvGuard noSettings("KELMORAN_SETTINGS", QByteArray());
     QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("[database]\nrole_password=") + hostdb::kDemoRolePassword + "\n");
+    ini.write(QByteArray("[database]\nrole_password=") + hostdb::demoRolePassword().toLatin1() + "\n");
     ini.close();
     EXPECT_EQ(failureOfConnect(), QString());
     EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));
