@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -68,8 +69,8 @@ inline QDateTime toDate(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    return QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy"));
+        return kel::text::MakeDateTime(v.toDate());
+    return kel::text::MakeDateTime(QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy")));
 }
 
 inline QString digitsOnly(const QString& s)

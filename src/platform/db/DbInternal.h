@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/DataSet.h"
+#include "platform/text/Format.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>

@@ -457,39 +457,39 @@ QDateTime truncDate(const QDateTime& dt, const QString& fmtIn, bool round, bool*
     *ok = true;
     if (f == u"DD" || f == u"DDD" || f == u"J") {
         if (round && t.hour() >= 12)
-            return QDateTime(d.addDays(1), QTime(0, 0));
-        return QDateTime(d, QTime(0, 0));
+            return kel::text::MakeDateTime(d.addDays(1), QTime(0, 0));
+        return kel::text::MakeDateTime(d, QTime(0, 0));
     }
     if (f == u"MM" || f == u"MON" || f == u"MONTH" || f == u"RM") {
         QDate first(d.year(), d.month(), 1);
         if (round && d.day() >= 16)
             first = first.addMonths(1);
-        return QDateTime(first, QTime(0, 0));
+        return kel::text::MakeDateTime(first, QTime(0, 0));
     }
     if (f == u"YYYY" || f == u"YYY" || f == u"YY" || f == u"Y" || f == u"YEAR" || f == u"SYYYY" || f == u"RRRR" || f == u"RR") {
         QDate first(d.year(), 1, 1);
         if (round && d.month() >= 7)
             first = first.addYears(1);
-        return QDateTime(first, QTime(0, 0));
+        return kel::text::MakeDateTime(first, QTime(0, 0));
     }
     if (f == u"Q") {
         QDate first(d.year(), (d.month() - 1) / 3 * 3 + 1, 1);
-        return QDateTime(first, QTime(0, 0));
+        return kel::text::MakeDateTime(first, QTime(0, 0));
     }
     if (f == u"HH" || f == u"HH24" || f == u"HH12") {
-        QDateTime r(d, QTime(t.hour(), 0));
+        QDateTime r = kel::text::MakeDateTime(d, QTime(t.hour(), 0));
         if (round && t.minute() >= 30)
             r = r.addSecs(3600);
         return r;
     }
     if (f == u"MI") {
-        QDateTime r(d, QTime(t.hour(), t.minute()));
+        QDateTime r = kel::text::MakeDateTime(d, QTime(t.hour(), t.minute()));
         if (round && t.second() >= 30)
             r = r.addSecs(60);
         return r;
     }
     if (f == u"D" || f == u"DY" || f == u"DAY")
-        return QDateTime(d.addDays(-(d.dayOfWeek() % 7)), QTime(0, 0));
+        return kel::text::MakeDateTime(d.addDays(-(d.dayOfWeek() % 7)), QTime(0, 0));
     *ok = false;
     return {};
 }
@@ -567,7 +567,7 @@ FN(fnAddMonths)
     QDate r = d.addMonths(int(std::trunc(n)));   // Qt keeps the day or takes the month's last
     if (d.day() == d.daysInMonth())
         r = QDate(r.year(), r.month(), r.daysInMonth());
-    resultDate(ctx, QDateTime(r, dt.time()));
+    resultDate(ctx, kel::text::MakeDateTime(r, dt.time()));
 }
 
 FN(fnLastDay)
@@ -579,7 +579,7 @@ FN(fnLastDay)
         return;
     }
     const QDate d = dt.date();
-    resultDate(ctx, QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time()));
+    resultDate(ctx, kel::text::MakeDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time()));
 }
 
 FN(fnNextDay)
@@ -819,7 +819,7 @@ FN(fnDateLiteral)
         resultError(ctx, QStringLiteral("ORA-01861: literal de data inválido ('%1')").arg(text(argv[0])));
         return;
     }
-    resultDate(ctx, QDateTime(d, QTime(0, 0)));
+    resultDate(ctx, kel::text::MakeDateTime(d, QTime(0, 0)));
 }
 
 struct Def {
@@ -962,7 +962,7 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         resultDate(ctx, r.toDateTime());
         return;
     case QMetaType::QDate:
-        resultDate(ctx, QDateTime(r.toDate(), QTime(0, 0)));
+        resultDate(ctx, kel::text::MakeDateTime(r.toDate(), QTime(0, 0)));
         return;
     case QMetaType::Bool:
     case QMetaType::Int:

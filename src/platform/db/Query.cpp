@@ -82,7 +82,7 @@ void Param::setAsDateTime(const QDateTime& v)
 void Param::setAsDate(const QDate& v)
 {
     DataType = FieldType::DateTime;
-    m_value = v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant();
+    m_value = v.isValid() ? QVariant(kel::text::MakeDateTime(v)) : QVariant();
     m_bound = true;
 }
 
@@ -203,13 +203,13 @@ QVariant convertCell(const QVariant& v, FieldType type)
             return QVariant(detail::fromJulian(v.toDouble()));
         if (id == QMetaType::QString) {
             const QString s = v.toString();
-            QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+            QDateTime dt = kel::text::WithoutZone(QDateTime::fromString(s, Qt::ISODate));
             if (!dt.isValid())
-                dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                dt = kel::text::WithoutZone(QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             if (!dt.isValid()) {
                 const QDate d = QDate::fromString(s, Qt::ISODate);
                 if (d.isValid())
-                    dt = QDateTime(d, QTime(0, 0));
+                    dt = kel::text::MakeDateTime(d);
             }
             return dt.isValid() ? QVariant(dt) : v;
         }
@@ -494,7 +494,7 @@ QVariant Query::Impl::procArg(int idx, bool* bound) const
     case QMetaType::Float:
         return QVariant(v.toDouble());
     case QMetaType::QDate:
-        return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        return QVariant(kel::text::MakeDateTime(v.toDate()));
     case QMetaType::QString:
         return v.toString().isEmpty() ? QVariant() : v;
     default:

@@ -273,11 +273,25 @@ qint64 StrToInt(const QString& s)
 // ---------------------------------------------------------------------------
 // Dates
 
+QDateTime MakeDateTime(const QDate& d, const QTime& t)
+{
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t, Qt::UTC);
+}
+
+QDateTime WithoutZone(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::UTC)
+        return dt;
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
 QString DateToStr(const QDate& d)
 {
     if (!d.isValid())
         return QString();
-    return FormatDateTime(settings().shortDateFormat, QDateTime(d, QTime(0, 0)));
+    return FormatDateTime(settings().shortDateFormat, MakeDateTime(d));
 }
 
 QString DateTimeToStr(const QDateTime& dt)
@@ -449,7 +463,7 @@ bool TryStrToDateTime(const QString& s, QDateTime& out)
         ++i;
     if (i != s.size())
         return false;
-    out = QDateTime(d, t);
+    out = MakeDateTime(d, t);
     return true;
 }
 
