@@ -1,5 +1,4 @@
 #include "layouts/writers/bradesco/MembrosBradesco.h"
-#include "layouts/writers/bradesco/ShimFrame.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <stdexcept>
 
@@ -9,13 +8,16 @@ using namespace kel::remessa::campos;
 
 namespace {
 
+const QString CPF_CNPJ_AVALISTA = QStringLiteral("CPF_CNPJ_AVALISTA");
+const QString NOTA_SAIDA = QStringLiteral("NOTA_SAIDA");
+
 // The drawer-guarantor's address: the lookup's columns joined as they come,
 // on its first row; empty when it finds none.
 QString enderecoAvalista(Contexto& c)
 {
     kel::db::Query& q = c.form.Q_BradescoRegistro7;
     q.Close();
-    q.ParamByName(QStringLiteral("CNPJ")).setAsString(c.linha.texto(QStringLiteral("CPF_CNPJ_AVALISTA")));
+    q.ParamByName(QStringLiteral("CNPJ")).setAsString(c.linha.texto(CPF_CNPJ_AVALISTA));
     q.Open();
     if (q.Eof())
         return QString();
@@ -27,7 +29,7 @@ QString enderecoAvalista(Contexto& c)
 
 bool temNota(Contexto& c)
 {
-    return !c.linha.dataset().FieldByName(QStringLiteral("NOTA_SAIDA")).IsNull();
+    return !c.linha.dataset().FieldByName(NOTA_SAIDA).IsNull();
 }
 
 } // namespace
@@ -52,11 +54,14 @@ Registro registro7(const Registro& detalhe)
 
 Gerador comRegistro7(Gerador g, const Formato& f, const Registro& r7)
 {
-    g.valoresUnicos = [antes = g.valoresUnicos](Contexto& c) {
+    const Valor id7 = junta({fcN(col("CARTEIRA_IMPRESSAO"), 3), fcN(col("PREFIXO_AGENCIA"), 5),
+                             fcN(col("CONTA_CORRENTE"), 7), fcN(col("DIGITO_CONTA_CORRENTE"), 1)});
+    g.colunas += id7.colunas;
+    g.colunas += CPF_CNPJ_AVALISTA;
+    g.valoresUnicos = [antes = g.valoresUnicos, id7](Contexto& c) {
         if (antes)
             antes(c);
-        c.valores[kIdRegistro7] = junta({fcN(col("CARTEIRA_IMPRESSAO"), 3), fcN(col("PREFIXO_AGENCIA"), 5),
-                                         fcN(col("CONTA_CORRENTE"), 7), fcN(col("DIGITO_CONTA_CORRENTE"), 1)})(c);
+        c.valores[kIdRegistro7] = id7(c);
         c.valores[kEnderecoAvalista] = enderecoAvalista(c);
     };
     g.detalhes = [&f, &r7](Contexto& c, Escritor& e) {
@@ -101,6 +106,7 @@ Gerador comRegistroNota(Gerador g, const Formato& f, const Registro& nota)
         if (!com444 && temNota(c))
             e.escreve(nota);
     };
+    g.colunas += NOTA_SAIDA;
     g.extras.push_back(&nota);
     return g;
 }
@@ -131,7 +137,7 @@ Registro detalheFactoring(const QString& colunaSacador)
 
 Gerador geradorFactoring(const Formato& f)
 {
-    return apenasCnab400(gerador(f, QStringLiteral("o Banco Bradesco"), Numeracao::Dataset));
+    return apenasCnab400(bradesco::gerador(f, QStringLiteral("o Banco Bradesco"), Numeracao::Dataset));
 }
 
 Gerador apenasCnab400(Gerador g)

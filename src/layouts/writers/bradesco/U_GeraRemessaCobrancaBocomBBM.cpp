@@ -1,6 +1,5 @@
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBocomBBM.h"
 #include "layouts/writers/bradesco/MembrosBradesco.h"
-#include "layouts/writers/bradesco/ShimFrame.h"
 #include "platform/text/Format.h"
 
 namespace U_GeraRemessaCobrancaBocomBBM {
@@ -15,7 +14,7 @@ namespace {
 Valor nossoNumeroComZeros()
 {
     return calcula({QStringLiteral("NOSSO_NUMERO")}, [](Contexto& c) {
-        const QString t = apara(upperAZ(c.linha.texto(QStringLiteral("NOSSO_NUMERO"))));
+        const QString t = apara(maiusculas(c.linha.texto(QStringLiteral("NOSSO_NUMERO"))));
         if (t.isEmpty() || t == u"." || t == u"0")
             return QString(12, u'0');
         return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', 12, true);

@@ -1,6 +1,5 @@
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaQIQuata.h"
 #include "layouts/writers/bradesco/MembrosBradesco.h"
-#include "layouts/writers/bradesco/ShimFrame.h"
 
 namespace U_GeraRemessaCobrancaQIQuata {
 
