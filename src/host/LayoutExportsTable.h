@@ -7,3 +7,4 @@ REMESSA(ex_gera_remessa_cobranca_bradesco, U_GeraRemessaCobrancaBradesco)
 REMESSA(ex_gera_remessa_cobranca_bradesco_sacador, U_GeraRemessaCobrancaBradescoSacador)
 
 // Return readers: RETORNO(ex_importa_retorno_cobranca_<layout>, U_ImportaRetornoCobranca<Layout>)
+RETORNO(ex_importa_retorno_cobranca_bradesco, U_ImportaRetornoCobrancaBradesco)
