@@ -12,8 +12,8 @@
 // used: an exception would end the process.
 //
 // Life. The library starts (LibInit) at the first call of any export of the
-// contract or of KelmoranEmpresaAtual (the two demo file exports do not start
-// it): it
+// contract or of KelmoranEmpresaAtual (the demo database export does not
+// start it): it
 // uses the host's QApplication or creates one, creates the connection holder
 // and sets the library's short date format. DBSyncXE connects; SetEmpresa and
 // the window exports need a connected session and are refused before it with
@@ -55,11 +55,11 @@ KELMORAN_EXPORT void Ex_F_ArquivoRemessa(void* ignored, bool modal);
 KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
 
 // Creates a fresh demo database file at databasePath (UTF-8; an existing
-// file is replaced).
-KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath);
-
-// Writes the settings file at settingsPath (UTF-8) with the demo database's
-// role password ([database] role_password), readable by its owner only.
-KELMORAN_EXPORT void KelmoranWriteDemoSettings(const char* settingsPath);
+// file is replaced) and, beside it, the settings file at settingsPath (UTF-8)
+// with the demo database's role password ([database] role_password). The
+// password is drawn afresh for each demo database; the settings file is
+// created readable by its owner only and must not exist yet (refused before
+// anything is made).
+KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPath);
 
 } // extern "C"

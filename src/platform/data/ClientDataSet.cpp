@@ -2,6 +2,7 @@
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/ValueCompare.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Format.h"
 #include <algorithm>
 
 namespace kel::data {
@@ -179,7 +180,7 @@ QVariant ClientDataSet::coerce(int fieldIndex, const QVariant& v) const
         return v.typeId() == QMetaType::QString ? v : QVariant(db::variantAsString(v));
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDate)
-            return QDateTime(v.toDate(), QTime(0, 0));
+            return kel::text::MakeDateTime(v.toDate());
         return db::variantAsDateTime(v, def.name);
     case FieldType::Blob:
         return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toByteArray());

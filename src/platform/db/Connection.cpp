@@ -463,7 +463,7 @@ QDateTime Connection::sysdate() const
     QDateTime now = ServerClock ? ServerClock() : QDateTime::currentDateTime();
     // Oracle's DATE holds whole seconds.
     const QTime t = now.time();
-    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    return kel::text::MakeDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
 } // namespace kel::db

@@ -28,7 +28,7 @@ QString variantAsString(const QVariant& v)
     case QMetaType::QDateTime:
         return kel::text::DateTimeToStr(v.toDateTime());
     case QMetaType::QDate:
-        return kel::text::DateTimeToStr(QDateTime(v.toDate(), QTime(0, 0)));
+        return kel::text::DateTimeToStr(kel::text::MakeDateTime(v.toDate()));
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:
@@ -62,7 +62,7 @@ double variantAsFloat(const QVariant& v, const QString& what)
     case QMetaType::QDateTime:
         return detail::toDelphiDateTime(v.toDateTime());
     case QMetaType::QDate:
-        return detail::toDelphiDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        return detail::toDelphiDateTime(kel::text::MakeDateTime(v.toDate()));
     default: {
         const QString s = v.toString().trimmed();
         if (s.isEmpty())
@@ -124,7 +124,7 @@ QDateTime variantAsDateTime(const QVariant& v, const QString& what)
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return kel::text::MakeDateTime(v.toDate());
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:

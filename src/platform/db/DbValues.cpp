@@ -1,7 +1,6 @@
 // Value conversions of the database layer: Julian days, Oracle's number text,
 // decimal rounding, binding and reading SQLite values.
 #include "platform/db/DbInternal.h"
-#include <QTimeZone>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +33,18 @@ QDateTime fromJulian(double jd)
     const qint64 total = qint64(ms);
     const qint64 day = total / kMsPerDay;
     const int msOfDay = int(total % kMsPerDay);
-    // The machine's zone, held once: a local date-time built through the C
-    // library re-reads the zone file on every construction, which made reading
-    // date columns several times slower. Values compare equal to local ones.
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msOfDay), zone);
+    // No time zone: the host's DATE has none, and a local midnight that a
+    // daylight-saving start skips would not exist.
+    const QDate date = QDate::fromJulianDay(day);
+    if (date.year() > 9999)
+        return {};   // beyond the host's dates
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::UTC);
+}
+
+QVariant dateVariant(double jd)
+{
+    const QDateTime dt = fromJulian(jd);
+    return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
 double toDelphiDateTime(const QDateTime& dt)

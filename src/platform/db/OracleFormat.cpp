@@ -320,7 +320,7 @@ QDateTime parseDateMask(const QString& text, const QString& mask, const QDateTim
         fail("ORA-01851: os minutos devem estar entre 0 e 59");
     if (second > 59)
         fail("ORA-01852: os segundos devem estar entre 0 e 59");
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return kel::text::MakeDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 // ---- Numbers ---------------------------------------------------------------

@@ -20,13 +20,17 @@
 //  - CREATE SEQUENCE / DROP SEQUENCE.
 // Refused with a DbError naming the construct: ROWNUM (other uses), CONNECT BY,
 // PRIOR, (+) outer joins, MERGE, DECLARE blocks, unknown procedures and unknown
-// package functions, calls of functions Oracle does not have, LIMIT.
+// package functions, calls of functions Oracle does not have, LIMIT, a CASE
+// whose results mix numbers, texts and dates (ORA-00932).
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 
 namespace kel::db::detail {
 
 namespace {
+
+// Deepest nesting of parentheses and CASE in one statement.
+constexpr int kMaxNesting = 200;
 
 const char* const kSchemas[] = {"TORVA", "TORVA_FIN", "TORVA_FIS", "TORVA_MAT", "TORVA_VEN", "TORVA_NFE", "TORVA_RH"};
 
@@ -159,6 +163,8 @@ private:
     SqlType inferFunction(const QString& name, int open);
     SqlType columnType(const QList<QString>& parts);
     QList<QPair<int, int>> args(int open) const;   // argument ranges (sig token indices) of a call
+    QList<QPair<int, int>> caseBranches(int caseTok) const;   // result ranges of a CASE
+    void caseTypes(int from, int to);
 
     int operandStart(int k) const;
     int operandEnd(int k) const;
@@ -275,9 +281,12 @@ void Translator::tokenize()
             sig.append(k);
         }
     }
-    // Parentheses and CASE ... END.
+    // Parentheses and CASE ... END. The passes walk nested expressions
+    // recursively: a depth beyond any the system writes is refused here.
     QList<int> parens, cases;
     for (int k : sig) {
+        if (parens.size() + cases.size() > kMaxNesting)
+            throw DbError(QStringLiteral("Expressão SQL aninhada demais (mais de %1 níveis de parênteses e CASE)").arg(kMaxNesting));
         if (t[k].type == T::Op && t[k].text == u"(") {
             parens.append(k);
         } else if (t[k].type == T::Op && t[k].text == u")") {
@@ -447,6 +456,74 @@ QList<QPair<int, int>> Translator::args(int open) const
 }
 
 // ---- type inference ---------------------------------------------------------
+QList<QPair<int, int>> Translator::caseBranches(int caseTok) const
+{
+    // The result expressions (after THEN and ELSE) of one CASE ... END.
+    QList<QPair<int, int>> r;
+    const int end = t[caseTok].match;
+    for (int k = nextSig(caseTok); k >= 0 && k < end; k = nextSig(k)) {
+        if ((t[k].type == T::Op && t[k].text == u"(") || (t[k].type == T::Ident && t[k].upper == u"CASE" && t[k].match >= 0)) {
+            k = t[k].match;
+            continue;
+        }
+        if (!(is(k, "THEN") || is(k, "ELSE")))
+            continue;
+        const int s = nextSig(k);
+        int e = -1;
+        for (int m = s; m >= 0 && m < end; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                e = m;
+                continue;
+            }
+            if (is(m, "WHEN") || is(m, "ELSE") || is(m, "END"))
+                break;
+            e = m;
+        }
+        if (s >= 0 && e >= s)
+            r.append({s, e});
+        k = e >= 0 ? e : k;
+    }
+    return r;
+}
+
+static const char* typeName(SqlType ty)
+{
+    switch (ty) {
+    case SqlType::Number:
+        return "NUMBER";
+    case SqlType::Text:
+        return "CHAR";
+    case SqlType::Date:
+        return "DATE";
+    default:
+        return "?";
+    }
+}
+
+void Translator::caseTypes(int from, int to)
+{
+    // The host refuses a CASE whose results are of different types (a number
+    // in one branch, a text in another); the engine would return either
+    // without a word, so the statement is refused here as the host does.
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"CASE" && t[k].match >= 0))
+            continue;
+        SqlType first = SqlType::Unknown;
+        for (const auto& r : caseBranches(k)) {
+            const SqlType ty = infer(r.first, r.second);
+            if (ty == SqlType::Unknown)
+                continue;
+            if (first == SqlType::Unknown)
+                first = ty;
+            else if (ty != first)
+                throw DbError(QStringLiteral("ORA-00932: tipos de dados inconsistentes: esperado %1 obtido %2 (resultados do CASE: %3)")
+                                  .arg(QLatin1String(typeName(first)), QLatin1String(typeName(ty)),
+                                       render(r.first, r.second, nullptr).simplified()));
+        }
+    }
+}
+
 
 SqlType Translator::columnType(const QList<QString>& partsIn)
 {
@@ -614,37 +691,12 @@ SqlType Translator::infer(int a, int b)
     case T::Ident:
     case T::Quoted: {
         if (t[a].type == T::Ident && t[a].upper == u"CASE") {
-            // Type of the first THEN branch.
-            for (int k = nextSig(a); k >= 0 && k < t[a].match; k = nextSig(k)) {
-                if (t[k].type == T::Op && t[k].text == u"(") {
-                    k = t[k].match;
-                    continue;
-                }
-                if (t[k].type == T::Ident && t[k].upper == u"CASE") {
-                    k = t[k].match;
-                    continue;
-                }
-                if (is(k, "THEN") || is(k, "ELSE")) {
-                    int s = nextSig(k), e = s;
-                    for (int m = s; m >= 0 && m < t[a].match; m = nextSig(m)) {
-                        if (t[m].type == T::Op && t[m].text == u"(") {
-                            m = t[m].match;
-                            e = m;
-                            continue;
-                        }
-                        if (t[m].type == T::Ident && t[m].upper == u"CASE") {
-                            m = t[m].match;
-                            e = m;
-                            continue;
-                        }
-                        if (is(m, "WHEN") || is(m, "ELSE") || is(m, "END"))
-                            break;
-                        e = m;
-                    }
-                    SqlType ty = infer(s, e);
-                    if (ty != SqlType::Unknown)
-                        return ty;
-                }
+            // Type of the first branch whose type is known (the branches agree:
+            // caseTypes refuses a CASE whose branches mix types).
+            for (const auto& r : caseBranches(a)) {
+                SqlType ty = infer(r.first, r.second);
+                if (ty != SqlType::Unknown)
+                    return ty;
             }
             return SqlType::Unknown;
         }
@@ -1028,6 +1080,7 @@ QString Translator::render(int from, int to, QList<int>* usedParams) const
 void Translator::translateRange(int from, int to)
 {
     collectAliases(from, to);
+    caseTypes(from, to);
     functionsOnDates(from, to);
     concat(from, to);
     division(from, to);

@@ -273,11 +273,25 @@ qint64 StrToInt(const QString& s)
 // ---------------------------------------------------------------------------
 // Dates
 
+QDateTime MakeDateTime(const QDate& d, const QTime& t)
+{
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t, Qt::UTC);
+}
+
+QDateTime WithoutZone(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.timeSpec() == Qt::UTC)
+        return dt;
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
 QString DateToStr(const QDate& d)
 {
     if (!d.isValid())
         return QString();
-    return FormatDateTime(settings().shortDateFormat, QDateTime(d, QTime(0, 0)));
+    return FormatDateTime(settings().shortDateFormat, MakeDateTime(d));
 }
 
 QString DateTimeToStr(const QDateTime& dt)
@@ -449,7 +463,7 @@ bool TryStrToDateTime(const QString& s, QDateTime& out)
         ++i;
     if (i != s.size())
         return false;
-    out = QDateTime(d, t);
+    out = MakeDateTime(d, t);
     return true;
 }
 
@@ -597,6 +611,8 @@ QString render(const QString& sec, const MaskInfo& m, const Decimal& d, int exp1
         } else if ((c == u'0' || c == u'#') && !afterPoint) {
             // Placeholder k (from the left) stands for digit position
             // intPlaceholders - k counted from the point.
+            if (intSeen >= m.intPlaceholders)
+                continue;   // a placeholder after the exponent stands for no digit
             const int pos = m.intPlaceholders - intSeen;
             if (intSeen == 0 && nInt > m.intPlaceholders)
                 emitInt(0, nInt - m.intPlaceholders);
@@ -727,6 +743,9 @@ void formatInto(QString& out, const QString& mask, const QDateTime& dt, int dept
 
 QString FormatDateTime(const QString& mask, const QDateTime& dt)
 {
+    // An invalid date (a null value) formats as nothing.
+    if (!dt.isValid())
+        return QString();
     QString out;
     formatInto(out, mask, dt, 0);
     return out;

@@ -33,6 +33,15 @@ bool TryStrToFloat(const QString& s, double& out);
 qint64 StrToInt(const QString& s);      // ConvertError when not an integer
 bool TryStrToInt(const QString& s, qint64& out);
 
+// A date and time of day without a time zone, as the host database's DATE holds
+// it: the value is kept in UTC, so that no local rule (a daylight-saving start
+// at midnight) can void or shift it. Every date the library makes is one of these;
+// only its date() and time() are read.
+QDateTime MakeDateTime(const QDate& d, const QTime& t = QTime(0, 0));
+// The same wall-clock date and time without its zone (a local "now", a value
+// built by the caller).
+QDateTime WithoutZone(const QDateTime& dt);
+
 // "dd/mm/yyyy", plus " hh:nn:ss" when the value has a time of day (hours,
 // minutes or seconds not zero). A null (invalid) value gives "".
 QString DateTimeToStr(const QDateTime& dt);

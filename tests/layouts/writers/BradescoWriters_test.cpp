@@ -146,20 +146,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BradescoTest, CleanedNameIsWrittenInWindows1252)
 {
-    // Upper-casing touches a to z only; the cleaning then turns ã into a plain
-    // a and keeps the letters it has no entry for (Ü), written as one byte.
+    // Upper-casing reaches the accented letters and comes again after the
+    // cleaning: no cleaned name holds a lower-case letter, and the count of
+    // characters stays. Letters the cleaning has no entry for (Ü) stay, as one byte.
     adiciona({{"RAZAO_SOCIAL_CLIENTE", QStringLiteral("João Müller Ação")},
+              {"NOME_EMPRESA", QStringLiteral("Indústria São José 1º")},
+              {"SACADOR_AVALISTA", QStringLiteral("Indústria São José 1º")},
+              {"IMPRIME_SACADOR_AVALISTA", 1},
               {"NUMERO_TITULO", QStringLiteral("Nº1-ç")}});
     gera(kBradesco);
+    const QString h = linhas().value(0);
     const QString d = linhas().value(1);
-    EXPECT_EQ(field(d, 235, 40), direita(QStringLiteral("JOaO MüLLER AcaO"), 40));
-    // the document number is only upper-cased: its accented letters stay
-    EXPECT_EQ(field(d, 111, 10), direita(QStringLiteral("Nº1-ç"), 10));
+    EXPECT_EQ(field(d, 235, 40), direita(QStringLiteral("JOAO MÜLLER ACAO"), 40));
+    // cleaned before the cut (header) and after it (detail): the same letters
+    EXPECT_EQ(field(h, 47, 30), direita(QStringLiteral("INDUSTRIA SAO JOSE 1O"), 30));
+    EXPECT_EQ(field(d, 335, 60), direita(QStringLiteral("INDUSTRIA SAO JOSE 1O"), 60));
+    // the document number is only upper-cased: its accented letters stay,
+    // upper-cased where they have an upper-case form
+    EXPECT_EQ(field(d, 111, 10), direita(QStringLiteral("Nº1-Ç"), 10));
 
     const QByteArray b = bytes();
     const QByteArray linha2 = b.mid(402, 400);   // after the header and its CR LF
-    EXPECT_EQ(linha2.mid(234, 16), QByteArray("JOaO M\xFCLLER AcaO"));
-    EXPECT_EQ(linha2.mid(110, 5), QByteArray("N\xBA" "1-\xE7"));
+    EXPECT_EQ(linha2.mid(234, 16), QByteArray("JOAO M\xDCLLER ACAO"));
+    EXPECT_EQ(linha2.mid(110, 5), QByteArray("N\xBA" "1-\xC7"));
 }
 
 TEST_F(BradescoTest, LinesAre400AndEndInCrLf)

@@ -60,6 +60,49 @@ TEST(RegistroTest, BradescoRecordsTileTheirWidth)
     EXPECT_EQ(f.detalhe444.largura, 444);
 }
 
+TEST(RegistroTest, BradescoHeaderPrintsAsItsTable)
+{
+    EXPECT_EQ(descreve(bradesco::header(QStringLiteral("237BRADESCO"))),
+              QStringLiteral("001-001   1  \"0\"\n"
+                             "002-002   1  \"1\"\n"
+                             "003-009   7  \"REMESSA\"\n"
+                             "010-011   2  \"01\"\n"
+                             "012-026  15  \"COBRANCA       \"\n"
+                             "027-046  20  FC(CODIGO_EMPRESA_BANCO, N, 20)\n"
+                             "047-076  30  FC(limpa(upper(NOME_EMPRESA)), A, 30)\n"
+                             "077-094  18  \"237BRADESCO       \"\n"
+                             "095-100   6  FC(DATA_REMESSA, N, 6)\n"
+                             "101-108   8  brancos\n"
+                             "109-110   2  \"MX\"\n"
+                             "111-117   7  FC(NUMERO_REMESSA, N, 7)\n"
+                             "118-394 277  brancos\n"
+                             "395-400   6  sequencial\n"));
+    const QString d = descreve(bradesco::detalhe());
+    EXPECT_TRUE(d.contains(QStringLiteral("148-149   2  ESPECIE_BOLETO: \"DM\" -> \"01\", \"NP\" -> \"02\", outro -> \"99\"\n")));
+    EXPECT_TRUE(d.contains(QStringLiteral("235-274  40  limpa(FC(upper(RAZAO_SOCIAL_CLIENTE), A, 40))\n")));
+    EXPECT_TRUE(d.contains(QStringLiteral("066-066   1  se PORCENTAGEM_MULTA_CHAR > 0: \"2\"; senão zeros\n")));
+}
+
+TEST(RegistroTest, BradescoWriterReadsItsColumns)
+{
+    const auto f = bradesco::Formato::de(bradesco::header(QStringLiteral("237BRADESCO")), bradesco::detalhe(),
+                                         bradesco::trailer());
+    const Gerador g = bradesco::gerador(f, QStringLiteral("o Banco Bradesco"), Numeracao::Dataset);
+    QStringList cols = g.colunasLidas();
+    cols.sort();
+    QStringList esperadas = {
+        "CARTEIRA_IMPRESSAO", "PREFIXO_AGENCIA", "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE", "CODIGO_EMPRESA_BANCO",
+        "NOME_EMPRESA", "DATA_REMESSA", "NUMERO_REMESSA", "SEU_NUMERO", "PORCENTAGEM_MULTA_CHAR", "NOSSO_NUMERO",
+        "IMPRIME_BOLETO", "CODIGO_INSTRUCAO_COBRANCA", "NUMERO_TITULO", "DATA_VENCIMENTO", "VALOR", "ESPECIE_BOLETO",
+        "ACEITE_COBRANCA", "DATA_EMISSAO", "INSTRUCAO_1", "INSTRUCAO_2", "VALOR_MORA_DIARIA", "DATA_DESCONTO",
+        "POSSUE_APENAS_INST_ABATIMENTO", "TIPO_COBRANCA", "VALOR_DESCONTO", "VALOR_ABATIMENTO",
+        "TIPO_INSCRICAO_CLIENTE", "CPF_CNPJ_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "ENDERECO_CLIENTE_FORMATADO",
+        "CIDADE_CLIENTE", "UF_CLIENTE", "CEP_CLIENTE", "IMPRIME_SACADOR_AVALISTA", "SACADOR_AVALISTA",
+        "SEQUENCIAL_LINHA", "TOTAL_LINHAS", "LAYOUT_REMESSA", "CHAVE_ACESSO_NFE"};
+    esperadas.sort();
+    EXPECT_EQ(cols, esperadas);
+}
+
 TEST(RegistroTest, DeclarationErrorsAreFound)
 {
     const Registro lacuna{"x", Papel::Detalhe, 10, {{1, 4, zeros(4)}, {6, 5, zeros(5)}}};
@@ -189,19 +232,97 @@ TEST_F(EngineTest, MissingDirectoryFailsWithoutAnyFile)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
 }
 
-TEST_F(EngineTest, MissingColumnNamesTheColumn)
+TEST_F(EngineTest, MissingColumnInABranchNotTakenStopsBeforeTheFile)
 {
-    const Registro r = substitui(ex.detalhe, {{27, 10, fcA(col("COLUNA_QUE_NAO_HA"), 10)}, {37, 358, brancos(358)}});
+    // No row takes the branch that reads the misspelt column: the engine still
+    // refuses the writer at the start, naming the column, and leaves the earlier file.
+    const Registro r = substitui(ex.detalhe, {{27, 10, se(flag("IMPRIME_BOLETO"), fcA(col("COLUNA_QUE_NAO_HA"), 10),
+                                                          brancos(10))},
+                                              {37, 358, brancos(358)}});
     Gerador g = ex.gerador(Numeracao::Dataset);
     g.detalhe = &r;
-    adiciona();
+    g.colunas = {QStringLiteral("OUTRA_QUE_NAO_HA"), QStringLiteral("SEU_NUMERO")};
+    adiciona({{"IMPRIME_BOLETO", 0}});
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     try {
         roda(g);
         FAIL() << "no error";
     } catch (const kel::db::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("COLUNA_QUE_NAO_HA"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("COLUNA_QUE_NAO_HA, OUTRA_QUE_NAO_HA"))) << e.message().toStdString();
     }
+    EXPECT_EQ((*m_dialogs)->shown.size(), 0);
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
+}
+
+TEST_F(EngineTest, ReadingAnUndeclaredColumnIsAProgrammingError)
+{
+    // a function that reads a column without naming it
+    const Registro r = substitui(ex.detalhe, {{27, 10, [](Contexto& c) { return direita(c.linha.texto("NOSSO_NUMERO"), 10); }},
+                                              {37, 358, brancos(358)}});
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.detalhe = &r;
+    adiciona();
+    EXPECT_THROW(roda(g), std::logic_error);
     EXPECT_EQ(arquivosNoDiretorio(), 0);
+
+    // declared with calcula it is read
+    const Registro declarado = substitui(ex.detalhe, {{27, 10, calcula({"NOSSO_NUMERO"}, [](Contexto& c) {
+                                                          return direita(c.linha.texto("NOSSO_NUMERO"), 10);
+                                                      })},
+                                                      {37, 358, brancos(358)}});
+    g.detalhe = &declarado;
+    roda(g);
+    EXPECT_EQ(field(linhas().value(1), 27, 10), direita(m_linhas[0]["NOSSO_NUMERO"].toString(), 10));
+}
+
+TEST_F(EngineTest, WriterWithoutLayoutTestWritesForEveryItem)
+{
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.itensAceitos = {};
+    g.semTesteLayout = true;
+    adiciona();
+    for (int item : {0, 1, 2, 3, -1}) {
+        roda(g, item);
+        EXPECT_EQ(linhas().size(), 3) << item;
+    }
+    EXPECT_EQ((*m_dialogs)->shown.size(), 0);
+}
+
+TEST_F(EngineTest, RunStateStartsAfreshOnEveryRun)
+{
+    // a writer that counts its titles in the run's context: a second run of the
+    // same (static) writer starts again from zero
+    const Registro t = substitui(ex.trailer, {{2, 6, [](Contexto& c) { return esquerda(QString::number(c.contadores.value("titulos")), 6); }},
+                                              {8, 387, brancos(387)}});
+    Gerador g = ex.gerador(Numeracao::ContadorProprio);
+    g.trailer = &t;
+    g.detalhes = [this](Contexto& c, Escritor& e) {
+        ++c.contadores["titulos"];
+        e.escreve(ex.detalhe);
+    };
+    adiciona();
+    adiciona();
+    roda(g);
+    EXPECT_EQ(field(linhas().value(3), 2, 6), "000002");
+    roda(g);
+    EXPECT_EQ(field(linhas().value(3), 2, 6), "000002");
+}
+
+TEST(CamposTest, UpperCasingReachesAccentedLettersAndKeepsTheLength)
+{
+    EXPECT_EQ(maiusculas(QStringLiteral("açaí à la carte ÿ œ ß µ º ª ÷")), QStringLiteral("AÇAÍ À LA CARTE Ÿ Œ ß µ º ª ÷"));
+}
+
+TEST(CamposTest, ValuesKnowTheirColumns)
+{
+    const Valor v = se(somaDesconto(), quantia(soma({"VALOR_DESCONTO", "VALOR_ABATIMENTO"}), 13),
+                       nome("SACADOR_AVALISTA", 40));
+    EXPECT_EQ(v.colunas, QStringList({"POSSUE_APENAS_INST_ABATIMENTO", "TIPO_COBRANCA", "VALOR_DESCONTO",
+                                      "VALOR_ABATIMENTO", "SACADOR_AVALISTA"}));
+    EXPECT_EQ(v.descricao, QStringLiteral("se POSSUE_APENAS_INST_ABATIMENTO = 0 e TIPO_COBRANCA = 2: "
+                                          "quantia(VALOR_DESCONTO + VALOR_ABATIMENTO, 13); "
+                                          "senão limpa(FC(upper(SACADOR_AVALISTA), A, 40))"));
 }
 
 struct CasoLeitura {

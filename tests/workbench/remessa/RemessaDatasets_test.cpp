@@ -263,6 +263,88 @@ TEST_F(RemessaDatasets, AccountWithoutComSettingStillGetsDigitStrings)
     }
 }
 
+// The amount columns are texts in every branch (the database refuses a CASE
+// mixing numbers and texts): digit strings for file accounts, the plain number
+// for COM accounts, as a text that reads back as that number.
+TEST_F(RemessaDatasets, ComAmountsAreNumberTextsThatReadBack)
+{
+    struct Caso {
+        QVariant utiliza;
+        const char* valor;
+        const char* moraDiaria;
+        const char* pctMora;
+        const char* desconto;
+        const char* abatimento;   // second row: abatement of 0,50
+    };
+    const Caso casos[] = {
+        {N, "0000000000150", "0000000000000", "0000000000003", "0000000000015", "0000000000050"},
+        {1, "1,5", "0", "0,033", "0,15", "0,5"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.utiliza.toString().toStdString());
+        db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10", {caso.utiliza});
+        Query& q = abreCnab400(kRemessa);
+        ASSERT_EQ(q.RecordCount(), 3);
+        q.First();
+        const std::pair<const char*, const char*> colunas[] = {
+            {"VALOR", caso.valor}, {"VALOR_MORA_DIARIA", caso.moraDiaria}, {"PORCENTAGEM_MORA_DIARIA", caso.pctMora},
+            {"VALOR_DESCONTO", caso.desconto}};
+        for (const auto& [coluna, esperado] : colunas) {
+            EXPECT_EQ(q.FieldByName(QLatin1String(coluna)).DataType(), kel::db::FieldType::String) << coluna;
+            EXPECT_EQ(s(q, coluna), QLatin1String(esperado)) << coluna;
+            EXPECT_DOUBLE_EQ(q.FieldByName(QLatin1String(coluna)).AsFloat(), QString::fromLatin1(esperado).replace(u',', u'.').toDouble())
+                << coluna;
+        }
+        q.Next();
+        EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), QLatin1String(caso.abatimento));
+
+        Query& real = form().Q_ArquivoReal;
+        real.Close();
+        real.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+        real.Open();
+        real.First();
+        EXPECT_EQ(s(real, "VALOR"), QLatin1String(caso.valor));
+        EXPECT_EQ(s(real, "PORCENTAGEM_MORA_DIARIA"), QLatin1String(caso.pctMora));
+        EXPECT_EQ(s(real, "VALOR_DESCONTO"), QLatin1String(caso.desconto));
+    }
+}
+
+// Bank 756 gets the daily percentage as a number rounded to two places (text
+// that reads as that number); the Caixa (104) nosso número takes the account's
+// COM setting with a null counting as 0.
+TEST_F(RemessaDatasets, OtherBanksColumnsOfTheGenericDataset)
+{
+    for (int banco : {756, 104}) {
+        db->ExecSQL("INSERT INTO TORVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (:1, 'Banco')", {banco});
+        db->ExecSQL("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR)"
+                    " SELECT :1, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR FROM TORVA_FIN.INSTRUCAO_BANCO"
+                    " WHERE CODIGO_BANCO = 237",
+                    {banco});
+    }
+    Query& q = abreCnab400(kRemessa, 756);
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();   // 0,033 % a day
+    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_DIARIA"), "0,03");
+    EXPECT_DOUBLE_EQ(q.FieldByName("PORCENTAGEM_MORA_DIARIA").AsFloat(), 0.03);
+    q.Last();    // 1 % a day
+    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_DIARIA"), "1");
+
+    db->registerFunction("TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF", 3, [](Connection&, const QVariantList& a) {
+        return QVariant(QStringLiteral("##") + (a[2].isNull() ? QStringLiteral("nulo") : a[2].toString()));
+    });
+    struct Caso {
+        QVariant utiliza;
+        const char* recebido;
+    };
+    const Caso casos[] = {{N, "0"}, {0, "0"}, {1, "1"}};
+    for (const Caso& caso : casos) {
+        db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10", {caso.utiliza});
+        Query& cef = abreCnab400(kRemessa, 104);
+        cef.First();   // title A: the company prints the boleto
+        EXPECT_EQ(s(cef, "NOSSO_NUMERO"), QLatin1String(caso.recebido)) << caso.utiliza.toString().toStdString();
+    }
+}
+
 TEST_F(RemessaDatasets, EmptyRemittanceOrUnknownBankGivesNoRows)
 {
     EXPECT_EQ(abreCnab400(kRemessaVazia).RecordCount(), 0);
@@ -315,6 +397,51 @@ TEST_F(RemessaDatasets, ItauDatasetHasBlankLedNumberColumns)
     EXPECT_EQ(s(q, "PREFIXO_AGENCIA"), "1234");
     EXPECT_EQ(s(q, "NUMERO_INSCRICAO"), "12345678000195");
     EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
+}
+
+// CEP and CPF/CNPJ columns keep their digits only, whatever was stored with them.
+TEST_F(RemessaDatasets, CepAndDocumentColumnsHoldDigitsOnly)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.CLIENTE SET CEP_COBRANCA = '01.042-001' WHERE CODIGO_CLIENTE = 101");
+    db->ExecSQL("UPDATE TORVA_FIN.CLIENTE SET CGC = 'CNPJ 07.526.557/0001-00' WHERE CODIGO_CLIENTE = 100");
+    db->ExecSQL("UPDATE TORVA_FIS.EMPRESA SET CEP = '04.538 133', CGC = 'CNPJ 12.345.678/0001-95' WHERE CODIGO_EMPRESA = 1");
+    struct Caso {
+        const char* dataset;
+        const char* coluna;
+        int linha;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"qryRemessaCNAB400", "CEP_CLIENTE", 0, "01042001"},
+        {"qryRemessaCNAB400", "CPF_CNPJ_CLIENTE", 2, "07526557000100"},
+        {"qryRemessaCNAB400", "CEP_SACADOR", 0, "04538133"},
+        {"qryRemessaCNAB400", "INSCRICAO_EMPRESA", 0, "12345678000195"},
+        {"qryRemessaCNAB400", "CPF_CNPJ_AVALISTA", 0, "12345678000195"},
+        {"Q_ArquivoReal", "CEP", 0, "01042001"},
+        {"Q_ArquivoReal", "CNPJ", 2, "07526557000100"},
+        {"Q_ArquivoReal", "CNPJ_EMPRESA", 0, "12345678000195"},
+        {"Q_ArquivoItau", "CEP", 0, "01042001"},
+        {"Q_ArquivoItau", "CNPJ", 2, "07526557000100"},
+    };
+    for (const Caso& c : casos) {
+        Query* q = nullptr;
+        if (QLatin1String(c.dataset) == QLatin1String("qryRemessaCNAB400")) {
+            q = &abreCnab400(kRemessa);
+        } else {
+            q = QLatin1String(c.dataset) == QLatin1String("Q_ArquivoReal") ? &form().Q_ArquivoReal : &form().Q_ArquivoItau;
+            q->Close();
+            q->ParamByName("SEQUENCIAL_REMESSA").setAsFloat(kRemessa);
+            q->Open();
+        }
+        q->First();
+        for (int i = 0; i < c.linha; ++i)
+            q->Next();
+        EXPECT_EQ(s(*q, c.coluna), QLatin1String(c.esperado)) << c.dataset << " " << c.coluna;
+    }
+    Query& p = form().Q_Parametros;
+    p.ParamByName("EMPRESA").setAsFloat(1);
+    p.Open();
+    EXPECT_EQ(s(p, "CNPJ_CEDENTE"), "12345678000195");
 }
 
 TEST_F(RemessaDatasets, DrawerGuarantorAddressByDocument)

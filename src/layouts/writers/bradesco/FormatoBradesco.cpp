@@ -8,57 +8,23 @@ using namespace kel::remessa::campos;
 
 namespace {
 
-const QString POSSUE_APENAS_INST_ABATIMENTO = QStringLiteral("POSSUE_APENAS_INST_ABATIMENTO");
-const QString TIPO_COBRANCA = QStringLiteral("TIPO_COBRANCA");
-const QString VALOR_DESCONTO = QStringLiteral("VALOR_DESCONTO");
-const QString VALOR_ABATIMENTO = QStringLiteral("VALOR_ABATIMENTO");
+const Condicao imprimeBoleto = flag(QStringLiteral("IMPRIME_BOLETO"));
+const Condicao imprimeSacador = flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA"));
 const QString PORCENTAGEM_MULTA_CHAR = QStringLiteral("PORCENTAGEM_MULTA_CHAR");
-
-// A title with not only abatement instructions in a discounted portfolio
-// carries discount plus abatement in the discount field.
-bool somaDesconto(Contexto& c)
-{
-    return c.linha.numero(POSSUE_APENAS_INST_ABATIMENTO) == 0 && c.linha.numero(TIPO_COBRANCA) == 2;
-}
-
-// The fine percentage (read as a number on every row) is above zero.
-bool temMulta(Contexto& c)
-{
-    return c.linha.numero(PORCENTAGEM_MULTA_CHAR) > 0;
-}
-
-// Upper-cased, cut or padded to n, then cleaned (names and addresses of the detail).
-Valor nome(const QString& coluna, int n)
-{
-    return limpa(fcA(upper(col(coluna)), n));
-}
-
-Valor comparaTexto(const QString& coluna, std::vector<std::pair<QString, QString>> tabela, const QString& outro)
-{
-    return [coluna, tabela = std::move(tabela), outro](Contexto& c) {
-        const QString v = c.linha.texto(coluna);
-        for (const auto& [chave, codigo] : tabela)
-            if (v == chave)
-                return codigo;
-        return outro;
-    };
-}
-
-bool flag(Contexto& c, const QString& coluna)
-{
-    return c.linha.inteiro(coluna) == 1;
-}
 
 } // namespace
 
 Valor nossoNumero(const QString& coluna)
 {
-    return [coluna](Contexto& c) {
-        const QString t = apara(upperAZ(c.linha.texto(coluna)));
-        if (t.isEmpty() || t == u"." || t == u"0")
-            return QString(12, u'0');
-        return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'A', 12, true);
-    };
+    return calcula(
+        {coluna},
+        [coluna](Contexto& c) {
+            const QString t = apara(maiusculas(c.linha.texto(coluna)));
+            if (t.isEmpty() || t == u"." || t == u"0")
+                return QString(12, u'0');
+            return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'A', 12, true);
+        },
+        QStringLiteral("nosso número(%1): \".\", \"\" ou \"0\" -> zeros; senão FC(upper, A, 12)").arg(coluna));
 }
 
 Registro header(const QString& banco)
@@ -94,11 +60,11 @@ Registro detalhe()
         {38, 25, fcA(upper(col("SEU_NUMERO")), 25)},
         {63, 3, zeros(3)},
         // fine: "2" and the percentage when there is one, else zeros
-        {66, 1, se(temMulta, lit("2"), zeros(1))},
-        {67, 4, se(temMulta, quantia(col(PORCENTAGEM_MULTA_CHAR), 4), zeros(4))},
+        {66, 1, se(temMulta(PORCENTAGEM_MULTA_CHAR), lit("2"), zeros(1))},
+        {67, 4, se(temMulta(PORCENTAGEM_MULTA_CHAR), quantia(col(PORCENTAGEM_MULTA_CHAR), 4), zeros(4))},
         {71, 12, nossoNumero(QStringLiteral("NOSSO_NUMERO"))},
         {83, 10, zeros(10)},
-        {93, 1, se([](Contexto& c) { return flag(c, QStringLiteral("IMPRIME_BOLETO")); }, lit("2"), lit("1"))},
+        {93, 1, se(imprimeBoleto, lit("2"), lit("1"))},
         {94, 1, lit("N")},
         {95, 10, brancos(10)},
         {105, 1, brancos(1)},
@@ -110,20 +76,16 @@ Registro detalhe()
         {127, 13, quantia(col("VALOR"), 13)},
         {140, 3, zeros(3)},
         {143, 5, zeros(5)},
-        {148, 2, comparaTexto(QStringLiteral("ESPECIE_BOLETO"), {{"DM", "01"}, {"NP", "02"}}, QStringLiteral("99"))},
-        {150, 1, comparaTexto(QStringLiteral("ACEITE_COBRANCA"), {{"S", "A"}}, QStringLiteral("N"))},
+        {148, 2, tabela(QStringLiteral("ESPECIE_BOLETO"), {{"DM", "01"}, {"NP", "02"}}, QStringLiteral("99"))},
+        {150, 1, tabela(QStringLiteral("ACEITE_COBRANCA"), {{"S", "A"}}, QStringLiteral("N"))},
         {151, 6, fcN(col("DATA_EMISSAO"), 6)},
         {157, 2, fcN(col("INSTRUCAO_1"), 2)},
         {159, 2, fcN(col("INSTRUCAO_2"), 2)},
         {161, 13, quantia(col("VALOR_MORA_DIARIA"), 13)},
         {174, 6, fcN(col("DATA_DESCONTO"), 6)},
-        {180, 13, se(somaDesconto,
-                     quantia([](Contexto& c) {
-                         return kel::text::FloatToStr(c.linha.numero(VALOR_DESCONTO) + c.linha.numero(VALOR_ABATIMENTO));
-                     }, 13),
-                     quantia(col(VALOR_DESCONTO), 13))},
+        {180, 13, descontoPelaRegra(13)},
         {193, 13, zeros(13)},
-        {206, 13, se(somaDesconto, zeros(13), quantia(col(VALOR_ABATIMENTO), 13))},
+        {206, 13, abatimentoPelaRegra(13)},
         {219, 2, fcN(col("TIPO_INSCRICAO_CLIENTE"), 2)},
         {221, 14, fcN(col("CPF_CNPJ_CLIENTE"), 14)},
         {235, 40, nome(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 40)},
@@ -132,8 +94,7 @@ Registro detalhe()
         {313, 2, nome(QStringLiteral("UF_CLIENTE"), 2)},
         {315, 12, brancos(12)},
         {327, 8, fcN(col("CEP_CLIENTE"), 8)},
-        {335, 60, se([](Contexto& c) { return flag(c, QStringLiteral("IMPRIME_SACADOR_AVALISTA")); },
-                     nome(QStringLiteral("SACADOR_AVALISTA"), 60), brancos(60))},
+        {335, 60, se(imprimeSacador, nome(QStringLiteral("SACADOR_AVALISTA"), 60), brancos(60))},
         {395, 6, sequencial()},
     }};
 }
@@ -157,31 +118,13 @@ Registro trailer()
     }};
 }
 
-Formato Formato::de(Registro header, Registro detalhe, Registro trailer)
-{
-    Registro d444 = estende(detalhe, detalhe.nome + QStringLiteral(" 444"), 444,
-                            {{401, 44, retZero(col("CHAVE_ACESSO_NFE"), 44)}});
-    return Formato{std::move(header), std::move(detalhe), std::move(d444), std::move(trailer)};
-}
-
 Gerador gerador(const Formato& f, const QString& frase, Numeracao numeracao)
 {
-    Gerador g;
-    g.recusaCnab240 = recusaCnab240Para(frase);
-    g.recusaOutros = recusaLayoutPara(frase);
-    g.itensAceitos = {cnab400, cnab444};
-    g.numeracao = numeracao;
-    g.valoresUnicos = [](Contexto& c) {
-        c.valores[kIdEmpresa] = junta({fcN(col("CARTEIRA_IMPRESSAO"), 4), fcN(col("PREFIXO_AGENCIA"), 5),
-                                       fcN(col("CONTA_CORRENTE"), 7), fcN(col("DIGITO_CONTA_CORRENTE"), 1)})(c);
-    };
-    g.header = &f.header;
-    g.trailer = &f.trailer;
-    g.detalhe = &f.detalhe;
-    g.extras = {&f.detalhe444};
-    g.detalhes = [&f](Contexto& c, Escritor& e) {
-        e.escreve(c.linha.inteiro(QStringLiteral("LAYOUT_REMESSA")) == cnab444 ? f.detalhe444 : f.detalhe);
-    };
+    Gerador g = formato400::gerador(f, frase, numeracao);
+    const Valor id = junta({fcN(col("CARTEIRA_IMPRESSAO"), 4), fcN(col("PREFIXO_AGENCIA"), 5),
+                            fcN(col("CONTA_CORRENTE"), 7), fcN(col("DIGITO_CONTA_CORRENTE"), 1)});
+    g.colunas += id.colunas;
+    g.valoresUnicos = [id](Contexto& c) { c.valores[kIdEmpresa] = id(c); };
     return g;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "layouts/writers/engine/GeradorRemessa.h"
+#include "layouts/writers/engine/Formato400.h"
 
 // The Bradesco CNAB 400 format ("MX" in the header) with its CNAB 444 detail,
 // shared by the Bradesco writers and the funds and banks that take files in it.
@@ -23,18 +23,13 @@ Registro trailer();
 // ".", "" or "0" give 12 zeros, otherwise FC(A, 12).
 Valor nossoNumero(const QString& coluna);
 
-// The records of one member; detalhe444 is detalhe plus the access key at 401-444.
-struct Formato {
-    Registro header;
-    Registro detalhe;
-    Registro detalhe444;
-    Registro trailer;
-    static Formato de(Registro header, Registro detalhe, Registro trailer);
-};
+// The records of one member (the CNAB 400 frame's, with the 444 detail).
+using Formato = formato400::Formato;
 
 // A writer of the family: items 1 and 2 run the same code; a row whose
-// LAYOUT_REMESSA is 2 gets the 444 detail. frase names the institution in the
-// refusal texts ("o Banco Bradesco"). The formato must outlive the writer.
+// LAYOUT_REMESSA is 2 gets the 444 detail; the company identification is taken
+// from the first row. frase names the institution in the refusal texts
+// ("o Banco Bradesco"). The formato must outlive the writer.
 Gerador gerador(const Formato& f, const QString& frase, Numeracao numeracao);
 
 } // namespace kel::remessa::bradesco

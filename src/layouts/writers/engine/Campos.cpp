@@ -5,80 +5,154 @@
 
 namespace kel::remessa::campos {
 
+namespace {
+
+const QString POSSUE_APENAS_INST_ABATIMENTO = QStringLiteral("POSSUE_APENAS_INST_ABATIMENTO");
+const QString TIPO_COBRANCA = QStringLiteral("TIPO_COBRANCA");
+const QString VALOR_DESCONTO = QStringLiteral("VALOR_DESCONTO");
+const QString VALOR_ABATIMENTO = QStringLiteral("VALOR_ABATIMENTO");
+
+QStringList uniao(QStringList a, const QStringList& b)
+{
+    for (const QString& s : b)
+        if (!a.contains(s, Qt::CaseInsensitive))
+            a << s;
+    return a;
+}
+
+// A Valor made from v by f, keeping v's columns and upper-case mark.
+Valor deriva(const Valor& v, Valor::Funcao f, const QString& descricao)
+{
+    return Valor(std::move(f), v.colunas, descricao, v.maiusculo);
+}
+
+} // namespace
+
 Valor lit(const QString& texto)
 {
-    return [texto](Contexto&) { return texto; };
+    return Valor([texto](Contexto&) { return texto; }, {}, QStringLiteral("\"%1\"").arg(texto));
 }
 
 Valor brancos(int n)
 {
-    return lit(QString(n, u' '));
+    const QString t(n, u' ');
+    return Valor([t](Contexto&) { return t; }, {}, QStringLiteral("brancos"));
 }
 
 Valor zeros(int n)
 {
-    return lit(QString(n, u'0'));
+    const QString t(n, u'0');
+    return Valor([t](Contexto&) { return t; }, {}, QStringLiteral("zeros"));
 }
 
 Valor col(const QString& coluna)
 {
-    return [coluna](Contexto& c) { return c.linha.texto(coluna); };
+    return Valor([coluna](Contexto& c) { return c.linha.texto(coluna); }, {coluna}, coluna);
 }
 
 Valor unico(const QString& nome)
 {
-    return [nome](Contexto& c) { return c.valor(nome); };
+    return Valor([nome](Contexto& c) { return c.valor(nome); }, {}, QStringLiteral("único(%1)").arg(nome));
+}
+
+Valor calcula(QStringList colunas, Valor::Funcao f, const QString& descricao)
+{
+    return Valor(std::move(f), std::move(colunas), descricao);
+}
+
+Valor soma(QStringList colunas)
+{
+    const QString desc = colunas.join(QStringLiteral(" + "));
+    return Valor(
+        [colunas](Contexto& c) {
+            double s = 0;
+            for (const QString& col : colunas)
+                s += c.linha.numero(col);
+            return kel::text::FloatToStr(s);
+        },
+        colunas, desc);
 }
 
 Valor fc(Valor v, QChar tipo, int n)
 {
-    return [v = std::move(v), tipo, n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(v(c), tipo, n, true); };
+    const QString desc = QStringLiteral("FC(%1, %2, %3)").arg(v.descricao, QString(tipo)).arg(n);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f), tipo, n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(f(c), tipo, n, true); }, desc);
 }
 
 Valor quantia(Valor v, int n)
 {
-    return [v = std::move(v), n](Contexto& c) {
-        const QString t = apara(v(c));
+    const QString desc = QStringLiteral("quantia(%1, %2)").arg(v.descricao).arg(n);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f), n](Contexto& c) {
+        const QString t = apara(f(c));
         if (t.size() > n || t.contains(u'#'))
             c.recusaValor(t);
         return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', n, true);
-    };
+    }, desc);
 }
 
 Valor retZero(Valor v, int n)
 {
-    return [v = std::move(v), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetZero(v(c), n); };
+    const QString desc = QStringLiteral("RetZero(%1, %2)").arg(v.descricao).arg(n);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetZero(f(c), n); }, desc);
 }
 
 Valor retSpace(Valor v, int n)
 {
-    return [v = std::move(v), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetSpace(v(c), n); };
+    const QString desc = QStringLiteral("RetSpace(%1, %2)").arg(v.descricao).arg(n);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetSpace(f(c), n); }, desc);
 }
 
 Valor primeiros(Valor v, int n)
 {
-    return [v = std::move(v), n](Contexto& c) { return v(c).left(n); };
+    const QString desc = QStringLiteral("primeiros(%1, %2)").arg(v.descricao).arg(n);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f), n](Contexto& c) { return f(c).left(n); }, desc);
 }
 
-QString upperAZ(const QString& s)
+QString maiusculas(const QString& s)
 {
     QString r = s;
     for (QChar& ch : r) {
         const char16_t u = ch.unicode();
-        if (u >= u'a' && u <= u'z')
-            ch = QChar(char16_t(u - (u'a' - u'A')));
+        if (u < u'a')
+            continue;
+        if (u <= u'z')
+            ch = QChar(char16_t(u - 0x20));
+        else if (u >= 0xE0 && u <= 0xFE && u != 0xF7)   // à..þ, not ÷
+            ch = QChar(char16_t(u - 0x20));
+        else if (u == 0xFF)                              // ÿ
+            ch = QChar(char16_t(0x178));
+        else if (u == 0x153 || u == 0x161 || u == 0x17E) // œ š ž
+            ch = QChar(char16_t(u - 1));
     }
     return r;
 }
 
+QString upperAZ(const QString& s)
+{
+    return maiusculas(s);
+}
+
 Valor upper(Valor v)
 {
-    return [v = std::move(v)](Contexto& c) { return upperAZ(v(c)); };
+    const QString desc = QStringLiteral("upper(%1)").arg(v.descricao);
+    auto f = v.funcao;
+    Valor r = deriva(v, [f = std::move(f)](Contexto& c) { return maiusculas(f(c)); }, desc);
+    r.maiusculo = true;
+    return r;
 }
 
 Valor limpa(Valor v)
 {
-    return [v = std::move(v)](Contexto& c) { return kel::core::RemoveAcentos(v(c)); };
+    const QString desc = QStringLiteral("limpa(%1)").arg(v.descricao);
+    auto f = v.funcao;
+    if (v.maiusculo)
+        return deriva(v, [f = std::move(f)](Contexto& c) { return maiusculas(kel::core::RemoveAcentos(f(c))); }, desc);
+    return deriva(v, [f = std::move(f)](Contexto& c) { return kel::core::RemoveAcentos(f(c)); }, desc);
 }
 
 QString apara(const QString& s)
@@ -93,64 +167,157 @@ QString apara(const QString& s)
 
 Valor apara(Valor v)
 {
-    return [v = std::move(v)](Contexto& c) { return apara(v(c)); };
+    const QString desc = QStringLiteral("apara(%1)").arg(v.descricao);
+    auto f = v.funcao;
+    return deriva(v, [f = std::move(f)](Contexto& c) { return apara(f(c)); }, desc);
 }
 
 Valor junta(std::vector<Valor> partes)
 {
-    return [partes = std::move(partes)](Contexto& c) {
-        QString r;
-        for (const Valor& p : partes)
-            r += p(c);
-        return r;
-    };
+    QStringList cols;
+    QStringList descs;
+    bool maiusculo = !partes.empty();
+    std::vector<Valor::Funcao> fs;
+    for (const Valor& p : partes) {
+        cols = uniao(cols, p.colunas);
+        descs << p.descricao;
+        maiusculo = maiusculo && p.maiusculo;
+        fs.push_back(p.funcao);
+    }
+    return Valor(
+        [fs = std::move(fs)](Contexto& c) {
+            QString r;
+            for (const Valor::Funcao& f : fs)
+                r += f(c);
+            return r;
+        },
+        cols, descs.join(QStringLiteral(" + ")), maiusculo);
 }
 
-Valor se(std::function<bool(Contexto&)> condicao, Valor sim, Valor nao)
+Valor se(Condicao condicao, Valor sim, Valor nao)
 {
-    return [condicao = std::move(condicao), sim = std::move(sim), nao = std::move(nao)](Contexto& c) {
-        return condicao(c) ? sim(c) : nao(c);
-    };
+    const QString desc =
+        QStringLiteral("se %1: %2; senão %3").arg(condicao.descricao, sim.descricao, nao.descricao);
+    const QStringList cols = uniao(uniao(condicao.colunas, sim.colunas), nao.colunas);
+    return Valor(
+        [cond = std::move(condicao.funcao), a = std::move(sim.funcao), b = std::move(nao.funcao)](Contexto& c) {
+            return cond(c) ? a(c) : b(c);
+        },
+        cols, desc, sim.maiusculo && nao.maiusculo);
+}
+
+Valor tabela(const QString& coluna, std::vector<std::pair<QString, QString>> codigos, const QString& outro)
+{
+    QStringList partes;
+    for (const auto& [chave, codigo] : codigos)
+        partes << QStringLiteral("\"%1\" -> \"%2\"").arg(chave, codigo);
+    partes << QStringLiteral("outro -> \"%1\"").arg(outro);
+    return Valor(
+        [coluna, codigos = std::move(codigos), outro](Contexto& c) {
+            const QString v = c.linha.texto(coluna);
+            for (const auto& [chave, codigo] : codigos)
+                if (v == chave)
+                    return codigo;
+            return outro;
+        },
+        {coluna}, QStringLiteral("%1: %2").arg(coluna, partes.join(QStringLiteral(", "))));
+}
+
+Valor nome(Valor v, int n)
+{
+    return limpa(fcA(upper(std::move(v)), n));
+}
+
+Condicao flag(const QString& coluna)
+{
+    return Condicao([coluna](Contexto& c) { return c.linha.inteiro(coluna) == 1; }, {coluna},
+                    QStringLiteral("%1 = 1").arg(coluna));
+}
+
+Condicao positivo(const QString& coluna)
+{
+    return Condicao([coluna](Contexto& c) { return c.linha.numero(coluna) > 0; }, {coluna},
+                    QStringLiteral("%1 > 0").arg(coluna));
+}
+
+Condicao igual(const QString& coluna, const QString& texto)
+{
+    return Condicao([coluna, texto](Contexto& c) { return c.linha.texto(coluna) == texto; }, {coluna},
+                    QStringLiteral("%1 = \"%2\"").arg(coluna, texto));
+}
+
+Condicao inteiroIgual(const QString& coluna, qint64 n)
+{
+    return Condicao([coluna, n](Contexto& c) { return c.linha.inteiro(coluna) == n; }, {coluna},
+                    QStringLiteral("%1 = %2").arg(coluna).arg(n));
+}
+
+Condicao somaDesconto()
+{
+    return Condicao(
+        [](Contexto& c) {
+            return c.linha.numero(POSSUE_APENAS_INST_ABATIMENTO) == 0 && c.linha.numero(TIPO_COBRANCA) == 2;
+        },
+        {POSSUE_APENAS_INST_ABATIMENTO, TIPO_COBRANCA},
+        QStringLiteral("%1 = 0 e %2 = 2").arg(POSSUE_APENAS_INST_ABATIMENTO, TIPO_COBRANCA));
+}
+
+Valor descontoPelaRegra(int n)
+{
+    return se(somaDesconto(), quantia(soma({VALOR_DESCONTO, VALOR_ABATIMENTO}), n), quantia(col(VALOR_DESCONTO), n));
+}
+
+Valor abatimentoPelaRegra(int n)
+{
+    return se(somaDesconto(), zeros(n), quantia(col(VALOR_ABATIMENTO), n));
 }
 
 Valor valorLiquido(const QString& valor, const QString& desconto, const QString& abatimento)
 {
-    return [=](Contexto& c) {
-        const double v = c.linha.numero(valor);
-        const double d = c.linha.numero(desconto);
-        const double a = c.linha.numero(abatimento);
-        const double liquido = v - d - a;
-        if (liquido < 0)
-            c.recusa(QStringLiteral("O valor líquido do título %1 ficaria negativo: valor %2, desconto %3, abatimento %4 "
-                                    "(em centavos). O arquivo de remessa não foi gerado.")
-                         .arg(c.linha.titulo(), kel::text::FloatToStr(v), kel::text::FloatToStr(d),
-                              kel::text::FloatToStr(a)));
-        return kel::core::SomenteNumeros(kel::text::FloatToStr(liquido));
-    };
+    return calcula(
+        {valor, desconto, abatimento},
+        [=](Contexto& c) {
+            const double v = c.linha.numero(valor);
+            const double d = c.linha.numero(desconto);
+            const double a = c.linha.numero(abatimento);
+            const double liquido = v - d - a;
+            if (liquido < 0)
+                c.recusa(QStringLiteral("O valor líquido do título %1 ficaria negativo: valor %2, desconto %3, abatimento %4 "
+                                        "(em centavos). O arquivo de remessa não foi gerado.")
+                             .arg(c.linha.titulo(), kel::text::FloatToStr(v), kel::text::FloatToStr(d),
+                                  kel::text::FloatToStr(a)));
+            return kel::core::SomenteNumeros(kel::text::FloatToStr(liquido));
+        },
+        QStringLiteral("%1 - %2 - %3").arg(valor, desconto, abatimento));
 }
 
 Valor numeroLinha(int n)
 {
-    return [n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', n, true); };
+    return Valor([n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', n, true); },
+                 {}, QStringLiteral("número da linha"));
 }
 
 Valor sequencial()
 {
-    return [](Contexto& c) -> QString {
-        if (c.numeracao == Numeracao::Dataset && c.registro) {
-            switch (c.registro->papel) {
-            case Papel::Header:
-                return QStringLiteral("000001");
-            case Papel::Detalhe:
-                return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("SEQUENCIAL_LINHA")), u'N', 6, true);
-            case Papel::Trailer:
-                return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("TOTAL_LINHAS")), u'N', 6, true);
-            default:
-                break;   // further records are numbered by their line
+    // SEQUENCIAL_LINHA and TOTAL_LINHAS are declared by the engine for the
+    // writers with dataset numbering (the only ones that read them here).
+    return Valor(
+        [](Contexto& c) -> QString {
+            if (c.numeracao == Numeracao::Dataset && c.registro) {
+                switch (c.registro->papel) {
+                case Papel::Header:
+                    return QStringLiteral("000001");
+                case Papel::Detalhe:
+                    return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("SEQUENCIAL_LINHA")), u'N', 6, true);
+                case Papel::Trailer:
+                    return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("TOTAL_LINHAS")), u'N', 6, true);
+                default:
+                    break;   // further records are numbered by their line
+                }
             }
-        }
-        return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', 6, true);
-    };
+            return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', 6, true);
+        },
+        {}, QStringLiteral("sequencial"));
 }
 
 } // namespace kel::remessa::campos

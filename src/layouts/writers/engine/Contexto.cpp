@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <stdexcept>
 
 namespace kel::remessa {
 
@@ -21,9 +22,21 @@ kel::db::Field& LinhaDados::campo(const QString& coluna) const
     auto it = m_cache.constFind(coluna);
     if (it != m_cache.constEnd())
         return **it;
+    if (m_restrito && !m_declaradas.contains(coluna.toUpper()))
+        throw std::logic_error(QStringLiteral("O gerador de remessa lê a coluna %1 sem tê-la declarado "
+                                              "(Valor com colunas, campos::calcula ou Gerador::colunas).")
+                                   .arg(coluna)
+                                   .toStdString());
     kel::db::Field& f = m_ds.FieldByName(coluna);   // DbError naming the column when missing
     m_cache.insert(coluna, &f);
     return f;
+}
+
+void LinhaDados::declara(const QStringList& colunas)
+{
+    m_restrito = true;
+    for (const QString& c : colunas)
+        m_declaradas.insert(c.toUpper());
 }
 
 bool LinhaDados::temLinha() const

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/db/DataSet.h"
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class TF_ArquivoRemessaDetalhe;
 
@@ -17,6 +19,9 @@ struct Campo;
 //   is no number raises ConversionError naming the column and the title;
 // - inteiro: as numero, for flags and codes compared as integers.
 // Columns are looked up once per run by name (case-insensitive) and cached.
+// In a run of the engine only the columns the writer declared may be read
+// (declara): a read of any other is a programming error (std::logic_error),
+// since the engine checked only the declared ones before writing the file.
 class LinhaDados {
 public:
     explicit LinhaDados(kel::db::DataSet& ds) : m_ds(ds) {}
@@ -33,6 +38,9 @@ public:
 
     kel::db::DataSet& dataset() const { return m_ds; }
 
+    // Restricts the reads to these columns.
+    void declara(const QStringList& colunas);
+
 private:
     kel::db::Field& campo(const QString& coluna) const;
     template <class T, class DoCampo, class DoTexto>
@@ -41,6 +49,8 @@ private:
 
     kel::db::DataSet& m_ds;
     mutable QHash<QString, kel::db::Field*> m_cache;
+    bool m_restrito = false;
+    QSet<QString> m_declaradas;   // upper-case names
 };
 
 // How a writer numbers its records (positions 395-400 in CNAB 400).
@@ -81,6 +91,13 @@ public:
     // Values a writer takes once from the first row, by name.
     QHash<QString, QString> valores;
     QString valor(const QString& nome) const;
+
+    // The run's own state beyond the line numbers: counters (records of a
+    // kind, titles) and totals (amounts) a writer keeps while it walks the
+    // rows, by name. They start empty on every run; a writer never keeps such
+    // state in static objects, which would carry it into the next run.
+    QHash<QString, qint64> contadores;
+    QHash<QString, double> totais;
 
     // The writer's own refusal of the data: one error box with the message,
     // then the silent abort (nothing is recorded and no file is left).

@@ -1,4 +1,6 @@
 #include "layouts/writers/engine/GeradorRemessa.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/text/TextFile.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 
@@ -23,6 +25,42 @@ std::vector<const Registro*> Gerador::registros() const
     r.insert(r.end(), extras.begin(), extras.end());
     return r;
 }
+
+QStringList Gerador::colunasLidas() const
+{
+    QStringList cols;
+    auto junta = [&cols](const QStringList& mais) {
+        for (const QString& c : mais)
+            if (!cols.contains(c, Qt::CaseInsensitive))
+                cols << c;
+    };
+    for (const Registro* r : registros())
+        junta(kel::remessa::colunasLidas(*r));
+    junta(colunas);
+    if (numeracao == Numeracao::Dataset)
+        junta({QStringLiteral("SEQUENCIAL_LINHA"), QStringLiteral("TOTAL_LINHAS")});
+    return cols;
+}
+
+namespace {
+
+// Every column the writer reads must be in the dataset, before the file exists.
+void verificaColunas(kel::db::DataSet& ds, const QStringList& colunas)
+{
+    QStringList faltam;
+    for (const QString& c : colunas)
+        if (!ds.FindField(c))
+            faltam << c;
+    if (faltam.isEmpty())
+        return;
+    throw kel::db::DbError(QStringLiteral("O conjunto de dados %1 não tem %2 que o gerador de remessa lê: %3. "
+                                          "O arquivo de remessa não foi gerado.")
+                               .arg(ds.Name.isEmpty() ? QStringLiteral("da remessa") : ds.Name,
+                                    faltam.size() == 1 ? QStringLiteral("a coluna") : QStringLiteral("as colunas"),
+                                    faltam.join(QStringLiteral(", "))));
+}
+
+} // namespace
 
 void Escritor::escreve(const Registro& r)
 {
@@ -78,8 +116,12 @@ void gera(TF_ArquivoRemessaDetalhe& form, const Gerador& g)
     ds.First();
 
     Contexto ctx(form, ds, form.rgLayout->ItemIndex(), g.numeracao);
-    if (!g.itensAceitos.contains(ctx.item))
+    if (!g.semTesteLayout && !g.itensAceitos.contains(ctx.item))
         ctx.recusa(ctx.item == cnab240Febraban ? g.recusaCnab240 : g.recusaOutros);
+
+    const QStringList colunas = g.colunasLidas();
+    verificaColunas(ds, colunas);
+    ctx.linha.declara(colunas);
 
     if (g.verificacoes)
         g.verificacoes(ctx);

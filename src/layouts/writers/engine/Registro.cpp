@@ -59,3 +59,29 @@ Registro estende(const Registro& base, const QString& nome, int largura, const s
 }
 
 } // namespace kel::remessa
+
+namespace kel::remessa {
+
+QStringList colunasLidas(const Registro& r)
+{
+    QStringList cols;
+    for (const Campo& c : r.campos)
+        for (const QString& col : c.valor.colunas)
+            if (!cols.contains(col, Qt::CaseInsensitive))
+                cols << col;
+    return cols;
+}
+
+QString descreve(const Registro& r)
+{
+    QString s;
+    for (const Campo& c : r.campos)
+        s += QStringLiteral("%1-%2 %3  %4\n")
+                 .arg(c.inicio, 3, 10, QChar(u'0'))
+                 .arg(c.fim(), 3, 10, QChar(u'0'))
+                 .arg(c.tamanho, 3)
+                 .arg(c.valor.descricao);
+    return s;
+}
+
+} // namespace kel::remessa

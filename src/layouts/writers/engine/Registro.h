@@ -1,14 +1,66 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <concepts>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace kel::remessa {
 
 class Contexto;
 
-// The value of a field, computed on the current row of a run.
-using Valor = std::function<QString(Contexto&)>;
+// The value of a field, computed on the current row of a run, together with
+// what the engine needs to know about it without running it: the columns of
+// the writer dataset it reads (checked against the open dataset before the
+// file is touched) and a description of how it is formed ("FC(NOME_EMPRESA, A,
+// 30)"), which `descreve` prints per record.
+//
+// The blocks of Campos.h build Valores with both filled in. A plain function
+// (a lambda of the form QString(Contexto&)) converts to a Valor too, but reads
+// no column: a function that reads columns is declared with campos::calcula,
+// naming them, or its columns are added to Gerador::colunas. A read of a column
+// nobody declared stops the run as a programming error.
+struct Valor {
+    using Funcao = std::function<QString(Contexto&)>;
+
+    Funcao funcao;
+    QStringList colunas;
+    QString descricao;
+    // Upper-cased: a cleaning applied to it upper-cases again after it, so a
+    // letter the cleaning turns into a lower-case one ("º" into "o") is upper-case.
+    bool maiusculo = false;
+
+    Valor() = default;
+    Valor(Funcao f, QStringList cols, QString desc, bool maiusc = false)
+        : funcao(std::move(f)), colunas(std::move(cols)), descricao(std::move(desc)), maiusculo(maiusc) {}
+    template <class F>
+        requires(!std::same_as<std::remove_cvref_t<F>, Valor> && std::is_invocable_r_v<QString, F&, Contexto&>)
+    Valor(F f) : funcao(std::move(f)), descricao(QStringLiteral("função")) {}
+
+    QString operator()(Contexto& c) const { return funcao(c); }
+    explicit operator bool() const { return bool(funcao); }
+};
+
+// A test on the current row (which branch of campos::se, which record to
+// write), with the columns it reads and its description, as for Valor.
+struct Condicao {
+    using Funcao = std::function<bool(Contexto&)>;
+
+    Funcao funcao;
+    QStringList colunas;
+    QString descricao;
+
+    Condicao() = default;
+    Condicao(Funcao f, QStringList cols, QString desc)
+        : funcao(std::move(f)), colunas(std::move(cols)), descricao(std::move(desc)) {}
+    template <class F>
+        requires(!std::same_as<std::remove_cvref_t<F>, Condicao> && std::is_invocable_r_v<bool, F&, Contexto&>)
+    Condicao(F f) : funcao(std::move(f)), descricao(QStringLiteral("condição")) {}
+
+    bool operator()(Contexto& c) const { return funcao(c); }
+    explicit operator bool() const { return bool(funcao); }
+};
 
 // One field of a record: 1-based inclusive start position, length, value.
 // The value must come out exactly `tamanho` characters long.
@@ -56,5 +108,12 @@ Registro estende(const Registro& base, const QString& nome, int largura, const s
 // Thrown by the engine when a record's declaration is inconsistent (a programming
 // error, caught by the tests of each writer).
 void verificaDeclaracao(const Registro& r);
+
+// The columns the record's fields read, each once, in the order of the fields.
+QStringList colunasLidas(const Registro& r);
+
+// The record as a table, one field a line: "027-046  20  FC(CODIGO_EMPRESA_BANCO, N, 20)".
+// Tests compare it with the layout's table.
+QString descreve(const Registro& r);
 
 } // namespace kel::remessa
