@@ -21,8 +21,8 @@ TEST(WindowExports, RemittanceListModalAndModeless)
     const QString database = dir.filePath(QStringLiteral("demo.db"));
     qunsetenv("KELMORAN_ROLE_PASSWORD");
     qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(database.toUtf8().constData());
-    KelmoranWriteDemoSettings(dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
+    KelmoranCreateDemoDatabase(database.toUtf8().constData(),
+                               dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
     EXPECT_TRUE(failureOf([] { Ex_F_ArquivoRemessa(nullptr, true); }).contains(QStringLiteral("DBSyncXE")));
     const QByteArray text = "SERVER NAME=" + database.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
     DBSyncXE(nullptr, nullptr, text.constData());

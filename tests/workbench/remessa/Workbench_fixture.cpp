@@ -29,7 +29,7 @@ QString copiaDoBancoDemo(const QTemporaryDir& dir)
 WorkbenchTest::WorkbenchTest()
     : m_rolePassword(qgetenv("KELMORAN_ROLE_PASSWORD")), m_cipherKey(qgetenv("KELMORAN_CIPHER_KEY"))
 {
-    qputenv("KELMORAN_ROLE_PASSWORD", hostdb::kDemoRolePassword);
+    qputenv("KELMORAN_ROLE_PASSWORD", hostdb::demoRolePassword().toLatin1());
     qputenv("KELMORAN_CIPHER_KEY", "chave de teste da homologacao");
     database = copiaDoBancoDemo(dir);
     library = std::make_unique<kel::host::Library>();
