@@ -270,6 +270,12 @@ TEST(HostDbPackages, SetEmpresaAndGetEmpresa)
     EXPECT_TRUE(msg.contains(QStringLiteral("empresa inexistente"))) << msg.toStdString();
     EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
 
+    for (const QVariant& fora : {QVariant(1e300), QVariant(-1e300), QVariant(2.5), QVariant(1e12)}) {
+        const QString err = errorOf([&] { c->ExecSQL(set, {fora}); });
+        EXPECT_TRUE(err.contains(QStringLiteral("empresa inválida"))) << err.toStdString();
+    }
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
+
     // A connection without a default company sets company 0.
     c->ExecSQL(set, {0.0});
     EXPECT_EQ(scalar(*c, get).toLongLong(), 0);

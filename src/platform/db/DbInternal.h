@@ -18,7 +18,8 @@ namespace kel::db::detail {
 // date arithmetic (date - date = days, date + n) works on plain numbers.
 double toJulian(const QDateTime& dt);
 double toJulian(const QDate& d);
-QDateTime fromJulian(double jd);   // local date and time, rounded to the millisecond
+QDateTime fromJulian(double jd);   // date and time without zone, rounded to the millisecond; invalid outside the host's dates
+QVariant dateVariant(double jd);   // the same as a value: null outside the host's dates
 
 // Delphi's date-time number (days since 30/12/1899) for AsFloat of a date.
 double toDelphiDateTime(const QDateTime& dt);

@@ -29,6 +29,9 @@ namespace kel::db::detail {
 
 namespace {
 
+// Deepest nesting of parentheses and CASE in one statement.
+constexpr int kMaxNesting = 200;
+
 const char* const kSchemas[] = {"TORVA", "TORVA_FIN", "TORVA_FIS", "TORVA_MAT", "TORVA_VEN", "TORVA_NFE", "TORVA_RH"};
 
 // Words that may stand before "(" without being a function name, or end a
@@ -278,9 +281,12 @@ void Translator::tokenize()
             sig.append(k);
         }
     }
-    // Parentheses and CASE ... END.
+    // Parentheses and CASE ... END. The passes walk nested expressions
+    // recursively: a depth beyond any the system writes is refused here.
     QList<int> parens, cases;
     for (int k : sig) {
+        if (parens.size() + cases.size() > kMaxNesting)
+            throw DbError(QStringLiteral("Expressão SQL aninhada demais (mais de %1 níveis de parênteses e CASE)").arg(kMaxNesting));
         if (t[k].type == T::Op && t[k].text == u"(") {
             parens.append(k);
         } else if (t[k].type == T::Op && t[k].text == u")") {
