@@ -44,13 +44,17 @@ bool isCp1252(QChar c) { return byteFor(c.unicode()) >= 0; }
 
 QByteArray encodeCp1252(const QString& text, Unmappable mode)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // One byte per character (a surrogate pair, two characters, gives one
+    // replacement byte, so the result is cut to what was written at the end).
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype n = 0;
+    const QChar* t = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+        const char16_t u = t[i].unicode();
         const int b = byteFor(u);
         if (b >= 0) {
-            out.append(char(b));
+            d[n++] = char(b);
             continue;
         }
         // A character outside the basic plane is a surrogate pair: one
@@ -62,7 +66,7 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
             units = 2;
         }
         if (mode == Unmappable::Replace) {
-            out.append('?');
+            d[n++] = '?';
             i += units - 1;
             continue;
         }
@@ -75,6 +79,7 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
                 .arg(shown, code)
                 .arg(i + 1));
     }
+    out.truncate(n);
     return out;
 }
 
