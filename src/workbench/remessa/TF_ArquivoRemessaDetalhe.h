@@ -165,3 +165,11 @@ private:
 // Prepares the SQL texts and parameters of the writer datasets of the window
 // (defined with the datasets themselves).
 void PreparaDatasetsRemessa(TF_ArquivoRemessaDetalhe& form);
+
+// The columns of qryRemessaCNAB400, in its order.
+QStringList ColunasRemessaCNAB400();
+// Sets the parameters of qryRemessaCNAB400 (the remittance's bank and key) and
+// opens it. With columns named, the dataset computes those only (the others
+// are left out, names it does not have are ignored): the generation opens it
+// with the columns the resolved writer reads; with none, every column.
+void AbreRemessaCNAB400(TF_ArquivoRemessaDetalhe& form, double banco, double remessa, const QStringList& colunas = {});
