@@ -44,13 +44,15 @@ bool isCp1252(QChar c) { return byteFor(c.unicode()) >= 0; }
 
 QByteArray encodeCp1252(const QString& text, Unmappable mode)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // one byte per character at most: written in place, cut to size at the end
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         const int b = byteFor(u);
         if (b >= 0) {
-            out.append(char(b));
+            o[n++] = char(b);
             continue;
         }
         // A character outside the basic plane is a surrogate pair: one
@@ -62,7 +64,7 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
             units = 2;
         }
         if (mode == Unmappable::Replace) {
-            out.append('?');
+            o[n++] = '?';
             i += units - 1;
             continue;
         }
@@ -75,6 +77,7 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
                 .arg(shown, code)
                 .arg(i + 1));
     }
+    out.truncate(n);
     return out;
 }
 
