@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -13,22 +14,39 @@ using kel::db::DbError;
 
 void createServerTables(Connection& c);  // HostServer.cpp
 
-void createSchema(Connection& c)
+QString newRolePassword()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const char symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QRandomGenerator* random = QRandomGenerator::system();
+    QString password(1, QLatin1Char(letters[random->bounded(int(sizeof letters - 1))]));
+    while (password.size() < 29)
+        password += QLatin1Char(symbols[random->bounded(int(sizeof symbols - 1))]);
+    return password;
+}
+
+QString demoRolePassword()
+{
+    static const QString password = newRolePassword();
+    return password;
+}
+
+void createSchema(Connection& c, const QString& rolePassword)
 {
     createServerTables(c);
     createRegisteredSchema(c);
     setUserPassword(c, QString::fromLatin1(kDemoUser), QString::fromLatin1(kDemoPassword));
-    setRolePassword(c, QString::fromLatin1(kRoleName), QString::fromLatin1(kDemoRolePassword));
+    setRolePassword(c, QString::fromLatin1(kRoleName), rolePassword);
 }
 
 namespace {
 
 // Builds the schema (and the demo rows) in one transaction.
-void build(Connection& c, bool demo)
+void build(Connection& c, bool demo, const QString& rolePassword)
 {
     c.StartTransaction();
     try {
-        createSchema(c);
+        createSchema(c, rolePassword);
         if (demo)
             loadDemoData(c);
         c.Commit();
@@ -47,7 +65,7 @@ std::unique_ptr<Connection> openInMemory(bool demo)
     c->UserName = QString::fromLatin1(kDemoUser);
     c->Password = QString::fromLatin1(kDemoPassword);
     c->Open();
-    build(*c, demo);
+    build(*c, demo, demoRolePassword());
     if (demo)
         c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_TORVA.SET_EMPRESA(:empresa); END;"), {1});
     return c;
@@ -59,6 +77,11 @@ std::unique_ptr<Connection> openDemoInMemory() { return openInMemory(true); }
 std::unique_ptr<Connection> openEmptyInMemory() { return openInMemory(false); }
 
 void createDemoDatabase(const QString& path)
+{
+    createDemoDatabase(path, demoRolePassword());
+}
+
+void createDemoDatabase(const QString& path, const QString& rolePassword)
 {
     installServer();
     const QFileInfo target(path);
@@ -75,7 +98,7 @@ void createDemoDatabase(const QString& path)
         c.UserName = QString::fromLatin1(kDemoUser);
         c.Password = QString::fromLatin1(kDemoPassword);
         c.Open();
-        build(c, true);
+        build(c, true, rolePassword);
         c.Close();
     }
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

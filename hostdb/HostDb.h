@@ -11,9 +11,6 @@ namespace hostdb {
 // Demo logins.
 inline const char* const kDemoUser = "KELMORAN";
 inline const char* const kDemoPassword = "demo";
-// The role password the demo database is created with; the library reads its
-// own copy from the installation settings.
-inline const char* const kDemoRolePassword = "K3LM0R4NR0L3D3M0PASSW0RD2026X";
 // The role the library enables after connecting.
 inline const char* const kRoleName = "TORVA_USER";
 
@@ -26,23 +23,35 @@ inline const char* const kSessionReplication = "TORVA.PKG_RPL.REPLICATION_MODE";
 // login (the "server" side). Idempotent.
 void installServer();
 
-// The database's users and roles: each kept as a salted SHA-256 hash of its
-// password. Names fold to upper case, as Oracle folds unquoted names.
+// A fresh role password, drawn from the system's random source when a demo
+// database is made (none is written into the code): 29 upper-case letters
+// and digits, the first a letter.
+QString newRolePassword();
+// The role password of the demo databases this process builds (drawn on
+// first use); the library reads its own copy from the installation settings.
+QString demoRolePassword();
+
+// The database's users and roles: each kept as a salted PBKDF2-HMAC-SHA256
+// hash of its password. Names fold to upper case, as Oracle folds unquoted
+// names.
 void setUserPassword(kel::db::Connection& c, const QString& user, const QString& password);
 void setRolePassword(kel::db::Connection& c, const QString& role, const QString& password);
 // Whether SET ROLE enabled the role on this session.
 bool roleEnabled(const kel::db::Connection& c, const QString& role);
 
-// Creates the schemas' tables, sequences, users and role setting on an open,
-// empty connection.
-void createSchema(kel::db::Connection& c);
+// Creates the schemas' tables, sequences, users and role setting (with
+// rolePassword) on an open, empty connection.
+void createSchema(kel::db::Connection& c, const QString& rolePassword);
 // Adds the demo data set (companies, banks, agencies, accounts, clients,
 // titles with pending collection instructions, the configuration row).
 void loadDemoData(kel::db::Connection& c);
 
-// A fresh demo database file at path (an existing file is replaced).
+// A fresh demo database file at path (an existing file is replaced) whose
+// role takes rolePassword; the second form takes demoRolePassword().
+void createDemoDatabase(const QString& path, const QString& rolePassword);
 void createDemoDatabase(const QString& path);
-// A fresh in-memory demo database, opened as the demo user; session company 1.
+// A fresh in-memory demo database, opened as the demo user; session company 1;
+// its role takes demoRolePassword().
 std::unique_ptr<kel::db::Connection> openDemoInMemory();
 // Same, schema only (no demo rows).
 std::unique_ptr<kel::db::Connection> openEmptyInMemory();

@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include <QDateTime>
+#include <cmath>
 #include <QString>
 #include <QVariant>
 
@@ -41,7 +42,10 @@ inline qint64 toInt(const QVariant& v, qint64 def = 0)
         return def;
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
         return v.toLongLong();
-    return qRound64(toNum(v, double(def)));
+    const double d = toNum(v, double(def));
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        throw kel::db::DbError(QStringLiteral("ORA-01426: estouro numérico"));
+    return qRound64(d);
 }
 
 inline QString toText(const QVariant& v)

@@ -4,6 +4,7 @@
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <sqlite3.h>
 #include <mutex>
@@ -78,12 +79,46 @@ QString newSalt()
     return QString::fromLatin1(salt.toHex());
 }
 
-QString saltedHash(const QString& salt, const QString& secret)
+// A secret is kept as PBKDF2-HMAC-SHA256 of its UTF-8 bytes with the row's
+// salt, written "pbkdf2-sha256$<iterations>$<hex>" so that the cost can be
+// raised for new secrets while the stored ones still check.
+const char* const kHashScheme = "pbkdf2-sha256";
+// The cost of a database file's secrets: a file can be copied and its
+// hashes guessed at offline.
+constexpr int kFileIterations = 100000;
+// An in-memory database's secrets never leave this process, so no offline
+// guessing can reach them: a small cost keeps its many short-lived copies cheap.
+constexpr int kMemoryIterations = 1000;
+constexpr int kHashBytes = 32;
+
+int iterationsFor(const Connection& c)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(salt.toLatin1());
-    h.addData(secret.toUtf8());
-    return QString::fromLatin1(h.result().toHex());
+    return c.Database == QLatin1String(":memory:") ? kMemoryIterations : kFileIterations;
+}
+
+QByteArray derive(const QString& salt, const QString& secret, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt.toLatin1(), iterations,
+                                              kHashBytes);
+}
+
+QString saltedHash(const QString& salt, const QString& secret, int iterations)
+{
+    return QStringLiteral("%1$%2$%3")
+        .arg(QLatin1String(kHashScheme))
+        .arg(iterations)
+        .arg(QString::fromLatin1(derive(salt, secret, iterations).toHex()));
+}
+
+// The iterations of a stored hash; 0 when it is not of the scheme.
+int storedIterations(const QString& stored)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 3 || parts[0] != QLatin1String(kHashScheme))
+        return 0;
+    bool ok = false;
+    const int n = parts[1].toInt(&ok);
+    return ok && n > 0 && n <= 10000000 ? n : 0;
 }
 
 // Compares in time independent of where the texts differ.
@@ -97,28 +132,35 @@ bool sameHash(const QString& a, const QString& b)
     return diff == 0;
 }
 
+// Whether secret is name's. An unknown name (or a row not of the scheme)
+// costs the same derivation as a known one, so that the time taken does not
+// tell which names exist.
 bool checkSecret(sqlite3* db, const char* table, const char* keyColumn, const QString& name, const QString& secret,
-                 bool* known)
+                 int iterations, bool* known)
 {
     const QByteArray sql = QByteArray("SELECT SALT, HASH FROM \"") + table + "\" WHERE " + keyColumn + " = ?";
     Stmt s(db, sql.constData());
     s.bind(1, name);
-    if (!s.step()) {
-        *known = false;
+    *known = s.step();
+    const QString stored = *known ? s.text(1) : QString();
+    const int storedCost = storedIterations(stored);
+    if (storedCost == 0) {
+        static const QString dummySalt = newSalt();
+        derive(dummySalt, secret, iterations);
         return false;
     }
-    *known = true;
-    return sameHash(saltedHash(s.text(0), secret), s.text(1));
+    return sameHash(saltedHash(s.text(0), secret, storedCost), stored);
 }
 
-void storeSecret(sqlite3* db, const char* table, const char* keyColumn, const QString& name, const QString& secret)
+void storeSecret(sqlite3* db, const char* table, const char* keyColumn, const QString& name, const QString& secret,
+                 int iterations)
 {
     const QString salt = newSalt();
     const QByteArray sql = QByteArray("INSERT OR REPLACE INTO \"") + table + "\" (" + keyColumn + ", SALT, HASH) VALUES (?, ?, ?)";
     Stmt s(db, sql.constData());
     s.bind(1, name);
     s.bind(2, salt);
-    s.bind(3, saltedHash(salt, secret));
+    s.bind(3, saltedHash(salt, secret, iterations));
     s.step();
 }
 
@@ -135,7 +177,7 @@ void checkLogin(Connection& c)
     if (!tableExists(db, kUsersTable))
         return;
     bool known = false;
-    if (c.UserName.trimmed().isEmpty() || !checkSecret(db, kUsersTable, "USERNAME", foldName(c.UserName), c.Password, &known))
+    if (c.UserName.trimmed().isEmpty() || !checkSecret(db, kUsersTable, "USERNAME", foldName(c.UserName), c.Password, iterationsFor(c), &known))
         throw DbError(QStringLiteral("ORA-01017: nome de usuário/senha inválido; logon negado"));
 }
 
@@ -148,7 +190,7 @@ void setRole(Connection& c, QVariantList& args)
     sqlite3* db = c.handle();
     bool known = false;
     bool ok = tableExists(db, kRolesTable)
-        && checkSecret(db, kRolesTable, "ROLE_NAME", role, detail::toText(args[1]), &known);
+        && checkSecret(db, kRolesTable, "ROLE_NAME", role, detail::toText(args[1]), iterationsFor(c), &known);
     if (!known)
         throw DbError(QStringLiteral("ORA-01924: função '%1' não concedida ou não existe").arg(role));
     if (!ok)
@@ -172,13 +214,13 @@ void createServerTables(Connection& c)
 void setUserPassword(Connection& c, const QString& user, const QString& password)
 {
     createServerTables(c);
-    storeSecret(c.handle(), kUsersTable, "USERNAME", foldName(user), password);
+    storeSecret(c.handle(), kUsersTable, "USERNAME", foldName(user), password, iterationsFor(c));
 }
 
 void setRolePassword(Connection& c, const QString& role, const QString& password)
 {
     createServerTables(c);
-    storeSecret(c.handle(), kRolesTable, "ROLE_NAME", foldName(role), password);
+    storeSecret(c.handle(), kRolesTable, "ROLE_NAME", foldName(role), password, iterationsFor(c));
 }
 
 bool roleEnabled(const Connection& c, const QString& role)

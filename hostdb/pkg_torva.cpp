@@ -25,6 +25,9 @@ void setEmpresa(Connection& c, QVariantList& args)
 {
     requireArgs(args, 1, "SET_EMPRESA");
     const double value = toNum(args[0]);
+    // A company code is a whole number of at most nine digits.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e9 || value != std::trunc(value))
+        throw DbError(QStringLiteral("ORA-20001: empresa inválida: %1").arg(value));
     const qint64 company = qint64(value);
     if (double(company) != value)
         throw DbError(QStringLiteral("ORA-20001: empresa inválida: %1").arg(value));

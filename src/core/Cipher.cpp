@@ -12,7 +12,8 @@ QString fullKey(const QString& callerKey)
 {
     QString installation;
     try {
-        installation = requireSetting(QStringLiteral("cipher"), QStringLiteral("key"), "KELMORAN_CIPHER_KEY");
+        // Read as written: a blank at either end is part of the key.
+        installation = requireSetting(QStringLiteral("cipher"), QStringLiteral("key"), "KELMORAN_CIPHER_KEY", Blanks::Kept);
     } catch (const SettingsError& e) {
         throw CipherError(QStringLiteral("A chave de criptografia da instalação não está configurada. %1")
                               .arg(e.message()));

@@ -63,9 +63,13 @@ void TGlobal_Library::DBXConnectionAfterConnect(kel::db::Connection& connection)
         try {
             q.ExecSQL();
         } catch (const kel::db::DbError& e) {
-            // The cause may quote the statement: never let the password out.
+            // The server's answer never quotes the statement; should it ever
+            // hold the password, the whole answer gives way to a fixed text
+            // (masking just the password's characters would show where,
+            // and so what, they were).
             QString cause = e.message();
-            cause.replace(rolePassword, QStringLiteral("********"));
+            if (cause.contains(rolePassword, Qt::CaseInsensitive))
+                cause = QStringLiteral("(resposta do servidor omitida: continha a senha do papel)");
             throw kel::db::DbError(QStringLiteral("Não foi possível habilitar o papel TORVA_USER: ") + cause);
         }
     }

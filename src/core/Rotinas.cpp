@@ -54,11 +54,14 @@ QString SenhaPapel()
             "A senha do papel TORVA_USER não está configurada (variável de ambiente KELMORAN_ROLE_PASSWORD "
             "ou role_password no grupo [database] do arquivo de configurações)."));
     // The password enters the statement's text (a role cannot take a bound
-    // value): only a plain word may get there.
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
+    // value): only a plain word may get there, and the statement takes a word
+    // only when it begins with a letter. Anchored at both ends of the text,
+    // so that not even a line end may follow.
+    static const QRegularExpression word(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
     if (!word.match(password).hasMatch())
         throw Error(QStringLiteral(
-            "A senha do papel TORVA_USER configurada tem caracteres não permitidos (use só letras, dígitos e \"_\")."));
+            "A senha do papel TORVA_USER configurada não é válida (deve começar com uma letra e ter só letras, "
+            "dígitos e \"_\")."));
     return password;
 }
 
@@ -72,8 +75,9 @@ void DefineEmpresaSessao(kel::db::Connection& connection, double company)
 
 bool NomeSqlValido(const QString& name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
+    // Anchored at both ends of the text: not even a line end may follow.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}")));
     return pattern.match(name).hasMatch();
 }
 

@@ -14,7 +14,8 @@ namespace kel::core {
 
 // The role password of the installation: env KELMORAN_ROLE_PASSWORD, else the
 // settings file's [database] role_password. An Error (which never holds the
-// value) when it is missing or not a plain word of letters and digits.
+// value) when it is missing or not a plain word: a letter, then letters,
+// digits and "_".
 QString SenhaPapel();
 
 // Makes company the session's current company ("BEGIN

@@ -25,7 +25,7 @@ QString& dirValue()
 const char* const kSettingsFileVar = "KELMORAN_SETTINGS";
 const char* const kFileName = "kelmoran.ini";
 
-std::optional<QString> lookInFile(const QString& path, const QString& group, const QString& key)
+std::optional<QString> lookInFile(const QString& path, const QString& group, const QString& key, Blanks blanks)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -48,7 +48,7 @@ std::optional<QString> lookInFile(const QString& path, const QString& group, con
             continue;
         if (t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        QString value = t.mid(eq + 1).trimmed();
+        QString value = blanks == Blanks::Kept ? line.mid(line.indexOf(u'=') + 1) : t.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
         return value;
@@ -80,7 +80,7 @@ QString settingsDir()
     return dirValue();
 }
 
-std::optional<QString> setting(const QString& group, const QString& key, const char* envVar)
+std::optional<QString> setting(const QString& group, const QString& key, const char* envVar, Blanks blanks)
 {
     if (envVar && !qEnvironmentVariableIsEmpty(envVar))
         return qEnvironmentVariable(envVar);
@@ -89,21 +89,21 @@ std::optional<QString> setting(const QString& group, const QString& key, const c
         if (!QFileInfo(path).isFile())
             throw SettingsError(QStringLiteral("O arquivo de configuração \"%1\" indicado em %2 não existe.")
                                     .arg(QDir::toNativeSeparators(path), QLatin1String(kSettingsFileVar)));
-        if (auto v = lookInFile(path, group, key))
+        if (auto v = lookInFile(path, group, key, blanks))
             return v;
     }
     const QString dir = settingsDir();
     if (!dir.isEmpty()) {
         const QString path = QDir(dir).filePath(QLatin1String(kFileName));
         if (QFileInfo(path).isFile())
-            return lookInFile(path, group, key);
+            return lookInFile(path, group, key, blanks);
     }
     return std::nullopt;
 }
 
-QString requireSetting(const QString& group, const QString& key, const char* envVar)
+QString requireSetting(const QString& group, const QString& key, const char* envVar, Blanks blanks)
 {
-    if (auto v = setting(group, key, envVar); v && !v->isEmpty())
+    if (auto v = setting(group, key, envVar, blanks); v && !v->isEmpty())
         return *v;
     throw SettingsError(QStringLiteral("Configuração da instalação não encontrada: %1.")
                             .arg(sourcesText(group, key, envVar)));

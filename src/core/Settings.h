@@ -15,8 +15,12 @@
 // compared without regard to case; lines starting with ";" or "#" are
 // comments. The value is what follows the first "=", without surrounding
 // blanks; a value written between double quotes keeps its blanks (the quotes
-// are removed). Files are UTF-8.
+// are removed). A setting read with Blanks::Kept (a key, where a blank is one
+// of its characters) is everything after the first "=" as it stands, blanks
+// included; quotes around the whole of it are removed. Files are UTF-8.
 namespace kel::core {
+
+enum class Blanks { Trimmed, Kept };
 
 class SettingsError : public Error {
 public:
@@ -25,10 +29,12 @@ public:
 
 // The setting's value, or nothing when no source has it. SettingsError when
 // KELMORAN_SETTINGS names a file that cannot be read. envVar may be null.
-std::optional<QString> setting(const QString& group, const QString& key, const char* envVar);
+std::optional<QString> setting(const QString& group, const QString& key, const char* envVar,
+                               Blanks blanks = Blanks::Trimmed);
 // Same, SettingsError naming the setting and its sources when none has it or
 // its value is empty.
-QString requireSetting(const QString& group, const QString& key, const char* envVar);
+QString requireSetting(const QString& group, const QString& key, const char* envVar,
+                       Blanks blanks = Blanks::Trimmed);
 
 // The directory whose "kelmoran.ini" is the last source; empty for none.
 void setSettingsDir(const QString& dir);

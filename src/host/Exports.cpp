@@ -5,8 +5,51 @@
 #include "platform/text/Cp1252.h"
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 using kel::host::HostError;
 using kel::host::Library;
+
+namespace {
+
+// Writes the demo settings file. It holds a secret, so it is created
+// readable by its owner only from its first byte on, and never over an
+// existing file or through a link.
+void writeDemoSettings(const QString& path, const QString& rolePassword)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            throw HostError(QStringLiteral("KelmoranCreateDemoDatabase: o arquivo já existe: ") + path);
+        throw HostError(QStringLiteral("KelmoranCreateDemoDatabase: não foi possível criar ") + path
+                        + QStringLiteral(": ") + qt_error_string(err));
+    }
+    const QByteArray text = "[database]\nrole_password=" + rolePassword.toLatin1() + "\n";
+    int err = 0;
+    qsizetype done = 0;
+    while (!err && done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            err = errno;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
+        ::unlink(name.constData());
+        throw HostError(QStringLiteral("KelmoranCreateDemoDatabase: não foi possível gravar ") + path
+                        + QStringLiteral(": ") + qt_error_string(err));
+    }
+}
+
+} // namespace
 
 extern "C" {
 
@@ -32,35 +75,22 @@ int32_t KelmoranEmpresaAtual()
     return RetornaEmpresa().toInt();
 }
 
-void KelmoranCreateDemoDatabase(const char* databasePath)
+void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPath)
 {
     const QString path = databasePath ? QString::fromUtf8(databasePath) : QString();
     if (path.isEmpty())
         throw HostError(QStringLiteral("KelmoranCreateDemoDatabase: caminho do banco de dados não informado."));
-    hostdb::installServer();
-    hostdb::createDemoDatabase(path);
-}
-
-void KelmoranWriteDemoSettings(const char* settingsPath)
-{
-    const QString path = settingsPath ? QString::fromUtf8(settingsPath) : QString();
-    if (path.isEmpty())
-        throw HostError(QStringLiteral("KelmoranWriteDemoSettings: caminho do arquivo de configurações não informado."));
-    QFile file(path);
-    if (file.exists())
-        throw HostError(QStringLiteral("KelmoranWriteDemoSettings: o arquivo já existe: ") + path);
-    // The file holds a secret: only its owner may read it, from the first byte on.
-    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw HostError(QStringLiteral("KelmoranWriteDemoSettings: não foi possível criar ") + path
-                        + QStringLiteral(": ") + file.errorString());
-    const QByteArray text = QByteArray("[database]\nrole_password=") + hostdb::kDemoRolePassword + "\n";
-    if (file.write(text) != text.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.close();
-        file.remove();
-        throw HostError(QStringLiteral("KelmoranWriteDemoSettings: não foi possível gravar ") + path
-                        + QStringLiteral(": ") + why);
+    const QString settings = settingsPath ? QString::fromUtf8(settingsPath) : QString();
+    if (settings.isEmpty())
+        throw HostError(QStringLiteral("KelmoranCreateDemoDatabase: caminho do arquivo de configurações não informado."));
+    const QString rolePassword = hostdb::newRolePassword();
+    writeDemoSettings(settings, rolePassword);
+    try {
+        hostdb::installServer();
+        hostdb::createDemoDatabase(path, rolePassword);
+    } catch (...) {
+        ::unlink(QFile::encodeName(settings).constData());
+        throw;
     }
 }
 

@@ -12,8 +12,8 @@
 // used: an exception would end the process.
 //
 // Life. The library starts (LibInit) at the first call of any export of the
-// contract or of KelmoranEmpresaAtual (the two demo file exports do not start
-// it): it
+// contract or of KelmoranEmpresaAtual (the demo database export does not
+// start it): it
 // uses the host's QApplication or creates one, creates the connection holder
 // and sets the library's short date format. DBSyncXE connects; SetEmpresa and
 // the window exports need a connected session and are refused before it with
@@ -42,17 +42,24 @@ KELMORAN_EXPORT void SetEmpresa(double company);
 // connection). Every export is refused afterwards.
 KELMORAN_EXPORT void LibExit();
 
+// Opens the remittance list window. The first argument is ignored. Modal:
+// checks that the server's and the computer's clocks agree within 3 hours
+// (else warns and shows nothing), shows the window until it is closed and
+// frees it. Modeless: shows it and returns at once; a second modeless call
+// while it is open brings it to the front.
+KELMORAN_EXPORT void Ex_F_ArquivoRemessa(void* ignored, bool modal);
+
 // --- For the host stand-in and its demo (not part of the original contract)
 
 // The session's current company, as the library reads it.
 KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
 
 // Creates a fresh demo database file at databasePath (UTF-8; an existing
-// file is replaced).
-KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath);
-
-// Writes the settings file at settingsPath (UTF-8) with the demo database's
-// role password ([database] role_password), readable by its owner only.
-KELMORAN_EXPORT void KelmoranWriteDemoSettings(const char* settingsPath);
+// file is replaced) and, beside it, the settings file at settingsPath (UTF-8)
+// with the demo database's role password ([database] role_password). The
+// password is drawn afresh for each demo database; the settings file is
+// created readable by its owner only and must not exist yet (refused before
+// anything is made).
+KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPath);
 
 } // extern "C"

@@ -2,8 +2,11 @@
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
 #include "hostdb/HostDb.h"
+#include "OpenProbe.h"
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -22,10 +25,7 @@ TEST(Exports, OneLifeOfTheLibrary)
     const QString settings = dir.filePath(QStringLiteral("kelmoran.ini"));
     qunsetenv("KELMORAN_ROLE_PASSWORD");
     qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(database.toUtf8().constData());
-    KelmoranWriteDemoSettings(settings.toUtf8().constData());
-    EXPECT_EQ(QFile::permissions(settings) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    EXPECT_FALSE(failureOf([&] { KelmoranWriteDemoSettings(settings.toUtf8().constData()); }).isEmpty());
+    KelmoranCreateDemoDatabase(database.toUtf8().constData(), settings.toUtf8().constData());
 
     EXPECT_TRUE(failureOf([] { SetEmpresa(1); }).contains(QStringLiteral("DBSyncXE")));
     EXPECT_TRUE(failureOf([] { KelmoranEmpresaAtual(); }).contains(QStringLiteral("DBSyncXE")));
@@ -47,6 +47,65 @@ TEST(Exports, OneLifeOfTheLibrary)
              [] { KelmoranEmpresaAtual(); }}) {
         EXPECT_TRUE(failureOf(call).contains(QStringLiteral("LibExit")));
     }
+}
+
+// The role password in a demo settings file; empty when the file is not
+// exactly the expected one line.
+QString rolePasswordIn(const QString& settings)
+{
+    QFile f(settings);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression text(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\[database\\]\nrole_password=([A-Z][A-Z0-9]{28})\n")));
+    const auto m = text.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Each demo database gets a role password drawn when it is made, written
+// into a settings file that is readable by its owner only from its creation
+// on; an existing settings file is refused before anything is made.
+TEST(DemoExport, DrawsTheRolePasswordAndWritesItOwnerOnly)
+{
+    QTemporaryDir dir;
+    QStringList passwords;
+    for (const char* sub : {"a", "b"}) {
+        SCOPED_TRACE(sub);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
+        const QString database = dir.filePath(QStringLiteral("%1/demo.db").arg(QLatin1String(sub)));
+        const QString settings = dir.filePath(QStringLiteral("%1/kelmoran.ini").arg(QLatin1String(sub)));
+        QList<unsigned> createdWith;
+        openprobe::onCreate() = [&](const QString& path, unsigned mode) {
+            if (QFileInfo(path).absoluteFilePath() == QFileInfo(settings).absoluteFilePath())
+                createdWith << mode;
+        };
+        KelmoranCreateDemoDatabase(database.toUtf8().constData(), settings.toUtf8().constData());
+        openprobe::onCreate() = nullptr;
+        ASSERT_EQ(createdWith.size(), 1);
+        EXPECT_EQ(createdWith[0] & 077u, 0u) << std::oct << createdWith[0];
+        EXPECT_EQ(QFile::permissions(settings) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        const QString password = rolePasswordIn(settings);
+        ASSERT_FALSE(password.isEmpty());
+        passwords << password;
+
+        auto c = std::make_unique<kel::db::Connection>();
+        c->Database = database;
+        c->UserName = QString::fromLatin1(hostdb::kDemoUser);
+        c->Password = QString::fromLatin1(hostdb::kDemoPassword);
+        c->Open();
+        c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + password);
+        EXPECT_TRUE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
+    }
+    EXPECT_NE(passwords[0], passwords[1]);
+
+    const QString again = dir.filePath(QStringLiteral("a/again.db"));
+    const QString why = failureOf([&] {
+        KelmoranCreateDemoDatabase(again.toUtf8().constData(), dir.filePath(QStringLiteral("a/kelmoran.ini")).toUtf8().constData());
+    });
+    EXPECT_TRUE(why.contains(QStringLiteral("já existe"))) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(again));
+    EXPECT_EQ(rolePasswordIn(dir.filePath(QStringLiteral("a/kelmoran.ini"))), passwords[0]);
 }
 
 struct HostRun {
@@ -88,9 +147,11 @@ TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
     EXPECT_TRUE(first.out.contains(QStringLiteral("Empresa atual: 1"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Empresa atual: 2"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("LibExit concluída")));
-    EXPECT_FALSE(first.out.contains(QString::fromLatin1(hostdb::kDemoRolePassword)));
     EXPECT_TRUE(QFile::exists(demo + QStringLiteral("/kelmoran_demo.db")));
-    EXPECT_TRUE(QFile::exists(demo + QStringLiteral("/kelmoran.ini")));
+    const QString password = rolePasswordIn(demo + QStringLiteral("/kelmoran.ini"));
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_FALSE(first.out.contains(password));
+    EXPECT_FALSE(first.err.contains(password));
 
     const HostRun second = runHost({QStringLiteral("--demo"), demo}, hostEnvironment());
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
@@ -108,8 +169,9 @@ TEST(HostProgram, CheckPasses)
 TEST(HostProgram, FailureOfAnExportIsReportedWithANonZeroExitCode)
 {
     QTemporaryDir dir;
+    ASSERT_EQ(runHost({QStringLiteral("--demo"), dir.path()}, hostEnvironment()).exitCode, 0);
     QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write("[database]\nrole_password=WRONGROLEPASSWORD\n");
     ini.close();
     const HostRun run = runHost({QStringLiteral("--demo"), dir.path()}, hostEnvironment());
@@ -117,6 +179,21 @@ TEST(HostProgram, FailureOfAnExportIsReportedWithANonZeroExitCode)
     EXPECT_TRUE(run.err.contains(QStringLiteral("DBSyncXE falhou"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("TORVA_USER"))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("WRONGROLEPASSWORD")));
+}
+
+// A settings file without its database cannot be completed: the demo says so
+// and makes nothing.
+TEST(HostProgram, DemoRefusesASettingsFileWithoutItsDatabase)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[database]\nrole_password=ANYTHING\n");
+    ini.close();
+    const HostRun run = runHost({QStringLiteral("--demo"), dir.path()}, hostEnvironment());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("KelmoranCreateDemoDatabase falhou"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kelmoran_demo.db"))));
 }
 
 TEST(HostProgram, UnknownOptionShowsTheUsage)

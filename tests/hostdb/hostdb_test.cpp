@@ -1,9 +1,13 @@
 #include "hostdb/HostDb.h"
 #include "platform/db/Query.h"
+#include "DigestProbe.h"
 #include <QFile>
 #include <QImage>
+#include <QPasswordDigestor>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using kel::db::Connection;
 using kel::db::DbError;
@@ -118,6 +122,84 @@ TEST_F(HostDbFile, LoginIsCheckedAgainstTheDatabaseUsers)
     }
 }
 
+// The stored row of a user or role: salt and hash.
+QStringList storedSecret(const QString& path, const char* table, const char* keyColumn, const QString& name)
+{
+    sqlite3* db = nullptr;
+    QStringList row;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const QByteArray sql = QByteArray("SELECT SALT, HASH FROM \"") + table + "\" WHERE " + keyColumn + " = ?";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray n = name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < 2; ++i)
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return row;
+}
+
+// Users' and roles' passwords are kept as PBKDF2-HMAC-SHA256 with a salt of
+// their own, never in clear.
+TEST_F(HostDbFile, SecretsAreKeptAsPbkdf2Hashes)
+{
+    const struct {
+        const char* table;
+        const char* keyColumn;
+        QString name;
+        QString secret;
+    } cases[] = {
+        {"SYS$USERS", "USERNAME", QStringLiteral("KELMORAN"), QString::fromLatin1(hostdb::kDemoPassword)},
+        {"SYS$ROLES", "ROLE_NAME", QStringLiteral("TORVA_USER"), hostdb::demoRolePassword()},
+    };
+    QStringList salts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QStringList row = storedSecret(path, c.table, c.keyColumn, c.name);
+        ASSERT_EQ(row.size(), 2);
+        const QString& salt = row[0];
+        EXPECT_EQ(salt.size(), 32);
+        const QByteArray expected = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, c.secret.toUtf8(),
+                                                                       salt.toLatin1(), 100000, 32);
+        EXPECT_EQ(row[1], QStringLiteral("pbkdf2-sha256$100000$") + QString::fromLatin1(expected.toHex()));
+        EXPECT_FALSE(row[1].contains(c.secret));
+        salts << salt;
+    }
+    EXPECT_NE(salts[0], salts[1]);
+}
+
+// A login costs one full derivation whether or not the name exists, so that
+// the time taken does not tell which names do.
+TEST_F(HostDbFile, AnUnknownUserCostsTheSameDerivation)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        bool opens;
+    } cases[] = {
+        {"KELMORAN", "demo", true},
+        {"KELMORAN", "wrong-secret-1", false},
+        {"NOBODY", "demo", false},
+        {"OUTRO_NOME", "wrong-secret-1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        digestprobe::iterations().clear();
+        bool opened = true;
+        try {
+            openFile(path, QString::fromLatin1(c.user), QString::fromLatin1(c.password));
+        } catch (const DbError&) {
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(digestprobe::iterations(), QList<int>{100000});
+    }
+}
+
 TEST_F(HostDbFile, ReplacesAnExistingFile)
 {
     {
@@ -130,6 +212,32 @@ TEST_F(HostDbFile, ReplacesAnExistingFile)
     EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIS.EMPRESA")).toLongLong(), 2);
     // Nothing but the database is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The demo role password is drawn when a demo database is made: a letter,
+// then 28 upper-case letters and digits; each database takes its own.
+TEST(HostDbRole, DemoRolePasswordIsDrawnForEachDatabase)
+{
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z][A-Z0-9]{28}")));
+    QSet<QString> seen;
+    for (int i = 0; i < 20; ++i) {
+        const QString p = hostdb::newRolePassword();
+        EXPECT_TRUE(rule.match(p).hasMatch()) << p.toStdString();
+        seen.insert(p);
+    }
+    EXPECT_EQ(seen.size(), 20);
+    EXPECT_TRUE(rule.match(hostdb::demoRolePassword()).hasMatch());
+    EXPECT_EQ(hostdb::demoRolePassword(), hostdb::demoRolePassword());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("own.db"));
+    const QString own = hostdb::newRolePassword();
+    hostdb::createDemoDatabase(path, own);
+    auto c = openFile(path, QString::fromLatin1(hostdb::kDemoUser), QString::fromLatin1(hostdb::kDemoPassword));
+    const QString other = errorOf([&] { c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + hostdb::demoRolePassword()); });
+    EXPECT_TRUE(other.startsWith(QStringLiteral("ORA-01979"))) << other.toStdString();
+    c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + own);
+    EXPECT_TRUE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
 }
 
 TEST(HostDbRole, SetRoleChecksThePassword)
@@ -145,7 +253,7 @@ TEST(HostDbRole, SetRoleChecksThePassword)
     msg = errorOf([&] { c->ExecSQL(QStringLiteral("SET ROLE OTHER_ROLE IDENTIFIED BY X1")); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("ORA-01924"))) << msg.toStdString();
 
-    c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + QString::fromLatin1(hostdb::kDemoRolePassword));
+    c->ExecSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + hostdb::demoRolePassword());
     EXPECT_TRUE(hostdb::roleEnabled(*c, QStringLiteral("TORVA_USER")));
 }
 
@@ -160,6 +268,12 @@ TEST(HostDbPackages, SetEmpresaAndGetEmpresa)
 
     const QString msg = errorOf([&] { c->ExecSQL(set, {77.0}); });
     EXPECT_TRUE(msg.contains(QStringLiteral("empresa inexistente"))) << msg.toStdString();
+    EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
+
+    for (const QVariant& fora : {QVariant(1e300), QVariant(-1e300), QVariant(2.5), QVariant(1e12)}) {
+        const QString err = errorOf([&] { c->ExecSQL(set, {fora}); });
+        EXPECT_TRUE(err.contains(QStringLiteral("empresa inválida"))) << err.toStdString();
+    }
     EXPECT_EQ(scalar(*c, get).toLongLong(), 2);
 
     // A connection without a default company sets company 0.

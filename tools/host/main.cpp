@@ -30,15 +30,14 @@ using DBSyncXE_t = void (*)(void*, void*, const char*);
 using SetEmpresa_t = void (*)(double);
 using LibExit_t = void (*)();
 using EmpresaAtual_t = int32_t (*)();
-using PathExport_t = void (*)(const char*);
+using CreateDemo_t = void (*)(const char*, const char*);
 
 struct Exports {
     DBSyncXE_t DBSyncXE = nullptr;
     SetEmpresa_t SetEmpresa = nullptr;
     LibExit_t LibExit = nullptr;
     EmpresaAtual_t EmpresaAtual = nullptr;
-    PathExport_t CreateDemoDatabase = nullptr;
-    PathExport_t WriteDemoSettings = nullptr;
+    CreateDemo_t CreateDemoDatabase = nullptr;
 };
 
 class Failure : public std::exception {
@@ -80,8 +79,7 @@ Exports load()
     e.SetEmpresa = reinterpret_cast<SetEmpresa_t>(symbol(library, "SetEmpresa"));
     e.LibExit = reinterpret_cast<LibExit_t>(symbol(library, "LibExit"));
     e.EmpresaAtual = reinterpret_cast<EmpresaAtual_t>(symbol(library, "KelmoranEmpresaAtual"));
-    e.CreateDemoDatabase = reinterpret_cast<PathExport_t>(symbol(library, "KelmoranCreateDemoDatabase"));
-    e.WriteDemoSettings = reinterpret_cast<PathExport_t>(symbol(library, "KelmoranWriteDemoSettings"));
+    e.CreateDemoDatabase = reinterpret_cast<CreateDemo_t>(symbol(library, "KelmoranCreateDemoDatabase"));
     // The library is never unloaded: its windows and the application object
     // it may have created live until the process ends.
     return e;
@@ -121,12 +119,12 @@ void session(const QString& dir, bool check)
         throw Failure("o caminho do banco de dados tem caracteres fora de Windows-1252: " + database.toStdString());
 
     const Exports e = load();
+    // The database and the settings file holding its role password are made
+    // together.
     if (!QFileInfo::exists(database)) {
-        call("KelmoranCreateDemoDatabase", [&] { e.CreateDemoDatabase(database.toUtf8().constData()); });
+        call("KelmoranCreateDemoDatabase",
+             [&] { e.CreateDemoDatabase(database.toUtf8().constData(), settings.toUtf8().constData()); });
         say(QStringLiteral("Banco de demonstração criado: ") + database);
-    }
-    if (!QFileInfo::exists(settings)) {
-        call("KelmoranWriteDemoSettings", [&] { e.WriteDemoSettings(settings.toUtf8().constData()); });
         say(QStringLiteral("Configurações de demonstração gravadas: ") + settings);
     }
 

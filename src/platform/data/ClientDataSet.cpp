@@ -839,6 +839,14 @@ void ClientDataSet::MergeChangeLog()
     compact();
 }
 
+void ClientDataSet::MergeCurrentRecord()
+{
+    checkActive();
+    checkBrowseMode();
+    if (Record* r = current(); r && r->status != usUnmodified && r->status != usDeleted)
+        mergeRecord(r);
+}
+
 void ClientDataSet::EmptyDataSet()
 {
     checkActive();

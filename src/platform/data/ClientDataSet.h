@@ -128,6 +128,9 @@ public:
     int ChangeCount() const;
     void CancelUpdates();
     void MergeChangeLog();
+    // The current record's change leaves the log as applied: for an owner that
+    // wrote that one record to the server itself (the rest of the log stays).
+    void MergeCurrentRecord();
     void EmptyDataSet();
     // Applies the change log through the provider; returns the number of records
     // that failed. See DataSetProvider::ApplyUpdates.

@@ -94,7 +94,8 @@ QString DataSetTableModel::displayText(int row, int column) const
     if (!m_dataSet || f < 0)
         return {};
     const QVariant v = m_dataSet->valueAt(row, f);
-    if (v.isNull())
+    // An invalid date is no value either.
+    if (v.isNull() || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
         return {};
     const QString& mask = m_columns[column].displayFormat;
     const FieldType t = m_dataSet->fieldDefs()[f].type;
@@ -116,7 +117,12 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         return displayText(index.row(), index.column());
     case Qt::EditRole: {
         const int f = fieldIndex(index.column());
-        return f < 0 ? QVariant() : QVariant(db::variantAsString(m_dataSet->valueAt(index.row(), f)));
+        if (f < 0)
+            return QVariant();
+        const QVariant v = m_dataSet->valueAt(index.row(), f);
+        if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
+            return QVariant(QString());
+        return QVariant(db::variantAsString(v));
     }
     case Qt::TextAlignmentRole: {
         const int f = fieldIndex(index.column());

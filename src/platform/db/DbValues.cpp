@@ -35,7 +35,16 @@ QDateTime fromJulian(double jd)
     const int msOfDay = int(total % kMsPerDay);
     // No time zone: the host's DATE has none, and a local midnight that a
     // daylight-saving start skips would not exist.
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::UTC);
+    const QDate date = QDate::fromJulianDay(day);
+    if (date.year() > 9999)
+        return {};   // beyond the host's dates
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::UTC);
+}
+
+QVariant dateVariant(double jd)
+{
+    const QDateTime dt = fromJulian(jd);
+    return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
 double toDelphiDateTime(const QDateTime& dt)

@@ -1,6 +1,7 @@
 // Oracle's functions registered in SQLite with Oracle's semantics (an empty
 // text is null), the session pseudo columns and the host functions.
 #include "platform/db/DbInternal.h"
+#include <algorithm>
 #include <cmath>
 
 namespace kel::db::detail {
@@ -76,9 +77,18 @@ void resultText(sqlite3_context* ctx, const QString& s)
         sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
 }
 
+void resultError(sqlite3_context* ctx, const QString& msg);
+
+// Oracle's numbers end below 1E126; beyond (or an infinity) the host stops.
+constexpr double kNumberLimit = 1e126;
+
 void resultNumber(sqlite3_context* ctx, double v)
 {
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
+    if (!std::isfinite(v) || std::fabs(v) >= kNumberLimit) {
+        resultError(ctx, QStringLiteral("ORA-01426: estouro numérico"));
+        return;
+    }
+    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
         sqlite3_result_int64(ctx, sqlite3_int64(v));
     else
         sqlite3_result_double(ctx, v);
@@ -106,6 +116,21 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double& out)
         return true;
     resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(v)));
     return false;
+}
+
+// An integer argument (positions, lengths, counts, digits), truncated as Oracle
+// takes it; beyond the 32-bit range the host stops with a numeric overflow.
+bool intArg(sqlite3_context* ctx, sqlite3_value* v, qint64& out)
+{
+    double d;
+    if (!numberArg(ctx, v, d))
+        return false;
+    if (!std::isfinite(d) || std::fabs(d) >= 2147483648.0) {
+        resultError(ctx, QStringLiteral("ORA-01426: estouro numérico"));
+        return false;
+    }
+    out = qint64(std::trunc(d));
+    return true;
 }
 
 QDateTime dateArg(sqlite3_value* v)
@@ -166,10 +191,11 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         sqlite3_result_null(ctx);
         return;
     }
-    double nd;
-    if (!numberArg(ctx, argv[1], nd))
+    qint64 n;
+    if (!intArg(ctx, argv[1], n))
         return;
-    const qint64 n = qint64(std::trunc(nd));
+    // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
+    n = std::min<qint64>(n, 4000);
     if (n < 1) {
         sqlite3_result_null(ctx);
         return;
@@ -180,6 +206,10 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         return;
     }
     const QString p = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    if (p.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     QString fill;
     while (fill.size() < n - s.size())
         fill += p;
@@ -198,10 +228,9 @@ FN(fnSubstr)
             return;
         }
     const QString s = text(argv[0]);
-    double pd, ld = 0;
-    if (!numberArg(ctx, argv[1], pd) || (argc > 2 && !numberArg(ctx, argv[2], ld)))
+    qint64 pos, len = 0;
+    if (!intArg(ctx, argv[1], pos) || (argc > 2 && !intArg(ctx, argv[2], len)))
         return;
-    qint64 pos = qint64(std::trunc(pd));
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -211,7 +240,6 @@ FN(fnSubstr)
         return;
     }
     if (argc > 2) {
-        const qint64 len = qint64(std::trunc(ld));
         if (len < 1) {
             sqlite3_result_null(ctx);
             return;
@@ -230,10 +258,9 @@ FN(fnInstr)
             return;
         }
     const QString s = text(argv[0]), sub = text(argv[1]);
-    double pd = 1, od = 1;
-    if ((argc > 2 && !numberArg(ctx, argv[2], pd)) || (argc > 3 && !numberArg(ctx, argv[3], od)))
+    qint64 pos = 1, occ = 1;
+    if ((argc > 2 && !intArg(ctx, argv[2], pos)) || (argc > 3 && !intArg(ctx, argv[3], occ)))
         return;
-    qint64 pos = qint64(std::trunc(pd)), occ = qint64(std::trunc(od));
     if (occ < 1) {
         resultError(ctx, QStringLiteral("ORA-01428: argumento '%1' está fora da faixa").arg(occ));
         return;
@@ -527,10 +554,12 @@ void numTruncOrRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool 
         dateTruncOrRound(ctx, argc, argv, round);
         return;
     }
-    double v, dd = 0;
-    if (!numberArg(ctx, argv[0], v) || (argc > 1 && !numberArg(ctx, argv[1], dd)))
+    double v;
+    qint64 places = 0;
+    if (!numberArg(ctx, argv[0], v) || (argc > 1 && !intArg(ctx, argv[1], places)))
         return;
-    const int digits = int(std::trunc(dd));
+    // Beyond the digits a number holds, rounding changes nothing (or gives 0).
+    const int digits = int(std::clamp<qint64>(places, -400, 400));
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0) {
         sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
         return;
@@ -538,6 +567,8 @@ void numTruncOrRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool 
     double r;
     if (digits >= 0) {
         r = round ? decimalRound(v, digits) : decimalTrunc(v, digits);
+    } else if (digits < -308) {
+        r = 0;
     } else {
         const double p = std::pow(10.0, -digits);
         r = (round ? decimalRound(v / p, 0) : decimalTrunc(v / p, 0)) * p;
@@ -555,8 +586,8 @@ FN(fnAddMonths)
         sqlite3_result_null(ctx);
         return;
     }
-    double n;
-    if (!numberArg(ctx, argv[1], n))
+    qint64 n;
+    if (!intArg(ctx, argv[1], n))
         return;
     const QDateTime dt = dateArg(argv[0]);
     if (!dt.isValid()) {
@@ -564,7 +595,12 @@ FN(fnAddMonths)
         return;
     }
     const QDate d = dt.date();
-    QDate r = d.addMonths(int(std::trunc(n)));   // Qt keeps the day or takes the month's last
+    const qint64 months = qint64(d.year()) * 12 + (d.month() - 1) + n;
+    if (months < -4712 * 12 || months >= 10000 * 12) {
+        resultError(ctx, QStringLiteral("ORA-01841: o ano (completo) deve estar entre -4713 e +9999 e não ser 0"));
+        return;
+    }
+    QDate r = d.addMonths(int(n));   // Qt keeps the day or takes the month's last
     if (d.day() == d.daysInMonth())
         r = QDate(r.year(), r.month(), r.daysInMonth());
     resultDate(ctx, kel::text::MakeDateTime(r, dt.time()));
@@ -635,7 +671,8 @@ FN(fnMod)
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        sqlite3_result_int64(ctx, b == 0 ? a : a % b);
+        // b = -1: the remainder is 0 (a % -1 traps on the smallest integer).
+        sqlite3_result_int64(ctx, b == 0 ? a : b == -1 ? 0 : a % b);
         return;
     }
     double a, b;
@@ -730,14 +767,18 @@ FN(fnPower)
 FN(fnChr)
 {
     (void)argc;
-    double n;
+    double n = 0;
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
     if (!numberArg(ctx, argv[0], n))
         return;
-    resultText(ctx, QString(QChar(char16_t(qint64(n) & 0xFFFF))));
+    if (!std::isfinite(n) || n < 0 || n > 0xFFFF) {
+        resultError(ctx, QStringLiteral("ORA-01428: argumento '%1' está fora da faixa").arg(QString::number(n, 'g', 15)));
+        return;
+    }
+    resultText(ctx, QString(QChar(char16_t(qint64(n)))));
 }
 
 FN(fnAscii)
@@ -822,6 +863,57 @@ FN(fnDateLiteral)
     resultDate(ctx, kel::text::MakeDateTime(d, QTime(0, 0)));
 }
 
+// KEL_STORE(value, kind, precision, scale, length, column): the value as the
+// column keeps it (see storeValue).
+FN(fnStore)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ColumnRule r;
+    r.kind = ColumnRule::Kind(sqlite3_value_int(argv[1]));
+    r.precision = sqlite3_value_int(argv[2]);
+    r.scale = sqlite3_value_int(argv[3]);
+    r.length = sqlite3_value_int(argv[4]);
+    if (r.kind == ColumnRule::Date && isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    QVariant v = isDate(argv[0]) ? QVariant(fromJulian(sqlite3_value_double(argv[0]))) : sqliteValue(argv[0]);
+    try {
+        try {
+            v = storeValue(r, v);
+        } catch (const DbError&) {
+            r.column = text(argv[5]);
+            v = storeValue(r, v);
+        }
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        resultDate(ctx, v.toDateTime());
+        return;
+    case QMetaType::QString:
+        resultText(ctx, v.toString());
+        return;
+    default:
+        if (v.isNull())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_value(ctx, argv[0]);
+    }
+}
+
 struct Def {
     const char* name;
     int nArgs;
@@ -897,6 +989,7 @@ const Def kFunctions[] = {
     {"KEL_CURRVAL", 1, fnCurrval, false},
     {"KEL_DATEARG", 1, fnDateArg, true},
     {"KEL_DATE_LITERAL", 1, fnDateLiteral, true},
+    {"KEL_STORE", 6, fnStore, true},
 };
 
 } // namespace

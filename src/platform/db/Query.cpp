@@ -200,8 +200,10 @@ QVariant convertCell(const QVariant& v, FieldType type)
             return QVariant(double(v.toLongLong()));
         return v;
     case FieldType::DateTime:
-        if (id == QMetaType::Double || id == QMetaType::LongLong)
-            return QVariant(detail::fromJulian(v.toDouble()));
+        if (id == QMetaType::Double || id == QMetaType::LongLong) {
+            // A day number outside the host's dates (before 4712 BC, after 9999) is no date.
+            return detail::dateVariant(v.toDouble());
+        }
         if (id == QMetaType::QString) {
             const QString s = v.toString();
             QDateTime dt = kel::text::WithoutZone(QDateTime::fromString(s, Qt::ISODate));
@@ -277,6 +279,8 @@ void Query::Impl::prepare()
             QString msg = detail::engineMessage(db);
             if (msg.startsWith(u"no such function: "))
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
+            else if (msg.contains(u"parser stack overflow") || msg.contains(u"Expression tree is too large"))
+                msg = QStringLiteral("expressão aninhada demais (parênteses, funções e CASE encaixados)");
             sqlite3_finalize(*out);
             *out = nullptr;
             fail(QStringLiteral("Erro no texto SQL: %1").arg(msg));
@@ -351,7 +355,11 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        detail::bindValue(st, idx + 1, p.Value());
+        auto rule = tr.paramRules.constFind(idx);
+        if (rule != tr.paramRules.constEnd())
+            detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
+        else
+            detail::bindValue(st, idx + 1, p.Value());
     }
 }
 
@@ -381,7 +389,7 @@ QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
         break;
     case FieldType::DateTime:
         if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
-            return QVariant(detail::fromJulian(sqlite3_column_double(st, col)));
+            return detail::dateVariant(sqlite3_column_double(st, col));
         break;
     case FieldType::String:
     case FieldType::Memo:
@@ -534,7 +542,7 @@ void Query::Impl::runBlock()
             } else {
                 QVariant v = exprValues.value(a.expr);
                 if (a.isDate && !v.isNull())
-                    v = detail::fromJulian(v.toDouble());
+                    v = detail::dateVariant(v.toDouble());
                 args.append(v);
             }
         }
@@ -612,10 +620,20 @@ void Query::setSQL(const QStringList& lines)
 {
     Close();
     d->unprepare();
-    d->lines.clear();
+    QStringList clean;
+    clean.reserve(lines.size());
     for (const QString& l : lines)
-        d->lines.append(l.endsWith(u'\r') ? l.left(l.size() - 1) : l);
-    d->rebuildParams();
+        clean.append(l.endsWith(u'\r') ? l.left(l.size() - 1) : l);
+    // A text whose parameters cannot be read (an unmatched parenthesis) is not
+    // taken: the query keeps its text and its parameters together.
+    const QStringList old = d->lines;
+    d->lines = clean;
+    try {
+        d->rebuildParams();
+    } catch (...) {
+        d->lines = old;
+        throw;
+    }
 }
 
 void Query::addLine(const QString& line)

@@ -44,15 +44,17 @@ bool isCp1252(QChar c) { return byteFor(c.unicode()) >= 0; }
 
 QByteArray encodeCp1252(const QString& text, Unmappable mode)
 {
-    // one byte per character at most: written in place, cut to size at the end
+    // One byte per character (a surrogate pair, two characters, gives one
+    // replacement byte, so the result is cut to what was written at the end).
     QByteArray out(text.size(), Qt::Uninitialized);
-    char* o = out.data();
+    char* d = out.data();
     qsizetype n = 0;
+    const QChar* t = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+        const char16_t u = t[i].unicode();
         const int b = byteFor(u);
         if (b >= 0) {
-            o[n++] = char(b);
+            d[n++] = char(b);
             continue;
         }
         // A character outside the basic plane is a surrogate pair: one
@@ -64,7 +66,7 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
             units = 2;
         }
         if (mode == Unmappable::Replace) {
-            o[n++] = '?';
+            d[n++] = '?';
             i += units - 1;
             continue;
         }

@@ -614,6 +614,8 @@ QString render(const QString& sec, const MaskInfo& m, const Decimal& d, int exp1
         } else if ((c == u'0' || c == u'#') && !afterPoint) {
             // Placeholder k (from the left) stands for digit position
             // intPlaceholders - k counted from the point.
+            if (intSeen >= m.intPlaceholders)
+                continue;   // a placeholder after the exponent stands for no digit
             const int pos = m.intPlaceholders - intSeen;
             if (intSeen == 0 && nInt > m.intPlaceholders)
                 emitInt(0, nInt - m.intPlaceholders);
@@ -744,6 +746,9 @@ void formatInto(QString& out, const QString& mask, const QDateTime& dt, int dept
 
 QString FormatDateTime(const QString& mask, const QDateTime& dt)
 {
+    // An invalid date (a null value) formats as nothing.
+    if (!dt.isValid())
+        return QString();
     QString out;
     formatInto(out, mask, dt, 0);
     return out;

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kel::text {
 
@@ -15,6 +20,102 @@ RecordWidthError::RecordWidthError(int lineNumber, int expected, int actual)
       m_line(lineNumber), m_expected(expected), m_actual(actual)
 {
 }
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The system's own words for an error number ("No space left on device").
+QString reason(int err) { return qt_error_string(err); }
+
+// Encoded lines are handed to the system in pieces of about this size.
+constexpr qsizetype kBufferSize = 64 * 1024;
+
+// The target may be absent or a plain file this process may replace; a
+// symbolic link planted at its name, a read-only file or anything else is
+// refused. A file without any write permission counts as read-only even for
+// an account the system would let write it.
+void checkTarget(const QString& target)
+{
+    const QByteArray path = QFile::encodeName(target);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw TextFileError(QStringLiteral("Não foi possível verificar o arquivo \"%1\": %2")
+                                .arg(native(target), reason(errno)));
+    }
+    if (S_ISLNK(st.st_mode))
+        throw TextFileError(QStringLiteral("O arquivo \"%1\" é um link simbólico: a gravação foi recusada.")
+                                .arg(native(target)));
+    if (S_ISDIR(st.st_mode))
+        throw TextFileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": é uma pasta").arg(native(target)));
+    if (!S_ISREG(st.st_mode))
+        throw TextFileError(QStringLiteral("O arquivo \"%1\" não é um arquivo comum: a gravação foi recusada.")
+                                .arg(native(target)));
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0)
+        throw TextFileError(QStringLiteral("O arquivo \"%1\" é somente leitura: a gravação foi recusada.")
+                                .arg(native(target)));
+}
+
+// Writes all of data to fd; the error number on failure, 0 otherwise.
+int writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// Creates a new, empty temporary file beside target (never following a
+// link); its name goes to tempPath.
+int createTemporary(const QString& target, QString& tempPath)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 8; ++i)
+            name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            tempPath = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes a rename in dir durable. A file system that cannot sync a directory
+// (EINVAL) keeps its renames as it does.
+void syncDirectory(const QString& dir, const QString& target)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int err = 0;
+    if (fd < 0)
+        err = errno;
+    else if (::fsync(fd) != 0 && errno != EINVAL)
+        err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (err)
+        throw TextFileError(QStringLiteral("O arquivo \"%1\" foi gravado, mas a pasta não pôde ser gravada no disco: %2")
+                                .arg(native(target), reason(err)));
+}
+
+} // namespace
 
 QStringList splitLines(const QString& text)
 {
@@ -53,37 +154,45 @@ QStringList readTextFileLines(const QString& path)
 }
 
 LineFileWriter::LineFileWriter(const QString& targetPath, Unmappable unmappable)
-    : m_target(targetPath), m_unmappable(unmappable), m_file(std::make_unique<QSaveFile>(targetPath))
+    : m_target(targetPath), m_unmappable(unmappable)
 {
-    // Never write into the target itself, even where a temporary file cannot
-    // be made beside it.
-    m_file->setDirectWriteFallback(false);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    try {
+        checkTarget(m_target);
+        m_fd = createTemporary(m_target, m_temp);
+        if (m_fd < 0)
+            throw TextFileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
+                                    .arg(native(targetPath), reason(errno)));
+    } catch (...) {
         m_failed = true;
-        throw TextFileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(targetPath), m_file->errorString()));
+        throw;
     }
 }
 
 LineFileWriter::~LineFileWriter()
 {
-    if (!m_committed && m_file)
-        m_file->cancelWriting();   // the temporary file goes with the QSaveFile
+    discard();
 }
 
 void LineFileWriter::ensureWritable() const
 {
     if (m_committed)
-        throw TextFileError(QStringLiteral("O arquivo \"%1\" já foi gravado.").arg(QDir::toNativeSeparators(m_target)));
+        throw TextFileError(QStringLiteral("O arquivo \"%1\" já foi gravado.").arg(native(m_target)));
     if (m_failed)
         throw TextFileError(QStringLiteral("A gravação do arquivo \"%1\" foi interrompida por um erro anterior.")
-                                .arg(QDir::toNativeSeparators(m_target)));
+                                .arg(native(m_target)));
 }
 
 void LineFileWriter::fail(const std::exception_ptr& e)
 {
     discard();
     std::rethrow_exception(e);
+}
+
+void LineFileWriter::flushBuffer()
+{
+    if (const int err = writeAll(m_fd, m_buffer.constData(), m_buffer.size()))
+        throw TextFileError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2").arg(native(m_target), reason(err)));
+    m_buffer.clear();
 }
 
 void LineFileWriter::writeLine(const QString& line)
@@ -96,10 +205,10 @@ void LineFileWriter::writeLine(const QString& line)
         } catch (const EncodeError& e) {
             throw EncodeError(QStringLiteral("Linha %1 do arquivo: %2").arg(m_lines + 1).arg(e.message()));
         }
-        bytes.append("\r\n", 2);
-        if (m_file->write(bytes) != bytes.size())
-            throw TextFileError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
+        m_buffer.append(bytes);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kBufferSize)
+            flushBuffer();
         ++m_lines;
     } catch (...) {
         fail(std::current_exception());
@@ -117,13 +226,27 @@ void LineFileWriter::writeLine(const QString& line, int expectedWidth)
 void LineFileWriter::commit()
 {
     ensureWritable();
-    if (!m_file->commit()) {
-        const QString why = m_file->errorString();
-        m_failed = true;
-        throw TextFileError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(m_target), why));
+    try {
+        flushBuffer();
+        auto ioError = [&](int err) {
+            return TextFileError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2").arg(native(m_target), reason(err)));
+        };
+        if (::fsync(m_fd) != 0)
+            throw ioError(errno);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            throw ioError(errno);
+        // A link or a protected file may have appeared at the name meanwhile.
+        checkTarget(m_target);
+        if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+            throw ioError(errno);
+        m_temp.clear();
+        m_committed = true;
+    } catch (...) {
+        fail(std::current_exception());
     }
-    m_committed = true;
+    syncDirectory(QFileInfo(m_target).absolutePath(), m_target);
 }
 
 void LineFileWriter::discard()
@@ -131,9 +254,15 @@ void LineFileWriter::discard()
     if (m_committed)
         return;
     m_failed = true;
-    if (m_file)
-        m_file->cancelWriting();
-    m_file.reset();
+    m_buffer.clear();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temp).constData());
+        m_temp.clear();
+    }
 }
 
 } // namespace kel::text

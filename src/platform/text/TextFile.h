@@ -3,9 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QSaveFile;
 
 namespace kel::text {
 
@@ -43,11 +40,17 @@ QStringList splitLines(const QString& text);
 QStringList readTextFileLines(const QString& path);
 
 // Writes a file of lines, each encoded to Windows-1252 and followed by CR LF.
-// The lines go to a temporary file in the target's directory; commit() closes
-// it and renames it over the target. Until then the target is untouched, and
-// destruction without commit, an exception from any call (encoding, width,
-// I/O) or discard() remove the temporary file and leave the old target as it
-// was. After a failure the writer accepts nothing more.
+// The lines go to a temporary file in the target's directory; commit() syncs
+// it to disk, closes it, renames it over the target and syncs the directory,
+// so that the new name survives a crash. Until then the target is untouched,
+// and destruction without commit, an exception from any call (encoding,
+// width, I/O) or discard() remove the temporary file and leave the old target
+// as it was. After a failure the writer accepts nothing more.
+//
+// A target that is a symbolic link, a read-only file or anything but a plain
+// file is refused (when the writer is made and again at commit): the writer
+// never writes through a link nor replaces a file its owner protected. I/O
+// errors carry the system's reason (a full disk says so).
 class LineFileWriter {
 public:
     explicit LineFileWriter(const QString& targetPath, Unmappable unmappable = Unmappable::Refuse);
@@ -68,11 +71,14 @@ public:
 
 private:
     void ensureWritable() const;
+    void flushBuffer();
     [[noreturn]] void fail(const std::exception_ptr& e);
 
     QString m_target;
     Unmappable m_unmappable;
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_temp;      // the temporary file while it exists
+    int m_fd = -1;       // open on m_temp until commit or discard
+    QByteArray m_buffer; // encoded lines not yet handed to the system
     int m_lines = 0;
     bool m_committed = false;
     bool m_failed = false;

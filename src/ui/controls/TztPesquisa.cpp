@@ -274,7 +274,9 @@ void TKelmoranPesquisa::descricaoDoBanco()
     const Consulta c = PreparaConsulta(m_sql.join(QStringLiteral("\r\n")));
     kel::db::Query q(Connection);
     // The columns (name and type of the code's) without fetching rows.
-    q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral(") WHERE ROWNUM = 0"));
+    // The program's text ends its own line: a trailing "-- comment" in it
+    // must not swallow the closing parenthesis.
+    q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral("\n) WHERE ROWNUM = 0"));
     kel::ui::pesquisa::ligaValores(q, c.parametros);
     q.Open();
     verificaColuna(Result, q, "Result");
@@ -288,7 +290,7 @@ void TKelmoranPesquisa::descricaoDoBanco()
     QString descricao;
     // A text that is no value of the column's type matches no row.
     if (converteCodigo(digitado, tipo, valor)) {
-        q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral(")WHERE ")
+        q.setSQL(QStringLiteral("SELECT * FROM (") + c.sql + QStringLiteral("\n)WHERE ")
                  + kel::ui::pesquisa::nomeColuna(coluna) + QStringLiteral(" = :campo"));
         kel::ui::pesquisa::ligaValores(q, c.parametros);
         q.ParamByName(QStringLiteral("campo")).setValue(valor);

@@ -26,7 +26,7 @@ QString demoConnectionText(const QString& database, const QString& company)
 }
 
 LibraryTest::LibraryTest()
-    : rolePassword("KELMORAN_ROLE_PASSWORD", QByteArray(hostdb::kDemoRolePassword))
+    : rolePassword("KELMORAN_ROLE_PASSWORD", QByteArray(hostdb::demoRolePassword().toLatin1()))
     , library(std::make_unique<kel::host::Library>())
 {
     database = demoDatabaseCopy(dir);

@@ -72,7 +72,7 @@ TEST_F(AfterConnectTest, WrongRolePasswordStopsBeforeTheOtherStepsAndCloses)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("TORVA_USER"))) << why.toStdString();
     EXPECT_FALSE(why.contains(QStringLiteral("WRONGPASSWORD123"))) << why.toStdString();
-    EXPECT_FALSE(why.contains(QString::fromLatin1(hostdb::kDemoRolePassword)));
+    EXPECT_FALSE(why.contains(hostdb::demoRolePassword()));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(Global_Library->DBXConnection.Connected());
 }
@@ -98,14 +98,43 @@ TEST_F(AfterConnectTest, MissingRolePasswordIsAClearErrorAndCloses)
     EXPECT_FALSE(Global_Library->DBXConnection.Connected());
 }
 
-TEST_F(AfterConnectTest, RolePasswordWithOtherThanLettersAndDigitsIsRefused)
+// Only a word that begins with a letter and holds letters, digits and "_"
+// reaches the statement; anything else, a line end after it included, is
+// refused before the session is asked, without quoting the value.
+TEST_F(AfterConnectTest, RolePasswordThatIsNotAPlainWordIsRefused)
 {
-    EnvGuard odd("KELMORAN_ROLE_PASSWORD", "ABC; DROP TABLE X");
-    const QString why = failureOfConnect();
-    EXPECT_FALSE(why.isEmpty());
-    EXPECT_FALSE(why.contains(QStringLiteral("DROP"))) << why.toStdString();
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    for (const char* odd : {"ABC; DROP TABLE X", "1ABCDEF", "_ABCDEF", "ABC DEF", "ABCDEF\n", "ABCDEF\r\n", "\nABCDEF",
+                            "ABCD\u00c7"}) {
+        SCOPED_TRACE(odd);
+        EnvGuard password("KELMORAN_ROLE_PASSWORD", odd);
+        calls.clear();
+        const QString why = failureOfConnect();
+        EXPECT_TRUE(why.contains(QStringLiteral("começar com uma letra"))) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("ABC"))) << why.toStdString();
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    }
+}
+
+// A wrong password is told by the server's answer; were the password a part
+// of that answer, the whole answer gives way to a fixed text instead of
+// masking where the password stood.
+TEST_F(AfterConnectTest, RolePasswordIsMaskedWithAFixedText)
+{
+    const struct {
+        const char* password;
+        bool answerShown;
+    } cases[] = {{"WRONGPASSWORD123", true}, {"USER", false}, {"Senha", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        EnvGuard password("KELMORAN_ROLE_PASSWORD", c.password);
+        const QString why = failureOfConnect();
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Não foi possível habilitar o papel TORVA_USER: "))) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("*"))) << why.toStdString();
+        EXPECT_EQ(why.contains(QStringLiteral("ORA-01979")), c.answerShown) << why.toStdString();
+        EXPECT_EQ(why.contains(QStringLiteral("omitida")), !c.answerShown) << why.toStdString();
+        EXPECT_FALSE(Global_Library->DBXConnection.Connected());
+    }
 }
 
 TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
@@ -114,7 +143,7 @@ TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
     EnvGuard noSettings("KELMORAN_SETTINGS", QByteArray());
     QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("[database]\nrole_password=") + hostdb::kDemoRolePassword + "\n");
+    ini.write(QByteArray("[database]\nrole_password=") + hostdb::demoRolePassword().toLatin1() + "\n");
     ini.close();
     EXPECT_EQ(failureOfConnect(), QString());
     EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));

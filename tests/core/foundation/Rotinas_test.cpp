@@ -49,6 +49,20 @@ TEST_F(Rotinas, UnknownSequenceIsNamedInTheError)
               QStringLiteral("Sequence SQ_X FROM DUAL; -- não existe!"));
 }
 
+TEST(NomeSqlValido, WholeTextIsAPlainOrQualifiedName)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"SQ_REMESSA", true}, {"TORVA_FIN.SQ_REMESSA", true}, {"A.B.C", true}, {"_X$1#", true},
+        {"", false}, {"1SQ", false}, {"A.B.C.D", false}, {"SQ X", false}, {"SQ;", false},
+        {"SQ_REMESSA\n", false}, {"TORVA.SQ\r\n", false}, {"\nSQ", false}, {"A.\nB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kel::core::NomeSqlValido(QString::fromLatin1(c.name)), c.valid) << c.name;
+}
+
 TEST_F(Rotinas, OtherSequenceFailuresKeepTheirCause)
 {
     db().Close();

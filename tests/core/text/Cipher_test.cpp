@@ -141,4 +141,23 @@ TEST_F(CipherTest, KeyFromTheSettingsFile)
     EXPECT_EQ(Criptografia("E", "Abc", "", fixed(16)), QString("1029F22E"));
 }
 
+// A key with blanks at its ends is the same key in the settings file as in
+// the environment: the file's value is not trimmed.
+TEST_F(CipherTest, KeyFromTheFileKeepsItsOuterBlanks)
+{
+    const QByteArray key = " x y ";
+    qputenv("KELMORAN_CIPHER_KEY", key);
+    const QString fromEnvironment = Criptografia("E", "Abcdef", "", fixed(16));
+    qunsetenv("KELMORAN_CIPHER_KEY");
+    QTemporaryDir dir;
+    QFile f(dir.filePath("kelmoran.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[cipher]\r\nkey=" + key + "\r\n");
+    f.close();
+    setSettingsDir(dir.path());
+    EXPECT_EQ(Criptografia("E", "Abcdef", "", fixed(16)), fromEnvironment);
+    EXPECT_EQ(Criptografia("D", fromEnvironment, ""), QString("Abcdef"));
+    setSettingsDir(QString());
+}
+
 } // namespace

@@ -64,6 +64,33 @@ TEST_F(SettingsTest, FileSyntax)
     EXPECT_EQ(setting("other", "key", nullptr), QString("wrong group"));
 }
 
+// A setting read with its blanks kept is everything after the first "=".
+TEST_F(SettingsTest, BlanksKeptAreNotTrimmed)
+{
+    write(dir.filePath("kelmoran.ini"),
+          "[cipher]\r\n"
+          "  outer =  a b  \r\n"
+          "inner=x=y \n"
+          "quoted=\" q \"\n"
+          "plain=abc\n");
+    setSettingsDir(dir.path());
+    const struct {
+        const char* key;
+        const char* kept;
+        const char* trimmed;
+    } cases[] = {
+        {"outer", "  a b  ", "a b"},
+        {"inner", "x=y ", "x=y"},
+        {"quoted", " q ", " q "},
+        {"plain", "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setting("cipher", c.key, nullptr, Blanks::Kept), QString(c.kept)) << c.key;
+        EXPECT_EQ(requireSetting("cipher", c.key, nullptr, Blanks::Kept), QString(c.kept)) << c.key;
+        EXPECT_EQ(setting("cipher", c.key, nullptr), QString(c.trimmed)) << c.key;
+    }
+}
+
 TEST_F(SettingsTest, MissingSettingIsAClearError)
 {
     EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING"), std::nullopt);

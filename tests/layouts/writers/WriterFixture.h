@@ -30,6 +30,10 @@ protected:
     // through a window variable, as the dispatch does.
     void gera(Entrada entrada, int item = cnab400);
 
+    // An address that Q_BradescoRegistro7 finds for the document (parts as the lookup gives them).
+    void enderecoAvalista(const QString& cnpj, const QString& endereco, const QString& cep, const QString& cidade,
+                          const QString& uf);
+
     // An earlier file under the target name, for the runs that must leave it as it was.
     void arquivoAnterior(const QByteArray& conteudo = "anterior");
     // Files in the target directory (temporary ones included).

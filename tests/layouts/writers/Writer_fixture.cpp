@@ -58,6 +58,12 @@ const Coluna kColunas[] = {
     {"CHAVE_ACESSO_NFE", "VARCHAR2(60)"},
     {"SEQUENCIAL_LINHA", "VARCHAR2(6)"},
     {"TOTAL_LINHAS", "VARCHAR2(6)"},
+    {"IDENTIFICACAO_EMPRESA_COBRANCA", "VARCHAR2(30)"},
+    {"VALOR_MULTA", "NUMBER(15,2)"},
+    {"PORCENTAGEM_MULTA", "NUMBER(7,2)"},
+    {"FONE_CLIENTE", "VARCHAR2(40)"},
+    {"NOTA_SAIDA", "VARCHAR2(20)"},
+    {"NOTA_FISCAL", "VARCHAR2(30)"},
 };
 
 } // namespace
@@ -83,6 +89,19 @@ void WriterTest::SetUp()
     m_conn->ExecSQL(QStringLiteral("CREATE TABLE REMESSA_TESTE (ORDEM NUMBER(9), %1)").arg(defs.join(u", ")));
     m_form = std::make_unique<TF_ArquivoRemessaDetalhe>(m_conn.get());
     m_form->nome_arquivo = m_dir.filePath(QStringLiteral("CB150301.REM"));
+    // the drawer-guarantor address lookup of record 7, by document
+    m_conn->ExecSQL(QStringLiteral("CREATE TABLE ENDERECO_AVALISTA_TESTE (CNPJ VARCHAR2(20), ENDERECO VARCHAR2(60),"
+                                   " CEP VARCHAR2(10), CIDADE VARCHAR2(40), UF VARCHAR2(2))"));
+    m_form->Q_BradescoRegistro7.setSQL(QStringLiteral(
+        "SELECT ENDERECO AS \"endereco\", CEP AS \"cep\", CIDADE AS \"cidade\", UF AS \"uf\""
+        " FROM ENDERECO_AVALISTA_TESTE WHERE CNPJ = :CNPJ"));
+}
+
+void WriterTest::enderecoAvalista(const QString& cnpj, const QString& endereco, const QString& cep,
+                                  const QString& cidade, const QString& uf)
+{
+    m_conn->ExecSQL(QStringLiteral("INSERT INTO ENDERECO_AVALISTA_TESTE VALUES (:1, :2, :3, :4, :5)"),
+                    {cnpj, endereco, cep, cidade, uf});
 }
 
 void WriterTest::TearDown()
@@ -141,6 +160,12 @@ QVariantMap WriterTest::linhaPadrao(int n)
         {"CPF_CNPJ_AVALISTA", "98765432000110"},
         {"LAYOUT_REMESSA", 1},
         {"CHAVE_ACESSO_NFE", QVariant()},
+        {"IDENTIFICACAO_EMPRESA_COBRANCA", "QI123456"},
+        {"VALOR_MULTA", 0},
+        {"PORCENTAGEM_MULTA", 0},
+        {"FONE_CLIENTE", "1932345678"},
+        {"NOTA_SAIDA", QVariant()},
+        {"NOTA_FISCAL", QStringLiteral("NF%1").arg(n)},
     };
 }
 

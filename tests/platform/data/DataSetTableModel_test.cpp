@@ -28,6 +28,17 @@ struct Grid : ::testing::Test {
     }
 };
 
+TEST_F(Grid, InvalidDateShowsAsNull)
+{
+    ds.appendRow({4, "Davi", 1.0, QDateTime()});
+    DataSetTableModel model(&ds);
+    model.setColumns({{"NOME", "", ""}, {"VENCIMENTO", "", "dd mmm yyyy"}});
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), "");
+    EXPECT_EQ(model.data(model.index(3, 1), Qt::EditRole).toString(), "");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "05 mar 2024");
+}
+
 TEST_F(Grid, ShowsTheVisibleFieldsAsText)
 {
     DataSetTableModel model(&ds);

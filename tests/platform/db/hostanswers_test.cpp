@@ -3,6 +3,9 @@
 // host does or refuses with the host's error.
 #include "DbFixture.h"
 #include <cstdlib>
+#include <limits>
+#include <random>
+#include <QElapsedTimer>
 #include <ctime>
 #include <ostream>
 #include <string>
@@ -141,3 +144,228 @@ TEST_F(SaoPauloZone, DaylightSavingStartDaysRoundTrip)
               dias.last().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00"));
     EXPECT_EQ(kel::text::StrToDateTime(dias.last().toString(QStringLiteral("dd/MM/yyyy"))).date(), dias.last());
 }
+
+// Arguments beyond what the host takes stop with the host's error instead of
+// giving null, garbage or an infinity.
+class FailsWhenRun : public Refused {};
+
+INSTANTIATE_TEST_SUITE_P(OutOfRange, FailsWhenRun,
+                         ::testing::Values(Refusal{"SELECT LPAD('a', 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT RPAD('a', -1e300, 'x') FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT SUBSTR('abc', 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT SUBSTR('abc', 1, 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT INSTR('abc', 'b', 1, 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT ROUND(1.5, 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT TRUNC(1.5, -1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT ADD_MONTHS(SYSDATE, 1e300) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT ADD_MONTHS(SYSDATE, 120000) FROM DUAL", "ORA-01841"},
+                                           Refusal{"SELECT CHR(1e300) FROM DUAL", "ORA-01428"},
+                                           Refusal{"SELECT CHR(-1) FROM DUAL", "ORA-01428"},
+                                           Refusal{"SELECT POWER(10, 1e10) FROM DUAL", "ORA-01426"},
+                                           Refusal{"SELECT ABS(-1e300 * 10) * 1e300 + POWER(1e200, 2) FROM DUAL", "ORA-01426"}));
+
+TEST_P(FailsWhenRun, WithTheHostsError)
+{
+    const Refusal& k = GetParam();
+    try {
+        scalarText(QString::fromUtf8(k.sql));
+        ADD_FAILURE() << "gave a value: " << k.sql;
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.named))) << k.sql << " -> " << e.what();
+    }
+}
+
+TEST_F(DbFixture, ArgumentsWithinRangeStillWork)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LENGTH(LPAD('a', 5000, 'x')) FROM DUAL")), QStringLiteral("4000"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ROUND(1.55, 400) || '|' || ROUND(155, -2) || '|' || ROUND(1e20, -400) FROM DUAL")),
+              QStringLiteral("1,55|200|0"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2025', 'DD/MM/YYYY'), 1)) FROM DUAL")),
+              QStringLiteral("28/02/2025"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT CHR(65) FROM DUAL")), QStringLiteral("A"));
+}
+
+TEST_F(DbFixture, SmallestIntegerModuloMinusOneIsZero)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT MOD(:a, :b) AS R, MOD(-9223372036854775808, -1) AS L FROM DUAL"));
+    q.ParamByName(QStringLiteral("a")).setValue(std::numeric_limits<qint64>::min());
+    q.ParamByName(QStringLiteral("b")).setValue(qint64(-1));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("R")).AsString(), QStringLiteral("0"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("L")).AsString(), QStringLiteral("0"));
+}
+
+TEST_F(DbFixture, DeepNestingIsAClearError)
+{
+    const int n = 20000;
+    const QString nvl = QStringLiteral("SELECT ") + QStringLiteral("NVL(").repeated(n) + u'1' + QStringLiteral(", 2)").repeated(n)
+                        + QStringLiteral(" FROM DUAL");
+    const QString caso = QStringLiteral("SELECT ") + QStringLiteral("CASE WHEN 1 = 1 THEN ").repeated(n) + u'1'
+                         + QStringLiteral(" END").repeated(n) + QStringLiteral(" FROM DUAL");
+    // Deeper than the embedded engine parses, shallower than the cap.
+    const QString medio = QStringLiteral("SELECT ") + QStringLiteral("CASE WHEN 1 = 1 THEN ").repeated(60) + u'1'
+                          + QStringLiteral(" END").repeated(60) + QStringLiteral(" FROM DUAL");
+    for (const QString& sql : {nvl, caso, medio}) {
+        try {
+            Query q(&c);
+            q.setSQL(sql);
+            q.Open();
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("aninhada demais"))) << e.what();
+        }
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ") + QStringLiteral("NVL(").repeated(10) + u'1' + QStringLiteral(", 2)").repeated(10)
+                         + QStringLiteral(" FROM DUAL")),
+              QStringLiteral("1"));
+}
+
+TEST_F(DbFixture, FailedTextChangeKeepsTextAndParametersTogether)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).setAsInteger(2);
+    EXPECT_THROW(q.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE (ID = :OUTRO")), DbError);
+    EXPECT_EQ(q.sqlText(), QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :ID"));
+    ASSERT_EQ(q.ParamCount(), 1);
+    EXPECT_EQ(q.Params(0).Name(), QStringLiteral("ID"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("ABC"));
+}
+
+TEST_F(DbFixture, DayNumberOutsideTheHostsDatesReadsAsNull)
+{
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO SET VENC = -5 WHERE ID = 1"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT VENC FROM TORVA_FIN.TITULO WHERE ID = 1"));
+    q.Open();
+    EXPECT_TRUE(q.Fields(0).IsNull());
+    EXPECT_EQ(q.Fields(0).AsString(), QString());
+}
+
+// Random token sequences through the translator and the engine: every text
+// ends in rows or a DbError, never in a crash (bounded in time).
+TEST_F(DbFixture, RandomSqlTextsTranslateOrFailCleanly)
+{
+    static const char* const vocab[] = {
+        "SELECT", "FROM", "WHERE", "DUAL", "TORVA_FIN.TITULO", "T", "ID", "VALOR", "VENC", "NUMERO", "T.VALOR", "(", ")",
+        "(", ")", ",", "||", "/", "*", "+", "-", "=", "<", "'x'", "''", "'12,5'", "1", "0", "2.5", "1e300", ":P", ":Q",
+        "NVL(", "DECODE(", "CASE", "WHEN", "THEN", "ELSE", "END", "TO_CHAR(", "TO_DATE(", "TRUNC(", "ROUND(", "SUBSTR(",
+        "LPAD(", "MOD(", "SYSDATE", "NULL", "AND", "OR", "NOT", "IN", "IS", "ORDER", "BY", "GROUP", "OVER", "SUM(",
+        "COUNT(*)", "AS", "\"A\"", "-- c\n", "/* c */", ";", "BEGIN", "END;", "SEQ.NEXTVAL", "ROWNUM", "(+)", "DATE",
+        "'2025-01-01'", "UNION", "MINUS", "LEFT", "JOIN", "ON", "CAST(", "VARCHAR2(10)", "NUMBER"};
+    std::mt19937 rng(9);
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    for (; n < 50000 && t.elapsed() < 1000; ++n) {
+        QString sql = rng() % 3 ? QStringLiteral("SELECT ") : QString();
+        for (int k = int(rng() % 24); k > 0; --k)
+            sql += QString::fromLatin1(vocab[rng() % std::size(vocab)]) + u' ';
+        try {
+            Query q(&c);
+            q.setSQL(sql);
+            for (int p = 0; p < q.ParamCount(); ++p)
+                q.Params(p).setAsString(QStringLiteral("1"));
+            q.Open();
+        } catch (const DbError& e) {
+            ASSERT_FALSE(e.message().isEmpty());
+        }
+    }
+    EXPECT_GT(n, 100);
+}
+
+namespace {
+
+// A value written into a column of TORVA.CLAUSULA_IN (CHAVE NUMBER(4),
+// NUMERO NUMBER(15,2), DATA DATE, CARACTER VARCHAR2(100)) or of TORVA_FIN.TITULO
+// (NUMERO VARCHAR2(20)), as a literal expression and as a bound value.
+struct Write {
+    const char* column;
+    QVariant bound;       // the same value bound as a parameter (invalid: only the expression)
+    const char* expr;     // the value as SQL
+    const char* stored;   // text read back, or the error's code
+};
+
+void PrintTo(const Write& w, std::ostream* os) { *os << w.column << " <- " << w.expr; }
+
+const Write kWrites[] = {
+    {"NUMERO", 10.0 / 3, "10 / 3", "3,33"},
+    {"NUMERO", 1.005, "1.005", "1,01"},
+    {"NUMERO", -2.675, "-2.675", "-2,68"},
+    {"NUMERO", QStringLiteral("12,5"), "'12,5'", "12,5"},
+    {"NUMERO", QStringLiteral("abc"), "'abc'", "ORA-01722"},
+    {"NUMERO", 1e13, "1e13", "ORA-01438"},
+    {"NUMERO", 9999999999999.994, "9999999999999.994", "9999999999999,99"},
+    {"CHAVE", 12.5, "12.5", "13"},
+    {"CHAVE", -12.5, "-12.5", "-13"},
+    {"CHAVE", 9999.4, "9999.4", "9999"},
+    {"CHAVE", 9999.5, "9999.5", "ORA-01438"},
+    {"CHAVE", QStringLiteral(" 0358 "), "'0358'", "358"},
+    {"CARACTER", QString(100, u'x'), "RPAD('x', 100, 'x')", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+    {"CARACTER", QString(101, u'x'), "RPAD('x', 101, 'x')", "ORA-12899"},
+    {"CARACTER", 12.5, "12.5", "12,5"},
+    {"CARACTER", 0.5, "0.5", ",5"},
+    {"DATA", QStringLiteral("15/03/2025"), "'15/03/2025'", "15/03/2025"},
+    {"DATA", QStringLiteral("15/03/2025 14:07:09"), "'15/03/2025 14:07:09'", "15/03/2025 14:07:09"},
+    {"DATA", QStringLiteral("2025-03-15"), "'2025-03-15'", "ORA-018"},
+};
+
+class Writes : public DbFixture, public ::testing::WithParamInterface<Write> {
+protected:
+    // The stored value's text, or the error.
+    QString written(const QString& sql, const QVariantList& values)
+    {
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        try {
+            c.ExecSQL(sql, values);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(QLatin1String(GetParam().column)));
+    }
+    void expect(const QString& got)
+    {
+        const QString want = QString::fromUtf8(GetParam().stored);
+        if (want.startsWith(QStringLiteral("ORA-")))
+            EXPECT_TRUE(got.startsWith(want)) << got.toStdString();
+        else
+            EXPECT_EQ(got, want);
+    }
+};
+
+} // namespace
+
+TEST_P(Writes, TakeTheColumnsDeclaredType)
+{
+    const Write& w = GetParam();
+    const QString col = QLatin1String(w.column), expr = QLatin1String(w.expr);
+    {
+        SCOPED_TRACE("INSERT ... VALUES (expression)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (%2)").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... VALUES (:parameter)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (:V)").arg(col), {w.bound}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... SELECT");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) SELECT %2 AS V FROM DUAL").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("UPDATE ... SET");
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE) VALUES (NULL)"));
+        QString got;
+        try {
+            c.ExecSQL(QStringLiteral("UPDATE TORVA.CLAUSULA_IN X SET X.%1 = :V").arg(col), {w.bound});
+            got = scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(col));
+        } catch (const DbError& e) {
+            got = e.message();
+        }
+        expect(got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Writes, ::testing::ValuesIn(kWrites));

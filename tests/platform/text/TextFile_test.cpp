@@ -1,9 +1,15 @@
 #include "platform/text/TextFile.h"
+#include "SyncProbe.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kel::text;
 
@@ -223,6 +229,128 @@ TEST(LineFileWriter, CommitTwiceIsRefused)
     EXPECT_THROW(w.commit(), TextFileError);
     EXPECT_THROW(w.writeLine(QStringLiteral("b")), TextFileError);
     EXPECT_EQ(bytesOf(path), QByteArray("a\r\n"));
+}
+
+// A link planted at the target's name, a read-only file or a folder there is
+// refused with a message naming the file, whether it was there when the
+// writer was made or appeared before the commit; nothing is written through
+// the link and the protected file keeps its bytes and its mode.
+TEST(LineFileWriter, RefusesALinkOrAProtectedFileAtTheTarget)
+{
+    const QByteArray old = "protected\r\n";
+    enum When { BeforeOpening, BeforeCommit };
+    const struct {
+        const char* name;
+        When when;
+        const char* says;
+        std::function<void(const QTemporaryDir&, const QString& target)> plant;
+    } cases[] = {
+        {"link to a file", BeforeOpening, "link simb",
+         [&](const QTemporaryDir& d, const QString& t) {
+             put(d.filePath("elsewhere"), old);
+             ASSERT_TRUE(QFile::link(d.filePath("elsewhere"), t));
+         }},
+        {"dangling link", BeforeOpening, "link simb",
+         [](const QTemporaryDir& d, const QString& t) { ASSERT_TRUE(QFile::link(d.filePath("elsewhere"), t)); }},
+        {"link planted after opening", BeforeCommit, "link simb",
+         [&](const QTemporaryDir& d, const QString& t) {
+             put(d.filePath("elsewhere"), old);
+             ASSERT_TRUE(QFile::link(d.filePath("elsewhere"), t));
+         }},
+        {"read-only file", BeforeOpening, "somente leitura",
+         [&](const QTemporaryDir&, const QString& t) {
+             put(t, old);
+             ASSERT_TRUE(QFile::setPermissions(t, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+         }},
+        {"read-only file made after opening", BeforeCommit, "somente leitura",
+         [&](const QTemporaryDir&, const QString& t) {
+             put(t, old);
+             ASSERT_TRUE(QFile::setPermissions(t, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+         }},
+        {"folder", BeforeOpening, "pasta",
+         [](const QTemporaryDir&, const QString& t) { ASSERT_TRUE(QDir().mkdir(t)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target.rem");
+        const QStringList plantedEntries = [&] {
+            QTemporaryDir probe;
+            c.plant(probe, probe.filePath("target.rem"));
+            return entries(probe);
+        }();
+        QString message;
+        try {
+            if (c.when == BeforeOpening)
+                c.plant(dir, target);
+            LineFileWriter w(target);
+            w.writeLine(QStringLiteral("new"));
+            if (c.when == BeforeCommit)
+                c.plant(dir, target);
+            w.commit();
+        } catch (const TextFileError& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+        const QFileInfo info(target);
+        if (info.isSymLink()) {
+            EXPECT_EQ(info.symLinkTarget(), dir.filePath("elsewhere"));
+            EXPECT_EQ(bytesOf(dir.filePath("elsewhere")), QFile::exists(dir.filePath("elsewhere")) ? old : QByteArray("<missing>"));
+        } else if (info.isFile()) {
+            EXPECT_EQ(bytesOf(target), old);
+            EXPECT_EQ(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        }
+        EXPECT_EQ(entries(dir), plantedEntries) << "no temporary file is left";
+    }
+}
+
+// A write the system refuses keeps the system's reason in the message (a
+// file-size limit stands in for a full disk: both fail the same write).
+TEST(LineFileWriter, AFailedWriteSaysTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.rem");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        LineFileWriter w(path);
+        for (int i = 0; i < 1000; ++i)
+            w.writeLine(QString(398, u'x'));
+        w.commit();
+    } catch (const TextFileError& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.contains(qt_error_string(EFBIG))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Unknown error"))) << message.toStdString();
+    EXPECT_TRUE(entries(dir).isEmpty());
+}
+
+// After the rename the folder is synced, so that the new name is on disk.
+TEST(LineFileWriter, SyncsTheFolderAfterTheRename)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.rem");
+    put(path, "old\r\n");
+    QStringList folderSyncs;   // the target's bytes at each sync of the folder
+    syncprobe::onSync() = [&](const QString& synced) {
+        if (QFileInfo(synced).canonicalFilePath() == QFileInfo(dir.path()).canonicalFilePath())
+            folderSyncs << QString::fromLatin1(bytesOf(path));
+    };
+    {
+        LineFileWriter w(path);
+        w.writeLine(QStringLiteral("new"));
+        w.commit();
+    }
+    syncprobe::onSync() = nullptr;
+    EXPECT_EQ(folderSyncs, QStringList{QStringLiteral("new\r\n")});
 }
 
 } // namespace

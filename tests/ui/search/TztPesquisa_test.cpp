@@ -191,6 +191,14 @@ TEST_F(Lookup, TypedCodeFoundShowsItsDescription)
     EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
+TEST_F(Lookup, ProgramTextEndingInACommentStillFindsTheCode)
+{
+    button->KelmoranOptions->setSQL(QString::fromUtf8(kPorUf) + QStringLiteral(" -- clientes do estado"));
+    typeAndLeave(QStringLiteral("200"));
+    EXPECT_EQ(label->text(), QStringLiteral("O'Brien Tecidos Ltda"));
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
 TEST_F(Lookup, TypedCodeNotFoundSaysSoAndKeepsTheFocus)
 {
     // 102 exists, but not among the clients of the state asked for; "abc" is

@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for an outside service
+// in the tests, the benchmarks and the demonstration: it records every request
+// as it arrived and answers through a handler. It runs on the thread that
+// creates it; the library's requests wait in an event loop, so both meet.
+namespace kel::plugboleto {
+
+struct RequisicaoRecebida {
+    QByteArray metodo;
+    QByteArray alvo;                                  // as sent: path and query, percent-encoded
+    QString caminho;                                  // path, decoded
+    QString consulta;                                 // query, decoded
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;  // in the order received
+    QByteArray corpo;
+    QByteArray cabecalho(const QByteArray& nome) const;  // first with that name (any case), or empty
+};
+
+struct RespostaHttp {
+    int status = 200;
+    QByteArray corpo;
+    QByteArray tipo = "application/json; charset=utf-8";
+    int atrasoMs = 0;   // wait before answering
+};
+
+class ServidorHttpLocal : public QObject {
+public:
+    using Tratador = std::function<RespostaHttp(const RequisicaoRecebida&)>;
+
+    explicit ServidorHttpLocal(Tratador tratador, QObject* parent = nullptr);
+    ~ServidorHttpLocal() override;
+
+    // Listens on 127.0.0.1 at a free port; returns the port.
+    quint16 inicia();
+    quint16 porta() const;
+    QString endereco() const;   // "http://127.0.0.1:<port>"
+
+    QList<RequisicaoRecebida> recebidas;
+
+private:
+    void novaConexao();
+    void le(QTcpSocket* s);
+    QTcpServer* m_servidor;
+    Tratador m_tratador;
+};
+
+} // namespace kel::plugboleto

@@ -1,0 +1,147 @@
+#pragma once
+#include "boleto_service/ClienteServico.h"
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kel::db {
+class Connection;
+class DataSet;
+class Query;
+}
+
+// The client of the boleto web service: registration, write-off and
+// alteration of boletos in batches, the upload of a bank return file and the
+// consultation of its result as return lines.
+namespace kel::plugboleto {
+
+// The account's remittance type: "PM" manual (the service makes the bank
+// file), "PA" automatic (the service sends it to the bank).
+enum class Modo : quint8 { Manual = 0, Automatico = 1 };
+inline QString tipoRemessa(Modo m) { return m == Modo::Automatico ? QStringLiteral("PA") : QStringLiteral("PM"); }
+
+// What an operation works with.
+struct Ambiente {
+    kel::db::Connection* conexao = nullptr;
+    // The service's settings; read when an operation starts.
+    std::function<ConfiguracaoServico()> configuracao;
+    // The pause between sending a write-off or alteration batch and asking
+    // for its result (2500 and 5000 ms).
+    std::function<void(int ms)> espera;
+    // The folder of the copy of the last automatic batch
+    // ("KELMORANRemessaAutomatica.txt").
+    QString pastaDados;
+    std::function<QDate()> hoje = [] { return QDate::currentDate(); };
+};
+
+// The library's own: Global_Library's connection, the installation settings,
+// a pause that keeps the windows painted, the settings folder (else the
+// user's application data folder).
+Ambiente ambientePadrao();
+
+// The remittance of a batch whose result the service had not made yet.
+struct LotePendente {
+    enum Tipo { Baixa, Alteracao } tipo;
+    QString protocolo;
+};
+
+// The return row the return operations work on.
+struct RetornoServico {
+    int SEQUENCIAL_RETORNO = 0;
+    int CODIGO_EMPRESA = 0;
+    int CODIGO_BANCO = 0;
+    int SEQUENCIAL_CONTA_CORRENTE = 0;
+    // From the current row of a dataset with these columns.
+    static RetornoServico daLinha(kel::db::DataSet& linha);
+};
+
+struct ResultadoConsulta {
+    int conciliadas = 0;       // lines inserted for reconciled boletos
+    int naoConciliadas = 0;    // lines inserted for unconciled items
+    QStringList ignorados;     // reconciled ids the service did not give ("id: reason")
+    bool vazio = false;        // the service had nothing (its message was shown)
+};
+
+// Statements that insert one return line each (the return window's
+// qryInserirConciliado and qryInserirNaoConciliado).
+QString sqlInserirConciliado();
+QString sqlInserirNaoConciliado();
+
+// Texts the operator sees.
+inline const char* const kTituloAutomatico = "PlugBoleto Automático";
+inline const char* const kTitulo = "PlugBoleto";
+inline const char* const kMsgAutomaticaEnviada = "Remessa Automática enviada ao PlugBoleto com sucesso!";
+inline const char* const kMsgRetornoImportado = "Arquivo de Retorno Importado com sucesso.";
+inline const char* const kMsgOcorrenciaSemInstrucao = "Verifique em Codigo Instrucao Cobranca, a Ocorrencia do Plug Boleto";
+
+class PlugBoleto {
+public:
+    explicit PlugBoleto(Ambiente ambiente);
+
+    // --- Batches -----------------------------------------------------------
+    // Registration (occurrence 99) and write-off (98) of the given boletos.
+    void GeraRemessaLote(const QStringList& ids, int remessa, Modo modo, int empresa);
+    void BaixaBoletosLote(const QStringList& ids, int remessa, Modo modo, int empresa);
+    // Alteration of the boletos of the instruction rows (CDS_InstrucaoTitulo:
+    // SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_INSTRUCAO_COBRANCA,
+    // COMPLEMENTO, ID_INTEGRACAO_PLUGBOLETO); tipo is the occurrence code.
+    void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo modo);
+    // The alteration body. Walks the rows (ending past the last one); a
+    // complement that does not convert raises before anything is sent.
+    QByteArray MontaJsonAlteracao(kel::db::DataSet& instrucoes, int tipo);
+    // The batch's ids as the service takes them: every id a JSON string.
+    static QByteArray MontaJsonIds(const QStringList& ids);
+
+    // Stores the service's result of a batch (manual mode). Returns false
+    // when the service has not made the result yet (both lists empty).
+    bool ProcessaRetornoRemessa(const QByteArray& resposta, int remessa, int empresa);
+    void AtualizaSituacaoRemessa(const QString& situacao, const QString& arquivo, const QString& mensagem,
+                                 int remessa, const QString& nomeArquivo);
+    void GravaErroRemessa(int remessa, const QString& erro);
+    // Records a batch sent in automatic mode (and writes its copy).
+    void RegistraRemessaAutomatica(const QByteArray& corpo, int remessa);
+    // Sets the remittance type of the titles with that integration id.
+    void MarcaTitulo(const QString& id, const QString& tipo);
+
+    // A batch of the remittance whose result is still to be fetched.
+    std::optional<LotePendente> ProtocoloPendente(int remessa);
+    // Asks the service again for that result and stores it.
+    void ConsultaLotePendente(int remessa, int empresa);
+
+    // --- Returns -----------------------------------------------------------
+    // Uploads the return file (its bytes) and stores the token on the return.
+    void EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo);
+    static QByteArray MontaJsonRetorno(const QString& base64);
+    QString LeTokenRetorno(int sequencialRetorno);
+    // Turns the service's result of the uploaded return into return lines
+    // (one transaction).
+    ResultadoConsulta ConsultaRetorno(const RetornoServico& retorno, kel::db::Query& naoConciliado,
+                                      kel::db::Query& conciliado);
+    int LocalizaTituloNossoNumero(const QString& nossoNumero, double titulo, int banco);
+    int InstrucaoDaOcorrencia(qint64 ocorrencia);
+    void AtualizaDespesasTitulo(double valor, int titulo);
+
+private:
+    ClienteServico cliente();
+    QByteArray consultaBoletos(const ClienteServico& c, const QStringList& ids);
+    void registraAutomatico(const QByteArray& corpo, const QByteArray& resposta, int remessa, int totalIds);
+    void processaResultadoProtocolo(const ClienteServico& c, LotePendente lote, int remessa, int empresa);
+    void guardaPendente(int remessa, const LotePendente& lote);
+    QString usuario();
+    Ambiente m_amb;
+};
+
+} // namespace kel::plugboleto
+
+// The routines as the windows call them, on the library's own environment.
+namespace U_PlugBoleto {
+void GeraRemessaLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
+void BaixaBoletosLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
+void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, kel::plugboleto::Modo modo);
+void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo);
+kel::plugboleto::ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, kel::db::Query& naoConciliado,
+                                                   kel::db::Query& conciliado);
+} // namespace U_PlugBoleto

@@ -1,0 +1,8 @@
+#pragma once
+
+class TF_ArquivoRemessaDetalhe;
+
+namespace U_GeraRemessaCobrancaOuribank {
+// Writes the remittance file of the window (see FormatoBradesco.h).
+void GeraRemessaCobranca(TF_ArquivoRemessaDetalhe*& form);
+}
