@@ -354,7 +354,11 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        detail::bindValue(st, idx + 1, p.Value());
+        auto rule = tr.paramRules.constFind(idx);
+        if (rule != tr.paramRules.constEnd())
+            detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
+        else
+            detail::bindValue(st, idx + 1, p.Value());
     }
 }
 
