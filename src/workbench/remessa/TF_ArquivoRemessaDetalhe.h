@@ -142,6 +142,9 @@ public:
     QString TipoRemessaConta();
     void AtualizaTipoRemessaTitulos();
     void AbreArquivoRemessa();
+    // The boleto web service's road of "PM" and "PA" accounts (workbench/remessa/ServicoBoleto.cpp).
+    void EnviaRemessaServico();
+    void AbreRemessaAutomatica();
     // The default file name of the remittance (no directory).
     QString NomeArquivoPadrao();
     // The outside component's road (writes the file through the component).
