@@ -118,8 +118,6 @@ void cenario(int instrucoes, int titulosHistorico)
 
     TF_ArquivoRemessaDetalhe* janela = form.get();
     t.restart();
-    for (int k = 0; k < qEnvironmentVariableIntValue("KEL_REPETE"); ++k)
-        U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
     U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
     const double escrever = t.nsecsElapsed() / 1e9;
     bench::report("remessa " + nome + ": Bradesco file", linhas, escrever);
@@ -212,27 +210,3 @@ KELMORAN_BENCH(remessa_20000)
     separado(20000, 0);
 }
 
-KELMORAN_BENCH(remessa_colunas)
-{
-    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
-    kel::ui::setDialogService(dialogs);
-    auto db = hostdb::openDemoInMemory();
-    remessavolume::criaCarteiraEmpresa(*db);
-    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 1, 10, 'G')"));
-    remessavolume::preencheRemessa(*db, 900, 20000);
-    TF_ArquivoRemessaDetalhe form(db.get());
-    const QStringList cols = kel::remessa::colunasLidasPor(form, U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca);
-    QElapsedTimer t;
-    t.start();
-    AbreRemessaCNAB400(form, 237, 900, {"CHAVE"});
-    std::printf("base %.3f\n", t.nsecsElapsed() / 1e9);
-    t.restart();
-    AbreRemessaCNAB400(form, 237, 900, cols);
-    std::printf("all %.3f\n", t.nsecsElapsed() / 1e9);
-    for (const QString& c : cols) {
-        t.restart();
-        AbreRemessaCNAB400(form, 237, 900, {"CHAVE", c});
-        std::printf("%-35s %.3f\n", qPrintable(c), t.nsecsElapsed() / 1e9);
-    }
-}

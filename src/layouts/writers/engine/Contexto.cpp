@@ -30,8 +30,12 @@ const QVariant* LinhaDados::celula(const kel::db::Field& f) const
 
 QString LinhaDados::textoDe(const kel::db::Field& f) const
 {
-    if (const QVariant* v = celula(f))
+    if (const QVariant* v = celula(f)) {
+        // a text cell as it is (null reads as "" either way)
+        if (v->metaType() == QMetaType::fromType<QString>())
+            return *static_cast<const QString*>(v->constData());
         return kel::db::variantAsString(*v);
+    }
     return f.AsString();
 }
 
@@ -106,6 +110,8 @@ double LinhaDados::numero(const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
+                if (v->metaType() == QMetaType::fromType<double>())
+                    return *static_cast<const double*>(v->constData());
                 if (v->isNull())
                     return 0.0;
                 const int t = v->typeId();
@@ -123,6 +129,8 @@ qint64 LinhaDados::inteiro(const QString& coluna) const
         coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
+                if (v->metaType() == QMetaType::fromType<double>())
+                    return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
                 if (v->isNull())
                     return 0;
                 const int t = v->typeId();
