@@ -863,6 +863,57 @@ FN(fnDateLiteral)
     resultDate(ctx, kel::text::MakeDateTime(d, QTime(0, 0)));
 }
 
+// KEL_STORE(value, kind, precision, scale, length, column): the value as the
+// column keeps it (see storeValue).
+FN(fnStore)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ColumnRule r;
+    r.kind = ColumnRule::Kind(sqlite3_value_int(argv[1]));
+    r.precision = sqlite3_value_int(argv[2]);
+    r.scale = sqlite3_value_int(argv[3]);
+    r.length = sqlite3_value_int(argv[4]);
+    if (r.kind == ColumnRule::Date && isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    QVariant v = isDate(argv[0]) ? QVariant(fromJulian(sqlite3_value_double(argv[0]))) : sqliteValue(argv[0]);
+    try {
+        try {
+            v = storeValue(r, v);
+        } catch (const DbError&) {
+            r.column = text(argv[5]);
+            v = storeValue(r, v);
+        }
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        resultDate(ctx, v.toDateTime());
+        return;
+    case QMetaType::QString:
+        resultText(ctx, v.toString());
+        return;
+    default:
+        if (v.isNull())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_value(ctx, argv[0]);
+    }
+}
+
 struct Def {
     const char* name;
     int nArgs;
@@ -938,6 +989,7 @@ const Def kFunctions[] = {
     {"KEL_CURRVAL", 1, fnCurrval, false},
     {"KEL_DATEARG", 1, fnDateArg, true},
     {"KEL_DATE_LITERAL", 1, fnDateLiteral, true},
+    {"KEL_STORE", 6, fnStore, true},
 };
 
 } // namespace

@@ -173,6 +173,8 @@ private:
     int chainStart(int j) const;
     int chainEnd(int j) const;
 
+    void writeTargets(int last);
+    QList<QPair<int, int>> selectItems(int selectTok, int to, bool* compound) const;
     void blockStatement(int from, int to);
     void setRole();
     void sequenceDdl(bool create);
@@ -1087,6 +1089,167 @@ void Translator::translateRange(int from, int to)
     chains(from, to);
 }
 
+// ---- values written to columns -------------------------------------------------
+
+QList<QPair<int, int>> Translator::selectItems(int selectTok, int to, bool* compound) const
+{
+    // The expressions of a SELECT's list (without their aliases).
+    QList<QPair<int, int>> items;
+    *compound = false;
+    int a = nextSig(selectTok);
+    if (a >= 0 && (is(a, "DISTINCT") || is(a, "ALL") || is(a, "UNIQUE")))
+        a = nextSig(a);
+    int itemStart = a;
+    int m = a;
+    auto close = [&](int end) {
+        if (itemStart < 0 || end < itemStart)
+            return;
+        int exprEnd = end;
+        const int before = prevSig(end);
+        if ((t[end].type == T::Ident || t[end].type == T::Quoted) && end != itemStart && before >= 0
+            && (is(before, "AS") || (isOperandEnd(before) && !is(before, "."))) && !(t[end].type == T::Ident && keywords().contains(t[end].upper)))
+            exprEnd = is(before, "AS") ? prevSig(before) : before;
+        items.append({itemStart, exprEnd});
+    };
+    for (; m >= 0 && m <= to; m = nextSig(m)) {
+        if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+            m = t[m].match;
+            continue;
+        }
+        if (is(m, "FROM") || is(m, ";") || (t[m].type == T::Op && t[m].text == u")"))
+            break;
+        if (is(m, "UNION") || is(m, "MINUS") || is(m, "EXCEPT") || is(m, "INTERSECT")) {
+            *compound = true;
+            return {};
+        }
+        if (t[m].type == T::Op && t[m].text == u",") {
+            close(prevSig(m));
+            itemStart = nextSig(m);
+        }
+    }
+    close(m >= 0 && m <= to ? prevSig(m) : to);
+    for (int k = m; k >= 0 && k <= to; k = nextSig(k)) {
+        if (t[k].type == T::Op && t[k].text == u"(") {
+            k = t[k].match;
+            continue;
+        }
+        if (is(k, "UNION") || is(k, "MINUS") || is(k, "EXCEPT") || is(k, "INTERSECT")) {
+            *compound = true;
+            return {};
+        }
+    }
+    return items;
+}
+
+void Translator::writeTargets(int last)
+{
+    // A value written to a column takes the column's declared type, as the host
+    // converts it: NUMBER(p,s) rounds (or refuses too many digits), VARCHAR2(n)
+    // refuses a longer text, a text into a NUMBER or a DATE is read with the
+    // session's formats. A bare parameter is converted when it is bound; any
+    // other expression goes through KEL_STORE.
+    auto& ci = m_conn->impl();
+    const bool insert = is(sig[0], "INSERT");
+    int target = insert ? (sig.size() > 2 && is(sig[1], "INTO") ? sig[2] : -1) : (sig.size() > 1 ? sig[1] : -1);
+    if (target < 0 || !(t[target].type == T::Ident || t[target].type == T::Quoted))
+        return;
+    const int targetEnd = chainEnd(target);
+    const QList<QString> parts = chainParts(target, targetEnd);
+    const QString table = parts.size() >= 2 && isSchemaName(parts[0]) ? mangleObject(parts[0], parts[1]) : parts.last().toUpper();
+    if (!m_typesFresh) {
+        ci.refreshColumnTypes();
+        m_typesFresh = true;
+    }
+    const auto colsIt = ci.tableColumns.constFind(table);
+    if (colsIt == ci.tableColumns.constEnd())
+        return;
+    QHash<int, int> uses;
+    for (int k : sig)
+        if (t[k].type == T::Param)
+            ++uses[t[k].param];
+    auto apply = [&](int a, int b, const QString& column) {
+        if (a < 0 || b < a)
+            return;
+        const QString col = column.toUpper();
+        const ColumnRule r = columnRule(table, col, colsIt->value(col));
+        if (r.kind == ColumnRule::None)
+            return;
+        if (a == b && (is(a, "NULL") || is(a, "DEFAULT")))
+            return;
+        if (a == b && t[a].type == T::Param && uses.value(t[a].param) == 1) {
+            out.paramRules.insert(t[a].param, r);
+            return;
+        }
+        t[a].pre.prepend(QStringLiteral("KEL_STORE("));
+        t[b].post += QStringLiteral(", %1, %2, %3, %4, '%5')")
+                         .arg(int(r.kind))
+                         .arg(r.precision)
+                         .arg(r.scale)
+                         .arg(r.length)
+                         .arg(QString(r.column).replace(u'\'', QStringLiteral("''")));
+    };
+    int k = nextSig(targetEnd);
+    if (insert) {
+        // Optional alias, optional column list, then VALUES (...) or a SELECT.
+        if (k >= 0 && t[k].type == T::Ident && !is(k, "VALUES") && !is(k, "SELECT") && !is(k, "WITH"))
+            k = nextSig(k);
+        QStringList columns;
+        if (k >= 0 && t[k].type == T::Op && t[k].text == u"(") {
+            for (const auto& r : args(k)) {
+                const QList<QString> cp = chainParts(r.first, r.second);
+                columns << (cp.isEmpty() ? QString() : cp.last());
+            }
+            k = nextSig(t[k].match);
+        } else {
+            columns = ci.tableColumnOrder.value(table);
+        }
+        if (k >= 0 && is(k, "VALUES")) {
+            for (int open = nextSig(k); open >= 0 && open <= last && t[open].type == T::Op && t[open].text == u"(";) {
+                const auto values = args(open);
+                for (int i = 0; i < values.size() && i < columns.size(); ++i)
+                    apply(values[i].first, values[i].second, columns[i]);
+                const int after = nextSig(t[open].match);
+                open = after >= 0 && is(after, ",") ? nextSig(after) : -1;
+            }
+        } else if (k >= 0 && is(k, "SELECT")) {
+            bool compound = false;
+            const auto items = selectItems(k, last, &compound);
+            for (int i = 0; !compound && i < items.size() && i < columns.size(); ++i)
+                apply(items[i].first, items[i].second, columns[i]);
+        }
+        return;
+    }
+    // UPDATE t [alias] SET c = e, ...
+    while (k >= 0 && k <= last && !is(k, "SET"))
+        k = nextSig(k);
+    if (k < 0 || k > last)
+        return;
+    int itemStart = nextSig(k);
+    auto assignment = [&](int a, int b) {
+        if (a < 0 || b < a || !(t[a].type == T::Ident || t[a].type == T::Quoted))
+            return;
+        const int colEnd = chainEnd(a);
+        const int eq = nextSig(colEnd);
+        if (eq < 0 || eq > b || !is(eq, "="))
+            return;
+        apply(nextSig(eq), b, chainParts(a, colEnd).last());
+    };
+    int m = itemStart;
+    for (; m >= 0 && m <= last; m = nextSig(m)) {
+        if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+            m = t[m].match;
+            continue;
+        }
+        if (is(m, "WHERE") || is(m, "RETURNING") || is(m, ";"))
+            break;
+        if (t[m].type == T::Op && t[m].text == u",") {
+            assignment(itemStart, prevSig(m));
+            itemStart = nextSig(m);
+        }
+    }
+    assignment(itemStart, m >= 0 && m <= last ? prevSig(m) : last);
+}
+
 // ---- blocks ---------------------------------------------------------------------
 
 void Translator::blockStatement(int from, int to)
@@ -1298,6 +1461,8 @@ Translation Translator::run()
     if (out.isSelect)
         selectLists(sig[0], last, true);
     translateRange(sig[0], last);
+    if (first == u"INSERT" || first == u"UPDATE")
+        writeTargets(last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

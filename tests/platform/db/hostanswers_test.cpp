@@ -275,3 +275,97 @@ TEST_F(DbFixture, RandomSqlTextsTranslateOrFailCleanly)
     }
     EXPECT_GT(n, 100);
 }
+
+namespace {
+
+// A value written into a column of TORVA.CLAUSULA_IN (CHAVE NUMBER(4),
+// NUMERO NUMBER(15,2), DATA DATE, CARACTER VARCHAR2(100)) or of TORVA_FIN.TITULO
+// (NUMERO VARCHAR2(20)), as a literal expression and as a bound value.
+struct Write {
+    const char* column;
+    QVariant bound;       // the same value bound as a parameter (invalid: only the expression)
+    const char* expr;     // the value as SQL
+    const char* stored;   // text read back, or the error's code
+};
+
+void PrintTo(const Write& w, std::ostream* os) { *os << w.column << " <- " << w.expr; }
+
+const Write kWrites[] = {
+    {"NUMERO", 10.0 / 3, "10 / 3", "3,33"},
+    {"NUMERO", 1.005, "1.005", "1,01"},
+    {"NUMERO", -2.675, "-2.675", "-2,68"},
+    {"NUMERO", QStringLiteral("12,5"), "'12,5'", "12,5"},
+    {"NUMERO", QStringLiteral("abc"), "'abc'", "ORA-01722"},
+    {"NUMERO", 1e13, "1e13", "ORA-01438"},
+    {"NUMERO", 9999999999999.994, "9999999999999.994", "9999999999999,99"},
+    {"CHAVE", 12.5, "12.5", "13"},
+    {"CHAVE", -12.5, "-12.5", "-13"},
+    {"CHAVE", 9999.4, "9999.4", "9999"},
+    {"CHAVE", 9999.5, "9999.5", "ORA-01438"},
+    {"CHAVE", QStringLiteral(" 0358 "), "'0358'", "358"},
+    {"CARACTER", QString(100, u'x'), "RPAD('x', 100, 'x')", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+    {"CARACTER", QString(101, u'x'), "RPAD('x', 101, 'x')", "ORA-12899"},
+    {"CARACTER", 12.5, "12.5", "12,5"},
+    {"CARACTER", 0.5, "0.5", ",5"},
+    {"DATA", QStringLiteral("15/03/2025"), "'15/03/2025'", "15/03/2025"},
+    {"DATA", QStringLiteral("15/03/2025 14:07:09"), "'15/03/2025 14:07:09'", "15/03/2025 14:07:09"},
+    {"DATA", QStringLiteral("2025-03-15"), "'2025-03-15'", "ORA-018"},
+};
+
+class Writes : public DbFixture, public ::testing::WithParamInterface<Write> {
+protected:
+    // The stored value's text, or the error.
+    QString written(const QString& sql, const QVariantList& values)
+    {
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        try {
+            c.ExecSQL(sql, values);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(QLatin1String(GetParam().column)));
+    }
+    void expect(const QString& got)
+    {
+        const QString want = QString::fromUtf8(GetParam().stored);
+        if (want.startsWith(QStringLiteral("ORA-")))
+            EXPECT_TRUE(got.startsWith(want)) << got.toStdString();
+        else
+            EXPECT_EQ(got, want);
+    }
+};
+
+} // namespace
+
+TEST_P(Writes, TakeTheColumnsDeclaredType)
+{
+    const Write& w = GetParam();
+    const QString col = QLatin1String(w.column), expr = QLatin1String(w.expr);
+    {
+        SCOPED_TRACE("INSERT ... VALUES (expression)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (%2)").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... VALUES (:parameter)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (:V)").arg(col), {w.bound}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... SELECT");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) SELECT %2 AS V FROM DUAL").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("UPDATE ... SET");
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE) VALUES (NULL)"));
+        QString got;
+        try {
+            c.ExecSQL(QStringLiteral("UPDATE TORVA.CLAUSULA_IN X SET X.%1 = :V").arg(col), {w.bound});
+            got = scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(col));
+        } catch (const DbError& e) {
+            got = e.message();
+        }
+        expect(got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Writes, ::testing::ValuesIn(kWrites));

@@ -155,15 +155,20 @@ TEST_F(PesquisaGlobalZt, GridSortFollowsItsDirectionAndAnEmptySortHasNoOrderBy)
 
 TEST_F(PesquisaGlobalZt, InMemorySortHonoursItsDirection)
 {
-    QStringList descending;
+    QStringList descending, ascending;
     dialogs->answerModal([&](QDialog&) {
-        dlg->Word_Search->setText(QStringLiteral("o"));   // the filter stays on
+        // Only two of the six names hold "ALG": the filter must survive the
+        // new query the sort makes.
+        dlg->Word_Search->setText(QStringLiteral("alg"));
         dlg->defineOrdenacao({{QStringLiteral("CODIGO_CLIENTE"), true}});
         descending = values(dlg->cdsPesquisa, QStringLiteral("CODIGO_CLIENTE"));
+        dlg->defineOrdenacao({{QStringLiteral("CODIGO_CLIENTE"), false}});
+        ascending = values(dlg->cdsPesquisa, QStringLiteral("CODIGO_CLIENTE"));
         return QDialog::Rejected;
     });
     dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, -1);
-    EXPECT_EQ(descending, (QStringList{"202", "201", "200", "102", "101", "100"}));
+    EXPECT_EQ(descending, (QStringList{"202", "201"}));
+    EXPECT_EQ(ascending, (QStringList{"201", "202"}));
 }
 
 TEST_F(PesquisaGlobalZt, ParametersOfTheQueryAreBound)
