@@ -406,8 +406,11 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
 
     // 4. Service accounts: the boleto service's road.
     const QString tipo = TipoRemessaConta();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA"))
-        ServicoBoletoNaoConfigurado();
+    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
+        EnviaRemessaServico();
+        passoFinal();
+        return;
+    }
 
     // 5. The dataset the resolved writer reads.
     const QString writer = Q_Banco.FieldByName(QStringLiteral("REMESSA_COBRANCA_ELETRONICA")).AsString().trimmed();
@@ -589,8 +592,10 @@ void TF_ArquivoRemessaDetalhe::AtualizaTipoRemessaTitulos()
 
 void TF_ArquivoRemessaDetalhe::DBT_ArquivoClick()
 {
-    if (TipoRemessaConta() == QLatin1String("PA"))
-        ServicoBoletoNaoConfigurado();
+    if (TipoRemessaConta() == QLatin1String("PA")) {
+        AbreRemessaAutomatica();
+        return;
+    }
     AbreArquivoRemessa();
 }
 

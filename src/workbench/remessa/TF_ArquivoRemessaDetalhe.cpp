@@ -10,6 +10,7 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalheAdiciona.h"
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,8 +156,11 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     auto* topo = new QHBoxLayout(cabecalho);
     auto* dados = new QGridLayout;
     dados->addWidget(new QLabel(QStringLiteral("Data Remessa"), cabecalho), 0, 0);
-    cxDBDateEditDATA = new TztDBEdit(cabecalho);
+    cxDBDateEditDATA = new QDateEdit(cabecalho);
     cxDBDateEditDATA->setObjectName(QStringLiteral("cxDBDateEditDATA"));
+    cxDBDateEditDATA->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDBDateEditDATA->setReadOnly(true);
+    cxDBDateEditDATA->setButtonSymbols(QAbstractSpinBox::NoButtons);
     cxDBDateEditDATA->setMaximumWidth(90);
     dados->addWidget(cxDBDateEditDATA, 0, 1);
     dados->addWidget(new QLabel(QStringLiteral("Conta Corrente"), cabecalho), 1, 0);
@@ -426,14 +430,21 @@ void TF_ArquivoRemessaDetalhe::ligaCampos()
     const struct {
         TztDBEdit* edit;
         const char* campo;
-    } campos[] = {{cxDBDateEditDATA, "DATA"},
-                  {DBEditNUMERO_CONTA, "NUMERO_CONTA"},
+    } campos[] = {{DBEditNUMERO_CONTA, "NUMERO_CONTA"},
                   {DBEdit1, "SEQUENCIAL_CONTA_CORRENTE"},
                   {DBEditNUMERO_REMESSA, "NUMERO_REMESSA"}};
     for (const auto& c : campos) {
         c.edit->setDataSource(F_ArquivoRemessa->Main_DTS);
         c.edit->setDataField(QLatin1String(c.campo));
     }
+    connect(F_ArquivoRemessa->Main_DTS, &kel::data::DataSource::dataChanged, this, [this] { mostraData(); });
+}
+
+void TF_ArquivoRemessaDetalhe::mostraData()
+{
+    if (!F_ArquivoRemessa || !F_ArquivoRemessa->Main_CDS->Active())
+        return;
+    cxDBDateEditDATA->setDate(F_ArquivoRemessa->Main_CDS->FieldByName(QStringLiteral("DATA")).AsDateTime().date());
 }
 
 double TF_ArquivoRemessaDetalhe::NumeroAnual(kel::db::Connection& db, double empresa, double banco, double conta,
@@ -471,7 +482,6 @@ void TF_ArquivoRemessaDetalhe::travaCabecalho(bool travar)
         cinza(e, travar);
     }
     ztPesquisa1->setEnabled(!travar);
-    cxDBDateEditDATA->setReadOnly(true);
     cinza(cxDBDateEditDATA, true);
 }
 
@@ -518,6 +528,7 @@ void TF_ArquivoRemessaDetalhe::FormShow(QObject* Sender)
 {
     TCF_DetailGrid7::FormShow(Sender);
     ligaCampos();
+    mostraData();
     ClientDataSet& l = linha();
     TF_ArquivoRemessa& lista = *F_ArquivoRemessa;
     const bool inserindo = l.State() == DataSetState::Insert;
@@ -581,6 +592,8 @@ void TF_ArquivoRemessaDetalhe::FormShow(QObject* Sender)
     const QString contaLista = lista.EDT_ContaCorrente->text().trimmed();
     if (!contaLista.isEmpty()) {
         DBEditNUMERO_CONTAExit();
+        if (editando(l))
+            l.FieldByName(QStringLiteral("NUMERO_CONTA")).setAsString(contaLista);
         DBEditNUMERO_CONTA->setText(contaLista);
         DBEditNUMERO_CONTA->setReadOnly(true);
         cinza(DBEditNUMERO_CONTA, true);
@@ -795,7 +808,7 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
     LimpaClausulaIn(99);
     {
         Query q(connection());
-        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; COMMIT; END;"));
+        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
         q.ExecSQL();
     }
     reabreInstrucoes();
@@ -807,7 +820,7 @@ void TF_ArquivoRemessaDetalhe::b_removeClick()
     if (ExibeMensagem(QStringLiteral("Deseja remover todos os títulos dessa remessa ?"), confirmacao) != kel::ui::mrYes)
         return;
     Query q(connection());
-    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); COMMIT; END;"));
+    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); END;"));
     q.ParamByName(QStringLiteral("sequencial_remessa")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
     q.ExecSQL();
     reabreInstrucoes();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QDateEdit;
 class QGroupBox;
 class QTabWidget;
 class QTableView;
@@ -71,7 +72,7 @@ public:
     // --- The window ------------------------------------------------------------
     QToolButton* b_Enviar;
     QToolButton* b_cancela;
-    TztDBEdit* cxDBDateEditDATA;
+    QDateEdit* cxDBDateEditDATA;   // the list row's DATA, date only, read-only
     TztDBEdit* DBEditNUMERO_CONTA;
     TztPesquisa* ztPesquisa1;
     QLabel* DBTextNOME_CONTA_CORRENTE;
@@ -141,6 +142,9 @@ public:
     QString TipoRemessaConta();
     void AtualizaTipoRemessaTitulos();
     void AbreArquivoRemessa();
+    // The boleto web service's road of "PM" and "PA" accounts (workbench/remessa/ServicoBoleto.cpp).
+    void EnviaRemessaServico();
+    void AbreRemessaAutomatica();
     // The default file name of the remittance (no directory).
     QString NomeArquivoPadrao();
     // The outside component's road (writes the file through the component).
@@ -157,6 +161,7 @@ private:
     void passoFinal();
     void marca(int modo);
     void ligaCampos();
+    void mostraData();
     bool m_ligado = false;
 };
 
