@@ -9,6 +9,7 @@
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
+#include "layouts/writers/cnab240/U_GeraRemessaCobrancaCNAB240.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/workbench/remessa/RemessaVolume.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,5 +203,62 @@ KELMORAN_BENCH(remessa_registro7)
     U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca(janela);
     bench::report("remessa: write the Bradesco file with record 7 (instructions)",
                   form.qryRemessaCNAB400.RecordCount(), t.nsecsElapsed() / 1e9);
+    std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
+}
+
+// The CNAB 240 writer on a remittance of the demo database's Bradesco account,
+// layout item 0: 33,333 instructions by default (99,999 segments, the most one
+// batch can number in its five digits: a larger remittance is refused at the
+// segment that does not fit), or KELMORAN_BENCH_CNAB240 instructions. Opening
+// the dataset and writing the file are timed separately.
+KELMORAN_BENCH(remessa_cnab240_write)
+{
+    const int kInstrucoes = qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") > 0
+        ? qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") : 33333;
+    constexpr int kRemessa = 901;
+    hostdb::installServer();
+    int argc = 0;
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, nullptr);
+    }
+    // no box may wait for an operator here: any message is printed instead
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    auto db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*db);
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
+                {kRemessa});
+    remessavolume::preencheRemessa(*db, kRemessa, kInstrucoes);
+
+    QTemporaryDir dir;
+    TF_ArquivoRemessaDetalhe form(db.get());
+    form.nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
+    form.rgLayout->setItemIndex(cnab240Febraban);
+
+    QElapsedTimer t;
+    t.start();
+    // opened as the generation opens it: with the columns the writer reads
+    AbreRemessaCNAB400(form, 237, kRemessa,
+                       kel::remessa::colunasLidasPor(form, U_GeraRemessaCobrancaCNAB240::GeraRemessaCobranca));
+    bench::report("cnab240: open qryRemessaCNAB400 (instructions)", form.qryRemessaCNAB400.RecordCount(),
+                  t.nsecsElapsed() / 1e9);
+
+    // three runs on the open dataset (the machine may be busy: the best counts)
+    TF_ArquivoRemessaDetalhe* janela = &form;
+    for (int vez = 0; vez < 3; ++vez) {
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        t.restart();
+        U_GeraRemessaCobrancaCNAB240::GeraRemessaCobranca(janela);
+        const double s = t.nsecsElapsed() / 1e9;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        bench::report("cnab240: write the file (instructions)", form.qryRemessaCNAB400.RecordCount(), s);
+        std::printf("    processor time %.3f s\n", (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9);
+    }
     std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
 }

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -813,7 +814,8 @@ QVariant Query::fieldValue(int index) const
         throw DbError(QStringLiteral("Consulta %1 fechada").arg(Name));
     if (d->rows.isEmpty())
         return {};
-    return d->rows[d->cur][index];
+    // read without detaching: a shared row would be copied whole on every read
+    return std::as_const(d->rows)[d->cur][index];
 }
 
 const QList<QVariantList>& Query::rows() const { return d->rows; }

@@ -89,7 +89,7 @@ QVariantMap BancoTest::linhaPadrao(int n)
         {"DIAS_DEVOLUCAO", 30},
         {"ESPECIE_BOLETO", "01"},
         {"ACEITE_COBRANCA", "S"},
-        {"MOEDA", "09"},
+        {"MOEDA", 9},
         {"POSSUE_APENAS_INST_ABATIMENTO", 0},
         // the title
         {"CHAVE", esquerda(chave, 11)},
@@ -180,10 +180,9 @@ QString tipoDaColuna(const std::vector<QVariantMap>& linhas, const QString& colu
 
 void BancoTest::abre()
 {
-    // the columns of the default row, even when no row is added
+    // the columns of the default row, typed by the rows and then by the default
     std::vector<QVariantMap> todas = m_linhas;
-    if (todas.empty())
-        todas.push_back(linhaPadrao(1));
+    todas.push_back(linhaPadrao(1));
     QStringList colunas = todas.front().keys();
     colunas << QStringLiteral("SEQUENCIAL_LINHA") << QStringLiteral("TOTAL_LINHAS");
     QStringList defs{QStringLiteral("ORDEM NUMBER(9)")};
