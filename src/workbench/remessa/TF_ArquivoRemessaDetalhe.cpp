@@ -810,7 +810,7 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
     LimpaClausulaIn(99);
     {
         Query q(connection());
-        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; COMMIT; END;"));
+        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
         q.ExecSQL();
     }
     reabreInstrucoes();
@@ -822,7 +822,7 @@ void TF_ArquivoRemessaDetalhe::b_removeClick()
     if (ExibeMensagem(QStringLiteral("Deseja remover todos os títulos dessa remessa ?"), confirmacao) != kel::ui::mrYes)
         return;
     Query q(connection());
-    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); COMMIT; END;"));
+    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); END;"));
     q.ParamByName(QStringLiteral("sequencial_remessa")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
     q.ExecSQL();
     reabreInstrucoes();
