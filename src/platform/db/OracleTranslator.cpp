@@ -10,8 +10,11 @@
 //    one connection holds the database), UPDATE t A SET A.COL = ...;
 //  - calls of registered host functions SCHEMA[.PACKAGE].NAME[(args)];
 //  - a || b -> KEL_CONCAT(a, b) (null counts as '' as in Oracle);
-//  - a / b -> a / KEL_DIVISOR(b): Oracle divides exactly (5 / 2 = 2.5, where
-//    SQLite would divide two integers as integers) and refuses a zero divisor;
+//  - chains of + - * / -> KEL_CALC('N*N+D', ...): the host's decimal results,
+//    nulls and date differences (5 / 2 = 2.5, where SQLite would divide two
+//    integers as integers; a zero divisor is refused);
+//  - INSERT / UPDATE values -> the target column's type (KEL_STORE, or the
+//    parameter converted when bound);
 //  - '' -> NULL (Oracle's empty text is null);
 //  - TRUNC / ROUND / TO_CHAR of a date -> the date forms of those functions;
 //  - WHERE ROWNUM = 0 -> WHERE 0 = 1 (a query that only learns its columns);
@@ -153,6 +156,10 @@ private:
     void chains(int from, int to);
     void concat(int from, int to);
     void division(int from, int to);
+    void arithmetic(int from, int to);
+    int chainLeft(int op) const;
+    int chainRight(int op) const;
+    bool isBinaryArith(int k) const;
     void functionsOnDates(int from, int to);
     void collectAliases(int from, int to);
     void selectLists(int from, int to, bool topLevel);
@@ -569,6 +576,31 @@ SqlType Translator::inferFunction(const QString& name, int open)
     static const QSet<QString> firstArgFns = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
     if (dateFns.contains(name))
         return SqlType::Date;
+    if (name == u"KEL_CALC") {
+        // A translated chain (a view's stored text): a date when its date terms
+        // do not cancel out, as for the chain itself.
+        const auto a = args(open);
+        if (a.isEmpty() || t[a[0].first].type != T::String)
+            return SqlType::Number;
+        const QString pattern = t[a[0].first].text.mid(1, t[a[0].first].text.size() - 2);
+        int dates = 0, sign = 1;
+        bool single = true, date = false;
+        for (int i = 0; i <= pattern.size(); ++i) {
+            const QChar c = i < pattern.size() ? pattern[i] : QChar(u'+');
+            if (c == u'D' || c == u'N') {
+                date = c == u'D';
+            } else if (c == u'*' || c == u'/') {
+                single = false;
+            } else {
+                if (single && date)
+                    dates += sign;
+                sign = c == u'-' ? -1 : 1;
+                single = true;
+                date = false;
+            }
+        }
+        return dates == 1 ? SqlType::Date : SqlType::Number;
+    }
     if (textFns.contains(name))
         return SqlType::Text;
     if (numFns.contains(name))
@@ -962,6 +994,95 @@ void Translator::concat(int from, int to)
     }
 }
 
+bool Translator::isBinaryArith(int k) const
+{
+    return k >= 0 && t[k].type == T::Op && isArith(t[k].text) && !t[k].replaced && isOperandEnd(prevSig(k)) && nextSig(k) >= 0;
+}
+
+int Translator::chainLeft(int op) const
+{
+    // The first token of the chain of operands joined by + - * / that ends at op.
+    int j = prevSig(op);
+    while (true) {
+        j = primaryStart(j);
+        int p = prevSig(j);
+        if (t[j].type == T::String && p >= 0 && is(p, "DATE")) {   // DATE 'yyyy-mm-dd'
+            j = p;
+            p = prevSig(j);
+        }
+        while (p >= 0 && (is(p, "-") || is(p, "+")) && !isOperandEnd(prevSig(p))) {
+            j = p;
+            p = prevSig(p);
+        }
+        if (p >= 0 && isBinaryArith(p)) {
+            j = prevSig(p);
+            continue;
+        }
+        return j;
+    }
+}
+
+int Translator::chainRight(int op) const
+{
+    int j = nextSig(op);
+    while (true) {
+        while (j >= 0 && (is(j, "-") || is(j, "+")))
+            j = nextSig(j);
+        if (j < 0)
+            throw DbError(QStringLiteral("Operador %1 sem operando à direita").arg(t[op].text));
+        if (is(j, "DATE") && nextSig(j) >= 0 && t[nextSig(j)].type == T::String)
+            j = nextSig(j);
+        else
+            j = primaryEnd(j);
+        const int n = nextSig(j);
+        if (n >= 0 && isBinaryArith(n)) {
+            j = nextSig(n);
+            continue;
+        }
+        return j;
+    }
+}
+
+void Translator::arithmetic(int from, int to)
+{
+    // Each chain of +, -, * and / becomes KEL_CALC('pattern', operands...): the
+    // host's decimal arithmetic, its nulls and its date differences (see fnCalc).
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!isBinaryArith(k))
+            continue;
+        const int a = chainLeft(k);
+        const int b = chainRight(k);
+        // The operators of the chain at its own level, and its operands.
+        QList<int> ops;
+        for (int m = a; m >= 0 && m <= b; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (m != a && isBinaryArith(m) && !(is(prevSig(m), "-") || is(prevSig(m), "+")))
+                ops.append(m);
+        }
+        if (ops.isEmpty())
+            continue;
+        QString pattern;
+        int start = a;
+        for (int i = 0; i <= ops.size(); ++i) {
+            const int end = i < ops.size() ? prevSig(ops[i]) : b;
+            pattern += infer(start, end) == SqlType::Date ? u'D' : u'N';
+            if (i < ops.size()) {
+                pattern += t[ops[i]].text;
+                start = nextSig(ops[i]);
+            }
+        }
+        for (int m : ops) {
+            t[m].repl = QStringLiteral(",");
+            t[m].replaced = true;
+        }
+        t[a].pre += QStringLiteral("KEL_CALC('%1', ").arg(pattern);
+        t[b].post += u')';
+    }
+}
+
 void Translator::division(int from, int to)
 {
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
@@ -1085,6 +1206,7 @@ void Translator::translateRange(int from, int to)
     caseTypes(from, to);
     functionsOnDates(from, to);
     concat(from, to);
+    arithmetic(from, to);
     division(from, to);
     chains(from, to);
 }

@@ -369,3 +369,86 @@ TEST_P(Writes, TakeTheColumnsDeclaredType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, Writes, ::testing::ValuesIn(kWrites));
+
+// Arithmetic on amounts gives the host's decimal results.
+TEST_F(DbFixture, DecimalArithmeticAsTheHost)
+{
+    const struct {
+        const char* expr;
+        const char* text;
+    } cases[] = {
+        {"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'igual' ELSE 'diferente' END", "igual"},
+        {"CASE WHEN 0.1 + 0.2 - 0.3 = 0 THEN 'zero' ELSE 'resíduo' END", "zero"},
+        {"MOD(4.35 * 100, 1)", "0"},
+        {"4.35 * 100", "435"},
+        {"1.15 - 1.1", "0,05"},
+        {"TRUNC(8.2 * 100)", "820"},
+        {"2 * 3 + 4 * 5 - 6 / 3", "24"},
+        {"10 / 3", "3,33333333333333"},
+        {"10 / 4", "2,5"},
+        {"NVL(TO_CHAR(NULL / 0), 'nulo')", "nulo"},
+        {"NVL(TO_CHAR(NULL * 3 + 1), 'nulo')", "nulo"},
+        {"-1 * -2 - -1", "3"},
+        {"9223372036854775807 + 1", "9,22337203685478E18"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(k.expr))), QString::fromUtf8(k.text)) << k.expr;
+}
+
+TEST_F(DbFixture, SumOfAmountsHasNoBinaryResidue)
+{
+    for (const char* v : {"0.1", "0.2", "-0.3", "1234.56", "-1234.56"})
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (NUMERO) VALUES (%1)").arg(QLatin1String(v)));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT SUM(NUMERO) FROM TORVA.CLAUSULA_IN")), QStringLiteral("0"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE NUMERO = 0.3 - 0.1 - 0.2 + 0.1")),
+              QStringLiteral("1"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT SUM(NUMERO) OVER () AS TOTAL, SUM(NUMERO) OVER (ORDER BY ROWID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS PAR"
+                            " FROM TORVA.CLAUSULA_IN ORDER BY ROWID"));
+    q.Open();
+    QStringList totals, pairs;
+    for (; !q.Eof(); q.Next()) {
+        totals << q.FieldByName(QStringLiteral("TOTAL")).AsString();
+        pairs << q.FieldByName(QStringLiteral("PAR")).AsString();
+    }
+    EXPECT_EQ(totals, QStringList({"0", "0", "0", "0", "0"}));
+    EXPECT_EQ(pairs, QStringList({"0,1", "0,3", "-0,1", "1234,26", "0"}));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT NVL(TO_CHAR(SUM(NUMERO)), 'nulo') FROM TORVA.CLAUSULA_IN WHERE 1 = 0")),
+              QStringLiteral("nulo"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT SUM(CHAVE) FROM (SELECT 1 AS CHAVE FROM DUAL UNION ALL SELECT 2 FROM DUAL)")),
+              QStringLiteral("3"));
+}
+
+// A whole Julian day and its fraction share one double: differences are taken
+// on whole milliseconds, so a time of day comes back exactly in seconds.
+TEST_F(DbFixture, DateDifferencesAreExactToTheSecond)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ROUND((TO_DATE('15/03/2025 14:07','DD/MM/YYYY HH24:MI')"
+                                        " - TO_DATE('15/03/2025','DD/MM/YYYY')) * 86400, 6) FROM DUAL")),
+              QStringLiteral("50820"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ROUND((TO_DATE(:T, 'DD/MM/YYYY HH24:MI:SS') - TO_DATE('15/03/2025', 'DD/MM/YYYY')) * 86400, 6) FROM DUAL"));
+    int misses = 0;
+    for (int sample = 0; sample < 203; ++sample) {
+        const int seconds = (sample * 425) % 86400;   // spread over the day
+        q.Close();
+        q.ParamByName(QStringLiteral("T")).setAsString(QStringLiteral("15/03/2025 ") + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")));
+        q.Open();
+        if (q.Fields(0).AsFloat() != double(seconds))
+            ++misses;
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+// Implicit text-to-number conversion reads the session's decimal ",".
+TEST_F(DbFixture, TextsInArithmeticAreReadAsTheSessionWritesNumbers)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT '12,5' + 1 FROM DUAL")), QStringLiteral("13,5"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT '0358' * 1 FROM DUAL")), QStringLiteral("358"));
+    try {
+        scalarText(QStringLiteral("SELECT 'abc' + 1 FROM DUAL"));
+        ADD_FAILURE() << "'abc' + 1 gave a value";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << e.what();
+    }
+}
