@@ -244,18 +244,32 @@ QString numeroImpresso(int banco)
 
 // ---------------------------------------------------------------------------
 
-Ambiente ambientePadrao()
+Padroes& padroes()
 {
-    if (!Global_Library)
+    static Padroes p;
+    return p;
+}
+
+Ambiente ambienteDe(kel::db::Connection* conexao)
+{
+    if (!conexao)
         throw kel::core::Error(QStringLiteral("A biblioteca não foi iniciada: não há conexão com o banco de dados."));
+    const Padroes& p = padroes();
     Ambiente a;
-    a.conexao = &Global_Library->DBXConnection;
-    a.configuracao = [] { return ConfiguracaoServico::daInstalacao(); };
-    a.espera = pausaPadrao;
-    a.pastaDados = kel::core::settingsDir();
+    a.conexao = conexao;
+    a.configuracao = p.configuracao ? p.configuracao : [] { return ConfiguracaoServico::daInstalacao(); };
+    a.espera = p.espera ? p.espera : pausaPadrao;
+    a.pastaDados = p.pastaDados;
+    if (a.pastaDados.isEmpty())
+        a.pastaDados = kel::core::settingsDir();
     if (a.pastaDados.isEmpty())
         a.pastaDados = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return a;
+}
+
+Ambiente ambientePadrao()
+{
+    return ambienteDe(Global_Library ? &Global_Library->DBXConnection : nullptr);
 }
 
 RetornoServico RetornoServico::daLinha(kel::db::DataSet& linha)

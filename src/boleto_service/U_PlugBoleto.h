@@ -41,6 +41,17 @@ struct Ambiente {
 // a pause that keeps the windows painted, the settings folder (else the
 // user's application data folder).
 Ambiente ambientePadrao();
+// The same on another connection (a window's own).
+Ambiente ambienteDe(kel::db::Connection* conexao);
+// Where the library's own environment takes its settings, pause and data
+// folder; tests point them at a stand-in service. Empty members keep the
+// defaults.
+struct Padroes {
+    std::function<ConfiguracaoServico()> configuracao;
+    std::function<void(int ms)> espera;
+    QString pastaDados;
+};
+Padroes& padroes();
 
 // The remittance of a batch whose result the service had not made yet.
 struct LotePendente {

@@ -37,6 +37,7 @@ void Connection::Impl::refreshColumnTypes()
     schemaVersionSeen = version;
     tableColumns.clear();
     anyColumnType.clear();
+    tableColumnOrder.clear();
     QStringList tables;
     QHash<QString, QString> views;   // name -> its SELECT
     if (sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr) == SQLITE_OK)
@@ -63,6 +64,7 @@ void Connection::Impl::refreshColumnTypes()
             const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const QString ty = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
             cols.insert(col, ty);
+            tableColumnOrder[table.toUpper()].append(col);
             if (ty.startsWith(u"DATE") || !anyColumnType.contains(col))
                 anyColumnType.insert(col, ty);
         }

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -354,7 +355,11 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        detail::bindValue(st, idx + 1, p.Value());
+        auto rule = tr.paramRules.constFind(idx);
+        if (rule != tr.paramRules.constEnd())
+            detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
+        else
+            detail::bindValue(st, idx + 1, p.Value());
     }
 }
 
@@ -809,7 +814,8 @@ QVariant Query::fieldValue(int index) const
         throw DbError(QStringLiteral("Consulta %1 fechada").arg(Name));
     if (d->rows.isEmpty())
         return {};
-    return d->rows[d->cur][index];
+    // read without detaching: a shared row would be copied whole on every read
+    return std::as_const(d->rows)[d->cur][index];
 }
 
 const QList<QVariantList>& Query::rows() const { return d->rows; }
