@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +152,34 @@ TEST_F(PesquisaGlobalZt, GridSortFollowsItsDirectionAndAnEmptySortHasNoOrderBy)
     EXPECT_EQ(seen[3].first(), QStringLiteral("/* Clausula ORDER BY */"));
     EXPECT_EQ(seen[4], (QStringList{"100", "101", "102", "200", "201", "202"}));
     EXPECT_EQ(seen[5], (QStringList{"202", "201", "200", "102", "101", "100"}));
+}
+
+// In grid mode the rows come in packets of PacketRecord as the grid scrolls;
+// a database search or a sort starts again with the first packet.
+TEST_F(PesquisaGlobalZt, GridModeFetchesAPacketAtATimeAsTheGridScrolls)
+{
+    for (int i = 0; i < 60; ++i)
+        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, TIPO_PESSOA, UF) "
+                                   "VALUES (:1, :2, 'J', 'MG')"),
+                    {1000 + i, QStringLiteral("Cliente %1").arg(1000 + i)});
+    QList<int> counts;
+    dialogs->answerModal([&](QDialog&) {
+        counts << dlg->cdsPesquisa.RecordCount();
+        QScrollBar* bar = dlg->cxGrid1->verticalScrollBar();
+        for (int i = 0; i < 20 && dlg->cdsPesquisa.HasMoreRows(); ++i) {
+            QCoreApplication::processEvents();
+            bar->setValue(bar->maximum());
+        }
+        counts << dlg->cdsPesquisa.RecordCount();
+        dlg->defineOrdenacao({{QStringLiteral("Código"), true}});
+        counts << dlg->cdsPesquisa.RecordCount();
+        dlg->Word_Search->setText(QStringLiteral("cliente"));
+        dlg->B_Localiza->click();
+        counts << dlg->cdsPesquisa.RecordCount();
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, 10);
+    EXPECT_EQ(counts, (QList<int>{10, 66, 10, 10}));
 }
 
 TEST_F(PesquisaGlobalZt, InMemorySortHonoursItsDirection)
