@@ -206,6 +206,12 @@ KELMORAN_BENCH(remessa_registro7)
     std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
 }
 
+// One remittance of 20,000 instructions (for profiling).
+KELMORAN_BENCH(remessa_20000)
+{
+    separado(20000, 0);
+}
+
 // The CNAB 240 writer on a remittance of the demo database's Bradesco account,
 // layout item 0: 33,333 instructions by default (99,999 segments, the most one
 // batch can number in its five digits: a larger remittance is refused at the

@@ -2,6 +2,7 @@
 // type "PM" (the service makes the bank file) and "PA" (the service sends it
 // to the bank) send their instructions in batches instead of a file.
 #include "workbench/remessa/ServicoBoleto.h"
+#include "boleto_service/U_Notify7.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
@@ -159,4 +160,14 @@ void TF_ArquivoRemessaDetalhe::AbreRemessaAutomatica()
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo.fileName()));
+}
+
+void TF_ArquivoRemessa::B_XMLClick()
+{
+    // The company's manager settings come first, whatever the row.
+    kel::plugboleto::EnvioXmlNotas envio(*connection());
+    const kel::plugboleto::ParametrosEdoc edoc = envio.LeParametrosEdoc(int(EmpresaSelecionada()));
+    if (!Main_CDS->Active() || Main_CDS->IsEmpty())
+        return;
+    envio.EnviaXmlNotas(Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(), edoc);
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,6 +224,11 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     connect(EDT_ContaCorrente, &QLineEdit::textChanged, this, [this] { EDT_ContaCorrenteChange(); });
     connect(B_Conta, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ContaClick(); }); });
     EDT_ContaCorrente->installEventFilter(this);
+
+    B_XML = m_strip.addButton(QStringLiteral("B_XML"), QStringLiteral("&XML"), QStringLiteral("Enviar XML"),
+                              kel::ui::standardGlyph(QStyle::SP_DialogSaveButton));
+    m_strip.buttons->insertWidget(m_strip.buttons->indexOf(B_Sair), B_XML);
+    connect(B_XML, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_XMLClick(); }); });
 }
 
 TF_ArquivoRemessa::~TF_ArquivoRemessa()

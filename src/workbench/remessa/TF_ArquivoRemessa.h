@@ -55,6 +55,7 @@ public:
     QComboBox* DBKLP_Empresa;
     QLineEdit* EDT_ContaCorrente;
     QToolButton* B_Conta;
+    QToolButton* B_XML;   // "&XML": the invoice XMLs of the remittance by e-mail
     QLabel* LBL_NomeBanco;
     QLabel* LBL_DescBanco;
     QLabel* LBL_DescAgencia;
@@ -87,6 +88,7 @@ public:
     virtual void Main_CDSBeforeDelete(kel::data::ClientDataSet& DataSet);
     virtual void ztFiltro1Param();
     virtual void B_ContaClick();
+    virtual void B_XMLClick();
     virtual void EDT_ContaCorrenteExit();
     virtual void EDT_ContaCorrenteChange();
     virtual void EDT_ContaCorrenteClick();

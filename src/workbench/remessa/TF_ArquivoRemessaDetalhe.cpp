@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using kel::data::ClientDataSet;
 using kel::data::DataSetState;
@@ -393,19 +394,20 @@ QString TF_ArquivoRemessaDetalhe::RetZero(const QString& zeros, int quant)
 QString TF_ArquivoRemessaDetalhe::FormataCampo(const QString& dado, QChar tipoDado, int qtdPosicoes, bool cortar)
 {
     // Trim as the run time did: every character up to the blank counts as space.
-    int b = 0, e = dado.size();
+    qsizetype b = 0, e = dado.size();
     while (b < e && dado[b] <= u' ')
         ++b;
     while (e > b && dado[e - 1] <= u' ')
         --e;
-    QString s = dado.mid(b, e - b);
-    if (s.size() < qtdPosicoes) {
-        if (tipoDado == u'A')
-            s += QString(qtdPosicoes - s.size(), u' ');
-        else if (tipoDado == u'N')
-            s = QString(qtdPosicoes - s.size(), u'0') + s;
+    const qsizetype n = e - b;
+    if (n >= qtdPosicoes || (tipoDado != u'A' && tipoDado != u'N')) {
+        const qsizetype tamanho = cortar ? std::min<qsizetype>(n, qtdPosicoes) : n;
+        return b == 0 && tamanho == dado.size() ? dado : dado.mid(b, tamanho);
     }
-    return cortar ? s.left(qtdPosicoes) : s;
+    // shorter: padded on the right with blanks (A) or on the left with zeros (N)
+    QString s(qtdPosicoes, tipoDado == u'A' ? u' ' : u'0');
+    std::copy_n(dado.constData() + b, n, s.data() + (tipoDado == u'A' ? 0 : qtdPosicoes - n));
+    return s;
 }
 
 int TF_ArquivoRemessaDetalhe::ExibeMensagem(const QString& msg, int tipoMensagem)

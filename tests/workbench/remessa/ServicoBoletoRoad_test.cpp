@@ -3,6 +3,8 @@
 // "Gerar Arquivo".
 #include "WorkbenchFixture.h"
 #include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "boleto_service/ServidorHttpLocal.h"
+#include "core/CoreTestSupport.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/GlobalLibrary.h"
 #include "platform/data/ClientDataSet.h"
@@ -127,6 +129,64 @@ TEST_F(ServicoBoletoRoad, AutomaticAccountViewsTheTextSent)
               QStringLiteral("Remessa Automatica 900"));
     EXPECT_EQ(valor("SELECT TIPO_REMESSA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(),
               QStringLiteral("PA"));
+}
+
+// The remittance list's XML button: the invoices of the current remittance
+// by e-mail, from a stand-in document manager.
+TEST_F(ServicoBoletoRoad, XmlButtonNeedsTheManagersSettings)
+{
+    dialogs->answerModal([this](QDialog& d) {
+        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+        EXPECT_EQ(lista.B_XML->text(), QStringLiteral("&XML"));
+        EXPECT_EQ(lista.B_XML->toolTip(), QStringLiteral("Enviar XML"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Atenção! Host não configurado!"));
+        lista.B_XML->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRemessa();
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA.NOTIFICACAO").toInt(), 0);
+}
+
+TEST_F(ServicoBoletoRoad, XmlButtonQueuesTheInvoicesOfTheCurrentRemittance)
+{
+    kel::plugboleto::ServidorHttpLocal edoc([](const kel::plugboleto::RequisicaoRecebida&) {
+        return kel::plugboleto::RespostaHttp{200, "<nfeProc>123</nfeProc>", "application/xml", 0};
+    });
+    edoc.inicia();
+    const QString ini = dir.filePath(QStringLiteral("edoc.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[edoc]\nPermitirHttp=1\n");
+    }
+    coretest::EnvGuard settings("KELMORAN_SETTINGS", ini.toUtf8());
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, "
+                                "EDOC_SENHA, EDOC_DELIMITADOR) VALUES (2, '127.0.0.1', :1, 'g', 'u', 's', '|')"),
+                 {edoc.porta()});
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, REMETENTE_DEFAULT) VALUES (7, 'a@b.c')"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA.AUTO_TEXTO (ID_AUTO_TEXTO, ASSUNTO, MENSAGEM, ID_PROCESSO_NOTIFICACAO) "
+                                "VALUES (3, 'XML <CONTA_REMESSA>', '<LISTA_ANEXO>', 7)"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET EMAIL_NOTIFICACAO = 'banco@exemplo.com', ID_AUTO_TEXTO = 3, "
+                                "GERAR_REMESSA_XML_NFE = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 20"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, "
+                                "NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (700, 2, 237, SYSDATE, 1, 20)"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 700 WHERE SEQUENCIAL_TITULO_RECEBER = 1001"));
+    dialogs->answerModal([this](QDialog& d) {
+        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+        EXPECT_TRUE(lista.SelecionaEmpresa(2));
+        lista.EDT_ContaCorrente->setText(QStringLiteral("23456"));
+        lista.EDT_ContaCorrenteExit();
+        EXPECT_EQ(lista.Main_CDS->RecordCount(), 1);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo XML enviado com sucesso."));
+        lista.B_XML->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRemessa();
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    ASSERT_EQ(edoc.recebidas.size(), 1);
+    EXPECT_EQ(valor("SELECT ASSUNTO FROM TORVA.NOTIFICACAO").toString(), QStringLiteral("XML 23456"));
+    EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA.NOTIFICACAO_ANEXO").toString(), QStringLiteral("XML_700.zip"));
 }
 
 } // namespace
