@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include <QDir>
@@ -280,6 +281,40 @@ RetornoServico RetornoServico::daLinha(kel::db::DataSet& linha)
     r.CODIGO_BANCO = linha.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger();
     r.SEQUENCIAL_CONTA_CORRENTE = linha.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsInteger();
     return r;
+}
+
+QByteArray LeArquivoRetornoServico(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw kel::core::Error(QStringLiteral("Não foi possível ler o arquivo de retorno \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(caminho), f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = kel::text::encodeCp1252(QString::fromUtf8(bytes.mid(3)), kel::text::Unmappable::Replace);
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.at(0) == '\xFF';
+        QString texto;
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes.at(i)), b = static_cast<unsigned char>(bytes.at(i + 1));
+            texto += QChar(char16_t(le ? (b << 8 | a) : (a << 8 | b)));
+        }
+        bytes = kel::text::encodeCp1252(texto, kel::text::Unmappable::Replace);
+    }
+    QByteArray saida;
+    saida.reserve(bytes.size() + bytes.size() / 40 + 2);
+    qsizetype inicio = 0;
+    while (inicio < bytes.size()) {
+        qsizetype fim = inicio;
+        while (fim < bytes.size() && bytes.at(fim) != '\r' && bytes.at(fim) != '\n')
+            ++fim;
+        saida += bytes.mid(inicio, fim - inicio);
+        saida += "\r\n";
+        if (fim < bytes.size() && bytes.at(fim) == '\r' && fim + 1 < bytes.size() && bytes.at(fim + 1) == '\n')
+            ++fim;
+        inicio = fim + 1;
+    }
+    return saida;
 }
 
 QString sqlInserirConciliado()

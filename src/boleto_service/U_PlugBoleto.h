@@ -76,6 +76,12 @@ struct ResultadoConsulta {
     bool vazio = false;        // the service had nothing (its message was shown)
 };
 
+// A return file as the upload sends it: its lines joined with CR LF, the last
+// one ended too, in the system code page (a file that starts with a UTF-8 or
+// UTF-16 byte-order mark is converted to it). kel::core::Error when it cannot
+// be read.
+QByteArray LeArquivoRetornoServico(const QString& caminho);
+
 // Statements that insert one return line each (the return window's
 // qryInserirConciliado and qryInserirNaoConciliado).
 QString sqlInserirConciliado();

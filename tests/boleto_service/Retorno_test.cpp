@@ -1,6 +1,7 @@
 // Upload of a bank return file and the consultation of its result.
 #include "PlugBoletoFixture.h"
 #include "core/CoreTestSupport.h"
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -265,6 +266,47 @@ TEST_F(Retorno, OccurrenceWithoutInstructionIsRefused)
     EXPECT_EQ(pb().InstrucaoDaOcorrencia(6), 20);
     EXPECT_EQ(coretest::failureOf([&] { pb().InstrucaoDaOcorrencia(41); }),
               QStringLiteral("Verifique em Codigo Instrucao Cobranca, a Ocorrencia do Plug Boleto"));
+}
+
+} // namespace
+
+namespace {
+
+struct CasoArquivo {
+    const char* nome;
+    QByteArray conteudo;
+    QByteArray enviado;
+};
+
+class ArquivoRetorno : public ::testing::TestWithParam<CasoArquivo> {};
+
+TEST_P(ArquivoRetorno, LinesEndWithCrLfInTheCodePage)
+{
+    QTemporaryDir d;
+    const QString caminho = d.filePath(QStringLiteral("r.ret"));
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().conteudo);
+    f.close();
+    EXPECT_EQ(kel::plugboleto::LeArquivoRetornoServico(caminho), GetParam().enviado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leitura, ArquivoRetorno,
+    ::testing::Values(CasoArquivo{"CrLf", "A\r\nB\r\n", "A\r\nB\r\n"},
+                      CasoArquivo{"SemFinal", "A\r\nB", "A\r\nB\r\n"},
+                      CasoArquivo{"SoLf", "A\nB\n", "A\r\nB\r\n"},
+                      CasoArquivo{"LinhaVazia", "A\r\n\r\nB", "A\r\n\r\nB\r\n"},
+                      CasoArquivo{"Vazio", "", ""},
+                      CasoArquivo{"Cp1252", "Jo\xE3o\r\n", "Jo\xE3o\r\n"},
+                      CasoArquivo{"Utf8ComMarca", "\xEF\xBB\xBFJo\xC3\xA3o\n", "Jo\xE3o\r\n"},
+                      CasoArquivo{"Utf16ComMarca", QByteArray("\xFF\xFEJ\0\xE3\0\n\0", 8), "J\xE3\r\n"}),
+    [](const ::testing::TestParamInfo<CasoArquivo>& i) { return std::string(i.param.nome); });
+
+TEST(ArquivoRetornoAusente, IsAClearError)
+{
+    EXPECT_TRUE(coretest::failureOf([] { kel::plugboleto::LeArquivoRetornoServico(QStringLiteral("/nao/existe.ret")); })
+                    .startsWith(QStringLiteral("Não foi possível ler o arquivo de retorno")));
 }
 
 } // namespace

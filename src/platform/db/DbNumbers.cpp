@@ -191,6 +191,8 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
         } else {
             return v;
         }
+        if (r.length >= 0 && s.size() > r.length && r.column == u"CAST")
+            throw DbError(QStringLiteral("ORA-25137: valor de dados fora da faixa (CAST de '%1' para %2 caracteres)").arg(s.left(40)).arg(r.length));
         if (r.length >= 0 && s.size() > r.length)
             throw DbError(QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
                               .arg(r.column)

@@ -281,6 +281,9 @@ void Query::Impl::prepare()
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
             else if (msg.contains(u"parser stack overflow") || msg.contains(u"Expression tree is too large"))
                 msg = QStringLiteral("expressão aninhada demais (parênteses, funções e CASE encaixados)");
+            else if (msg.startsWith(u"near \""))
+                // The engine's syntax error, as the construct it could not take.
+                msg = QStringLiteral("Construção SQL não suportada perto de %1").arg(msg.mid(5).section(u':', 0, 0));
             sqlite3_finalize(*out);
             *out = nullptr;
             fail(QStringLiteral("Erro no texto SQL: %1").arg(msg));
