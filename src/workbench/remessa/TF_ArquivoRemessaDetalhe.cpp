@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <algorithm>
 #include "core/GlobalLibrary.h"
 #include <QVBoxLayout>
 
@@ -48,19 +49,27 @@ QString TF_ArquivoRemessaDetalhe::RetZero(const QString& zeros, int quant)
 QString TF_ArquivoRemessaDetalhe::FormataCampo(const QString& dado, QChar tipoDado, int qtdPosicoes, bool cortar)
 {
     // Trim as the run time did: every character up to the blank counts as space.
-    int b = 0, e = dado.size();
+    qsizetype b = 0, e = dado.size();
     while (b < e && dado[b] <= u' ')
         ++b;
     while (e > b && dado[e - 1] <= u' ')
         --e;
-    QString s = dado.mid(b, e - b);
-    if (s.size() < qtdPosicoes) {
-        if (tipoDado == u'A')
-            s += QString(qtdPosicoes - s.size(), u' ');
-        else if (tipoDado == u'N')
-            s = QString(qtdPosicoes - s.size(), u'0') + s;
+    const qsizetype tamanho = e - b;
+    const bool preenche = tamanho < qtdPosicoes && (tipoDado == u'A' || tipoDado == u'N');
+    if (!preenche)
+        return dado.mid(b, cortar && qtdPosicoes >= 0 ? qMin<qsizetype>(tamanho, qtdPosicoes) : tamanho);
+    // Padded to the width in one piece: blanks on the right, zeros on the left.
+    QString s(qtdPosicoes, Qt::Uninitialized);
+    QChar* d = s.data();
+    const qsizetype falta = qtdPosicoes - tamanho;
+    if (tipoDado == u'A') {
+        std::copy(dado.constData() + b, dado.constData() + e, d);
+        std::fill(d + tamanho, d + qtdPosicoes, QChar(u' '));
+    } else {
+        std::fill(d, d + falta, QChar(u'0'));
+        std::copy(dado.constData() + b, dado.constData() + e, d + falta);
     }
-    return cortar ? s.left(qtdPosicoes) : s;
+    return s;
 }
 
 int TF_ArquivoRemessaDetalhe::ExibeMensagem(const QString& msg, int tipoMensagem)
