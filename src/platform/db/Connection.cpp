@@ -405,6 +405,20 @@ QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& value
     return q.Fields(0).Value();
 }
 
+QVariantList Connection::ExecSQLFirstRow(const QString& sql, const QVariantList& values)
+{
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
+    bindPositional(q, values);
+    q.Open();
+    QVariantList row;
+    if (q.IsEmpty())
+        return row;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        row.append(q.Fields(i).Value());
+    return row;
+}
+
 void Connection::registerFunction(const QString& name, int nArgs, HostFunction fn)
 {
     const QString key = name.trimmed().toUpper();

@@ -1,5 +1,6 @@
 #pragma once
 #include "workbench/retorno/ContratoRetorno.h"
+#include <QHash>
 #include <map>
 #include <string>
 
@@ -21,17 +22,6 @@ struct ContratoRetorno::Consultas {
         return *q;
     }
 
-    kel::db::Query& sequencia(kel::db::Connection* c, const QString& nome)
-    {
-        auto& q = m_sequencias[nome];
-        if (!q) {
-            q = std::make_unique<kel::db::Query>(c);
-            q->setSQL(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
-            q->Prepare();
-        }
-        return *q;
-    }
-
     // The insert or the update by key of a line, over the fields of the
     // dataset that are written (in camposGravados' order; the update's last
     // parameter is the old key).
@@ -39,9 +29,14 @@ struct ContratoRetorno::Consultas {
 
     std::vector<int> camposGravados;
 
+    // Instruction mappings read during a reader's run (see CacheInstrucoes).
+    bool cacheAtivo = false;
+    QHash<qint64, int> instrucao, liquida;
+    QHash<int, QString> descricao;
+    static qint64 chave(int a, int b) { return (qint64(a) << 32) ^ quint32(b); }
+
 private:
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
-    std::map<QString, std::unique_ptr<kel::db::Query>> m_sequencias;
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for
 };

@@ -2,6 +2,7 @@
 #include "workbench/retorno/ConsultasRetorno.h"
 #include "core/Error.h"
 #include "core/GlobalLibrary.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include <QFileInfo>
 
@@ -146,11 +147,10 @@ double ContratoRetorno::ProximoValor(const QString& sequencia)
 {
     const QString nome = sequencia.trimmed();
     const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    if (!m_connection)
+        throw kel::core::Error(naoExiste);
     try {
-        Query& q = m_consultas->sequencia(m_connection, nome);
-        q.Close();
-        q.Open();
-        return q.Fields(0).AsFloat();
+        return double(m_connection->nextVal(nome));
     } catch (const DbError& e) {
         if (e.message().contains(QStringLiteral("ORA-02289")))
             throw kel::core::Error(naoExiste);

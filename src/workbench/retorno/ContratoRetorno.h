@@ -134,6 +134,18 @@ public:
     // The return's key (SEQUENCIAL_RETORNO of the list row, 0 when none).
     double SequencialRetorno() const;
 
+    // While one lives, the bank's instruction mappings (BuscaInstrucaoBanco,
+    // BuscaInstrucaoBancoLiquida and the instructions' descriptions) are read
+    // once per code: a reader's run holds one, since they do not change
+    // while a file is imported.
+    class CacheInstrucoes {
+    public:
+        explicit CacheInstrucoes(ContratoRetorno& c);
+        ~CacheInstrucoes();
+    private:
+        ContratoRetorno& m_c;
+    };
+
     // The next value of a sequence of the program (prepared once per contract).
     double ProximoValor(const QString& sequencia);
 

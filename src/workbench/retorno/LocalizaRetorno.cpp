@@ -297,23 +297,47 @@ double ContratoRetorno::LocalizaTituloFactoring(double /*codigoBanco*/, double i
 
 // --- Instructions ----------------------------------------------------------------
 
+ContratoRetorno::CacheInstrucoes::CacheInstrucoes(ContratoRetorno& c) : m_c(c)
+{
+    m_c.m_consultas->cacheAtivo = true;
+}
+
+ContratoRetorno::CacheInstrucoes::~CacheInstrucoes()
+{
+    m_c.m_consultas->cacheAtivo = false;
+    m_c.m_consultas->instrucao.clear();
+    m_c.m_consultas->liquida.clear();
+    m_c.m_consultas->descricao.clear();
+}
+
 int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
 {
+    Consultas& k = *m_consultas;
+    const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
+    if (k.cacheAtivo)
+        if (auto it = k.instrucao.constFind(chave); it != k.instrucao.constEnd())
+            return *it;
     Query& q = consulta("instrucao.troca",
                         QStringLiteral("SELECT TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA(:BANCO, :CODIGO, 'RET') "
                                        "INSTRUCAO FROM DUAL"));
     q.ParamByName(QStringLiteral("BANCO")).setAsInteger(Banco);
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
-    if (q.Eof())
-        return -1;
-    return q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    const int r = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    if (k.cacheAtivo)
+        k.instrucao.insert(chave, r);
+    return r;
 }
 
 int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco)
 {
     if (InstrucaoRecebida <= 0 || Banco <= 0)
         return 0;
+    Consultas& k = *m_consultas;
+    const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
+    if (k.cacheAtivo)
+        if (auto it = k.liquida.constFind(chave); it != k.liquida.constEnd())
+            return *it;
     Query& q = consulta("instrucao.liquida",
                         QStringLiteral("SELECT NVL(IB.LIQUIDA_TITULO, 0) LIQUIDA FROM TORVA_FIN.INSTRUCAO_BANCO IB "
                                        "JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IB.CODIGO_INSTRUCAO_COBRANCA "
@@ -322,7 +346,10 @@ int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco
     q.ParamByName(QStringLiteral("BANCO")).setAsInteger(Banco);
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
-    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+    const int r = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    if (k.cacheAtivo)
+        k.liquida.insert(chave, r);
+    return r;
 }
 
 QString ContratoRetorno::BuscaRetornoCobrancaConta(double codigo_banco, double conta, double& seqConta)
@@ -442,13 +469,18 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
     if (SetarDadosOcorrencia) {
         QString descricao;
-        if (instrucao > 0) {
+        Consultas& k = *m_consultas;
+        if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
+            descricao = k.descricao.value(instrucao);
+        } else if (instrucao > 0) {
             Query& qd = consulta("dados.descricao",
                                  QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
             qd.ParamByName(QStringLiteral("CODIGO")).setAsInteger(instrucao);
             qd.Open();
             if (!qd.Eof())
                 descricao = qd.Fields(0).AsString();
+            if (k.cacheAtivo)
+                k.descricao.insert(instrucao, descricao);
         }
         campo("DESCRICAO_OCORRENCIA").setAsString(descricao);
     }

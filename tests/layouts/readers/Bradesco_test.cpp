@@ -4,6 +4,7 @@
 #include "layouts/readers/bradesco/MotivosBradesco.h"
 #include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
 #include "host/LayoutExports.h"
+#include "platform/text/Format.h"
 #include "platform/module/Exports.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QProgressBar>
@@ -28,7 +29,7 @@ QByteArray header(const QByteArray& data)
 
 QDateTime dia(int a, int m, int d)
 {
-    return QDateTime(QDate(a, m, d), QTime(0, 0));
+    return kel::text::MakeDateTime(QDate(a, m, d));
 }
 
 class BradescoTest : public LeitorTest {

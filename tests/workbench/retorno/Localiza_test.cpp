@@ -4,6 +4,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/ContratoRetorno.h"
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(ContratoTest, TheLineIsCompletedFromItsTitleWithTheSplitOfThePayment)
         c->cdsRetorno.Append();
         campo("CODIGO_OCORRENCIA").setAsInteger(6);
         campo("VALOR_PAGO").setAsFloat(k.pago);
-        campo("DATA_MOVIMENTO").setAsDateTime(QDateTime(QDate(2025, 1, 15), QTime()));
+        campo("DATA_MOVIMENTO").setAsDateTime(kel::text::MakeDateTime(QDate(2025, 1, 15)));
         EXPECT_TRUE(c->BuscaDadosTitulo(10, 10, 1000, true, true, true, true, true));
         EXPECT_EQ(campo("VALOR_BRUTO").AsFloat(), k.bruto) << k.pago;
         EXPECT_EQ(campo("VALOR_ACRESCIMO").AsFloat(), k.acrescimo) << k.pago;

@@ -1,5 +1,6 @@
 #include "layouts/readers/frame/LeitorRetorno.h"
 #include "platform/db/DataSet.h"
+#include "platform/text/Format.h"
 #include "platform/text/TextFile.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/ContratoRetorno.h"
@@ -19,9 +20,10 @@ const char* const kNomes[TotalCampos] = {
     "IDENTIFICACAO_EMPRESA", "CARTEIRA_BANCO", "TIPO_COBRANCA1", "TIPO_COBRANCA2", "NUMERO_TITULO", "DATA_VENCIMENTO",
     "IDENTIFICADOR_TITULO_BANCO"};
 
+// Dates travel as the database layer keeps them: wall-clock time without zone.
 QVariant comoData(const std::optional<QDate>& d)
 {
-    return d ? QVariant(QDateTime(*d, QTime(0, 0))) : QVariant();
+    return d ? QVariant(kel::text::MakeDateTime(*d)) : QVariant();
 }
 
 const QStringList kItens = {QStringLiteral("CNAB240 Febraban"), QStringLiteral("CNAB 400"), QStringLiteral("CNAB 444"),
@@ -50,6 +52,26 @@ QVariant Linha::data6(const QString& t) const
 {
     const QByteArray b = t.toLatin1();
     return comoData(dataDDMMAA(apara(b), exec.anoBase));
+}
+
+QVariant Linha::data6(QByteArrayView t) const
+{
+    return comoData(dataDDMMAA(apara(t), exec.anoBase));
+}
+
+void Linha::reinicia(QByteArrayView novaLinha, int numero)
+{
+    bytes = novaLinha;
+    numeroArquivo = numero;
+    if (escritos.any()) {
+        for (int c = 0; c < TotalCampos; ++c)
+            if (escritos.test(c))
+                valores[c] = QVariant();
+        escritos.reset();
+    }
+    chaveTitulo = seqContaTitulo = chaveConta = contaOriginal = caucionada = numeroConta = carteira = 0;
+    identificacao.clear();
+    rejeicao.clear();
 }
 
 QVariant Linha::le(Campo c) const
@@ -213,11 +235,12 @@ Passo localizaConta()
 Passo dataCredito(int p, int pCaucionada, bool usaCabecalho)
 {
     return [p, pCaucionada, usaCabecalho](Linha& l) {
-        QString t = l.caucionada == 1 ? l.texto(pCaucionada, 6) : l.texto(p, 6);
-        if (t.isEmpty() && usaCabecalho && !l.exec.dataCabecalho.isEmpty())
-            t = l.exec.dataCabecalho;
+        const QByteArrayView t = l.aparado(l.caucionada == 1 ? pCaucionada : p, 6);
         l.limpa(DATA_CREDITO);
-        l.grava(DATA_CREDITO, l.data6(t));
+        if (t.isEmpty() && usaCabecalho && !l.exec.dataCabecalho.isEmpty())
+            l.grava(DATA_CREDITO, l.data6(l.exec.dataCabecalho));
+        else
+            l.grava(DATA_CREDITO, l.data6(t));
     };
 }
 
@@ -227,8 +250,18 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
     return [p, n, largura, t, juncao](Linha& l) {
         l.rejeicao.clear();
         const int ocorrencia = l.ocorrencia();
-        for (const QString& codigo : cortaCodigos(l.texto(p, n), largura))
-            junta(l.rejeicao, t->descreve(ocorrencia, codigo), juncao);
+        // The pieces of the trimmed stretch, each trimmed; empty ones left out.
+        const QByteArrayView trecho = l.aparado(p, n);
+        for (qsizetype i = 0; i < trecho.size(); i += largura) {
+            const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
+            if (codigo.isEmpty())
+                continue;
+            bool ascii = true;
+            for (char c : codigo)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            junta(l.rejeicao, ascii ? t->descreve(ocorrencia, QLatin1StringView(codigo)) : t->descreve(ocorrencia, decodifica(codigo)),
+                  juncao);
+        }
         l.grava(MOTIVO_REJEICAO, l.rejeicao);
     };
 }
@@ -412,9 +445,11 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     } controles(ds);
 
     // 4. Every line.
+    ContratoRetorno::CacheInstrucoes cache(contrato);
+    Linha l(QByteArrayView(), 0, exec, srv, cartao);
     for (int i = 0; i < linhas.size(); ++i) {
         contrato.ProgressaoImportacao.passo();
-        Linha l(linhas[i], i + 1, exec, srv, cartao);
+        l.reinicia(linhas[i], i + 1);
         const TipoRegistro* tipo = nullptr;
         bool inclui = false;
         try {

@@ -158,6 +158,9 @@ public:
     Linha(QByteArrayView bytes, int numeroArquivo, Execucao& exec, Servicos& srv, const Cartao& cartao)
         : bytes(bytes), numeroArquivo(numeroArquivo), exec(exec), srv(srv), cartao(cartao) {}
 
+    // The next line of the file: every value and argument starts afresh.
+    void reinicia(QByteArrayView novaLinha, int numero);
+
     // --- The line ---------------------------------------------------------------
     QByteArrayView bytes;
     int numeroArquivo;   // 1-based line of the file
@@ -169,6 +172,7 @@ public:
     QVariant data6(int p) const;        // null when no date
     QVariant data8(int p) const;
     QVariant data6(const QString& t) const;   // of a text already cut
+    QVariant data6(QByteArrayView t) const;
 
     // --- The values written so far (the line's defaults where none) ---------------
     void grava(Campo c, const QVariant& v) { valores[c] = v; escritos.set(c); }

@@ -25,6 +25,19 @@ const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
     return nullptr;
 }
 
+const QString* TabelaMotivos::descreve(int ocorrencia, QLatin1StringView codigo) const
+{
+    for (const GrupoInterno& g : m_grupos) {
+        if (g.ocorrencia != ocorrencia && g.ocorrencia != QualquerOcorrencia)
+            continue;
+        for (const auto& m : g.motivos)
+            if (m.first == codigo)
+                return &m.second;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 TabelaMotivos TabelaMotivos::substitui(int ocorrencia, const QString& codigo, const QString& texto) const
 {
     TabelaMotivos copia = *this;

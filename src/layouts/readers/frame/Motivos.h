@@ -29,6 +29,7 @@ public:
 
     // The text of a code for an occurrence; nullptr when the table has none.
     const QString* descreve(int ocorrencia, QStringView codigo) const;
+    const QString* descreve(int ocorrencia, QLatin1StringView codigo) const;
     // A copy whose text of (occurrence, code) is replaced (added when missing).
     TabelaMotivos substitui(int ocorrencia, const QString& codigo, const QString& texto) const;
     int total() const;
