@@ -1,6 +1,7 @@
 #include "BenchRegistry.h"
 #include "platform/db/Query.h"
 #include <QElapsedTimer>
+#include <sqlite3.h>
 
 using namespace kel::db;
 
@@ -57,5 +58,25 @@ KELMORAN_BENCH(db)
     }
     bench::report("db: read back through FieldByName (rows, 5 fields each)", sel.RecordCount(), t.elapsed() / 1000.0);
     if (sum < 0 || chars < 0)
+        std::printf("impossible\n");
+
+    // The cost of the host's decimal arithmetic: one chain of + - * and a SUM per
+    // row through the translation (KEL_CALC, exact SUM), against the engine's
+    // own binary arithmetic on the same rows (plain operators and TOTAL).
+    Query calc(&c);
+    calc.setSQL(QStringLiteral("SELECT SUM(VALOR * 1.1 + QTD - 0.05) FROM TORVA_FIN.BENCH"));
+    t.restart();
+    calc.Open();
+    const double exact = calc.Fields(0).AsFloat();
+    bench::report("db: exact arithmetic, SUM(VALOR * 1.1 + QTD - 0.05) (rows)", n, t.elapsed() / 1000.0);
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(c.handle(), "SELECT TOTAL(VALOR * 1.1 + QTD - 0.05) FROM TORVA_FIN__BENCH", -1, &raw, nullptr);
+    t.restart();
+    double binary = 0;
+    if (raw && sqlite3_step(raw) == SQLITE_ROW)
+        binary = sqlite3_column_double(raw, 0);
+    sqlite3_finalize(raw);
+    bench::report("db: binary arithmetic of the engine, same expression (rows)", n, t.elapsed() / 1000.0);
+    if (exact < 0 || binary < 0)
         std::printf("impossible\n");
 }

@@ -1,39 +1,176 @@
+// The remittance of the Bradesco writer at volume: opening qryRemessaCNAB400
+// as the generation does and writing the Bradesco file, each timed, with the
+// instructions per second and the memory the two steps took at their peak
+// (per instruction). `remessa` runs 20,000 and 100,000 instructions, and
+// 100,000 again with 200,000 unrelated titles, their instructions and receipts
+// in the database's history (the open's cost must follow the remittance, not
+// the history).
 #include "bench/BenchRegistry.h"
 #include "hostdb/HostDb.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
+#include "layouts/writers/cnab240/U_GeraRemessaCobrancaCNAB240.h"
+#include "layouts/writers/engine/GeradorRemessa.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "tests/workbench/remessa/RemessaVolume.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// Opening the generic remittance dataset of a remittance of 20,000 instructions,
-// as the generation does before it calls the writer.
-KELMORAN_BENCH(remessa_cnab400_open)
+namespace {
+
+// Resident memory of the process and its peak since the last reset, in KB.
+long long memoria(const char* campo)
 {
-    hostdb::installServer();
-    int argc = 0;
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, nullptr);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo))
+            return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void zeraPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Titles, instructions (in sent remittances of another account) and receipts
+// that have nothing to do with the remittance under test.
+void historico(kel::db::Connection& c, int titulos)
+{
+    c.ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA,"
+              " SEQUENCIAL_CONTA_CORRENTE, SITUACAO, DATA_ENVIO) VALUES (800, 1, 237, SYSDATE - 30, 1, 10, 'E', SYSDATE - 30)");
+    c.StartTransaction();
+    kel::db::Query titulo(&c), instrucao(&c), recebimento(&c), fatura(&c);
+    titulo.setSQL("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+                  " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA,"
+                  " CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO)"
+                  " VALUES (:T, 'H' || :T || '-1', :T, 237, 1, 100, 10, 900, 'DM', 25, 2, 0.1, 0, SYSDATE - 60, SYSDATE - 30, 'A')");
+    instrucao.setSQL("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                     " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO)"
+                     " VALUES (:I, 800, 1, :T, SYSDATE - 30, 'A')");
+    recebimento.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, DATA,"
+                       " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 25, 25)");
+    fatura.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, DATA,"
+                  " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 1, 1)");
+    for (kel::db::Query* q : {&titulo, &instrucao, &recebimento, &fatura})
+        q->Prepare();
+    for (int i = 0; i < titulos; ++i) {
+        const int t = 1000000 + i;
+        titulo.ParamByName("T").setAsInteger(t);
+        titulo.ExecSQL();
+        instrucao.ParamByName("I").setAsInteger(2000000 + i);
+        instrucao.ParamByName("T").setAsInteger(t);
+        instrucao.ExecSQL();
+        recebimento.ParamByName("R").setAsInteger(3000000 + i);
+        recebimento.ParamByName("T").setAsInteger(t);
+        recebimento.ExecSQL();
+        if (i % 4 == 0) {
+            fatura.ParamByName("R").setAsInteger(4000000 + i);
+            fatura.ParamByName("T").setAsInteger(t);
+            fatura.ExecSQL();
+        }
     }
+    c.Commit();
+}
+
+void cenario(int instrucoes, int titulosHistorico)
+{
+    constexpr int kRemessa = 900;
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
     auto db = hostdb::openDemoInMemory();
     remessavolume::criaCarteiraEmpresa(*db);
-    db->ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA,"
-                " SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 1, 10, 'G')");
-    const int n = 20000;
-    remessavolume::preencheRemessa(*db, 900, n);
-    TF_ArquivoRemessaDetalhe form(db.get());
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
+                {kRemessa});
+    if (titulosHistorico > 0)
+        historico(*db, titulosHistorico);
+    remessavolume::preencheRemessa(*db, kRemessa, instrucoes);
+
+    QTemporaryDir dir;
+    auto form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());
+    form->nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
+    form->rgLayout->setItemIndex(cnab400);
+
+    const std::string nome = std::to_string(instrucoes) + " instructions" +
+                             (titulosHistorico > 0 ? ", " + std::to_string(titulosHistorico) + " titles of history" : "");
+    const long long antes = memoria("VmRSS:");
+    zeraPico();
     QElapsedTimer t;
     t.start();
-    form.qryRemessaCNAB400.ParamByName("CODIGO_BANCO").setAsFloat(237);
-    form.qryRemessaCNAB400.ParamByName("SEQUENCIAL_REMESSA").setAsFloat(900);
-    form.qryRemessaCNAB400.Open();
-    bench::report("qryRemessaCNAB400 rows", form.qryRemessaCNAB400.RecordCount(), t.nsecsElapsed() / 1e9);
+    const double cpu0 = cpu();
+    AbreRemessaCNAB400(*form, 237, kRemessa,
+                       kel::remessa::colunasLidasPor(*form, U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca));
+    const double abrir = t.nsecsElapsed() / 1e9;
+    const double cpu1 = cpu();
+    const int linhas = form->qryRemessaCNAB400.RecordCount();
+    bench::report("remessa " + nome + ": open", linhas, abrir);
+
+    TF_ArquivoRemessaDetalhe* janela = form.get();
+    t.restart();
+    U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
+    const double escrever = t.nsecsElapsed() / 1e9;
+    const double cpu2 = cpu();
+    bench::report("remessa " + nome + ": Bradesco file", linhas, escrever);
+    bench::report("remessa " + nome + ": open + file", linhas, abrir + escrever);
+    const long long pico = memoria("VmHWM:");
+    std::printf("    processor time: open %.3f s, file %.3f s, both %.3f s\n", cpu1 - cpu0, cpu2 - cpu1, cpu2 - cpu0);
+    std::printf("    file of %lld bytes; peak memory of open + file %lld KB = %.2f KB per instruction\n",
+                static_cast<long long>(QFileInfo(form->nome_arquivo).size()), pico - antes,
+                linhas > 0 ? double(pico - antes) / linhas : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// Each scenario in a process of its own, so that its peak memory is its own.
+void separado(int instrucoes, int titulosHistorico)
+{
+    std::fflush(stdout);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        cenario(instrucoes, titulosHistorico);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+}
+
+KELMORAN_BENCH(remessa)
+{
+    separado(20000, 0);
+    separado(100000, 0);
+    separado(100000, 200000);
+}
+
+// The same, small: 2,000 instructions without and with a history of 200,000 titles.
+KELMORAN_BENCH(remessa_historico)
+{
+    separado(2000, 0);
+    separado(2000, 200000);
 }
 
 // The Bradesco writer with record 7 on a remittance of 100,000 instructions
@@ -78,5 +215,68 @@ KELMORAN_BENCH(remessa_registro7)
     U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca(janela);
     bench::report("remessa: write the Bradesco file with record 7 (instructions)",
                   form.qryRemessaCNAB400.RecordCount(), t.nsecsElapsed() / 1e9);
+    std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
+}
+
+// One remittance of 20,000 instructions (for profiling).
+KELMORAN_BENCH(remessa_20000)
+{
+    separado(20000, 0);
+}
+
+// The CNAB 240 writer on a remittance of the demo database's Bradesco account,
+// layout item 0: 33,333 instructions by default (99,999 segments, the most one
+// batch can number in its five digits: a larger remittance is refused at the
+// segment that does not fit), or KELMORAN_BENCH_CNAB240 instructions. Opening
+// the dataset and writing the file are timed separately.
+KELMORAN_BENCH(remessa_cnab240_write)
+{
+    const int kInstrucoes = qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") > 0
+        ? qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") : 33333;
+    constexpr int kRemessa = 901;
+    hostdb::installServer();
+    int argc = 0;
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, nullptr);
+    }
+    // no box may wait for an operator here: any message is printed instead
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    auto db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*db);
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
+                {kRemessa});
+    remessavolume::preencheRemessa(*db, kRemessa, kInstrucoes);
+
+    QTemporaryDir dir;
+    TF_ArquivoRemessaDetalhe form(db.get());
+    form.nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
+    form.rgLayout->setItemIndex(cnab240Febraban);
+
+    QElapsedTimer t;
+    t.start();
+    // opened as the generation opens it: with the columns the writer reads
+    AbreRemessaCNAB400(form, 237, kRemessa,
+                       kel::remessa::colunasLidasPor(form, U_GeraRemessaCobrancaCNAB240::GeraRemessaCobranca));
+    bench::report("cnab240: open qryRemessaCNAB400 (instructions)", form.qryRemessaCNAB400.RecordCount(),
+                  t.nsecsElapsed() / 1e9);
+
+    // three runs on the open dataset (the machine may be busy: the best counts)
+    TF_ArquivoRemessaDetalhe* janela = &form;
+    for (int vez = 0; vez < 3; ++vez) {
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        t.restart();
+        U_GeraRemessaCobrancaCNAB240::GeraRemessaCobranca(janela);
+        const double s = t.nsecsElapsed() / 1e9;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        bench::report("cnab240: write the file (instructions)", form.qryRemessaCNAB400.RecordCount(), s);
+        std::printf("    processor time %.3f s\n", (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9);
+    }
     std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
 }

@@ -35,17 +35,13 @@ QVariantList settingsRow(Connection& c, const QVariant& account, const QVariant&
         return {};
     QVariantList row{QVariant(), QVariant(), QVariant(), QVariant()};
     // The portfolio's own row first, then the account's default (null portfolio).
-    kel::db::Query q(&c);
-    q.setSQL(QStringLiteral(
+    const QVariantList settings = c.ExecSQLFirstRow(QStringLiteral(
         "SELECT SEQUENCIAL_CONTA_LIQUIDACAO, CODIGO_TIPO_BAIXA, CODIGO_HISTORICO_BANCARIO FROM TORVA_FIN.CONTA_CORRENTE_RETORNO "
-        "WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA AND (CARTEIRA_BANCO = :CARTEIRA OR CARTEIRA_BANCO IS NULL) "
-        "ORDER BY CASE WHEN CARTEIRA_BANCO IS NULL THEN 1 ELSE 0 END"));
-    q.ParamByName(QStringLiteral("CONTA")).setValue(conta);
-    q.ParamByName(QStringLiteral("CARTEIRA")).setValue(isNull(portfolio) ? QVariant() : QVariant(toInt(portfolio)));
-    q.Open();
-    if (!q.Eof())
-        for (int i = 0; i < 3; ++i)
-            row[i] = q.fieldValue(i);
+        "WHERE SEQUENCIAL_CONTA_CORRENTE = :1 AND (CARTEIRA_BANCO = :2 OR CARTEIRA_BANCO IS NULL) "
+        "ORDER BY CASE WHEN CARTEIRA_BANCO IS NULL THEN 1 ELSE 0 END"),
+        {conta, isNull(portfolio) ? QVariant() : QVariant(toInt(portfolio))});
+    for (int i = 0; i < settings.size() && i < 3; ++i)
+        row[i] = settings[i];
     if (!isNull(title))
         row[3] = scalar(c, QStringLiteral(
             "SELECT EC.CODIGO_CARTEIRA FROM TORVA_FIN.TITULO_RECEBER T "

@@ -41,6 +41,17 @@ struct Ambiente {
 // a pause that keeps the windows painted, the settings folder (else the
 // user's application data folder).
 Ambiente ambientePadrao();
+// The same on another connection (a window's own).
+Ambiente ambienteDe(kel::db::Connection* conexao);
+// Where the library's own environment takes its settings, pause and data
+// folder; tests point them at a stand-in service. Empty members keep the
+// defaults.
+struct Padroes {
+    std::function<ConfiguracaoServico()> configuracao;
+    std::function<void(int ms)> espera;
+    QString pastaDados;
+};
+Padroes& padroes();
 
 // The remittance of a batch whose result the service had not made yet.
 struct LotePendente {
@@ -64,6 +75,12 @@ struct ResultadoConsulta {
     QStringList ignorados;     // reconciled ids the service did not give ("id: reason")
     bool vazio = false;        // the service had nothing (its message was shown)
 };
+
+// A return file as the upload sends it: its lines joined with CR LF, the last
+// one ended too, in the system code page (a file that starts with a UTF-8 or
+// UTF-16 byte-order mark is converted to it). kel::core::Error when it cannot
+// be read.
+QByteArray LeArquivoRetornoServico(const QString& caminho);
 
 // Statements that insert one return line each (the return window's
 // qryInserirConciliado and qryInserirNaoConciliado).
@@ -113,13 +130,17 @@ public:
 
     // --- Returns -----------------------------------------------------------
     // Uploads the return file (its bytes) and stores the token on the return.
-    void EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo);
+    // With excluiLinhas the return's earlier lines are deleted too, in the
+    // same transaction as the token, once the service took the file.
+    void EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo, bool excluiLinhas = false);
     static QByteArray MontaJsonRetorno(const QString& base64);
     QString LeTokenRetorno(int sequencialRetorno);
     // Turns the service's result of the uploaded return into return lines
-    // (one transaction).
+    // (one transaction). With substituiLinhas the return's earlier lines are
+    // replaced by them, in the same transaction; when the service has nothing
+    // they stay.
     ResultadoConsulta ConsultaRetorno(const RetornoServico& retorno, kel::db::Query& naoConciliado,
-                                      kel::db::Query& conciliado);
+                                      kel::db::Query& conciliado, bool substituiLinhas = false);
     int LocalizaTituloNossoNumero(const QString& nossoNumero, double titulo, int banco);
     int InstrucaoDaOcorrencia(qint64 ocorrencia);
     void AtualizaDespesasTitulo(double valor, int titulo);
@@ -141,7 +162,7 @@ namespace U_PlugBoleto {
 void GeraRemessaLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
 void BaixaBoletosLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
 void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, kel::plugboleto::Modo modo);
-void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo);
+void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo, bool excluiLinhas = false);
 kel::plugboleto::ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, kel::db::Query& naoConciliado,
-                                                   kel::db::Query& conciliado);
+                                                   kel::db::Query& conciliado, bool substituiLinhas = false);
 } // namespace U_PlugBoleto

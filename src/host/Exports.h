@@ -42,6 +42,13 @@ KELMORAN_EXPORT void SetEmpresa(double company);
 // connection). Every export is refused afterwards.
 KELMORAN_EXPORT void LibExit();
 
+// Opens the remittance list window. The first argument is ignored. Modal:
+// checks that the server's and the computer's clocks agree within 3 hours
+// (else warns and shows nothing), shows the window until it is closed and
+// frees it. Modeless: shows it and returns at once; a second modeless call
+// while it is open brings it to the front.
+KELMORAN_EXPORT void Ex_F_ArquivoRemessa(void* ignored, bool modal);
+
 // --- For the host stand-in and its demo (not part of the original contract)
 
 // The session's current company, as the library reads it.

@@ -27,3 +27,4 @@ REMESSA(ex_gera_remessa_cobranca_vale_cred, U_GeraRemessaCobrancaValeCred)
 REMESSA(ex_gera_remessa_cobranca_sifra_opiniao, U_GeraRemessaCobrancaSifraOpiniao)
 
 // Return readers: RETORNO(ex_importa_retorno_cobranca_<layout>, U_ImportaRetornoCobranca<Layout>)
+RETORNO(ex_importa_retorno_cobranca_bradesco, U_ImportaRetornoCobrancaBradesco)

@@ -200,9 +200,11 @@ void ClientDataSet::Open()
     if (m_provider) {
         QList<FieldDef> defs;
         QList<QVariantList> rows;
-        m_provider->getRecords(CommandText, defs, rows);
+        bool more = false;
+        m_provider->getRecords(CommandText, defs, rows, PacketRecords, &more);
         loadDefs(defs);
         openRows(&rows);
+        m_moreRows = more;
     } else {
         if (FieldCount() == 0)
             throw DbError(errorText(QStringLiteral("Provedor de dados ausente")));
@@ -266,8 +268,50 @@ void ClientDataSet::Close()
     fire(AfterClose);
 }
 
+int ClientDataSet::GetNextPacket()
+{
+    if (!Active() || !m_moreRows || !m_provider)
+        return 0;
+    const QList<QVariantList> rows = m_provider->nextPacket(PacketRecords, &m_moreRows);
+    if (rows.isEmpty())
+        return 0;
+    std::vector<std::unique_ptr<Record>> records;
+    records.reserve(rows.size());
+    for (const QVariantList& values : rows) {
+        auto rec = std::make_unique<Record>();
+        rec->cur.reserve(FieldCount());
+        for (int i = 0; i < FieldCount(); ++i)
+            rec->cur.append(coerce(i, i < values.size() ? values[i] : QVariant()));
+        records.push_back(std::move(rec));
+    }
+    // Without a filter or an index (which fetch every row first) the new rows
+    // join the end of the view; a record being inserted stays last.
+    const int first = int(m_view.size()) - (m_pending ? 1 : 0);
+    const int count = int(records.size());
+    if (m_disableCount == 0)
+        for (auto* o : std::vector<DataSetObserver*>(m_observers))
+            o->rowsAboutToBeAppended(*this, first, count);
+    for (auto& rec : records) {
+        m_view.insert(m_view.begin() + (int(m_view.size()) - (m_pending ? 1 : 0)), rec.get());
+        m_store.push_back(std::move(rec));
+    }
+    if (m_pos >= 0 && m_eof && m_view.size() > size_t(m_pos + 1))
+        m_eof = false;
+    if (m_disableCount == 0)
+        for (auto* o : std::vector<DataSetObserver*>(m_observers))
+            o->rowsAppended(*this);
+    return count;
+}
+
+void ClientDataSet::fetchAllRows()
+{
+    while (m_moreRows && GetNextPacket() > 0) {
+    }
+}
+
 void ClientDataSet::clearRows()
 {
+    m_moreRows = false;
     m_view.clear();
     m_store.clear();
     m_pendingOwner.reset();
@@ -367,6 +411,8 @@ void ClientDataSet::First()
 
 void ClientDataSet::Last()
 {
+    if (Active() && m_state == DataSetState::Browse)
+        fetchAllRows();
     scroll([this] {
         m_pos = int(m_view.size()) - 1;
         m_eof = true;
@@ -379,6 +425,8 @@ void ClientDataSet::Next()
     scroll([this] {
         if (m_eof)
             return;
+        if (m_pos + 1 >= int(m_view.size()) && m_moreRows && !m_pending)
+            GetNextPacket();
         if (m_pos + 1 < int(m_view.size())) {
             ++m_pos;
             m_bof = false;
@@ -419,6 +467,7 @@ bool ClientDataSet::Locate(const QString& fieldNames, const QVariantList& values
 {
     checkActive();
     checkBrowseMode();
+    fetchAllRows();
     const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
     if (names.size() != values.size())
         throw DbError(errorText(QStringLiteral("Locate: %1 campos e %2 valores").arg(names.size()).arg(values.size())));
@@ -512,6 +561,7 @@ void ClientDataSet::beginInsert(bool append)
     checkActive();
     checkBrowseMode();
     checkCanModify();
+    fetchAllRows();
     fire(BeforeInsert);
 
     m_pendingOwner = std::make_unique<Record>();
@@ -839,6 +889,14 @@ void ClientDataSet::MergeChangeLog()
     compact();
 }
 
+void ClientDataSet::MergeCurrentRecord()
+{
+    checkActive();
+    checkBrowseMode();
+    if (Record* r = current(); r && r->status != usUnmodified && r->status != usDeleted)
+        mergeRecord(r);
+}
+
 void ClientDataSet::EmptyDataSet()
 {
     checkActive();
@@ -999,6 +1057,8 @@ void ClientDataSet::setFiltered(bool on)
 {
     if (on == m_filtered)
         return;
+    if (on && Active() && m_state == DataSetState::Browse)
+        fetchAllRows();
     m_filtered = on;
     if (Active()) {
         checkBrowseMode();
@@ -1013,6 +1073,7 @@ void ClientDataSet::refilter()
     if (!Active() || !m_filtered)
         return;
     checkBrowseMode();
+    fetchAllRows();
     rebuildView(nullptr);
     notifyDataSetChanged();
     First();
@@ -1027,6 +1088,7 @@ void ClientDataSet::setIndexFieldNames(const QString& names)
     m_indexFields = fields;
     if (Active()) {
         checkBrowseMode();
+        fetchAllRows();
         rebuildView(current());
         notifyDataSetChanged();
         notifyScrolled();
@@ -1049,6 +1111,7 @@ bool ClientDataSet::FindNearest(const QVariantList& values)
     if (m_indexFields.empty())
         throw DbError(errorText(QStringLiteral("Nenhum índice ativo para a busca")));
     checkBrowseMode();
+    fetchAllRows();
     QVariantList key;
     for (int k = 0; k < values.size() && k < int(m_indexFields.size()); ++k)
         key.append(coerce(m_indexFields[k], values[k]));

@@ -48,6 +48,11 @@ public:
     virtual void scrolled(ClientDataSet&) {}                // the current row moved
     virtual void stateChanged(ClientDataSet&) {}
     virtual void dataSetDestroyed(ClientDataSet&) {}
+    // Rows fetched in a later packet are about to join the end of the rows
+    // (first: the row they start at), and have joined; by default the change
+    // is reported as dataSetChanged.
+    virtual void rowsAboutToBeAppended(ClientDataSet&, int first, int count) {}
+    virtual void rowsAppended(ClientDataSet& ds) { dataSetChanged(ds); }
     // The current record is about to be posted (before BeforePost): a control
     // holding an edited value that is not in the record yet writes it now; a
     // failure stops the post. Called also while controls are disabled.
@@ -83,7 +88,11 @@ public:
     void setProvider(DataSetProvider* provider) { m_provider = provider; }
     DataSetProvider* provider() const { return m_provider; }
     QString CommandText;      // SQL the provider runs instead of its query's own text
-    int PacketRecords = -1;   // rows per fetch; -1 all (every fetch reads all rows)
+    // Rows per packet: -1 fetches all rows at Open; n > 0 fetches the first n
+    // and the next n at each GetNextPacket (a grid asks for them as it
+    // scrolls). Moving past the last fetched row, Last, Locate, FindNearest,
+    // filtering, an index and inserting fetch what remains first.
+    int PacketRecords = -1;
     bool ReadOnly = false;
 
     // --- Open / close ----------------------------------------------------
@@ -92,6 +101,10 @@ public:
     bool Active() const override { return m_state != DataSetState::Inactive; }
     DataSetState State() const { return m_state; }
     void Refresh();              // fetches again; refused while changes are pending
+    // Fetches the next packet of rows; the number of rows fetched (0 when
+    // every row is in).
+    int GetNextPacket();
+    bool HasMoreRows() const { return m_moreRows; }
 
     // --- Cursor ----------------------------------------------------------
     void First() override;
@@ -128,6 +141,9 @@ public:
     int ChangeCount() const;
     void CancelUpdates();
     void MergeChangeLog();
+    // The current record's change leaves the log as applied: for an owner that
+    // wrote that one record to the server itself (the rest of the log stays).
+    void MergeCurrentRecord();
     void EmptyDataSet();
     // Applies the change log through the provider; returns the number of records
     // that failed. See DataSetProvider::ApplyUpdates.
@@ -210,6 +226,7 @@ private:
     void loadDefs(const QList<db::FieldDef>& defs);
     void openRows(const QList<QVariantList>* rows);
     void clearRows();
+    void fetchAllRows();
     void positionFirst();
     void scroll(const std::function<void()>& move);
     void beginInsert(bool append);
@@ -246,6 +263,7 @@ private:
     std::vector<int> m_indexFields;
     std::vector<DataSetObserver*> m_observers;
     int m_disableCount = 0;
+    bool m_moreRows = false;   // the provider still holds rows of this open
 };
 
 // Provider flags of the windows' base: SetFlagField gives each named field exactly

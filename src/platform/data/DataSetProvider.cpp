@@ -111,8 +111,13 @@ QString DataSetProvider::columnName(const FieldDef& def) const
     return name;
 }
 
-void DataSetProvider::getRecords(const QString& commandText, QList<FieldDef>& defs, QList<QVariantList>& rows)
+void DataSetProvider::getRecords(const QString& commandText, QList<FieldDef>& defs, QList<QVariantList>& rows,
+                                  int packet, bool* more)
 {
+    m_pendingRows.clear();
+    m_nextRow = 0;
+    if (more)
+        *more = false;
     if (!m_query)
         throw DbError(QStringLiteral("O provedor não tem conjunto de dados"));
     if (!commandText.isEmpty() && commandText != m_query->sqlText()) {
@@ -127,6 +132,28 @@ void DataSetProvider::getRecords(const QString& commandText, QList<FieldDef>& de
     rows = m_query->rows();
     if (!wasActive)
         m_query->Close();
+    if (packet > 0 && rows.size() > packet) {
+        m_pendingRows = rows;
+        m_nextRow = packet;
+        rows = m_pendingRows.mid(0, packet);
+        if (more)
+            *more = true;
+    }
+}
+
+QList<QVariantList> DataSetProvider::nextPacket(int packet, bool* more)
+{
+    const qsizetype left = m_pendingRows.size() - m_nextRow;
+    const qsizetype n = packet > 0 ? std::min<qsizetype>(packet, left) : left;
+    QList<QVariantList> rows = m_pendingRows.mid(m_nextRow, n);
+    m_nextRow += n;
+    if (m_nextRow >= m_pendingRows.size()) {
+        m_pendingRows.clear();
+        m_nextRow = 0;
+    }
+    if (more)
+        *more = !m_pendingRows.isEmpty();
+    return rows;
 }
 
 db::Query& DataSetProvider::statementQuery(const QString& sql)

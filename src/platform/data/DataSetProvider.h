@@ -41,8 +41,13 @@ public:
     QString updateTableName() const;
 
     // Runs the query (with commandText as its SQL when given) and hands over
-    // its fields and rows.
-    void getRecords(const QString& commandText, QList<db::FieldDef>& defs, QList<QVariantList>& rows);
+    // its fields and rows: all of them, or with packet > 0 the first packet
+    // rows, the rest kept for nextPacket (*more tells whether any remain).
+    void getRecords(const QString& commandText, QList<db::FieldDef>& defs, QList<QVariantList>& rows,
+                    int packet = -1, bool* more = nullptr);
+    // The next packet rows of the last getRecords (all that remain when
+    // packet <= 0); *more tells whether any remain after them.
+    QList<QVariantList> nextPacket(int packet, bool* more);
 
     // Applies the dataset's change log in the order the changes were made.
     // Without a transaction on the connection the provider runs its statements in
@@ -75,6 +80,8 @@ private:
     db::Query& statementQuery(const QString& sql);
 
     db::Query* m_query = nullptr;
+    QList<QVariantList> m_pendingRows;   // of the last getRecords, not handed over yet
+    qsizetype m_nextRow = 0;
     QString m_lastSql;   // statement of the record being applied
     std::map<QString, std::unique_ptr<db::Query>> m_statements;  // of the running apply, by text
 };

@@ -215,6 +215,27 @@ void DataSetTableModel::dataSetChanged(ClientDataSet&)
     syncSelection();
 }
 
+bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_dataSet && m_dataSet->Active() && m_dataSet->HasMoreRows();
+}
+
+void DataSetTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        m_dataSet->GetNextPacket();
+}
+
+void DataSetTableModel::rowsAboutToBeAppended(ClientDataSet&, int first, int count)
+{
+    beginInsertRows({}, first, first + count - 1);
+}
+
+void DataSetTableModel::rowsAppended(ClientDataSet&)
+{
+    endInsertRows();
+}
+
 void DataSetTableModel::recordChanged(ClientDataSet&, int row)
 {
     if (row >= 0 && row < rowCount() && columnCount() > 0)

@@ -41,6 +41,11 @@ public:
     // text; a refused value is shown to the operator as an error.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // A dataset fetched in packets gives the next packet when the grid
+    // scrolls to its last row.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     // Keeps the selection's current row and the dataset's cursor together.
     void attachSelectionModel(QItemSelectionModel* selection);
 
@@ -53,6 +58,8 @@ private:
     void scrolled(ClientDataSet&) override;
     void stateChanged(ClientDataSet&) override;
     void dataSetDestroyed(ClientDataSet&) override;
+    void rowsAboutToBeAppended(ClientDataSet&, int first, int count) override;
+    void rowsAppended(ClientDataSet&) override;
     void resolveColumns();
     void syncSelection();
 

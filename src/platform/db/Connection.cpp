@@ -37,6 +37,7 @@ void Connection::Impl::refreshColumnTypes()
     schemaVersionSeen = version;
     tableColumns.clear();
     anyColumnType.clear();
+    tableColumnOrder.clear();
     QStringList tables;
     QHash<QString, QString> views;   // name -> its SELECT
     if (sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr) == SQLITE_OK)
@@ -63,6 +64,7 @@ void Connection::Impl::refreshColumnTypes()
             const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const QString ty = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
             cols.insert(col, ty);
+            tableColumnOrder[table.toUpper()].append(col);
             if (ty.startsWith(u"DATE") || !anyColumnType.contains(col))
                 anyColumnType.insert(col, ty);
         }
@@ -194,6 +196,10 @@ void Connection::Open()
         return;
     if (Database.isEmpty())
         throw DbError(QStringLiteral("Banco de dados não informado"));
+    // The engine keeps no memory statistics (nothing reads them; they cost a
+    // lock on every allocation). Set once, before the engine starts.
+    static const bool semEstatisticas = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)semEstatisticas;
     sqlite3* db = nullptr;
     int rc;
     if (Database == u":memory:") {
@@ -397,6 +403,20 @@ QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& value
     if (q.IsEmpty() || q.FieldCount() == 0)
         return {};
     return q.Fields(0).Value();
+}
+
+QVariantList Connection::ExecSQLFirstRow(const QString& sql, const QVariantList& values)
+{
+    CachedStatement st(*this, sql);
+    Query& q = st.query();
+    bindPositional(q, values);
+    q.Open();
+    QVariantList row;
+    if (q.IsEmpty())
+        return row;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        row.append(q.Fields(i).Value());
+    return row;
 }
 
 void Connection::registerFunction(const QString& name, int nArgs, HostFunction fn)

@@ -61,6 +61,9 @@ public:
     int ExecSQL(const QString& sql, const QVariantList& values = {});
     // First column of the first row, or a null QVariant when there is no row.
     QVariant ExecSQLScalar(const QString& sql, const QVariantList& values = {});
+    // The first row's values of a query (empty when it has no row), with the
+    // same statement cache.
+    QVariantList ExecSQLFirstRow(const QString& sql, const QVariantList& values = {});
 
     // --- The database server's side -------------------------------------
     // Host stored functions and procedures, by their Oracle names

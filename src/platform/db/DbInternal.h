@@ -35,6 +35,31 @@ QString oracleNumberText(qint64 v);
 double decimalRound(double v, int digits);
 double decimalTrunc(double v, int digits);
 
+// Decimal arithmetic on doubles (see DbNumbers.cpp): the places of a value's
+// shortest decimal form, rounding half away from zero at a number of places,
+// and +, -, * whose results carry no binary noise.
+int decimalsOf(double v);
+double roundDecimal(double v, int places);
+double exactAdd(double a, double b);
+double exactSub(double a, double b);
+double exactMul(double a, double b);
+// Implicit text-to-number conversion of the session (decimal ","): "12,5", ",5", "-3".
+bool nlsNumber(const QString& text, double& out);
+
+// The declared type of a table column, applied when a value is written to it.
+struct ColumnRule {
+    enum Kind { None, Number, Text, Date } kind = None;
+    int precision = -1;   // NUMBER(p[,s]): digits; -1 when not given
+    int scale = -1;       // places kept; -1 when not fixed
+    int length = -1;      // VARCHAR2(n) / CHAR(n)
+    QString column;       // "SCHEMA"."TABLE"."COLUMN", for messages
+};
+ColumnRule columnRule(const QString& sqliteTable, const QString& column, const QString& declType);
+// The value as the column keeps it (rounded, converted from text with the
+// session's formats); DbError with the host's error (ORA-01438, ORA-01722,
+// ORA-12899, ORA-01861...) when it does not fit.
+QVariant storeValue(const ColumnRule& r, const QVariant& v);
+
 // Oracle TO_CHAR / TO_DATE masks (NLS as set for Brazil: decimal ",", group ".",
 // currency "R$", date format DD/MM/YYYY).
 QString formatNumberMask(double v, const QString& mask);   // DbError on an invalid mask
@@ -75,6 +100,7 @@ struct Translation {
     QList<int> sqlParams;              // parameters used by sql (indices; bound as ?index+1)
     bool isSelect = false;
     QHash<QString, SqlType> columnHints;  // upper-case output name -> inferred type of an expression column
+    QHash<int, ColumnRule> paramRules;    // parameters written straight into a column: converted when bound
     QSet<QString> quotedNames;         // output names written as quoted identifiers (kept exactly)
     bool hideSqlInErrors = false;      // the text carries a secret (SET ROLE)
     QList<BlockStep> steps;            // Block
@@ -127,6 +153,7 @@ struct Connection::Impl {
     int schemaVersionSeen = -1;
     QHash<QString, QHash<QString, QString>> tableColumns;  // upper table -> upper column -> upper decl type
     QHash<QString, QString> anyColumnType;                 // upper column -> DATE when some table declares it so
+    QHash<QString, QStringList> tableColumnOrder;          // upper table -> its columns in order (INSERT without a list)
     // Prepared queries of ExecSQL/ExecSQLScalar, reused by SQL text: host
     // functions run the same few statements once per row of a large query.
     struct CachedQuery { std::unique_ptr<Query> query; bool busy = false; };

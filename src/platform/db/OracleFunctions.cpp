@@ -1,8 +1,11 @@
 // Oracle's functions registered in SQLite with Oracle's semantics (an empty
 // text is null), the session pseudo columns and the host functions.
 #include "platform/db/DbInternal.h"
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace kel::db::detail {
 
@@ -863,6 +866,378 @@ FN(fnDateLiteral)
     resultDate(ctx, kel::text::MakeDateTime(d, QTime(0, 0)));
 }
 
+// ---- arithmetic ---------------------------------------------------------------
+
+// One operand of an arithmetic chain: a number (an integer when it came as one)
+// or a DATE (its Julian day).
+struct Operand {
+    double v = 0;
+    qint64 i = 0;
+    bool integer = false;
+    bool date = false;
+};
+
+constexpr double kMsPerDay = 86400000.0;
+
+// KEL_CALC('N*N+D', a, b, c): a chain of +, -, * and / as the host computes it.
+// The pattern gives each operand's kind (N number, D date, from the translator's
+// inference) and the operators between them. Any null operand gives null (so
+// NULL / 0 is null); a text operand is read with the session's decimal ",";
+// decimal amounts give decimal results (exactAdd...), integers stay integers,
+// date - date is the exact difference of their milliseconds in days.
+FN(fnCalc)
+{
+    const QByteArray pattern(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const int n = argc - 1;
+    if (n < 1 || pattern.size() != 2 * n - 1) {
+        resultError(ctx, QStringLiteral("KEL_CALC: padrão inválido"));
+        return;
+    }
+    for (int k = 1; k < argc; ++k)
+        if (isNull(argv[k])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    QVarLengthArray<Operand, 8> vals;
+    QVarLengthArray<char, 8> ops;
+    for (int k = 0; k < n; ++k) {
+        sqlite3_value* v = argv[k + 1];
+        Operand o;
+        o.date = pattern[2 * k] == 'D' || isDate(v);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            o.i = sqlite3_value_int64(v);
+            o.v = double(o.i);
+            o.integer = !o.date;
+            break;
+        case SQLITE_FLOAT:
+            o.v = sqlite3_value_double(v);
+            break;
+        default: {
+            const QString t = text(v);
+            if (!nlsNumber(t, o.v)) {
+                resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(t.left(40)));
+                return;
+            }
+            o.date = false;
+            if (o.v == std::trunc(o.v) && std::fabs(o.v) < 9e15) {
+                o.i = qint64(o.v);
+                o.integer = true;
+            }
+        }
+        }
+        vals.append(o);
+        if (k + 1 < n)
+            ops.append(pattern[2 * k + 1]);
+    }
+    auto fail = [&](const QString& msg) {
+        resultError(ctx, msg);
+        return false;
+    };
+    auto combine = [&](Operand& a, char op, const Operand& b) -> bool {
+        if (a.date || b.date) {
+            if (op == '-' && a.date && b.date) {
+                const double ms = std::round(a.v * kMsPerDay) - std::round(b.v * kMsPerDay);
+                a = Operand{ms / kMsPerDay, 0, false, false};
+                return true;
+            }
+            if ((op == '+' || op == '-') && a.date && !b.date) {
+                a.v = op == '+' ? a.v + b.v : a.v - b.v;
+                return true;
+            }
+            if (op == '+' && b.date && !a.date) {
+                a = Operand{a.v + b.v, 0, false, true};
+                return true;
+            }
+            return fail(op == '+' ? QStringLiteral("ORA-00975: data + data não permitido")
+                                  : QStringLiteral("ORA-00932: tipos de dados inconsistentes: esperado NUMBER obtido DATE"));
+        }
+        if (a.integer && b.integer && op != '/') {
+            qint64 r = 0;
+            const bool overflow = op == '+'   ? __builtin_add_overflow(a.i, b.i, &r)
+                                  : op == '-' ? __builtin_sub_overflow(a.i, b.i, &r)
+                                              : __builtin_mul_overflow(a.i, b.i, &r);
+            if (!overflow) {
+                a.i = r;
+                a.v = double(r);
+                return true;
+            }
+        }
+        switch (op) {
+        case '+':
+            a.v = exactAdd(a.v, b.v);
+            break;
+        case '-':
+            a.v = exactSub(a.v, b.v);
+            break;
+        case '*':
+            a.v = exactMul(a.v, b.v);
+            break;
+        default:
+            if (b.v == 0)
+                return fail(QStringLiteral("ORA-01476: o divisor é igual a zero"));
+            if (a.integer && b.integer && b.i != 0 && a.i % b.i == 0 && !(b.i == -1 && a.i == std::numeric_limits<qint64>::min())) {
+                a.i /= b.i;
+                a.v = double(a.i);
+                return true;
+            }
+            a.v = a.v / b.v;
+        }
+        a.integer = false;
+        if (a.v == std::trunc(a.v) && std::fabs(a.v) < 9e15) {
+            a.i = qint64(a.v);
+            a.integer = true;
+        }
+        return true;
+    };
+    // Products and quotients first, then sums, each from the left.
+    QVarLengthArray<Operand, 8> terms;
+    QVarLengthArray<char, 8> termOps;
+    terms.append(vals[0]);
+    for (int k = 0; k < ops.size(); ++k) {
+        if (ops[k] == '*' || ops[k] == '/') {
+            if (!combine(terms.last(), ops[k], vals[k + 1]))
+                return;
+        } else {
+            termOps.append(ops[k]);
+            terms.append(vals[k + 1]);
+        }
+    }
+    Operand r = terms[0];
+    for (int k = 0; k < termOps.size(); ++k)
+        if (!combine(r, termOps[k], terms[k + 1]))
+            return;
+    if (r.date) {
+        resultDate(ctx, fromJulian(r.v));
+        return;
+    }
+    if (r.integer) {
+        sqlite3_result_int64(ctx, r.i);
+        return;
+    }
+    resultNumber(ctx, r.v);
+}
+
+// SUM as the host adds: decimal amounts are added as integers scaled to their
+// largest count of places, so no binary residue remains (0,1 + 0,2 - 0,3 is 0).
+// Values with more places than a double holds are added in long double.
+struct SumState {
+    qint64 count = 0;      // non-null values
+    __int128 scaled = 0;   // the sum times 10^scale
+    int scale = 0;
+    bool inexact = false;  // fell back to the long double sum
+    long double approx = 0;
+    bool overflow = false;
+};
+
+const __int128 kPow10i[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                            10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
+                            1000000000000000LL, 10000000000000000LL};
+constexpr __int128 kScaledLimit = __int128(1) << 120;
+
+void sumStep(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    if (isNull(v))
+        return;
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    if (!st)
+        return;
+    double x;
+    int places = 0;
+    qint64 whole = 0;
+    bool isInt = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        whole = sqlite3_value_int64(v);
+        x = double(whole);
+        isInt = true;
+        break;
+    case SQLITE_FLOAT:
+        x = sqlite3_value_double(v);
+        break;
+    default: {
+        const QString t = text(v);
+        if (!nlsNumber(t, x)) {
+            resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(t.left(40)));
+            return;
+        }
+    }
+    }
+    st->count += sign;
+    st->approx += sign * static_cast<long double>(x);
+    if (st->inexact)
+        return;
+    if (!isInt) {
+        places = decimalsOf(x);
+        if (places > 16 || !std::isfinite(x) || std::fabs(x) >= 1e18) {
+            st->inexact = true;
+            return;
+        }
+    }
+    if (places > st->scale) {
+        st->scaled *= kPow10i[places - st->scale];
+        st->scale = places;
+    }
+    __int128 term;
+    if (isInt) {
+        term = __int128(whole) * kPow10i[st->scale];
+    } else {
+        // The value's digits at its own places (x * 10^places is within noise of an integer).
+        const double digits = roundDecimal(x, places) * std::pow(10.0, places);
+        if (std::fabs(digits) >= 9e15) {
+            st->inexact = true;
+            return;
+        }
+        term = __int128(std::llround(digits)) * kPow10i[st->scale - places];
+    }
+    st->scaled += sign * term;
+    if (st->scaled > kScaledLimit || st->scaled < -kScaledLimit)
+        st->inexact = true;
+}
+
+void sumResult(sqlite3_context* ctx, bool final)
+{
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, final ? 0 : sizeof(SumState)));
+    if (!st || st->count <= 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (st->inexact) {
+        resultNumber(ctx, double(st->approx));
+        return;
+    }
+    if (st->scale == 0 && st->scaled >= std::numeric_limits<qint64>::min() && st->scaled <= std::numeric_limits<qint64>::max()) {
+        sqlite3_result_int64(ctx, qint64(st->scaled));
+        return;
+    }
+    // The decimal text of the scaled integer gives the nearest double.
+    __int128 a = st->scaled < 0 ? -st->scaled : st->scaled;
+    char buf[64];
+    int len = 0;
+    do {
+        buf[len++] = char('0' + int(a % 10));
+        a /= 10;
+    } while (a > 0 || len <= st->scale);
+    std::string digits;
+    if (st->scaled < 0)
+        digits.push_back('-');
+    for (int k = len - 1; k >= 0; --k) {
+        digits.push_back(buf[k]);
+        if (k == st->scale && k > 0)
+            digits.push_back('.');
+    }
+    resultNumber(ctx, std::strtod(digits.c_str(), nullptr));
+}
+
+void fnSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumStep(ctx, argv[0], 1); }
+void fnSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumStep(ctx, argv[0], -1); }
+void fnSumValue(sqlite3_context* ctx) { sumResult(ctx, false); }
+void fnSumFinal(sqlite3_context* ctx) { sumResult(ctx, true); }
+
+// KEL_STORE(value, kind, precision, scale, length, column): the value as the
+// column keeps it (see storeValue).
+FN(fnStore)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ColumnRule r;
+    r.kind = ColumnRule::Kind(sqlite3_value_int(argv[1]));
+    r.precision = sqlite3_value_int(argv[2]);
+    r.scale = sqlite3_value_int(argv[3]);
+    r.length = sqlite3_value_int(argv[4]);
+    if (r.kind == ColumnRule::Date && isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    QVariant v = isDate(argv[0]) ? QVariant(fromJulian(sqlite3_value_double(argv[0]))) : sqliteValue(argv[0]);
+    try {
+        try {
+            v = storeValue(r, v);
+        } catch (const DbError&) {
+            r.column = text(argv[5]);
+            v = storeValue(r, v);
+        }
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        resultDate(ctx, v.toDateTime());
+        return;
+    case QMetaType::QString:
+        resultText(ctx, v.toString());
+        return;
+    default:
+        if (v.isNull())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_value(ctx, argv[0]);
+    }
+}
+
+// KEL_AS_DATE(x): a text compared with a DATE, read with the session's date
+// format (DD/MM/YYYY, with HH24:MI:SS when given), as the host converts it.
+FN(fnAsDate)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        sqlite3_result_subtype(ctx, kDateSubtype);
+        return;
+    }
+    const QString s = text(argv[0]).trimmed();
+    try {
+        resultDate(ctx, parseDateMask(s, s.size() > 10 ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY"),
+                                      conn(ctx).sysdate()));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+// KEL_AS_NUMBER(x): a text compared with a NUMBER, read with the decimal ",".
+FN(fnAsNumber)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double v;
+    const QString s = text(argv[0]);
+    if (!nlsNumber(s, v)) {
+        resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(s.left(40)));
+        return;
+    }
+    resultNumber(ctx, v);
+}
+
+// KEL_TRIM('L'|'T'|'B', c, x): TRIM(LEADING c FROM x) and its kin.
+FN(fnTrimFrom)
+{
+    (void)argc;
+    const QString mode = text(argv[0]);
+    sqlite3_value* args[2] = {argv[2], argv[1]};
+    if (!isNull(argv[1]) && text(argv[1]).size() != 1) {
+        resultError(ctx, QStringLiteral("ORA-30001: o conjunto de corte deve ter somente um caractere"));
+        return;
+    }
+    trimSet(ctx, 2, args, mode != u"T", mode != u"L");
+}
+
 struct Def {
     const char* name;
     int nArgs;
@@ -938,6 +1313,11 @@ const Def kFunctions[] = {
     {"KEL_CURRVAL", 1, fnCurrval, false},
     {"KEL_DATEARG", 1, fnDateArg, true},
     {"KEL_DATE_LITERAL", 1, fnDateLiteral, true},
+    {"KEL_STORE", 6, fnStore, true},
+    {"KEL_CALC", -1, fnCalc, true},
+    {"KEL_AS_DATE", 1, fnAsDate, true},
+    {"KEL_AS_NUMBER", 1, fnAsNumber, true},
+    {"KEL_TRIM", 3, fnTrimFrom, true},
 };
 
 } // namespace
@@ -963,6 +1343,11 @@ void registerOracleFunctions(Connection& c, sqlite3* db)
         if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(QString::fromLatin1(d.name), QString::fromUtf8(sqlite3_errmsg(db))));
     }
+    // SUM adds decimals exactly (also as a window function).
+    const int rcSum = sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &c, fnSumStep, fnSumFinal,
+                                                     fnSumValue, fnSumInverse, nullptr);
+    if (rcSum != SQLITE_OK)
+        throw DbError(QStringLiteral("Falha ao registrar a função SUM: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
 }

@@ -10,8 +10,11 @@
 //    one connection holds the database), UPDATE t A SET A.COL = ...;
 //  - calls of registered host functions SCHEMA[.PACKAGE].NAME[(args)];
 //  - a || b -> KEL_CONCAT(a, b) (null counts as '' as in Oracle);
-//  - a / b -> a / KEL_DIVISOR(b): Oracle divides exactly (5 / 2 = 2.5, where
-//    SQLite would divide two integers as integers) and refuses a zero divisor;
+//  - chains of + - * / -> KEL_CALC('N*N+D', ...): the host's decimal results,
+//    nulls and date differences (5 / 2 = 2.5, where SQLite would divide two
+//    integers as integers; a zero divisor is refused);
+//  - INSERT / UPDATE values -> the target column's type (KEL_STORE, or the
+//    parameter converted when bound);
 //  - '' -> NULL (Oracle's empty text is null);
 //  - TRUNC / ROUND / TO_CHAR of a date -> the date forms of those functions;
 //  - WHERE ROWNUM = 0 -> WHERE 0 = 1 (a query that only learns its columns);
@@ -153,6 +156,16 @@ private:
     void chains(int from, int to);
     void concat(int from, int to);
     void division(int from, int to);
+    void arithmetic(int from, int to);
+    void trimFrom(int from, int to);
+    void casts(int from, int to);
+    void nullsOrder(int from, int to);
+    void implicitConversions(int from, int to);
+    int comparandLeft(int op) const;
+    int comparandRight(int op) const;
+    int chainLeft(int op) const;
+    int chainRight(int op) const;
+    bool isBinaryArith(int k) const;
     void functionsOnDates(int from, int to);
     void collectAliases(int from, int to);
     void selectLists(int from, int to, bool topLevel);
@@ -173,6 +186,8 @@ private:
     int chainStart(int j) const;
     int chainEnd(int j) const;
 
+    void writeTargets(int last);
+    QList<QPair<int, int>> selectItems(int selectTok, int to, bool* compound) const;
     void blockStatement(int from, int to);
     void setRole();
     void sequenceDdl(bool create);
@@ -567,6 +582,31 @@ SqlType Translator::inferFunction(const QString& name, int open)
     static const QSet<QString> firstArgFns = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
     if (dateFns.contains(name))
         return SqlType::Date;
+    if (name == u"KEL_CALC") {
+        // A translated chain (a view's stored text): a date when its date terms
+        // do not cancel out, as for the chain itself.
+        const auto a = args(open);
+        if (a.isEmpty() || t[a[0].first].type != T::String)
+            return SqlType::Number;
+        const QString pattern = t[a[0].first].text.mid(1, t[a[0].first].text.size() - 2);
+        int dates = 0, sign = 1;
+        bool single = true, date = false;
+        for (int i = 0; i <= pattern.size(); ++i) {
+            const QChar c = i < pattern.size() ? pattern[i] : QChar(u'+');
+            if (c == u'D' || c == u'N') {
+                date = c == u'D';
+            } else if (c == u'*' || c == u'/') {
+                single = false;
+            } else {
+                if (single && date)
+                    dates += sign;
+                sign = c == u'-' ? -1 : 1;
+                single = true;
+                date = false;
+            }
+        }
+        return dates == 1 ? SqlType::Date : SqlType::Number;
+    }
     if (textFns.contains(name))
         return SqlType::Text;
     if (numFns.contains(name))
@@ -844,7 +884,10 @@ void Translator::chains(int from, int to)
             } else if (w == u"PRIOR") {
                 refuse(QStringLiteral("PRIOR"));
             } else if (w == u"DUAL" && p >= 0 && (is(p, "FROM") || is(p, "JOIN") || is(p, ","))) {
-                replaceChain(QStringLiteral("(SELECT 'X' AS DUMMY) DUAL"));
+                // "FROM DUAL D": the alias that follows names the row source.
+                const bool aliased = n >= 0 && (t[n].type == T::Ident || t[n].type == T::Quoted) && !keywords().contains(t[n].upper)
+                                     && !QSet<QString>{"CONNECT", "START", "NATURAL"}.contains(t[n].upper);
+                replaceChain(aliased ? QStringLiteral("(SELECT 'X' AS DUMMY)") : QStringLiteral("(SELECT 'X' AS DUMMY) DUAL"));
             } else if (w == u"MINUS") {
                 tk.repl = QStringLiteral("EXCEPT");
                 tk.replaced = true;
@@ -956,6 +999,292 @@ void Translator::concat(int from, int to)
                 t[o.first].pre += QStringLiteral("KEL_TO_CHAR_DATE(");
                 t[o.second].post += u')';
             }
+        }
+    }
+}
+
+bool Translator::isBinaryArith(int k) const
+{
+    return k >= 0 && t[k].type == T::Op && isArith(t[k].text) && !t[k].replaced && isOperandEnd(prevSig(k)) && nextSig(k) >= 0;
+}
+
+int Translator::chainLeft(int op) const
+{
+    // The first token of the chain of operands joined by + - * / that ends at op.
+    int j = prevSig(op);
+    while (true) {
+        j = primaryStart(j);
+        int p = prevSig(j);
+        if (t[j].type == T::String && p >= 0 && is(p, "DATE")) {   // DATE 'yyyy-mm-dd'
+            j = p;
+            p = prevSig(j);
+        }
+        while (p >= 0 && (is(p, "-") || is(p, "+")) && !isOperandEnd(prevSig(p))) {
+            j = p;
+            p = prevSig(p);
+        }
+        if (p >= 0 && isBinaryArith(p)) {
+            j = prevSig(p);
+            continue;
+        }
+        return j;
+    }
+}
+
+int Translator::chainRight(int op) const
+{
+    int j = nextSig(op);
+    while (true) {
+        while (j >= 0 && (is(j, "-") || is(j, "+")))
+            j = nextSig(j);
+        if (j < 0)
+            throw DbError(QStringLiteral("Operador %1 sem operando à direita").arg(t[op].text));
+        if (is(j, "DATE") && nextSig(j) >= 0 && t[nextSig(j)].type == T::String)
+            j = nextSig(j);
+        else
+            j = primaryEnd(j);
+        const int n = nextSig(j);
+        if (n >= 0 && isBinaryArith(n)) {
+            j = nextSig(n);
+            continue;
+        }
+        return j;
+    }
+}
+
+void Translator::arithmetic(int from, int to)
+{
+    // Each chain of +, -, * and / becomes KEL_CALC('pattern', operands...): the
+    // host's decimal arithmetic, its nulls and its date differences (see fnCalc).
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!isBinaryArith(k))
+            continue;
+        const int a = chainLeft(k);
+        const int b = chainRight(k);
+        // The operators of the chain at its own level, and its operands.
+        QList<int> ops;
+        for (int m = a; m >= 0 && m <= b; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (m != a && isBinaryArith(m) && !(is(prevSig(m), "-") || is(prevSig(m), "+")))
+                ops.append(m);
+        }
+        if (ops.isEmpty())
+            continue;
+        QString pattern;
+        int start = a;
+        for (int i = 0; i <= ops.size(); ++i) {
+            const int end = i < ops.size() ? prevSig(ops[i]) : b;
+            pattern += infer(start, end) == SqlType::Date ? u'D' : u'N';
+            if (i < ops.size()) {
+                pattern += t[ops[i]].text;
+                start = nextSig(ops[i]);
+            }
+        }
+        for (int m : ops) {
+            t[m].repl = QStringLiteral(",");
+            t[m].replaced = true;
+        }
+        t[a].pre += QStringLiteral("KEL_CALC('%1', ").arg(pattern);
+        t[b].post += u')';
+    }
+}
+
+void Translator::trimFrom(int from, int to)
+{
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM x) -> KEL_TRIM('L'|'T'|'B', c, x):
+    // the arguments keep their order, the function takes the host's form.
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"TRIM") || !is(nextSig(k), "("))
+            continue;
+        const int open = nextSig(k);
+        int fromTok = -1;
+        for (int m = nextSig(open); m >= 0 && m < t[open].match; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (is(m, "FROM")) {
+                fromTok = m;
+                break;
+            }
+        }
+        if (fromTok < 0)
+            continue;
+        int first = nextSig(open);
+        QString mode = QStringLiteral("B");
+        if (is(first, "LEADING") || is(first, "TRAILING") || is(first, "BOTH")) {
+            mode = t[first].upper.left(1);
+            t[first].repl.clear();
+            t[first].replaced = true;
+            first = nextSig(first);
+        }
+        t[k].repl = QStringLiteral("KEL_TRIM");
+        t[k].replaced = true;
+        t[open].post += QStringLiteral("'%1', ").arg(mode);
+        t[fromTok].repl = first == fromTok ? QStringLiteral("' ',") : QStringLiteral(",");
+        t[fromTok].replaced = true;
+    }
+}
+
+void Translator::casts(int from, int to)
+{
+    // CAST(x AS type) converts as the host does: a number to a VARCHAR2 is its
+    // Oracle text ("12,5"), a text to a NUMBER is read with the decimal ",",
+    // NUMBER(p,s) rounds to s places: KEL_STORE with the type's rule.
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"CAST") || !is(nextSig(k), "(") || is(prevSig(k), "."))
+            continue;
+        const int open = nextSig(k), close = t[open].match;
+        int as = -1;
+        for (int m = nextSig(open); m >= 0 && m < close; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (is(m, "AS"))
+                as = m;
+        }
+        if (as < 0)
+            continue;
+        QString type;
+        for (int m = nextSig(as); m >= 0 && m < close; m = nextSig(m))
+            type += t[m].text + u' ';
+        const ColumnRule r = columnRule(QString(), QStringLiteral("CAST"), type.simplified().replace(QStringLiteral(" ("), QStringLiteral("(")));
+        if (r.kind == ColumnRule::None)
+            continue;
+        t[k].repl = QStringLiteral("KEL_STORE");
+        t[k].replaced = true;
+        t[as].repl = QStringLiteral(", %1, %2, %3, %4, 'CAST'").arg(int(r.kind)).arg(r.precision).arg(r.scale).arg(r.length);
+        t[as].replaced = true;
+        for (int m = nextSig(as); m >= 0 && m < close; m = nextSig(m)) {
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+        k = as;
+    }
+}
+
+void Translator::nullsOrder(int from, int to)
+{
+    // The host sorts nulls as the largest values: last ascending, first
+    // descending (the engine does the opposite), in ORDER BY and OVER (ORDER BY).
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!is(k, "ORDER") || !is(nextSig(k), "BY"))
+            continue;
+        int itemStart = nextSig(nextSig(k));
+        auto close = [&](int end) {
+            if (itemStart < 0 || end < itemStart)
+                return;
+            if (is(prevSig(end), "NULLS"))
+                return;
+            t[end].post += is(end, "DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        };
+        int m = itemStart;
+        for (; m >= 0 && m <= to; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if ((t[m].type == T::Op && t[m].text == u")") || is(m, ";") || is(m, "ROWS") || is(m, "RANGE") || is(m, "GROUPS")
+                || is(m, "FOR") || is(m, "LIMIT") || is(m, "UNION") || is(m, "MINUS") || is(m, "EXCEPT") || is(m, "INTERSECT"))
+                break;
+            if (t[m].type == T::Op && t[m].text == u",") {
+                close(prevSig(m));
+                itemStart = nextSig(m);
+            }
+        }
+        close(m >= 0 && m <= to ? prevSig(m) : to);
+    }
+}
+
+static bool isComparison(const QString& op)
+{
+    return op == u"=" || op == u"<>" || op == u"!=" || op == u"^=" || op == u"<" || op == u">" || op == u"<=" || op == u">=";
+}
+
+int Translator::comparandLeft(int op) const
+{
+    // The operand before a comparison: primaries joined by + - * / ||.
+    int j = prevSig(op);
+    if (j < 0 || !isOperandEnd(j))
+        return -1;
+    while (true) {
+        j = primaryStart(j);
+        int p = prevSig(j);
+        if (t[j].type == T::String && p >= 0 && is(p, "DATE")) {
+            j = p;
+            p = prevSig(j);
+        }
+        while (p >= 0 && (t[p].text == u"-" || t[p].text == u"+") && t[p].type == T::Op && !isOperandEnd(prevSig(p))) {
+            j = p;
+            p = prevSig(p);
+        }
+        if (p >= 0 && t[p].type == T::Op && (isArith(t[p].text) || t[p].text == u"||") && isOperandEnd(prevSig(p))) {
+            j = prevSig(p);
+            continue;
+        }
+        return j;
+    }
+}
+
+int Translator::comparandRight(int op) const
+{
+    int j = nextSig(op);
+    while (true) {
+        while (j >= 0 && t[j].type == T::Op && (t[j].text == u"-" || t[j].text == u"+"))
+            j = nextSig(j);
+        if (j < 0)
+            return -1;
+        if (is(j, "DATE") && nextSig(j) >= 0 && t[nextSig(j)].type == T::String)
+            j = nextSig(j);
+        else
+            j = primaryEnd(j);
+        const int n = nextSig(j);
+        if (n >= 0 && t[n].type == T::Op && (isArith(t[n].text) || t[n].text == u"||") && nextSig(n) >= 0) {
+            j = nextSig(n);
+            continue;
+        }
+        return j;
+    }
+}
+
+void Translator::implicitConversions(int from, int to)
+{
+    // A comparison converts as the host does: a text (or a parameter bound as
+    // one) against a DATE is read with the session's date format, a text
+    // against a NUMBER with the session's decimal ",".
+    auto wrap = [&](int a, int b, const char* fn) {
+        t[a].pre.prepend(QStringLiteral("%1(").arg(QLatin1String(fn)));
+        t[b].post += u')';
+    };
+    auto convert = [&](int la, int lb, int ra, int rb) {
+        if (la < 0 || lb < la || ra < 0 || rb < ra)
+            return;
+        const SqlType l = infer(la, lb), r = infer(ra, rb);
+        if (l == SqlType::Date && r != SqlType::Date && r != SqlType::Number)
+            wrap(ra, rb, "KEL_AS_DATE");
+        else if (r == SqlType::Date && l != SqlType::Date && l != SqlType::Number)
+            wrap(la, lb, "KEL_AS_DATE");
+        else if (l == SqlType::Number && r == SqlType::Text)
+            wrap(ra, rb, "KEL_AS_NUMBER");
+        else if (r == SqlType::Number && l == SqlType::Text)
+            wrap(la, lb, "KEL_AS_NUMBER");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (t[k].type == T::Op && isComparison(t[k].text)) {
+            convert(comparandLeft(k), prevSig(k), nextSig(k), comparandRight(k));
+        } else if (is(k, "BETWEEN")) {
+            const int lo = nextSig(k), loEnd = comparandRight(k);
+            const int andTok = loEnd >= 0 ? nextSig(loEnd) : -1;
+            if (!is(andTok, "AND"))
+                continue;
+            const int a = comparandLeft(k);
+            const int hiEnd = comparandRight(andTok);
+            convert(a, prevSig(k), lo, loEnd);
+            convert(a, prevSig(k), nextSig(andTok), hiEnd);
         }
     }
 }
@@ -1081,10 +1410,174 @@ void Translator::translateRange(int from, int to)
 {
     collectAliases(from, to);
     caseTypes(from, to);
+    trimFrom(from, to);
+    casts(from, to);
     functionsOnDates(from, to);
     concat(from, to);
+    arithmetic(from, to);
     division(from, to);
     chains(from, to);
+}
+
+// ---- values written to columns -------------------------------------------------
+
+QList<QPair<int, int>> Translator::selectItems(int selectTok, int to, bool* compound) const
+{
+    // The expressions of a SELECT's list (without their aliases).
+    QList<QPair<int, int>> items;
+    *compound = false;
+    int a = nextSig(selectTok);
+    if (a >= 0 && (is(a, "DISTINCT") || is(a, "ALL") || is(a, "UNIQUE")))
+        a = nextSig(a);
+    int itemStart = a;
+    int m = a;
+    auto close = [&](int end) {
+        if (itemStart < 0 || end < itemStart)
+            return;
+        int exprEnd = end;
+        const int before = prevSig(end);
+        if ((t[end].type == T::Ident || t[end].type == T::Quoted) && end != itemStart && before >= 0
+            && (is(before, "AS") || (isOperandEnd(before) && !is(before, "."))) && !(t[end].type == T::Ident && keywords().contains(t[end].upper)))
+            exprEnd = is(before, "AS") ? prevSig(before) : before;
+        items.append({itemStart, exprEnd});
+    };
+    for (; m >= 0 && m <= to; m = nextSig(m)) {
+        if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+            m = t[m].match;
+            continue;
+        }
+        if (is(m, "FROM") || is(m, ";") || (t[m].type == T::Op && t[m].text == u")"))
+            break;
+        if (is(m, "UNION") || is(m, "MINUS") || is(m, "EXCEPT") || is(m, "INTERSECT")) {
+            *compound = true;
+            return {};
+        }
+        if (t[m].type == T::Op && t[m].text == u",") {
+            close(prevSig(m));
+            itemStart = nextSig(m);
+        }
+    }
+    close(m >= 0 && m <= to ? prevSig(m) : to);
+    for (int k = m; k >= 0 && k <= to; k = nextSig(k)) {
+        if (t[k].type == T::Op && t[k].text == u"(") {
+            k = t[k].match;
+            continue;
+        }
+        if (is(k, "UNION") || is(k, "MINUS") || is(k, "EXCEPT") || is(k, "INTERSECT")) {
+            *compound = true;
+            return {};
+        }
+    }
+    return items;
+}
+
+void Translator::writeTargets(int last)
+{
+    // A value written to a column takes the column's declared type, as the host
+    // converts it: NUMBER(p,s) rounds (or refuses too many digits), VARCHAR2(n)
+    // refuses a longer text, a text into a NUMBER or a DATE is read with the
+    // session's formats. A bare parameter is converted when it is bound; any
+    // other expression goes through KEL_STORE.
+    auto& ci = m_conn->impl();
+    const bool insert = is(sig[0], "INSERT");
+    int target = insert ? (sig.size() > 2 && is(sig[1], "INTO") ? sig[2] : -1) : (sig.size() > 1 ? sig[1] : -1);
+    if (target < 0 || !(t[target].type == T::Ident || t[target].type == T::Quoted))
+        return;
+    const int targetEnd = chainEnd(target);
+    const QList<QString> parts = chainParts(target, targetEnd);
+    const QString table = parts.size() >= 2 && isSchemaName(parts[0]) ? mangleObject(parts[0], parts[1]) : parts.last().toUpper();
+    if (!m_typesFresh) {
+        ci.refreshColumnTypes();
+        m_typesFresh = true;
+    }
+    const auto colsIt = ci.tableColumns.constFind(table);
+    if (colsIt == ci.tableColumns.constEnd())
+        return;
+    QHash<int, int> uses;
+    for (int k : sig)
+        if (t[k].type == T::Param)
+            ++uses[t[k].param];
+    auto apply = [&](int a, int b, const QString& column) {
+        if (a < 0 || b < a)
+            return;
+        const QString col = column.toUpper();
+        const ColumnRule r = columnRule(table, col, colsIt->value(col));
+        if (r.kind == ColumnRule::None)
+            return;
+        if (a == b && (is(a, "NULL") || is(a, "DEFAULT")))
+            return;
+        if (a == b && t[a].type == T::Param && uses.value(t[a].param) == 1) {
+            out.paramRules.insert(t[a].param, r);
+            return;
+        }
+        t[a].pre.prepend(QStringLiteral("KEL_STORE("));
+        t[b].post += QStringLiteral(", %1, %2, %3, %4, '%5')")
+                         .arg(int(r.kind))
+                         .arg(r.precision)
+                         .arg(r.scale)
+                         .arg(r.length)
+                         .arg(QString(r.column).replace(u'\'', QStringLiteral("''")));
+    };
+    int k = nextSig(targetEnd);
+    if (insert) {
+        // Optional alias, optional column list, then VALUES (...) or a SELECT.
+        if (k >= 0 && t[k].type == T::Ident && !is(k, "VALUES") && !is(k, "SELECT") && !is(k, "WITH"))
+            k = nextSig(k);
+        QStringList columns;
+        if (k >= 0 && t[k].type == T::Op && t[k].text == u"(") {
+            for (const auto& r : args(k)) {
+                const QList<QString> cp = chainParts(r.first, r.second);
+                columns << (cp.isEmpty() ? QString() : cp.last());
+            }
+            k = nextSig(t[k].match);
+        } else {
+            columns = ci.tableColumnOrder.value(table);
+        }
+        if (k >= 0 && is(k, "VALUES")) {
+            for (int open = nextSig(k); open >= 0 && open <= last && t[open].type == T::Op && t[open].text == u"(";) {
+                const auto values = args(open);
+                for (int i = 0; i < values.size() && i < columns.size(); ++i)
+                    apply(values[i].first, values[i].second, columns[i]);
+                const int after = nextSig(t[open].match);
+                open = after >= 0 && is(after, ",") ? nextSig(after) : -1;
+            }
+        } else if (k >= 0 && is(k, "SELECT")) {
+            bool compound = false;
+            const auto items = selectItems(k, last, &compound);
+            for (int i = 0; !compound && i < items.size() && i < columns.size(); ++i)
+                apply(items[i].first, items[i].second, columns[i]);
+        }
+        return;
+    }
+    // UPDATE t [alias] SET c = e, ...
+    while (k >= 0 && k <= last && !is(k, "SET"))
+        k = nextSig(k);
+    if (k < 0 || k > last)
+        return;
+    int itemStart = nextSig(k);
+    auto assignment = [&](int a, int b) {
+        if (a < 0 || b < a || !(t[a].type == T::Ident || t[a].type == T::Quoted))
+            return;
+        const int colEnd = chainEnd(a);
+        const int eq = nextSig(colEnd);
+        if (eq < 0 || eq > b || !is(eq, "="))
+            return;
+        apply(nextSig(eq), b, chainParts(a, colEnd).last());
+    };
+    int m = itemStart;
+    for (; m >= 0 && m <= last; m = nextSig(m)) {
+        if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+            m = t[m].match;
+            continue;
+        }
+        if (is(m, "WHERE") || is(m, "RETURNING") || is(m, ";"))
+            break;
+        if (t[m].type == T::Op && t[m].text == u",") {
+            assignment(itemStart, prevSig(m));
+            itemStart = nextSig(m);
+        }
+    }
+    assignment(itemStart, m >= 0 && m <= last ? prevSig(m) : last);
 }
 
 // ---- blocks ---------------------------------------------------------------------
@@ -1298,6 +1791,10 @@ Translation Translator::run()
     if (out.isSelect)
         selectLists(sig[0], last, true);
     translateRange(sig[0], last);
+    if (first == u"INSERT" || first == u"UPDATE")
+        writeTargets(last);
+    implicitConversions(sig[0], last);
+    nullsOrder(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

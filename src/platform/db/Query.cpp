@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -103,6 +104,7 @@ struct Query::Impl {
 
     bool prepared = false;
     Translation tr;
+    std::vector<const detail::ColumnRule*> ruleOf;   // by parameter: the column its value is written to
     sqlite3_stmt* stmt = nullptr;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // Static column information, once per prepare.
@@ -269,6 +271,10 @@ void Query::Impl::prepare()
     if (!conn->Connected())
         throw DbError(QStringLiteral("Conexão com o banco de dados fechada"));
     tr = detail::translate(*conn, text());
+    ruleOf.assign(params.size(), nullptr);
+    for (auto it = tr.paramRules.cbegin(); it != tr.paramRules.cend(); ++it)
+        if (size_t(it.key()) < ruleOf.size())
+            ruleOf[size_t(it.key())] = &it.value();
     sqlite3* db = conn->handle();
     auto prep = [&](const QString& sql, sqlite3_stmt** out) {
         const QByteArray u = sql.toUtf8();
@@ -280,6 +286,9 @@ void Query::Impl::prepare()
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
             else if (msg.contains(u"parser stack overflow") || msg.contains(u"Expression tree is too large"))
                 msg = QStringLiteral("expressão aninhada demais (parênteses, funções e CASE encaixados)");
+            else if (msg.startsWith(u"near \""))
+                // The engine's syntax error, as the construct it could not take.
+                msg = QStringLiteral("Construção SQL não suportada perto de %1").arg(msg.mid(5).section(u':', 0, 0));
             sqlite3_finalize(*out);
             *out = nullptr;
             fail(QStringLiteral("Erro no texto SQL: %1").arg(msg));
@@ -317,6 +326,7 @@ void Query::Impl::unprepare()
         sqlite3_finalize(s);
     stepStmts.clear();
     columns.clear();
+    ruleOf.clear();
     if (prepared && conn)
         conn->impl().queries.remove(self);
     prepared = false;
@@ -354,7 +364,11 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        detail::bindValue(st, idx + 1, p.Value());
+        const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
+        if (rule)
+            detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
+        else
+            detail::bindValue(st, idx + 1, p.Value());
     }
 }
 
@@ -846,6 +860,7 @@ const QVariant* Query::fieldValueRef(int index) const
     static const QVariant nulo;
     if (!d->active)
         throw DbError(QStringLiteral("Consulta %1 fechada").arg(Name));
+    // read without detaching: a shared row would be copied whole on every read
     const QList<QVariantList>& rows = d->rows;
     if (rows.isEmpty())
         return &nulo;

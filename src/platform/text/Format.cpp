@@ -125,6 +125,9 @@ QString FloatToStr(double v, const FormatSettings& fs)
         return QStringLiteral("NAN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // Whole numbers of up to 15 digits (counts, codes, cents) are their digits.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(qint64(v));
     constexpr int precision = 15;
     Decimal d = toDecimal(v, precision);
     if (d.digits.empty())

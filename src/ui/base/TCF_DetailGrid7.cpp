@@ -1,4 +1,5 @@
 #include "ui/base/TCF_DetailGrid7.h"
+#include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
 #include <QAction>
 #include <QContextMenuEvent>
@@ -46,9 +47,9 @@ TCF_DetailGrid7::TCF_DetailGrid7(QWidget* owner, kel::db::Connection* connection
 
     connect(Novo1, &QAction::triggered, B_Novo, &QToolButton::click);
     connect(Grava1, &QAction::triggered, B_Grava, &QToolButton::click);
-    connect(B_Novo, &QToolButton::clicked, this, [this] { guarded([this] { B_NovoClick(B_Novo); }); });
-    connect(B_Grava, &QToolButton::clicked, this, [this] { guarded([this] { B_GravaClick(B_Grava); }); });
-    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(B_Sair); }); });
+    kel::ui::setOnClick(B_Novo, [this] { B_NovoClick(B_Novo); });
+    kel::ui::setOnClick(B_Grava, [this] { B_GravaClick(B_Grava); });
+    kel::ui::setOnClick(B_Sair, [this] { B_SairClick(B_Sair); });
 }
 
 void TCF_DetailGrid7::B_NovoClick(QObject* Sender)

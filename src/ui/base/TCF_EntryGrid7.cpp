@@ -1,4 +1,5 @@
 #include "ui/base/TCF_EntryGrid7.h"
+#include "platform/ui/ButtonClick.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
@@ -97,18 +98,37 @@ TCF_EntryGrid7::TCF_EntryGrid7(QWidget* owner, kel::db::Connection* connection)
     connect(Exclui1, &QAction::triggered, B_Exclui, &QToolButton::click);
     connect(Imprime1, &QAction::triggered, B_Print, &QToolButton::click);
     connect(Sair1, &QAction::triggered, B_Sair, &QToolButton::click);
-    connect(B_Novo, &QToolButton::clicked, this, [this] { guarded([this] { B_NovoClick(B_Novo); }); });
-    connect(B_Altera, &QToolButton::clicked, this, [this] { guarded([this] { B_AlteraClick(B_Altera); }); });
-    connect(btnIgnorado, &QToolButton::clicked, this, [this] { guarded([this] { btnIgnoradoClick(btnIgnorado); }); });
-    connect(B_Exclui, &QToolButton::clicked, this, [this] { guarded([this] { B_ExcluiClick(B_Exclui); }); });
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(B_Localiza); }); });
-    connect(B_Print, &QToolButton::clicked, this, [this] { guarded([this] { B_PrintClick(B_Print); }); });
-    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(B_Sair); }); });
+    kel::ui::setOnClick(B_Novo, [this] { B_NovoClick(B_Novo); });
+    kel::ui::setOnClick(B_Altera, [this] { B_AlteraClick(B_Altera); });
+    kel::ui::setOnClick(btnIgnorado, [this] { btnIgnoradoClick(btnIgnorado); });
+    kel::ui::setOnClick(B_Exclui, [this] { B_ExcluiClick(B_Exclui); });
+    kel::ui::setOnClick(B_Localiza, [this] { B_LocalizaClick(B_Localiza); });
+    kel::ui::setOnClick(B_Print, [this] { B_PrintClick(B_Print); });
+    kel::ui::setOnClick(B_Sair, [this] { B_SairClick(B_Sair); });
+}
+
+bool TCF_EntryGrid7::event(QEvent* event)
+{
+    if (event->type() == QEvent::DeferredDelete)
+        runFormDestroy();
+    return TCF_Global_Form7::event(event);
+}
+
+void TCF_EntryGrid7::runFormDestroy()
+{
+    if (m_destroyRan)
+        return;
+    m_destroyRan = true;
+    guarded([this] { FormDestroy(this); });
 }
 
 TCF_EntryGrid7::~TCF_EntryGrid7()
 {
-    guarded([this] { FormDestroy(this); });
+    // Here only the base step can run: a derived window's part is gone.
+    if (!m_destroyRan) {
+        m_destroyRan = true;
+        guarded([this] { TCF_EntryGrid7::FormDestroy(this); });
+    }
     Main_CDS->AfterOpen = nullptr;
     Main_CDS->AfterPost = nullptr;
     Main_CDS->AfterDelete = nullptr;

@@ -82,4 +82,13 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A window freed the framework's way (closed with caFree or
+    // WA_DeleteOnClose, or deleteLater) runs FormDestroy here, while the
+    // whole window still exists, so that a derived window's override runs.
+    // A window deleted directly runs only the base step, from the destructor.
+    bool event(QEvent* event) override;
+
+private:
+    void runFormDestroy();
+    bool m_destroyRan = false;
 };

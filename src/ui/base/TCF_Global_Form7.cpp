@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShowEvent>
@@ -65,6 +66,25 @@ void TCF_Global_Form7::ensureCreated()
 void TCF_Global_Form7::FormCreate(QObject*) {}
 
 void TCF_Global_Form7::FormShow(QObject*) {}
+
+void TCF_Global_Form7::FormClose(QObject*, TCloseAction&) {}
+
+void TCF_Global_Form7::closeEvent(QCloseEvent* event)
+{
+    // The event arrives accepted unless a component watching the window
+    // refused the close; the window's handler decides last.
+    TCloseAction action = event->isAccepted() ? caHide : caNone;
+    if (!kel::ui::guarded([&] { FormClose(this, action); }))
+        action = caNone;
+    if (action == caNone) {
+        event->ignore();
+        return;
+    }
+    if (action == caFree)
+        setAttribute(Qt::WA_DeleteOnClose);
+    event->accept();
+    ToolBarWindow::closeEvent(event);
+}
 
 void TCF_Global_Form7::showEvent(QShowEvent* event)
 {

@@ -16,6 +16,10 @@ namespace kel::data {
 class ClientDataSet;
 class DataSetTableModel;
 } // namespace kel::data
+// What a window does when it is asked to close: stays open (caNone), hides
+// (caHide) or hides and is freed (caFree).
+enum TCloseAction { caNone, caHide, caFree };
+
 // Root of the program's windows: the white tool bar strip on top, the Enter
 // key moving on (to the next control, or to the next column of a grid), the
 // provider-flag helpers, and the connection the window's queries use (the
@@ -24,7 +28,10 @@ class DataSetTableModel;
 // Handlers follow the program's naming and may be overridden; a derived
 // window's handler runs the base step by calling the base class's handler.
 // FormCreate runs once, before the first show, or earlier when a derived
-// constructor calls ensureCreated() at its end; FormShow runs at every show.
+// constructor calls ensureCreated() at its end; FormShow runs at every show;
+// FormClose runs at every request to close, with the decision so far (caHide,
+// or caNone when a component watching the window refused the close, see
+// TztDataControl) and may change it.
 // Every handler runs guarded: an exception that leaves it is shown in an error
 // box, the silent abort ends it without a word.
 class TCF_Global_Form7 : public kel::ui::ToolBarWindow {
@@ -58,12 +65,14 @@ public:
     // Handlers (sender: the form itself, unless stated).
     virtual void FormCreate(QObject* Sender);
     virtual void FormShow(QObject* Sender);
+    virtual void FormClose(QObject* Sender, TCloseAction& Action);
 
     // The modal results a window ends with (as the message boxes number them).
     void setModalResult(int result) { done(result); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // Shows menu where the operator right-clicked (no menu: nothing).
     void popupAt(QMenu* menu, const QPoint& globalPos);
     // Finds the window's first filter panel (a TztFiltro, in the order the

@@ -1,4 +1,5 @@
 #include "ui/base/TCF_Single_Form7.h"
+#include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
 #include <QAction>
 #include <QContextMenuEvent>
@@ -28,7 +29,7 @@ TCF_Single_Form7::TCF_Single_Form7(QWidget* owner, kel::db::Connection* connecti
                                  QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     connect(Sair1, &QAction::triggered, B_Sair, &QToolButton::click);
-    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(B_Sair); }); });
+    kel::ui::setOnClick(B_Sair, [this] { B_SairClick(B_Sair); });
 }
 
 bool TCF_Single_Form7::LocalizaFiltro()

@@ -1,4 +1,5 @@
 #include "ui/base/TFilter.h"
+#include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
 #include <QStyle>
 #include <QToolButton>
@@ -15,8 +16,8 @@ TFilter::TFilter(QWidget* owner) : kel::ui::ToolBarWindow(owner, 67, 25, true)
                                   kel::ui::standardGlyph(QStyle::SP_DialogCancelButton));
     m_strip.addStretch();
 
-    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(B_OK); }); });
-    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(B_Cancela); }); });
+    kel::ui::setOnClick(B_OK, [this] { B_OKClick(B_OK); });
+    kel::ui::setOnClick(B_Cancela, [this] { B_CancelaClick(B_Cancela); });
 }
 
 void TFilter::B_OKClick(QObject*)

@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
 #include <QAbstractButton>
 #include <QDialog>
@@ -72,9 +73,12 @@ void TztDataControl::hook(Role role, QAbstractButton* button, ClickHandler own)
     h.own = std::move(own);
     if (!button)
         return;
-    // Given its own handler, the control alone answers the button's clicks.
-    if (h.own)
-        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    // The button's own handler (the one the window bound) moves to the
+    // control, which runs it at its place in the order; a handler given here
+    // takes its place.
+    kel::ui::ClickHandler bound = kel::ui::takeOnClick(button);
+    if (!h.own)
+        h.own = std::move(bound);
     h.connection = connect(button, &QAbstractButton::clicked, this, [this, role] { clicked(role); });
 }
 
@@ -241,9 +245,16 @@ bool TztDataControl::eventFilter(QObject* watched, QEvent* event)
     // The event type first: a window being destroyed still sends events
     // through here, and it is no longer a QDialog to compare with.
     if (event->type() == QEvent::Close && watched == m_formDetail) {
-        // A refused close stays here: the window's own close handling would
-        // hide it regardless.
-        if (!detailMayClose()) {
+        const bool mayClose = detailMayClose();
+        // The window's own close handler (FormClose of the program's
+        // windows) then runs with this decision and may still change it. A
+        // window without one would hide whatever was decided: a refused
+        // close stays here.
+        if (m_formDetail && m_formDetail->inherits("TCF_Global_Form7")) {
+            event->setAccepted(mayClose);
+            return false;
+        }
+        if (!mayClose) {
             event->ignore();
             return true;
         }

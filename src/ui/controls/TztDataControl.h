@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/ButtonClick.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -21,13 +22,10 @@ class Connection;
 // whether to keep unsaved changes when the detail window closes, and applies
 // every change to the database at once (a deletion inside a transaction).
 //
-// Hooking a button: the control connects to the button's clicked signal.
-// Qt runs a signal's handlers in the order they were connected, so handlers
-// the window had bound before keep running before the control's work. Where
-// the control's work must come first (edit, delete, save-and-new), or to fix
-// the order in any case, pass the button's own click handler: the control
-// then takes the clicked signal over (the handlers bound to it so far are
-// released) and calls `own` itself, at its place in the order.
+// Hooking a button: the button's own click handler (bound with
+// kel::ui::setOnClick, as the program's windows bind theirs) moves to the
+// control, which runs it at its place in the order below, whatever was bound
+// first; a handler passed when hooking takes the place of the bound one.
 //
 //   Button            order of work
 //   ButtonInsert      own handler, then Insert(true)
@@ -38,10 +36,15 @@ class Connection;
 //
 // A click runs guarded: a failure shows the error box, the silent abort ends
 // it without a word; either way the rest of the order does not run.
+//
+// Closing the detail window asks whether to keep unsaved changes; the
+// window's own close handler (FormClose of the program's windows) then runs
+// with that decision, also when the control refused the close, and decides
+// last.
 class TztDataControl : public QObject {
     Q_OBJECT
 public:
-    using ClickHandler = std::function<void()>;
+    using ClickHandler = kel::ui::ClickHandler;
     // Creates the detail window; owner is the control's owner window.
     using FormFactory = std::function<QDialog*(QWidget* owner)>;
 

@@ -30,19 +30,18 @@ namespace {
 //   as text with a leading zero and no trailing zeros ("0,05", "1,5", "12"),
 //   which reads back as the same number.
 const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
-  LPAD(ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER) + 1, 6, '0') AS SEQUENCIAL_LINHA,
-  LPAD(COUNT(*) OVER () + 2, 6, '0') AS TOTAL_LINHAS,
-  DENSE_RANK() OVER (ORDER BY T.SEQUENCIAL_TITULO_RECEBER)
-    + DENSE_RANK() OVER (ORDER BY T.SEQUENCIAL_TITULO_RECEBER DESC) - 1 AS QTD_TITULOS,
-  SUM(T.VALOR) OVER () AS VALOR_TOTAL_TITULOS,
-  LPAD(3 * SUM(CASE WHEN CA.TIPO_COBRANCA = 0 THEN 1 ELSE 0 END) OVER (), 6, '0') AS QTDE_COBRANCA_SIMPLES,
-  TRIM(TO_CHAR(ROUND(SUM(CASE WHEN CA.TIPO_COBRANCA = 0 THEN T.VALOR ELSE 0 END) OVER () * 100), '00000000000000000')) AS VALOR_COBRANCA_SIMPLES,
-  LPAD(3 * SUM(CASE WHEN CA.TIPO_COBRANCA = 4 THEN 1 ELSE 0 END) OVER (), 6, '0') AS QTDE_COBRANCA_VINCULADA,
-  TRIM(TO_CHAR(ROUND(SUM(CASE WHEN CA.TIPO_COBRANCA = 4 THEN T.VALOR ELSE 0 END) OVER () * 100), '00000000000000000')) AS VALOR_COBRANCA_VINCULADA,
-  LPAD(3 * SUM(CASE WHEN CA.TIPO_COBRANCA = 1 THEN 1 ELSE 0 END) OVER (), 6, '0') AS QTDE_COBRANCA_CAUCIONADA,
-  TRIM(TO_CHAR(ROUND(SUM(CASE WHEN CA.TIPO_COBRANCA = 1 THEN T.VALOR ELSE 0 END) OVER () * 100), '00000000000000000')) AS VALOR_COBRANCA_CAUCIONADA,
-  LPAD(3 * SUM(CASE WHEN CA.TIPO_COBRANCA = 2 THEN 1 ELSE 0 END) OVER (), 6, '0') AS QTDE_COBRANCA_DESCONTADA,
-  TRIM(TO_CHAR(ROUND(SUM(CASE WHEN CA.TIPO_COBRANCA = 2 THEN T.VALOR ELSE 0 END) OVER () * 100), '00000000000000000')) AS VALOR_COBRANCA_DESCONTADA,
+  LPAD(TOT.LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
+  LPAD(TOT.LINHAS + 2, 6, '0') AS TOTAL_LINHAS,
+  TOT.TITULOS AS QTD_TITULOS,
+  TOT.VALOR_TITULOS AS VALOR_TOTAL_TITULOS,
+  LPAD(3 * TOT.QTDE_SIMPLES, 6, '0') AS QTDE_COBRANCA_SIMPLES,
+  TRIM(TO_CHAR(ROUND(TOT.VALOR_SIMPLES * 100), '00000000000000000')) AS VALOR_COBRANCA_SIMPLES,
+  LPAD(3 * TOT.QTDE_VINCULADA, 6, '0') AS QTDE_COBRANCA_VINCULADA,
+  TRIM(TO_CHAR(ROUND(TOT.VALOR_VINCULADA * 100), '00000000000000000')) AS VALOR_COBRANCA_VINCULADA,
+  LPAD(3 * TOT.QTDE_CAUCIONADA, 6, '0') AS QTDE_COBRANCA_CAUCIONADA,
+  TRIM(TO_CHAR(ROUND(TOT.VALOR_CAUCIONADA * 100), '00000000000000000')) AS VALOR_COBRANCA_CAUCIONADA,
+  LPAD(3 * TOT.QTDE_DESCONTADA, 6, '0') AS QTDE_COBRANCA_DESCONTADA,
+  TRIM(TO_CHAR(ROUND(TOT.VALOR_DESCONTADA * 100), '00000000000000000')) AS VALOR_COBRANCA_DESCONTADA,
 
   DECODE(EMP.TIPO_PESSOA, 'F', '01', 'J', '02') AS TIPO_INSCRICAO_EMPRESA,
   '02' AS TIPO_INSCRICAO_AGENCIA,
@@ -127,7 +126,15 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   I.COMPLEMENTO AS COMPLEMENTO,
   I.SEQUENCIAL_REMESSA AS SEQUENCIAL_REMESSA,
   TO_CHAR(I.DATA, 'YYYYMMDD') AS DATA_INSTRUCAO,
-  TORVA_FIN.APENAS_INSTRUCAO_ABATIMENTO(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA) AS POSSUE_APENAS_INST_ABATIMENTO,
+  CASE WHEN EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I3
+                     JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC3 ON IC3.CODIGO_INSTRUCAO_COBRANCA = I3.CODIGO_INSTRUCAO_COBRANCA
+                    WHERE I3.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
+                      AND +I3.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA AND IC3.CAMPO_MODIFICACAO = 'A')
+        AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I3
+                         JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC3 ON IC3.CODIGO_INSTRUCAO_COBRANCA = I3.CODIGO_INSTRUCAO_COBRANCA
+                        WHERE I3.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
+                          AND +I3.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA AND NVL(IC3.CAMPO_MODIFICACAO, ' ') <> 'A')
+       THEN 1 ELSE 0 END AS POSSUE_APENAS_INST_ABATIMENTO,
   NVL(IB.RETORNA_TIT_CARTEIRA_COBRANCA, 0) AS RETORNA_TIT_CARTEIRA_COBRANCA,
   IB.TIPO_COBRANCA1 AS TIPO_COBRANCA1,
   IB.TIPO_COBRANCA2 AS TIPO_COBRANCA2,
@@ -277,11 +284,8 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
        ELSE TRIM(TO_CHAR(ROUND(T.VALOR * T.DESCONTO / 100 * 100), '0000000000000')) END AS VALOR_DESCONTO,
   T.DESCONTO AS PORCENTAGEM_DESCONTO,
   CASE WHEN BR.CODIGO_BANCO = 604 THEN TRIM(TO_CHAR(ROUND(NVL(T.ABATIMENTO, 0) * 100), '0000000000000'))
-       WHEN NVL(CC.UTILIZA_COBREBEMX, 0) <> 0 THEN
-         RTRIM(TO_CHAR(NVL(TORVA_FIN.VALOR_ABATIMENTO_REMESSA(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER,
-               I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA), 0), 'FM99999999999990D9999999999'), ',')
-       ELSE TRIM(TO_CHAR(ROUND(NVL(TORVA_FIN.VALOR_ABATIMENTO_REMESSA(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER,
-               I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA), 0) * 100), '0000000000000')) END AS VALOR_ABATIMENTO,
+       WHEN NVL(CC.UTILIZA_COBREBEMX, 0) <> 0 THEN RTRIM(TO_CHAR($ABATIMENTO$, 'FM99999999999990D9999999999'), ',')
+       ELSE TRIM(TO_CHAR(ROUND($ABATIMENTO$ * 100), '0000000000000')) END AS VALOR_ABATIMENTO,
   S.CALCULO_MORA AS CALCULO_MORA,
   S.CALCULO_MULTA AS CALCULO_MULTA,
 
@@ -315,29 +319,31 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   BR.DENSIDADE_GRAVACAO AS DENSIDADE_GRAVACAO,
   BR.VERSAO_LEIAUTE_ARQUIVO AS VERSAO_LEIAUTE_ARQUIVO,
   BR.VERSAO_LEIAUTE_LOTE AS VERSAO_LEIAUTE_LOTE
+$FROM_CNAB400$
+ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+
+// The rows of the generic dataset: the remittance's instructions and every
+// inner join that may leave one out, with the filters. The instructions are
+// always found through the remittance (the cross join keeps them the outer
+// loop: the engine would otherwise walk every title of the history in order
+// to number the titles), and a title's
+// other instructions (the sent-instruction test, the abatement-only test)
+// through the title, never through the remittance (the unary plus), so the
+// cost follows the remittance and not the history.
+const char* const kJuncoesCNAB400 = R"SQL(
 FROM TORVA_FIN.INSTRUCAO_TITULO I
+  CROSS JOIN TORVA_FIN.TITULO_RECEBER T
   JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA AND IC.GERA_REMESSA = 1
-  JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
   JOIN TORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
   JOIN TORVA_FIN.REMESSA R ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA
   JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
   JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE
   JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA
   JOIN TORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = CC.CODIGO_EMPRESA
-  LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
-  LEFT JOIN TORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CEP.CODIGO_CIDADE
   JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
   JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA
   JOIN TORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-  LEFT JOIN TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT
-    ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
-   AND RT.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(RT2.SEQUENCIAL_NOTA_SAIDA) FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT2
-                                    WHERE RT2.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
-  LEFT JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
-  LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
   CROSS JOIN TORVA.CONFIG_TORVA S
-  LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
-  LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO
   JOIN TORVA_FIN.BANCO BR ON BR.CODIGO_BANCO = :CODIGO_BANCO
   JOIN TORVA_FIN.INSTRUCAO_BANCO IB
     ON IB.CODIGO_BANCO = BR.CODIGO_BANCO AND IB.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
@@ -346,12 +352,52 @@ FROM TORVA_FIN.INSTRUCAO_TITULO I
           FROM TORVA_FIN.INSTRUCAO_BANCO IB2
          WHERE IB2.CODIGO_BANCO = :CODIGO_BANCO
          GROUP BY IB2.CODIGO_BANCO, IB2.CODIGO_INSTRUCAO_COBRANCA) TR
-    ON TR.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
+    ON TR.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA)SQL";
+const char* const kFiltroCNAB400 = R"SQL(
 WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
+  AND T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
   AND I.SITUACAO_APROVACAO = 'A'
   AND NVL(IB.NAO_ENVIAR, 0) <> 1
-  AND TORVA_FIN.POSSUE_INSTRUCAO_REMESSA(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA) = 0
-ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+  AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I2
+                    JOIN TORVA_FIN.REMESSA R2 ON R2.SEQUENCIAL_REMESSA = I2.SEQUENCIAL_REMESSA
+                   WHERE I2.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
+                     AND I2.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
+                     AND +I2.SEQUENCIAL_REMESSA <> I.SEQUENCIAL_REMESSA
+                     AND R2.DATA_ENVIO IS NOT NULL))SQL";
+
+// The outer joins of the generic dataset (nothing they find changes the rows),
+// and the line number and totals of each row (TOT): taken over the same rows
+// in a narrow pass of their own, so that the wide rows of the dataset are
+// never copied for them.
+const char* const kJuncoesExternasCNAB400 = R"SQL(
+  LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
+  LEFT JOIN TORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CEP.CODIGO_CIDADE
+  LEFT JOIN TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+    ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+   AND RT.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(RT2.SEQUENCIAL_NOTA_SAIDA) FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT2
+                                    WHERE RT2.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
+  LEFT JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
+  LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
+  LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
+  LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO
+  JOIN (SELECT F.CHAVE,
+               ROW_NUMBER() OVER (ORDER BY F.CHAVE) AS LINHA,
+               COUNT(*) OVER () AS LINHAS,
+               DENSE_RANK() OVER (ORDER BY F.TITULO) + DENSE_RANK() OVER (ORDER BY F.TITULO DESC) - 1 AS TITULOS,
+               SUM(F.VALOR) OVER () AS VALOR_TITULOS,
+               SUM(CASE WHEN F.TIPO = 0 THEN 1 ELSE 0 END) OVER () AS QTDE_SIMPLES,
+               SUM(CASE WHEN F.TIPO = 0 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_SIMPLES,
+               SUM(CASE WHEN F.TIPO = 4 THEN 1 ELSE 0 END) OVER () AS QTDE_VINCULADA,
+               SUM(CASE WHEN F.TIPO = 4 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_VINCULADA,
+               SUM(CASE WHEN F.TIPO = 1 THEN 1 ELSE 0 END) OVER () AS QTDE_CAUCIONADA,
+               SUM(CASE WHEN F.TIPO = 1 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_CAUCIONADA,
+               SUM(CASE WHEN F.TIPO = 2 THEN 1 ELSE 0 END) OVER () AS QTDE_DESCONTADA,
+               SUM(CASE WHEN F.TIPO = 2 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_DESCONTADA
+          FROM (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS TITULO,
+                       T.VALOR AS VALOR, CA.TIPO_COBRANCA AS TIPO
+                $JUNCOES_CNAB400$ $FILTRO_CNAB400$) F) TOT
+    ON TOT.CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+
 
 
 // The datasets of the writers for banks 356 and 341 take the remittance's
@@ -563,13 +609,17 @@ const char* const kVencimento =
 const char* const kVencimentoTitulo =
     "(CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN T.DATA_VENCIMENTO_ORIGINAL ELSE T.DATA_VENCIMENTO END)";
 // The billing address counts when its street and number, joined, are not blank.
-const char* const kCobranca = "(LENGTH(TRIM(C.ENDERECO_COBRANCA)) > 0 OR LENGTH(TRIM(C.NUMERO_COBRANCA)) > 0)";
+// (A blank text trims to null.)
+const char* const kCobranca = "(TRIM(C.ENDERECO_COBRANCA) IS NOT NULL OR TRIM(C.NUMERO_COBRANCA) IS NOT NULL)";
 // CPF/CNPJ and CEP columns keep their digits only, whatever else was stored
 // with them (points, hyphens, slashes, blanks, "CPF"/"CNPJ" ...).
 const char* const kLimpaCgc = "TORVA.SO_NUMERO(C.CGC)";
+// The abatement of the row's instruction: only an abatement instruction has one,
+// so the lookup runs for those rows only.
 const char* const kAbatimento =
-    "NVL(TORVA_FIN.VALOR_ABATIMENTO_REMESSA(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER,"
-    " I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA), 0)";
+    "NVL(CASE WHEN IC.CAMPO_MODIFICACAO = 'A' THEN"
+    " TORVA_FIN.VALOR_ABATIMENTO_REMESSA(I.SEQUENCIAL_REMESSA, I.SEQUENCIAL_TITULO_RECEBER,"
+    " I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA) END, 0)";
 
 const Expressao kExpressoes[] = {
     {"$COBRANCA$", kCobranca},
@@ -641,9 +691,67 @@ void preparaTexto(Query& q, const QString& sql, std::initializer_list<std::pair<
 }
 
 // The SQL texts, as the generation and the writers open them.
-QString SqlRemessaCNAB400()
+// The select list of the generic dataset, one item ("expression AS NAME") each,
+// split once at the commas outside parentheses and quotes.
+struct ItemSelect {
+    QString nome;
+    QString texto;
+};
+
+const std::vector<ItemSelect>& itensCNAB400()
 {
-    QString sql = QString::fromUtf8(kSqlRemessaCNAB400);
+    static const std::vector<ItemSelect> itens = [] {
+        const QString sql = QString::fromUtf8(kSqlRemessaCNAB400);
+        const qsizetype inicio = sql.indexOf(QLatin1String("*/")) + 2;
+        const qsizetype fim = sql.indexOf(QLatin1String("$FROM_CNAB400$"));
+        const QString lista = sql.mid(inicio, fim - inicio);
+        std::vector<ItemSelect> r;
+        int nivel = 0;
+        QChar aspas;
+        qsizetype desde = 0;
+        auto fecha = [&](qsizetype ate) {
+            const QString texto = lista.mid(desde, ate - desde).trimmed();
+            desde = ate + 1;
+            if (texto.isEmpty())
+                return;
+            QString nome = texto.mid(texto.lastIndexOf(QLatin1String(" AS ")) + 4).trimmed();
+            nome.remove(u'"');
+            r.push_back({nome, texto});
+        };
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            const QChar ch = lista[i];
+            if (!aspas.isNull()) {
+                if (ch == aspas)
+                    aspas = QChar();
+            } else if (ch == u'\'' || ch == u'"') {
+                aspas = ch;
+            } else if (ch == u'(') {
+                ++nivel;
+            } else if (ch == u')') {
+                --nivel;
+            } else if (ch == u',' && nivel == 0) {
+                fecha(i);
+            }
+        }
+        fecha(lista.size());
+        return r;
+    }();
+    return itens;
+}
+
+// The text of the generic dataset with the columns named (every column when
+// none is named), in the dataset's order.
+QString SqlRemessaCNAB400(const QStringList& colunas = {})
+{
+    QStringList escolhidos;
+    for (const ItemSelect& item : itensCNAB400())
+        if (colunas.isEmpty() || colunas.contains(item.nome, Qt::CaseInsensitive))
+            escolhidos << item.texto;
+    QString sql = QStringLiteral("SELECT /*PRG# 7572*/\n  ") + escolhidos.join(QStringLiteral(",\n  ")) +
+                  QLatin1String(kJuncoesCNAB400) + QLatin1String(kJuncoesExternasCNAB400) +
+                  QLatin1String(kFiltroCNAB400) + QStringLiteral("\nORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER");
+    sql.replace(QLatin1String("$JUNCOES_CNAB400$"), QLatin1String(kJuncoesCNAB400));
+    sql.replace(QLatin1String("$FILTRO_CNAB400$"), QLatin1String(kFiltroCNAB400));
     substitui(sql, kExpressoes);
     return sql;
 }
@@ -652,6 +760,30 @@ QString SqlArquivoReal() { return montaBancoProprio(kSqlArquivoReal, false); }
 QString SqlArquivoItau() { return montaBancoProprio(kSqlArquivoItau, true); }
 
 } // namespace
+
+QStringList ColunasRemessaCNAB400()
+{
+    QStringList r;
+    for (const ItemSelect& item : itensCNAB400())
+        r << item.nome;
+    return r;
+}
+
+void AbreRemessaCNAB400(TF_ArquivoRemessaDetalhe& form, double banco, double remessa, const QStringList& colunas)
+{
+    Query& q = form.qryRemessaCNAB400;
+    q.Close();
+    QStringList conhecidas;
+    for (const QString& c : colunas)
+        if (ColunasRemessaCNAB400().contains(c, Qt::CaseInsensitive))
+            conhecidas << c;
+    const QString sql = SqlRemessaCNAB400(conhecidas);
+    if (q.sqlText() != sql)
+        preparaTexto(q, sql, {{"CODIGO_BANCO", FieldType::Float}, {"SEQUENCIAL_REMESSA", FieldType::Float}});
+    q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(banco);
+    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
+    q.Open();
+}
 
 void PreparaDatasetsRemessa(TF_ArquivoRemessaDetalhe& form)
 {

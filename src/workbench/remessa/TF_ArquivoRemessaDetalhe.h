@@ -1,11 +1,27 @@
 #pragma once
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "ui/base/TCF_DetailGrid7.h"
 #include "ui/controls/TRadioGroup.h"
 #include <QLabel>
-#include <QWidget>
 #include <memory>
 #include <stdexcept>
+
+class QDateEdit;
+class QGroupBox;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class TztDBEdit;
+class TztPesquisa;
+class TF_ArquivoRemessa;
+
+namespace kel::remessa {
+class ContaCorrenteCobreBemX;
+}
 
 // Layout of the remittance file: the item index of rgLayout, as stored in
 // CONTA_CORRENTE.LAYOUT_REMESSA.
@@ -17,19 +33,25 @@ public:
     ErroCarregandoDll() : std::runtime_error("erro tratado") {}
 };
 
-// The remittance detail window. The members below are what every remittance
-// writer receives: the output path, the layout choice, the open datasets and
-// the field-filling helpers. (The rest of the window comes with the workbench.)
-class TF_ArquivoRemessaDetalhe : public QWidget {
+// The remittance detail window: one remittance of the list window (its
+// current row), the instructions it carries, their summary, and the buttons
+// that add and remove instructions, generate the file and undo a generation.
+//
+// It is also the object every remittance writer receives: the output path
+// nome_arquivo, the layout choice rgLayout, the open datasets and the
+// field-filling helpers below.
+class TF_ArquivoRemessaDetalhe : public TCF_DetailGrid7 {
     Q_OBJECT
 public:
     // connection: the database of every dataset (the library's connection when null).
     explicit TF_ArquivoRemessaDetalhe(kel::db::Connection* connection = nullptr, QWidget* parent = nullptr);
     ~TF_ArquivoRemessaDetalhe() override;
 
+    // --- The writers' contract -----------------------------------------------
     QString nome_arquivo;
     TRadioGroup* rgLayout;
-    QLabel* lbGerando;   // "Gerando o Arquivo de Remessa. Por Favor, Aguarde..."
+    QLabel* LBL_AvisoRemessa;   // "Gerando o Arquivo de Remessa. Por Favor, Aguarde..."
+    QLabel* lbGerando;          // the same label
 
     kel::db::Query qryRemessaCNAB400;
     kel::db::Query Q_ArquivoReal;
@@ -47,12 +69,110 @@ public:
     static QString FormataCampo(const QString& dado, QChar tipoDado, int qtdPosicoes, bool cortar);
     int ExibeMensagem(const QString& msg, int tipoMensagem);
 
-    kel::db::Connection* connection() const { return m_connection; }
+    // --- The window ------------------------------------------------------------
+    QToolButton* b_Enviar;
+    QToolButton* b_cancela;
+    QDateEdit* cxDBDateEditDATA;   // the list row's DATA, date only, read-only
+    TztDBEdit* DBEditNUMERO_CONTA;
+    TztPesquisa* ztPesquisa1;
+    QLabel* DBTextNOME_CONTA_CORRENTE;
+    TztDBEdit* DBEdit1;
+    TztDBEdit* DBEditNUMERO_REMESSA;
+    QLabel* LBL_TipoRemessa;
+    QLabel* LBL_Situacao;
+    QLabel* DBT_Arquivo;
+    QLabel* LBL_Msgs;
+    QTabWidget* Paginas;
+    QTableView* cxGrid1;
+    QTableView* cxGrid2;
+    QToolButton* b_Adiciona;
+    QToolButton* b_Exclui;
+    QToolButton* b_remove;
+    QToolButton* B_SelecionarTodos;
+    QToolButton* B_DesmarcarTodos;
+    QToolButton* B_InverterSelecao;
+
+    kel::db::Query* Q_InstrucaoTitulo;
+    kel::data::DataSetProvider* DSP_InstrucaoTitulo;
+    kel::data::ClientDataSet* CDS_InstrucaoTitulo;
+    kel::data::DataSource* DTS_InstrucaoTitulo;
+    kel::db::Query* Q_Resumo;
+    kel::data::DataSetProvider* DSP_Resumo;
+    kel::data::ClientDataSet* CDS_Resumo;
+    kel::db::Query* Q_SituacaoRemessa;
+    kel::db::Query* Q_CountErrors;
+
+    // Set False before the homologation check and tested after it.
+    bool V_DivergenciaChaveHomologacao = false;
+
+    // The yearly number of a new remittance: the highest NUMERO_REMESSA + 1 of
+    // the company, bank and account in data's calendar year, or 1.
+    static double NumeroAnual(kel::db::Connection& db, double empresa, double banco, double conta, const QDateTime& data);
+
+    // --- Handlers ----------------------------------------------------------------
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender) override;
+    virtual void b_EnviarClick();
+    virtual void b_cancelaClick();
+    virtual void b_AdicionaClick();
+    virtual void b_ExcluiClick();
+    virtual void b_removeClick();
+    virtual void B_SelecionarTodosClick();
+    virtual void B_DesmarcarTodosClick();
+    virtual void B_InverterSelecaoClick();
+    virtual void DBEditNUMERO_CONTAExit();
+    virtual void ztPesquisa1Click();
+    virtual void ztPesquisa1Param();
+    virtual void DBT_ArquivoClick();
+
+    // Refuses (box and silent abort) the removal of an instruction of a sent remittance.
+    void verificaDelecaoInstrucao(double sequencial_instrucao_receber, double sequencial_remessa);
+    void MostraFalhas();
+
+    // --- The generation's steps ------------------------------------------------
+    bool VerificaInstrucoesDePara();
+    bool VerificaEspecieHomologada();
+    QString AplicaMascaraNome(const QString& padrao, double remessa, const QDateTime& data);
+    static QString SubstituiTexto(const QString& texto, const QString& token, const QString& troca, bool semCaixa);
+    int NumeradorDoDia(double remessa);
+    QString DiretorioDaConta();
+    static QString MontaCaminho(const QString& diretorio, const QString& nome);
+    void ChamaGeradorRemessa();
+    QString TipoRemessaConta();
+    void AtualizaTipoRemessaTitulos();
+    void AbreArquivoRemessa();
+    // The boleto web service's road of "PM" and "PA" accounts (workbench/remessa/ServicoBoleto.cpp).
+    void EnviaRemessaServico();
+    void AbreRemessaAutomatica();
+    // The default file name of the remittance (no directory).
+    QString NomeArquivoPadrao();
+    // The outside component's road (writes the file through the component).
+    bool GeraArquivoCobreBemX();
+    void ConfiguraContaCobreBemX(kel::remessa::ContaCorrenteCobreBemX& conta);
+    void AdicionaDocumentosCobreBemX(kel::remessa::ContaCorrenteCobreBemX& conta);
 
 private:
-    kel::db::Connection* m_connection;
+    kel::data::ClientDataSet& linha() const;
+    void reabreInstrucoes();
+    void mostraLayoutDaConta(double conta);
+    void travaCabecalho(bool travar);
+    void atualizaBotoes();
+    void passoFinal();
+    void marca(int modo);
+    void ligaCampos();
+    void mostraData();
+    bool m_ligado = false;
 };
 
 // Prepares the SQL texts and parameters of the writer datasets of the window
 // (defined with the datasets themselves).
 void PreparaDatasetsRemessa(TF_ArquivoRemessaDetalhe& form);
+
+// The columns of qryRemessaCNAB400, in its order.
+QStringList ColunasRemessaCNAB400();
+// Sets the parameters of qryRemessaCNAB400 (the remittance's bank and key) and
+// opens it. With columns named, the dataset computes those only (the others
+// are left out, names it does not have are ignored): the generation opens it
+// with the columns the resolved writer reads; with none, every column.
+void AbreRemessaCNAB400(TF_ArquivoRemessaDetalhe& form, double banco, double remessa, const QStringList& colunas = {});

@@ -1,43 +1,11 @@
 #include "BancosFixture.h"
-#include "hostdb/HostDb.h"
 #include "platform/ui/DialogService.h"
-#include <QDir>
-#include <QFile>
 
 namespace bancostest {
-
-QString direita(const QString& s, int n)
-{
-    return s.leftJustified(n, u' ', true);
-}
-
-QString esquerda(const QString& s, int n)
-{
-    return s.rightJustified(n, u'0', true);
-}
 
 QString txt(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
-}
-
-void BancoTest::SetUp()
-{
-    ASSERT_TRUE(m_dir.isValid());
-    m_dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
-    m_conn = hostdb::openEmptyInMemory();
-    m_form = std::make_unique<TF_ArquivoRemessaDetalhe>(m_conn.get());
-    m_form->nome_arquivo = m_dir.filePath(QStringLiteral("CB050201.REM"));
-}
-
-void BancoTest::TearDown()
-{
-    if (m_dialogs) {
-        EXPECT_FALSE((*m_dialogs)->pending()) << "a scripted answer was not used";
-    }
-    m_form.reset();
-    m_conn.reset();
-    m_dialogs.reset();
 }
 
 QVariantMap BancoTest::linhaPadrao(int n)
@@ -89,7 +57,7 @@ QVariantMap BancoTest::linhaPadrao(int n)
         {"DIAS_DEVOLUCAO", 30},
         {"ESPECIE_BOLETO", "01"},
         {"ACEITE_COBRANCA", "S"},
-        {"MOEDA", "09"},
+        {"MOEDA", 9},
         {"POSSUE_APENAS_INST_ABATIMENTO", 0},
         // the title
         {"CHAVE", esquerda(chave, 11)},
@@ -180,21 +148,20 @@ QString tipoDaColuna(const std::vector<QVariantMap>& linhas, const QString& colu
 
 void BancoTest::abre()
 {
-    // the columns of the default row, even when no row is added
+    // the columns of the default row, typed by the rows and then by the default
     std::vector<QVariantMap> todas = m_linhas;
-    if (todas.empty())
-        todas.push_back(linhaPadrao(1));
+    todas.push_back(linhaPadrao(1));
     QStringList colunas = todas.front().keys();
     colunas << QStringLiteral("SEQUENCIAL_LINHA") << QStringLiteral("TOTAL_LINHAS");
     QStringList defs{QStringLiteral("ORDEM NUMBER(9)")};
     for (const QString& c : colunas)
         defs << QStringLiteral("%1 %2").arg(c, tipoDaColuna(todas, c));
-    m_conn->ExecSQL(QStringLiteral("CREATE TABLE REMESSA_TESTE (%1)").arg(defs.join(u", ")));
+    m_conn->ExecSQL(QStringLiteral("CREATE TABLE REMESSA_BANCOS (%1)").arg(defs.join(u", ")));
 
     QStringList marcas;
     for (int i = 0; i <= colunas.size(); ++i)
         marcas << QStringLiteral(":%1").arg(i + 1);
-    const QString insert = QStringLiteral("INSERT INTO REMESSA_TESTE (ORDEM, %1) VALUES (%2)")
+    const QString insert = QStringLiteral("INSERT INTO REMESSA_BANCOS (ORDEM, %1) VALUES (%2)")
                                .arg(colunas.join(u", "), marcas.join(u", "));
     const int total = int(m_linhas.size());
     for (int i = 0; i < total; ++i) {
@@ -210,7 +177,7 @@ void BancoTest::abre()
     }
     auto& q = m_form->qryRemessaCNAB400;
     q.Close();
-    q.setSQL(QStringLiteral("SELECT * FROM REMESSA_TESTE ORDER BY ORDEM"));
+    q.setSQL(QStringLiteral("SELECT * FROM REMESSA_BANCOS ORDER BY ORDEM"));
     q.Open();
 }
 
@@ -232,28 +199,6 @@ void BancoTest::esperaRecusa(Entrada entrada, int item, const QString& mensagem)
     EXPECT_EQ((*m_dialogs)->shown[0].text, mensagem);
     EXPECT_EQ(bytes(), QByteArray("arquivo anterior\r\n"));
     EXPECT_EQ(arquivosNoDiretorio(), 1);
-}
-
-void BancoTest::arquivoAnterior(const QByteArray& conteudo)
-{
-    QFile f(m_form->nome_arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(conteudo), conteudo.size());
-}
-
-int BancoTest::arquivosNoDiretorio() const
-{
-    return int(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size());
-}
-
-QStringList BancoTest::linhas() const
-{
-    return testsupport::readLines(m_form->nome_arquivo);
-}
-
-QByteArray BancoTest::bytes() const
-{
-    return testsupport::readFile(m_form->nome_arquivo);
 }
 
 } // namespace bancostest

@@ -2,18 +2,28 @@
 // database: what the dataset delivers lands where the file format says.
 #include "core/TextUtils.h"
 #include "hostdb/HostDb.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaAthena.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacador.h"
+#include "layouts/writers/engine/GeradorRemessa.h"
 #include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 #include "workbench/remessa/RemessaVolume.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testsupport::field;
 
 namespace {
+
+QByteArray arquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Remittance 900 of the Bradesco account with `titulos` registrations, and a
 // window whose generic dataset is opened on it as the generation opens it.
@@ -92,4 +102,36 @@ TEST_F(BradescoOnDemoDatabase, AmountTooLargeStopsNamingTheTitle)
     EXPECT_TRUE(msg.contains(QStringLiteral("campo 127 a 139"))) << msg.toStdString();
     EXPECT_TRUE(msg.contains(QStringLiteral("título 0000000010000000000100001"))) << msg.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// The generation opens the generic dataset with the columns the writer reads
+// only: the file is the same as from the dataset with every column.
+TEST_F(BradescoOnDemoDatabase, DatasetWithTheWritersColumnsOnlyGivesTheSameFile)
+{
+    ASSERT_NO_FATAL_FAILURE(prepara(4, QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DESCONTO = 5, MULTA = 12.5,"
+                                                      " DATA_DESCONTO = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 100001")));
+    // an abatement of title 100002 in the same remittance, and a client CEP with punctuation
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                               " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, COMPLEMENTO, SITUACAO_APROVACAO)"
+                               " VALUES (300000, 900, 4, 100002, SYSDATE, '1,25', 'A')"));
+    db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CLIENTE SET CEP_COBRANCA = '01.042-001' WHERE CODIGO_CLIENTE = 101"));
+    using Entrada = void (*)(TF_ArquivoRemessaDetalhe*&);
+    const Entrada entradas[] = {U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaBradescoSacador::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaAthena::GeraRemessaCobranca};
+    for (const Entrada entrada : entradas) {
+        TF_ArquivoRemessaDetalhe* janela = form.get();
+        AbreRemessaCNAB400(*form, 237, 900);
+        ASSERT_EQ(form->qryRemessaCNAB400.RecordCount(), 5);
+        ASSERT_EQ(form->qryRemessaCNAB400.FieldCount(), ColunasRemessaCNAB400().size());
+        entrada(janela);
+        const QByteArray todas = arquivo(form->nome_arquivo);
+
+        const QStringList colunas = kel::remessa::colunasLidasPor(*form, entrada);
+        AbreRemessaCNAB400(*form, 237, 900, colunas);
+        EXPECT_EQ(form->qryRemessaCNAB400.FieldCount(), colunas.size());
+        entrada(janela);
+        EXPECT_EQ(arquivo(form->nome_arquivo), todas);
+        EXPECT_EQ(todas.count("\r\n"), 7);
+    }
 }

@@ -1,5 +1,6 @@
 #include "hostdb/HostDb.h"
 #include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSetTableModel.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -334,6 +335,88 @@ TEST_F(Chain, DeleteOfARowChangedElsewhereComesBackOnRefresh)
     EXPECT_EQ(cds.ChangeCount(), 0);
     ASSERT_TRUE(cds.Locate("ID", 2));
     EXPECT_EQ(cds.FieldByName("CIDADE").AsString(), "Mossoró");
+}
+
+} // namespace
+
+namespace {
+
+// Packets: a dataset with PacketRecords n holds the first n rows after Open
+// and takes the next n each time it is asked; moving past the last fetched
+// row, Last and Locate fetch what remains; a grid fetches as it scrolls, with
+// rows appended instead of a reset.
+TEST_F(Chain, PacketsFetchTheRowsAsTheyAreNeeded)
+{
+    for (int id = 4; id <= 7; ++id)
+        conn->ExecSQL("INSERT INTO CLIENTE_TESTE (ID, NOME) VALUES (:1, :2)", {id, QStringLiteral("Nome %1").arg(id)});
+    const auto ids = [this] {
+        QStringList out;
+        for (int r = 0; r < cds.viewRowCount(); ++r)
+            out << cds.valueAt(r, 0).toString();
+        return out.join(u',');
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        const char* rowsAfter;
+        bool moreAfter;
+    } cases[] = {
+        {"next packet", [this] { EXPECT_EQ(cds.GetNextPacket(), 3); }, "1,2,3,4,5,6", true},
+        {"next within the fetched rows", [this] { cds.Next(); cds.Next(); }, "1,2,3", true},
+        {"next past the last fetched row", [this] { for (int i = 0; i < 3; ++i) cds.Next(); }, "1,2,3,4,5,6", true},
+        {"last", [this] { cds.Last(); EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 7); }, "1,2,3,4,5,6,7", false},
+        {"locate", [this] { EXPECT_TRUE(cds.Locate("ID", 7)); }, "1,2,3,4,5,6,7", false},
+        {"every packet", [this] { while (cds.GetNextPacket() > 0) {} }, "1,2,3,4,5,6,7", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cds.Close();
+        cds.PacketRecords = 3;
+        cds.Open();
+        EXPECT_EQ(ids(), QStringLiteral("1,2,3"));
+        EXPECT_EQ(cds.RecordCount(), 3);
+        EXPECT_TRUE(cds.HasMoreRows());
+        c.step();
+        EXPECT_EQ(ids(), QString::fromLatin1(c.rowsAfter));
+        EXPECT_EQ(cds.HasMoreRows(), c.moreAfter);
+    }
+
+    // Walking to the end sees every row once, in order.
+    cds.Close();
+    cds.Open();
+    QStringList walked;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        walked << cds.FieldByName("ID").AsString();
+    EXPECT_EQ(walked.join(u','), QStringLiteral("1,2,3,4,5,6,7"));
+
+    // All rows at once with -1.
+    cds.Close();
+    cds.PacketRecords = -1;
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 7);
+    EXPECT_FALSE(cds.HasMoreRows());
+}
+
+TEST_F(Chain, AGridFetchesTheNextPacketByAppendingRows)
+{
+    for (int id = 4; id <= 7; ++id)
+        conn->ExecSQL("INSERT INTO CLIENTE_TESTE (ID, NOME) VALUES (:1, :2)", {id, QStringLiteral("Nome %1").arg(id)});
+    cds.Close();
+    cds.PacketRecords = 2;
+    cds.Open();
+    DataSetTableModel model(&cds);
+    int resets = 0;
+    QList<QPair<int, int>> inserted;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted.append({first, last}); });
+    EXPECT_EQ(model.rowCount(), 2);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_EQ(model.data(model.index(6, 0)).toString(), QStringLiteral("7"));
+    EXPECT_EQ(inserted, (QList<QPair<int, int>>{{2, 3}, {4, 5}, {6, 6}}));
+    EXPECT_EQ(resets, 0);
 }
 
 } // namespace

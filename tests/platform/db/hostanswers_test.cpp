@@ -275,3 +275,270 @@ TEST_F(DbFixture, RandomSqlTextsTranslateOrFailCleanly)
     }
     EXPECT_GT(n, 100);
 }
+
+namespace {
+
+// A value written into a column of TORVA.CLAUSULA_IN (CHAVE NUMBER(4),
+// NUMERO NUMBER(15,2), DATA DATE, CARACTER VARCHAR2(100)) or of TORVA_FIN.TITULO
+// (NUMERO VARCHAR2(20)), as a literal expression and as a bound value.
+struct Write {
+    const char* column;
+    QVariant bound;       // the same value bound as a parameter (invalid: only the expression)
+    const char* expr;     // the value as SQL
+    const char* stored;   // text read back, or the error's code
+};
+
+void PrintTo(const Write& w, std::ostream* os) { *os << w.column << " <- " << w.expr; }
+
+const Write kWrites[] = {
+    {"NUMERO", 10.0 / 3, "10 / 3", "3,33"},
+    {"NUMERO", 1.005, "1.005", "1,01"},
+    {"NUMERO", -2.675, "-2.675", "-2,68"},
+    {"NUMERO", QStringLiteral("12,5"), "'12,5'", "12,5"},
+    {"NUMERO", QStringLiteral("abc"), "'abc'", "ORA-01722"},
+    {"NUMERO", 1e13, "1e13", "ORA-01438"},
+    {"NUMERO", 9999999999999.994, "9999999999999.994", "9999999999999,99"},
+    {"CHAVE", 12.5, "12.5", "13"},
+    {"CHAVE", -12.5, "-12.5", "-13"},
+    {"CHAVE", 9999.4, "9999.4", "9999"},
+    {"CHAVE", 9999.5, "9999.5", "ORA-01438"},
+    {"CHAVE", QStringLiteral(" 0358 "), "'0358'", "358"},
+    {"CARACTER", QString(100, u'x'), "RPAD('x', 100, 'x')", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+    {"CARACTER", QString(101, u'x'), "RPAD('x', 101, 'x')", "ORA-12899"},
+    {"CARACTER", 12.5, "12.5", "12,5"},
+    {"CARACTER", 0.5, "0.5", ",5"},
+    {"DATA", QStringLiteral("15/03/2025"), "'15/03/2025'", "15/03/2025"},
+    {"DATA", QStringLiteral("15/03/2025 14:07:09"), "'15/03/2025 14:07:09'", "15/03/2025 14:07:09"},
+    {"DATA", QStringLiteral("2025-03-15"), "'2025-03-15'", "ORA-018"},
+};
+
+class Writes : public DbFixture, public ::testing::WithParamInterface<Write> {
+protected:
+    // The stored value's text, or the error.
+    QString written(const QString& sql, const QVariantList& values)
+    {
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        try {
+            c.ExecSQL(sql, values);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(QLatin1String(GetParam().column)));
+    }
+    void expect(const QString& got)
+    {
+        const QString want = QString::fromUtf8(GetParam().stored);
+        if (want.startsWith(QStringLiteral("ORA-")))
+            EXPECT_TRUE(got.startsWith(want)) << got.toStdString();
+        else
+            EXPECT_EQ(got, want);
+    }
+};
+
+} // namespace
+
+TEST_P(Writes, TakeTheColumnsDeclaredType)
+{
+    const Write& w = GetParam();
+    const QString col = QLatin1String(w.column), expr = QLatin1String(w.expr);
+    {
+        SCOPED_TRACE("INSERT ... VALUES (expression)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (%2)").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... VALUES (:parameter)");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) VALUES (:V)").arg(col), {w.bound}));
+    }
+    {
+        SCOPED_TRACE("INSERT ... SELECT");
+        expect(written(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (%1) SELECT %2 AS V FROM DUAL").arg(col, expr), {}));
+    }
+    {
+        SCOPED_TRACE("UPDATE ... SET");
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE) VALUES (NULL)"));
+        QString got;
+        try {
+            c.ExecSQL(QStringLiteral("UPDATE TORVA.CLAUSULA_IN X SET X.%1 = :V").arg(col), {w.bound});
+            got = scalarText(QStringLiteral("SELECT %1 FROM TORVA.CLAUSULA_IN").arg(col));
+        } catch (const DbError& e) {
+            got = e.message();
+        }
+        expect(got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Writes, ::testing::ValuesIn(kWrites));
+
+// Arithmetic on amounts gives the host's decimal results.
+TEST_F(DbFixture, DecimalArithmeticAsTheHost)
+{
+    const struct {
+        const char* expr;
+        const char* text;
+    } cases[] = {
+        {"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'igual' ELSE 'diferente' END", "igual"},
+        {"CASE WHEN 0.1 + 0.2 - 0.3 = 0 THEN 'zero' ELSE 'resíduo' END", "zero"},
+        {"MOD(4.35 * 100, 1)", "0"},
+        {"4.35 * 100", "435"},
+        {"1.15 - 1.1", "0,05"},
+        {"TRUNC(8.2 * 100)", "820"},
+        {"2 * 3 + 4 * 5 - 6 / 3", "24"},
+        {"10 / 3", "3,33333333333333"},
+        {"10 / 4", "2,5"},
+        {"NVL(TO_CHAR(NULL / 0), 'nulo')", "nulo"},
+        {"NVL(TO_CHAR(NULL * 3 + 1), 'nulo')", "nulo"},
+        {"-1 * -2 - -1", "3"},
+        {"9223372036854775807 + 1", "9,22337203685478E18"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(k.expr))), QString::fromUtf8(k.text)) << k.expr;
+}
+
+TEST_F(DbFixture, SumOfAmountsHasNoBinaryResidue)
+{
+    for (const char* v : {"0.1", "0.2", "-0.3", "1234.56", "-1234.56"})
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (NUMERO) VALUES (%1)").arg(QLatin1String(v)));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT SUM(NUMERO) FROM TORVA.CLAUSULA_IN")), QStringLiteral("0"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE NUMERO = 0.3 - 0.1 - 0.2 + 0.1")),
+              QStringLiteral("1"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT SUM(NUMERO) OVER () AS TOTAL, SUM(NUMERO) OVER (ORDER BY ROWID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS PAR"
+                            " FROM TORVA.CLAUSULA_IN ORDER BY ROWID"));
+    q.Open();
+    QStringList totals, pairs;
+    for (; !q.Eof(); q.Next()) {
+        totals << q.FieldByName(QStringLiteral("TOTAL")).AsString();
+        pairs << q.FieldByName(QStringLiteral("PAR")).AsString();
+    }
+    EXPECT_EQ(totals, QStringList({"0", "0", "0", "0", "0"}));
+    EXPECT_EQ(pairs, QStringList({"0,1", "0,3", "-0,1", "1234,26", "0"}));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT NVL(TO_CHAR(SUM(NUMERO)), 'nulo') FROM TORVA.CLAUSULA_IN WHERE 1 = 0")),
+              QStringLiteral("nulo"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT SUM(CHAVE) FROM (SELECT 1 AS CHAVE FROM DUAL UNION ALL SELECT 2 FROM DUAL)")),
+              QStringLiteral("3"));
+}
+
+// A whole Julian day and its fraction share one double: differences are taken
+// on whole milliseconds, so a time of day comes back exactly in seconds.
+TEST_F(DbFixture, DateDifferencesAreExactToTheSecond)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ROUND((TO_DATE('15/03/2025 14:07','DD/MM/YYYY HH24:MI')"
+                                        " - TO_DATE('15/03/2025','DD/MM/YYYY')) * 86400, 6) FROM DUAL")),
+              QStringLiteral("50820"));
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ROUND((TO_DATE(:T, 'DD/MM/YYYY HH24:MI:SS') - TO_DATE('15/03/2025', 'DD/MM/YYYY')) * 86400, 6) FROM DUAL"));
+    int misses = 0;
+    for (int sample = 0; sample < 203; ++sample) {
+        const int seconds = (sample * 425) % 86400;   // spread over the day
+        q.Close();
+        q.ParamByName(QStringLiteral("T")).setAsString(QStringLiteral("15/03/2025 ") + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")));
+        q.Open();
+        if (q.Fields(0).AsFloat() != double(seconds))
+            ++misses;
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+// Implicit text-to-number conversion reads the session's decimal ",".
+TEST_F(DbFixture, TextsInArithmeticAreReadAsTheSessionWritesNumbers)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT '12,5' + 1 FROM DUAL")), QStringLiteral("13,5"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT '0358' * 1 FROM DUAL")), QStringLiteral("358"));
+    try {
+        scalarText(QStringLiteral("SELECT 'abc' + 1 FROM DUAL"));
+        ADD_FAILURE() << "'abc' + 1 gave a value";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << e.what();
+    }
+}
+
+// Conversions the host makes without being asked, under the session's settings
+// (dd/mm/yyyy, decimal ","); TITULO holds 15/03/2025 (ID 1) and 31/01/2025 10:30 (ID 2).
+TEST_F(DbFixture, ImplicitConversionsAsTheHost)
+{
+    const struct {
+        const char* sql;
+        const char* text;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC > '01/03/2025'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE '01/03/2025' >= VENC", "1"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE TRUNC(VENC) = '31/01/2025'", "2"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE VENC = '31/01/2025 10:30:00'", "2"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC BETWEEN '01/01/2025' AND '31/01/2025 23:59:59'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC + 1 > '15/03/2025'", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE '0358' = 358", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 12.5 = '12,5'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VALOR < '2'", "1"},
+        {"SELECT CAST(12.5 AS VARCHAR2(10)) FROM DUAL", "12,5"},
+        {"SELECT CAST(0.5 AS VARCHAR2(10)) || '|' FROM DUAL", ",5|"},
+        {"SELECT CAST('12,5' AS NUMBER) + 1 FROM DUAL", "13,5"},
+        {"SELECT CAST(12.345 AS NUMBER(5,1)) FROM DUAL", "12,3"},
+        {"SELECT CAST(12.35 AS NUMBER(5,1)) FROM DUAL", "12,4"},
+        {"SELECT TO_CHAR(CAST('15/03/2025' AS DATE), 'YYYY-MM-DD') FROM DUAL", "2025-03-15"},
+        {"SELECT D.DUMMY FROM DUAL D", "X"},
+        {"SELECT COUNT(*) FROM DUAL D, TORVA_FIN.TITULO T WHERE T.ID = 1", "1"},
+        {"SELECT TRIM(LEADING '0' FROM '000120') FROM DUAL", "120"},
+        {"SELECT TRIM(TRAILING '0' FROM '000120') FROM DUAL", "00012"},
+        {"SELECT TRIM('0' FROM '000120') FROM DUAL", "12"},
+        {"SELECT '[' || TRIM(BOTH FROM '  a  ') || ']' FROM DUAL", "[a]"},
+    };
+    for (const auto& k : cases) {
+        try {
+            EXPECT_EQ(scalarText(QString::fromUtf8(k.sql)), QString::fromUtf8(k.text)) << k.sql;
+        } catch (const DbError& e) {
+            ADD_FAILURE() << k.sql << ": " << e.what();
+        }
+    }
+    // A date bound as text compares as the date it writes.
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ID FROM TORVA_FIN.TITULO WHERE VENC = :VENC"));
+    q.ParamByName(QStringLiteral("VENC")).setAsString(QStringLiteral("15/03/2025"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(DbFixture, ConversionsThatFailNameTheHostsError)
+{
+    const Refusal cases[] = {
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO T WHERE T.NUMERO = 12", "ORA-01722"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC > '2025-01-01'", "ORA-01"},
+        {"SELECT CAST(12.5 AS VARCHAR2(2)) FROM DUAL", "ORA-25137"},
+        {"SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722"},
+        {"SELECT CAST(123.45 AS NUMBER(3,1)) FROM DUAL", "ORA-01438"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE WHERE", "Construção SQL não suportada"},
+    };
+    for (const auto& k : cases) {
+        try {
+            scalarText(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << "gave a value: " << k.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.named))) << k.sql << " -> " << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("syntax error"))) << e.what();
+        }
+    }
+}
+
+// The host sorts nulls as the largest values.
+TEST_F(DbFixture, NullsSortLastAscendingAndFirstDescending)
+{
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.TITULO (ID, VALOR) VALUES (3, NULL)"));
+    auto column = [&](const QString& sql) {
+        Query q(&c);
+        q.setSQL(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << (q.Fields(0).IsNull() ? QStringLiteral("null") : q.Fields(0).AsString());
+        return out;
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR")), QStringList({"1,5", "1234,56", "null"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR DESC")), QStringList({"null", "1234,56", "1,5"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR ASC, ID")), QStringList({"1,5", "1234,56", "null"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR NULLS FIRST")), QStringList({"null", "1,5", "1234,56"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY VALOR) FROM TORVA_FIN.TITULO ORDER BY ID")),
+              QStringList({"1", "2", "3"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROW_NUMBER() OVER (PARTITION BY 1 ORDER BY VALOR DESC) FROM TORVA_FIN.TITULO ORDER BY ID")),
+              QStringList({"3", "2", "1"}));
+}

@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QPrintPreviewWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -147,6 +148,54 @@ TEST(EntryGrid7, PostAndDeleteUpdateTheButtons)
 
     w.Main_CDS->Delete();
     expectState(w, {true, false, false, false});
+}
+
+// A list window whose FormDestroy writes down what it saw.
+class DestroyedList : public ListWindow {
+public:
+    DestroyedList(Connection* c, QStringList& log) : ListWindow(c), m_log(log) {}
+    void FormDestroy(QObject* Sender) override
+    {
+        m_log << QStringLiteral("override, open: %1").arg(Main_CDS->Active());
+        ListWindow::FormDestroy(Sender);
+        m_log << QStringLiteral("base step, open: %1").arg(Main_CDS->Active());
+    }
+
+private:
+    QStringList& m_log;
+};
+
+// A list window freed the framework's way runs its own FormDestroy once,
+// and the base step closes the dataset.
+TEST(EntryGrid7, FreeingTheWindowRunsItsOwnFormDestroy)
+{
+    const struct {
+        const char* name;
+        void (*free)(TCF_EntryGrid7*);
+    } cases[] = {
+        {"deleteLater", [](TCF_EntryGrid7* w) { w->deleteLater(); }},
+        {"closed with WA_DeleteOnClose", [](TCF_EntryGrid7* w) {
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->close();
+         }},
+        {"B_Sair with WA_DeleteOnClose", [](TCF_EntryGrid7* w) {
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->B_Sair->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedDialogsGuard dialogs;
+        auto db = demoDatabase();
+        QStringList log;
+        QPointer<DestroyedList> w = new DestroyedList(db.get(), log);
+        w->show();
+        ASSERT_TRUE(w->Main_CDS->Active());
+        c.free(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(log, (QStringList{QStringLiteral("override, open: 1"), QStringLiteral("base step, open: 0")}));
+    }
 }
 
 TEST(EntryGrid7, HiddenButtonsAreNeverEnabled)

@@ -4,6 +4,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/ButtonClick.h"
 #include "support/TestSupport.h"
 #include "ui/base/TCF_DetailGrid7.h"
 #include "ui/base/TCF_EntryGrid7.h"
@@ -92,6 +93,12 @@ public:
     }
     void B_GravaClick(QObject*) override { m_log << QStringLiteral("detail save"); }
     void FormShow(QObject*) override { m_log << QStringLiteral("detail show: ") + source()->DataSet()->Name; }
+    void FormClose(QObject*, TCloseAction& Action) override
+    {
+        if (onClose)
+            onClose(Action);
+    }
+    std::function<void(TCloseAction&)> onClose;
     kel::data::DataSource* source() const { return edNome->DataSource(); }
 
     TztDBEdit* edNome;
@@ -131,6 +138,16 @@ struct DataControl : ::testing::Test {
             control->setFirstTabField(d->edNome);
             return d;
         });
+    }
+
+    // A fresh database, list and control, for a table of cases.
+    void restart()
+    {
+        list.reset();
+        conn = hostdb::openEmptyInMemory();
+        log.clear();
+        detailsCreated = 0;
+        SetUp();
     }
 
     ClientDetail* detail() { return static_cast<ClientDetail*>(control->FormDetail()); }
@@ -396,19 +413,118 @@ TEST_F(DataControl, ADeleteFailingOutsideTheApplyIsShownAndRolledBack)
     EXPECT_EQ(cds().RecordCount(), 2);
 }
 
-TEST_F(DataControl, WithoutItsOwnHandlerTheButtonsHandlersRunFirst)
+// Whatever the window bound to a button before the control hooked it, the
+// control's step and the window's handler run in the control's order: the
+// list's handler before a new record, after the edit and after the delete.
+TEST_F(DataControl, TheWindowsBoundHandlerRunsAtItsPlaceInTheOrder)
 {
-    // A button hooked without its handler keeps the window's binding: the
-    // window's handler, then the edit.
-    control->setButtonEdit(list->B_Localiza);
+    const struct {
+        const char* name;
+        QToolButton* (*button)(ClientList&);
+        void (TztDataControl::*hook)(QAbstractButton*, TztDataControl::ClickHandler);
+        QStringList expected;
+        bool asksDelete = false;
+    } cases[] = {
+        {"insert", [](ClientList& l) { return l.B_Novo; }, &TztDataControl::setButtonInsert,
+         {"window: browse, 2 rows", "modal: insert"}},
+        {"edit", [](ClientList& l) { return l.B_Altera; }, &TztDataControl::setButtonEdit,
+         {"modal: browse", "window: browse, 2 rows"}},
+        {"delete", [](ClientList& l) { return l.B_Exclui; }, &TztDataControl::setButtonDelete,
+         {"window: browse, 1 rows"}, true},
+        {"edit on another button", [](ClientList& l) { return l.B_Localiza; }, &TztDataControl::setButtonEdit,
+         {"modal: browse", "window: browse, 2 rows"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        QToolButton* button = c.button(*list);
+        kel::ui::setOnClick(button, [this] {
+            log << QStringLiteral("window: %1, %2 rows").arg(stateName(cds())).arg(cds().RecordCount());
+        });
+        (control->*c.hook)(button, {});
+        if (c.asksDelete)
+            dialogs->answerMessage(mrYes, kDelete);
+        else
+            dialogs->answerModal([this](QDialog& d) {
+                log << QStringLiteral("modal: ") + stateName(cds());
+                if (cds().State() == DataSetState::Insert)
+                    cds().Cancel();
+                d.close();
+                return int(mrCancel);
+            });
+        log.clear();
+        button->click();
+        EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^(window|modal)"))), c.expected);
+    }
+}
+
+// Save-and-new: the post and the new record come first, the window's handler
+// after them.
+TEST_F(DataControl, SaveAndNewRunsTheWindowsBoundHandlerLast)
+{
     dialogs->answerModal([this](QDialog& d) {
-        log << QStringLiteral("modal");
+        kel::ui::setOnClick(detail()->B_Novo, [this] {
+            log << QStringLiteral("window: %1, server %2").arg(stateName(cds())).arg(serverName(1).toString());
+        });
+        control->setButtonPostInsert(detail()->B_Novo);
+        setName(QStringLiteral("Ana Maria"));
+        log.clear();
+        detail()->B_Novo->click();
+        EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^window"))),
+                  QStringList{QStringLiteral("window: insert, server Ana Maria")});
+        cds().Cancel();
         d.close();
         return int(mrCancel);
     });
-    list->B_Localiza->click();
-    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^(list find|modal)$"))),
-              (QStringList{QStringLiteral("list find"), QStringLiteral("modal")}));
+    list->B_Altera->click();
+}
+
+// The detail window's own close handler runs after the close question with
+// the decision so far, also when the control refused the close, and decides
+// last.
+TEST_F(DataControl, TheWindowsCloseHandlerRunsWithTheDecisionSoFar)
+{
+    const struct {
+        const char* name;
+        bool change;                 // a record is being edited
+        int answer;                  // to the close question
+        TCloseAction handlerMakes;   // what the window's handler turns the decision into (-1: keeps it)
+        const char* seen;            // the decision the handler saw
+        bool staysOpen;
+    } cases[] = {
+        {"no change", false, 0, TCloseAction(-1), "caHide", false},
+        {"yes", true, mrYes, TCloseAction(-1), "caHide", false},
+        {"no", true, mrNo, TCloseAction(-1), "caHide", false},
+        {"cancel", true, mrCancel, TCloseAction(-1), "caNone", true},
+        {"cancel overruled", true, mrCancel, caHide, "caNone", false},
+        {"yes overruled", true, mrYes, caNone, "caHide", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        QStringList seen;
+        dialogs->answerModal([&](QDialog& d) {
+            detail()->onClose = [&](TCloseAction& action) {
+                seen << QString::fromLatin1(action == caNone ? "caNone" : action == caHide ? "caHide" : "caFree");
+                if (int(c.handlerMakes) >= 0)
+                    action = c.handlerMakes;
+            };
+            if (c.change)
+                setName(QStringLiteral("Ana Paula"));
+            d.close();
+            EXPECT_EQ(d.isVisible(), c.staysOpen);
+            detail()->onClose = nullptr;
+            if (cds().State() != DataSetState::Browse)
+                cds().Cancel();
+            if (d.isVisible())
+                d.close();
+            return int(mrCancel);
+        });
+        if (c.change)
+            dialogs->answerMessage(c.answer, kSave);
+        list->B_Altera->click();
+        EXPECT_EQ(seen.value(0), QString::fromLatin1(c.seen));
+    }
 }
 
 TEST_F(DataControl, TheMenuItemClicksTheHookedButton)

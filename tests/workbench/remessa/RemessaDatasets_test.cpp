@@ -138,6 +138,65 @@ TEST_F(RemessaDatasets, GenericDatasetKeepsOnlyTheInstructionsToSend)
     EXPECT_EQ(linhas, QStringList({"000002", "000003", "000004"}));
 }
 
+// An instruction the bank already received (same title and instruction in a
+// sent remittance) is left out, also from the numbering and the totals; one in
+// a remittance not yet sent is not. A title whose only instruction in the
+// remittance is an abatement is marked as such.
+TEST_F(RemessaDatasets, SentInstructionsAndAbatementOnlyTitles)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = SYSDATE WHERE SEQUENCIAL_REMESSA = 901");
+    instrucao(9108, kOutraRemessa, 6, kTituloB, "15/03/2025", "A");   // title B's 06, sent before
+    Query& q = abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(s(q, "TOTAL_LINHAS"), "000004");
+    EXPECT_EQ(q.FieldByName("QTD_TITULOS").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("POSSUE_APENAS_INST_ABATIMENTO").AsInteger(), 0);
+    q.Last();
+    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), "000003");
+    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), "04");
+
+    // title A's registration in the sent remittance too: only its abatement stays
+    instrucao(9109, kOutraRemessa, 1, kTituloA, N, "A");
+    abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 1);
+    q.First();
+    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), "04");
+    EXPECT_EQ(q.FieldByName("POSSUE_APENAS_INST_ABATIMENTO").AsInteger(), 0);   // the registration is still in it
+    db->ExecSQL("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 901 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 9101");
+    abreCnab400(kRemessa);
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("POSSUE_APENAS_INST_ABATIMENTO").AsInteger(), 1);
+    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000050");
+}
+
+// Opened with some columns only, the dataset has those, with the same values.
+TEST_F(RemessaDatasets, GenericDatasetWithSomeColumnsOnly)
+{
+    Query& q = abreCnab400(kRemessa);
+    const QStringList todas = ColunasRemessaCNAB400();
+    ASSERT_EQ(q.FieldCount(), todas.size());
+    QList<QStringList> esperado;
+    const QStringList colunas = {"SEQUENCIAL_LINHA", "TOTAL_LINHAS", "VALOR_ABATIMENTO", "NOSSO_NUMERO", "CEP_CLIENTE",
+                                 "POSSUE_APENAS_INST_ABATIMENTO", "VALOR_MULTA_diaria"};
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList l;
+        for (const QString& c : colunas)
+            l << q.FieldByName(c).AsString();
+        esperado << l;
+    }
+    AbreRemessaCNAB400(form(), 237, kRemessa, colunas + QStringList{"NAO_EXISTE"});
+    ASSERT_EQ(q.FieldCount(), colunas.size());
+    QList<QStringList> lido;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList l;
+        for (const QString& c : colunas)
+            l << q.FieldByName(c).AsString();
+        lido << l;
+    }
+    EXPECT_EQ(lido, esperado);
+}
+
 TEST_F(RemessaDatasets, GenericDatasetGivesTheShapesTheBradescoWritersRead)
 {
     Query& q = abreCnab400(kRemessa);

@@ -17,24 +17,20 @@ Valor segundoCaractere(const QString& coluna)
 }
 
 // Chooses by the bank of the row at hand.
-Valor porBanco(const Banco& banco, qint64 numero, Valor sim, Valor nao)
+Valor porBanco(qint64 banco, qint64 numero, Valor sim, Valor nao)
 {
-    return se(Condicao([banco, numero](Contexto& c) { return banco(c) == numero; }, {kBanco},
-                       QStringLiteral("banco = %1").arg(numero)),
-              std::move(sim), std::move(nao));
+    return banco == numero ? std::move(sim) : std::move(nao);
 }
 
 // Agreement field: blanks for banks 756 and 341, else the agreement code.
-Valor convenio(const Banco& banco)
+Valor convenio(qint64 banco)
 {
-    return se(Condicao([banco](Contexto& c) { const qint64 b = banco(c); return b == 756 || b == 341; }, {kBanco},
-                       QStringLiteral("banco 756 ou 341")),
-              brancos(20), bc(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"), 20));
+    return banco == 756 || banco == 341 ? brancos(20) : bc(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"), 20);
 }
 
 // Account block: item 1 the agreement zero-padded; item 0 agency and account,
 // in bank 341's form or the plain one.
-Valor blocoConta(const Banco& banco, const QString& fecho)
+Valor blocoConta(qint64 banco, const QString& fecho)
 {
     const Valor itau = junta({lit("0"), zp(QStringLiteral("PREFIXO_AGENCIA"), 4), brancos(1), lit("0000000"),
                               zp(QStringLiteral("CONTA_CORRENTE"), 5), brancos(1), lit(fecho)});
@@ -64,14 +60,9 @@ Registro registro(const QString& nome, Papel papel, std::vector<Campo> inicio, s
 
 } // namespace
 
-Banco bancoDaLinha()
+qint64 variante(qint64 banco)
 {
-    return [](Contexto& c) { return qint64(c.linha.numero(QStringLiteral("CODIGO_BANCO_REMESSA"))); };
-}
-
-Banco bancoFixo(qint64 banco)
-{
-    return [banco](Contexto&) { return banco; };
+    return banco == 756 || banco == 341 || banco == 1 ? banco : 0;
 }
 
 Valor agenciaConta(const QString& fecho)
@@ -80,9 +71,9 @@ Valor agenciaConta(const QString& fecho)
                   zp(QStringLiteral("CONTA_CORRENTE"), 12), bp(QStringLiteral("DIGITO_CONTA_CORRENTE"), 1), lit(fecho)});
 }
 
-Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
+Formato Formato::de(const Valor& codigoBanco, qint64 banco)
 {
-    const auto itau = [&banco](Valor sim, Valor nao) { return porBanco(banco, 341, std::move(sim), std::move(nao)); };
+    const auto itau = [banco](Valor sim, Valor nao) { return porBanco(banco, 341, std::move(sim), std::move(nao)); };
 
     Registro headerArquivo{QStringLiteral("header de arquivo"), Papel::Header, 240, {
         {1, 3, codigoBanco},
@@ -130,9 +121,9 @@ Formato Formato::de(const Valor& codigoBanco, const Banco& banco)
                                            se(numeroIgual(QStringLiteral("TIPO_COBRANCA"), 1), lit("03"), lit("01")), lit("4"),
                                            brancos(5)});
     const Valor nossoNumero = porBanco(banco, 756, nossoNumeroSicoob,
-        se(Condicao([banco](Contexto& c) { return banco(c) == 1 && c.item == cnab240Febraban; }, {kBanco},
-                    QStringLiteral("banco 1 e item 0")),
-           b(upper(primeiros(col(QStringLiteral("NOSSO_NUMERO")), 17)), 20), brancos(20)));
+        banco == 1 ? se(Condicao([](Contexto& c) { return c.item == cnab240Febraban; }, {}, QStringLiteral("item 0")),
+                        b(upper(primeiros(col(QStringLiteral("NOSSO_NUMERO")), 17)), 20), brancos(20))
+                   : brancos(20));
     // who issues and who distributes the boleto: "1" the bank, "2" the company
     const Valor emissao = se(numeroIgual(QStringLiteral("IMPRIME_BOLETO"), 0), lit("11"), lit("22"));
 
@@ -252,7 +243,17 @@ void rodape(const Formato& f, Escritor& e)
     e.escreve(f.trailerArquivo);
 }
 
-Gerador gerador(const Formato& f)
+const Formato& Variantes::de(Contexto& c) const
+{
+    switch (variante(qint64(c.linha.numero(kBanco)))) {
+    case 756: return sicoob;
+    case 341: return itau;
+    case 1: return brasil;
+    default: return outro;
+    }
+}
+
+Gerador gerador(const Variantes& v)
 {
     Gerador g;
     g.recusaCnab240 = kRecusaBancoInformado;   // never shown: item 0 is written
@@ -260,10 +261,14 @@ Gerador gerador(const Formato& f)
     g.itensAceitos = {cnab240Febraban, cnab400};
     g.numeracao = Numeracao::Cnab240;
     g.colunas = {kBanco};
-    g.cabecalho = [&f](Contexto&, Escritor& e) { cabecalho(f, e); };
-    g.detalhes = [&f](Contexto&, Escritor& e) { segmentos(f, e); };
-    g.rodape = [&f](Contexto&, Escritor& e) { rodape(f, e); };
-    g.extras = {&f.headerArquivo, &f.headerLote, &f.segmentoP, &f.segmentoQ, &f.segmentoR, &f.trailerLote, &f.trailerArquivo};
+    // the variant of each record by the bank of the row at hand (the first
+    // row for the headers and trailers)
+    g.cabecalho = [&v](Contexto& c, Escritor& e) { cabecalho(v.de(c), e); };
+    g.detalhes = [&v](Contexto& c, Escritor& e) { segmentos(v.de(c), e); };
+    g.rodape = [&v](Contexto& c, Escritor& e) { rodape(v.de(c), e); };
+    for (const Formato* f : {&v.sicoob, &v.itau, &v.brasil, &v.outro})
+        g.extras.insert(g.extras.end(), {&f->headerArquivo, &f->headerLote, &f->segmentoP, &f->segmentoQ, &f->segmentoR,
+                                         &f->trailerLote, &f->trailerArquivo});
     return g;
 }
 

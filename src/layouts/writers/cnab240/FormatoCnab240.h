@@ -9,11 +9,9 @@
 // account, item 1 the collection agreement). The Sicoob writer replaces fields.
 namespace kel::remessa::cnab240 {
 
-// The bank number that chooses the variants, on the row at hand.
-using Banco = std::function<qint64(Contexto&)>;
-// CODIGO_BANCO_REMESSA read as a number.
-Banco bancoDaLinha();
-Banco bancoFixo(qint64 banco);
+// The variant of a bank number: 756, 341 and 1 have their own, every other
+// bank is the plain form (0).
+qint64 variante(qint64 banco);
 
 // "Agência e conta" block of 20 characters (file header 53-72, batch header
 // 54-73, P 18-37): agency, its digit, account, its digit, then `fecho`
@@ -29,15 +27,26 @@ struct Formato {
     Registro trailerLote;
     Registro trailerArquivo;
 
-    // codigoBanco fills positions 1-3 of every record; banco chooses the variants.
-    static Formato de(const Valor& codigoBanco, const Banco& banco);
+    // codigoBanco fills positions 1-3 of every record; banco is the variant
+    // (756, 341, 1, or 0 for the plain form).
+    static Formato de(const Valor& codigoBanco, qint64 banco);
+};
+
+// The records of the four variants; each record is written in the variant of
+// the bank number (CODIGO_BANCO_REMESSA) of the row at hand.
+struct Variantes {
+    Formato sicoob;
+    Formato itau;
+    Formato brasil;
+    Formato outro;
+    const Formato& de(Contexto& c) const;
 };
 
 // The refusal of layout items other than 0 and 1.
 inline const QString kRecusaBancoInformado = QStringLiteral("Layout não disponível para o Banco informado.");
 
-// A writer of the 240 records: items 0 and 1; the formato must outlive it.
-Gerador gerador(const Formato& f);
+// The writer of any bank: items 0 and 1; the variants must outlive it.
+Gerador gerador(const Variantes& v);
 
 // Writes the file header and batch header / the segments of the row / the two
 // trailers of f (for writers that choose between layouts).

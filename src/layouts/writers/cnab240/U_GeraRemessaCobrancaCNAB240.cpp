@@ -8,10 +8,12 @@ using namespace kel::remessa;
 // Any bank: its number opens every record and chooses the variants.
 void GeraRemessaCobranca(TF_ArquivoRemessaDetalhe*& form)
 {
-    static const cnab240::Formato formato = cnab240::Formato::de(
-        campos::retZero(campos::primeiros(campos::col(QStringLiteral("CODIGO_BANCO_REMESSA")), 3), 3),
-        cnab240::bancoDaLinha());
-    static const Gerador gerador = cnab240::gerador(formato);
+    static const cnab240::Variantes variantes = [] {
+        const Valor banco = campos::retZero(campos::primeiros(campos::col(QStringLiteral("CODIGO_BANCO_REMESSA")), 3), 3);
+        return cnab240::Variantes{cnab240::Formato::de(banco, 756), cnab240::Formato::de(banco, 341),
+                                  cnab240::Formato::de(banco, 1), cnab240::Formato::de(banco, 0)};
+    }();
+    static const Gerador gerador = cnab240::gerador(variantes);
     gera(*form, gerador);
 }
 

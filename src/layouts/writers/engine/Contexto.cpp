@@ -1,6 +1,8 @@
 #include "layouts/writers/engine/Contexto.h"
 #include "layouts/writers/engine/Registro.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include <cmath>
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
@@ -16,6 +18,26 @@ bool ehTexto(FieldType t)
     return t == FieldType::String || t == FieldType::Memo;
 }
 } // namespace
+
+LinhaDados::LinhaDados(kel::db::DataSet& ds) : m_ds(ds), m_query(dynamic_cast<const kel::db::Query*>(&ds)) {}
+
+const QVariant* LinhaDados::celula(const kel::db::Field& f) const
+{
+    if (!m_query)
+        return nullptr;
+    return &m_query->rows()[m_query->RecNo() - 1][f.Index()];
+}
+
+QString LinhaDados::textoDe(const kel::db::Field& f) const
+{
+    if (const QVariant* v = celula(f)) {
+        // a text cell as it is (null reads as "" either way)
+        if (v->metaType() == QMetaType::fromType<QString>())
+            return *static_cast<const QString*>(v->constData());
+        return kel::db::variantAsString(*v);
+    }
+    return f.AsString();
+}
 
 kel::db::Field& LinhaDados::campo(const QString& coluna) const
 {
@@ -56,7 +78,7 @@ QString LinhaDados::texto(const QString& coluna) const
     kel::db::Field& f = campo(coluna);
     if (!temLinha())
         return QString();
-    return f.AsString();
+    return textoDe(f);
 }
 
 void LinhaDados::erroConversao(const QString& coluna, const QString& texto, const char* tipo) const
@@ -80,7 +102,7 @@ T LinhaDados::leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, 
     const bool linha = temLinha();
     if (!ehTexto(f.DataType()))
         return linha ? doCampo(f) : T(0);
-    const QString t = linha ? f.AsString() : QString();
+    const QString t = linha ? textoDe(f) : QString();
     const QString limpo = t.trimmed();
     T v = 0;
     if (limpo.isEmpty() || !doTexto(limpo, v))
@@ -91,14 +113,41 @@ T LinhaDados::leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, 
 double LinhaDados::numero(const QString& coluna) const
 {
     return leNumero<double>(
-        coluna, [](kel::db::Field& f) { return f.AsFloat(); },
+        coluna,
+        [this](kel::db::Field& f) {
+            // numbers as the field reads them, without building its description
+            if (const QVariant* v = celula(f)) {
+                if (v->metaType() == QMetaType::fromType<double>())
+                    return *static_cast<const double*>(v->constData());
+                if (v->isNull())
+                    return 0.0;
+                const int t = v->typeId();
+                if (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int)
+                    return v->toDouble();
+            }
+            return f.AsFloat();
+        },
         [](const QString& t, double& v) { return kel::text::TryStrToFloat(t, v); }, "número");
 }
 
 qint64 LinhaDados::inteiro(const QString& coluna) const
 {
     return leNumero<qint64>(
-        coluna, [](kel::db::Field& f) { return f.AsLargeInt(); },
+        coluna,
+        [this](kel::db::Field& f) -> qint64 {
+            if (const QVariant* v = celula(f)) {
+                if (v->metaType() == QMetaType::fromType<double>())
+                    return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
+                if (v->isNull())
+                    return 0;
+                const int t = v->typeId();
+                if (t == QMetaType::LongLong || t == QMetaType::Int)
+                    return v->toLongLong();
+                if (t == QMetaType::Double)
+                    return qint64(std::nearbyint(v->toDouble()));   // ties to even, as the field reads it
+            }
+            return f.AsLargeInt();
+        },
         [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
 }
 

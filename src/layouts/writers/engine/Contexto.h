@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -24,7 +25,7 @@ struct Campo;
 // since the engine checked only the declared ones before writing the file.
 class LinhaDados {
 public:
-    explicit LinhaDados(kel::db::DataSet& ds) : m_ds(ds) {}
+    explicit LinhaDados(kel::db::DataSet& ds);
 
     QString texto(const QString& coluna) const;
     double numero(const QString& coluna) const;
@@ -43,11 +44,16 @@ public:
 
 private:
     kel::db::Field& campo(const QString& coluna) const;
+    // The field's value on the current row, by reference where the dataset is
+    // a query (its fetched rows are at hand); nullptr otherwise.
+    const QVariant* celula(const kel::db::Field& f) const;
+    QString textoDe(const kel::db::Field& f) const;
     template <class T, class DoCampo, class DoTexto>
     T leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const;
     [[noreturn]] void erroConversao(const QString& coluna, const QString& texto, const char* tipo) const;
 
     kel::db::DataSet& m_ds;
+    const kel::db::Query* m_query;
     mutable QHash<QString, kel::db::Field*> m_cache;
     // The same by the name's text in memory: the names of a writer's fields
     // are the same strings on every row, so a read finds its field without

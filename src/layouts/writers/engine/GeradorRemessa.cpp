@@ -107,8 +107,36 @@ void Escritor::escreve(const Registro& r)
     ++m_linhas;
 }
 
+namespace {
+// Set while colunasLidasPor runs a writer's entry: gera() only declares.
+thread_local QStringList* t_declaracao = nullptr;
+} // namespace
+
+QStringList colunasLidasPor(TF_ArquivoRemessaDetalhe& form, void (*entrada)(TF_ArquivoRemessaDetalhe*&))
+{
+    QStringList colunas;
+    t_declaracao = &colunas;
+    TF_ArquivoRemessaDetalhe* janela = &form;
+    try {
+        entrada(janela);
+    } catch (...) {
+        t_declaracao = nullptr;
+        throw;
+    }
+    t_declaracao = nullptr;
+    for (const char* c : {"SEU_NUMERO", "NUMERO_TITULO"})
+        if (!colunas.contains(QLatin1String(c), Qt::CaseInsensitive))
+            colunas << QLatin1String(c);
+    return colunas;
+}
+
 void gera(TF_ArquivoRemessaDetalhe& form, const Gerador& g)
 {
+    if (t_declaracao) {
+        *t_declaracao = g.colunasLidas();
+        return;
+    }
+
     for (const Registro* r : g.registros())
         verificaDeclaracao(*r);
 

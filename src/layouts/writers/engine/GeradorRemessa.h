@@ -135,6 +135,13 @@ struct Gerador {
 // Afterwards the dataset rests on its first row.
 void gera(TF_ArquivoRemessaDetalhe& form, const Gerador& g);
 
+// The columns of its dataset that a writer reads, found by calling its entry
+// in a declaring run: gera() records the writer's declaration and returns
+// before touching the dataset, the window or any file. Includes the columns
+// that name the title in messages (SEU_NUMERO, NUMERO_TITULO). The generation
+// opens qryRemessaCNAB400 with these columns only (AbreRemessaCNAB400).
+QStringList colunasLidasPor(TF_ArquivoRemessaDetalhe& form, void (*entrada)(TF_ArquivoRemessaDetalhe*&));
+
 // Standard refusal texts: "Layout "CNAB240" não disponível para <frase>." and
 // "Layout não disponível para <frase>.".
 QString recusaCnab240Para(const QString& frase);

@@ -40,7 +40,7 @@ Valor nomeRemetente()
 // The CNAB 240 records with Sicoob's values fixed.
 cnab240::Formato formato240()
 {
-    cnab240::Formato f = cnab240::Formato::de(lit("756"), cnab240::bancoFixo(756));
+    cnab240::Formato f = cnab240::Formato::de(lit("756"), 756);
     f.headerArquivo = substitui(f.headerArquivo, {
         {18, 1, tipoInscricao240()},
         {19, 14, inscricao(14)},
@@ -191,7 +191,10 @@ void GeraRemessaCobranca(TF_ArquivoRemessaDetalhe*& form)
     static const cnab240::Formato f240 = formato240();
     static const Formato400 f400;
     static const Gerador gerador = [] {
-        Gerador g = cnab240::gerador(f240);
+        Gerador g;
+        g.recusaCnab240 = cnab240::kRecusaBancoInformado;   // never shown: item 0 is written
+        g.recusaOutros = cnab240::kRecusaBancoInformado;
+        g.itensAceitos = {cnab240Febraban, cnab400};
         g.numeracao = Numeracao::Dataset;
         g.cabecalho = [](Contexto& c, Escritor& e) {
             if (c.item == cnab240Febraban)
@@ -211,7 +214,8 @@ void GeraRemessaCobranca(TF_ArquivoRemessaDetalhe*& form)
             else
                 e.escreve(f400.trailer);
         };
-        g.extras.insert(g.extras.end(), {&f400.header, &f400.detalhe, &f400.trailer});
+        g.extras = {&f240.headerArquivo, &f240.headerLote, &f240.segmentoP, &f240.segmentoQ, &f240.segmentoR,
+                    &f240.trailerLote, &f240.trailerArquivo, &f400.header, &f400.detalhe, &f400.trailer};
         return g;
     }();
     gera(*form, gerador);

@@ -1,0 +1,141 @@
+// Return reader throughput: a Bradesco return of 100,000 lines (a header, the
+// detail records of 2,000 titles of the demo database's Bradesco account in
+// turn, a trailer). Timed separately: reading the lines through the card
+// without any database (lookups answer nothing), and the whole import into
+// stored lines on the demo database, lookups included, in one transaction.
+#include "BenchRegistry.h"
+#include "hostdb/HostDb.h"
+#include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "workbench/retorno/ContratoRetorno.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kel::retorno::leitor;
+
+namespace {
+
+constexpr int kLinhas = 100000;
+constexpr int kTitulos = 2000;
+
+class SemBanco : public Servicos {
+public:
+    double localizaTitulo(double, double, const QString&, double) override { return 0; }
+    void localizaConta(double, double, const QString&, double, double& conta, double& original, double&, double) override
+    {
+        conta = 0;
+        original = 0;
+    }
+    double localizaTituloFactoring(double, double) override { return 0; }
+    int instrucaoLiquida(int, int) override { return 0; }
+    double bancoDaJanela() override { return 237; }
+    double bancoDaLista() override { return 237; }
+    int mensagem(const QString&, int) override { return 0; }
+};
+
+QByteArray detalhe(int i)
+{
+    static const char* const ocorrencias[] = {"06", "02", "03", "06", "09", "06"};
+    QByteArray l(400, ' ');
+    auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
+    const QByteArray titulo = QByteArray::number(10000 + i % kTitulos);
+    poe(1, "1");
+    poe(2, "02");
+    poe(21, "00090123400123456");
+    poe(38, "0000000010" + titulo.rightJustified(15, '0'));
+    poe(71, titulo.rightJustified(11, '0'));
+    poe(109, ocorrencias[i % 6]);
+    poe(111, "150125");
+    poe(176, "0000000000150");
+    poe(189, "0000000000225");
+    poe(254, "0000000015000");
+    poe(296, (i % 7) ? "160125" : "      ");
+    poe(319, (i % 6 == 2) ? "08000000000000000000" : "00000000000000000000");
+    poe(395, QByteArray::number(i + 2).rightJustified(6, '0'));
+    return l;
+}
+
+} // namespace
+
+KELMORAN_BENCH(reader)
+{
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    QByteArray conteudo;
+    QByteArray h(400, ' ');
+    h.replace(0, 2, "02");
+    h.replace(379, 6, "100125");
+    conteudo += h + "\r\n";
+    for (int i = 0; i < kLinhas - 2; ++i)
+        conteudo += detalhe(i) + "\r\n";
+    conteudo += QByteArray(1, '9') + QByteArray(399, ' ') + "\r\n";
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("CB1501A.RET"));
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(conteudo);
+    f.close();
+
+    const Cartao& cartao = U_ImportaRetornoCobrancaBradesco::cartao();
+
+    // Reading alone: split the file and run the card on every line.
+    {
+        QElapsedTimer t;
+        t.start();
+        SemBanco srv;
+        Execucao exec;
+        exec.anoBase = anoBase(QDate::currentDate());
+        const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+        int detalhes = 0;
+        Linha l(QByteArrayView(), 0, exec, srv, cartao);
+        for (int i = 0; i < linhas.size(); ++i) {
+            l.reinicia(linhas[i], i + 1);
+            if (interpreta(cartao, l))
+                ++detalhes;
+        }
+        bench::report("reader: parse Bradesco lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
+        std::printf("    %d detail records\n", detalhes);
+    }
+
+    // The import into stored lines.
+    auto db = hostdb::openDemoInMemory();
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, NOME_ARQUIVO, "
+                               "SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO) VALUES (900, 237, 1, SYSDATE, '.', 10, 0)"));
+    db->StartTransaction();
+    for (int i = 0; i < kTitulos; ++i)
+        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
+                                   "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
+                                   "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO) "
+                                   "VALUES (:1, :2, :3, 237, 1, 1, 100, 10, 1, 'DM', 150, DATE '2024-12-01', DATE '2025-01-10')"),
+                    {10000 + i, QStringLiteral("NF%1").arg(10000 + i), QString::number(10000 + i).rightJustified(11, u'0')});
+    db->Commit();
+
+    kel::data::ClientDataSet lista;
+    lista.setFields({kel::db::FieldDef{QStringLiteral("SEQUENCIAL_RETORNO"), kel::db::FieldType::Float},
+                     kel::db::FieldDef{QStringLiteral("CODIGO_BANCO"), kel::db::FieldType::Float},
+                     kel::db::FieldDef{QStringLiteral("CODIGO_EMPRESA"), kel::db::FieldType::Float},
+                     kel::db::FieldDef{QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), kel::db::FieldType::Float}});
+    lista.appendRow({900.0, 237.0, 1.0, 10.0});
+    kel::retorno::ContratoRetorno contrato(db.get());
+    contrato.ListaRetorno = &lista;
+    contrato.codigo_banco = 237;
+    contrato.ArquivoImportado = caminho;
+    contrato.AbreLinhas();
+    contrato.AbreErros();
+    contrato.AbreLog();
+
+    QElapsedTimer t;
+    t.start();
+    db->StartTransaction();
+    importa(cartao, contrato);
+    db->Commit();
+    bench::report("reader: read and store Bradesco lines with lookups (lines)", kLinhas, t.nsecsElapsed() / 1e9);
+    std::printf("    %d lines stored, %d left out, %lld in the table\n", contrato.LinhasGravadas, contrato.LinhasIgnoradas,
+                static_cast<long long>(db->ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO")).toLongLong()));
+}

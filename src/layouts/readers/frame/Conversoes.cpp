@@ -1,0 +1,198 @@
+#include "layouts/readers/frame/Conversoes.h"
+#include "platform/text/Cp1252.h"
+#include <cstdlib>
+#include <string>
+
+namespace kel::retorno::leitor {
+
+QByteArrayView fatia(QByteArrayView linha, int p, int n)
+{
+    if (p < 1 || n <= 0 || p > linha.size())
+        return {};
+    const qsizetype inicio = p - 1;
+    return linha.sliced(inicio, std::min<qsizetype>(n, linha.size() - inicio));
+}
+
+QByteArrayView apara(QByteArrayView texto)
+{
+    qsizetype b = 0, e = texto.size();
+    while (b < e && static_cast<unsigned char>(texto[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(texto[e - 1]) <= 32)
+        --e;
+    return texto.sliced(b, e - b);
+}
+
+QString decodifica(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return kel::text::decodeCp1252(bytes.toByteArray());
+    return QString::fromLatin1(bytes);
+}
+
+QString texto(QByteArrayView linha, int p, int n)
+{
+    return decodifica(apara(fatia(linha, p, n)));
+}
+
+namespace {
+
+bool digito(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Checks the form of a number; true with the value of a plain run of digits
+// (up to 18) in *inteiro when the text is only that.
+bool formaNumero(QByteArrayView s, bool& soDigitos, qint64& inteiro)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const qsizetype inicioInteira = i;
+    while (i < n && digito(s[i]))
+        ++i;
+    qsizetype digitos = i - inicioInteira;
+    soDigitos = inicioInteira == 0 && i == n && digitos > 0 && digitos <= 18;
+    if (soDigitos) {
+        inteiro = 0;
+        for (char c : s)
+            inteiro = inteiro * 10 + (c - '0');
+        return true;
+    }
+    if (i < n && s[i] == ',') {
+        ++i;
+        const qsizetype inicioFracao = i;
+        while (i < n && digito(s[i]))
+            ++i;
+        digitos += i - inicioFracao;
+    }
+    if (digitos == 0)
+        return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const qsizetype inicioExpoente = i;
+        while (i < n && digito(s[i]))
+            ++i;
+        if (i == inicioExpoente)
+            return false;
+    }
+    return i == n;
+}
+
+double converte(QByteArrayView s)
+{
+    std::string t(s.data(), size_t(s.size()));
+    for (char& c : t)
+        if (c == ',')
+            c = '.';
+    return std::strtod(t.c_str(), nullptr);
+}
+
+} // namespace
+
+double numero(QByteArrayView s)
+{
+    bool soDigitos = false;
+    qint64 inteiro = 0;
+    if (!formaNumero(s, soDigitos, inteiro))
+        return 0;
+    return soDigitos ? double(inteiro) : converte(s);
+}
+
+double valor(QByteArrayView s)
+{
+    bool soDigitos = false;
+    qint64 inteiro = 0;
+    if (!formaNumero(s, soDigitos, inteiro))
+        return 0;
+    return soDigitos ? double(inteiro) / 100.0 : converte(s) / 100.0;
+}
+
+int anoNaJanela(int aa, int base)
+{
+    int ano = aa + 100 * (base / 100);
+    if (ano < base)
+        ano += 100;
+    return ano;
+}
+
+namespace {
+
+// One part of a date: blanks before it ignored, then one or more digits and
+// nothing else; -1 when it is not that.
+int parte(QByteArrayView s, int& digitos)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    if (i == s.size())
+        return -1;
+    int v = 0;
+    digitos = 0;
+    for (; i < s.size(); ++i) {
+        if (!digito(s[i]))
+            return -1;
+        v = v * 10 + (s[i] - '0');
+        ++digitos;
+    }
+    return v;
+}
+
+std::optional<QDate> dataDe(QByteArrayView dia, QByteArrayView mes, QByteArrayView ano, int base)
+{
+    int nd = 0, nm = 0, na = 0;
+    const int d = parte(dia, nd), m = parte(mes, nm);
+    int a = parte(ano, na);
+    if (d < 0 || m < 0 || a < 0)
+        return std::nullopt;
+    if (na <= 2)
+        a = anoNaJanela(a, base);
+    const QDate data(a, m, d);
+    if (!data.isValid())
+        return std::nullopt;
+    return data;
+}
+
+QByteArrayView pedaco(QByteArrayView s, int inicio, int n)
+{
+    if (inicio >= s.size())
+        return {};
+    return s.sliced(inicio, std::min<qsizetype>(n, s.size() - inicio));
+}
+
+} // namespace
+
+std::optional<QDate> dataDDMMAA(QByteArrayView t, int base)
+{
+    if (t == QByteArrayView("000000"))
+        return std::nullopt;
+    return dataDe(pedaco(t, 0, 2), pedaco(t, 2, 2), pedaco(t, 4, 2), base);
+}
+
+std::optional<QDate> dataDDMMAAAA(QByteArrayView t, int base)
+{
+    if (t == QByteArrayView("00000000"))
+        return std::nullopt;
+    return dataDe(pedaco(t, 0, 2), pedaco(t, 2, 2), pedaco(t, 4, 4), base);
+}
+
+std::optional<QDate> dataAAAAMMDD(QByteArrayView t)
+{
+    if (t.isEmpty() || t == QByteArrayView("000000") || t == QByteArrayView("00000000"))
+        return std::nullopt;
+    int na = 0, nm = 0, nd = 0;
+    const int a = parte(pedaco(t, 0, 4), na), m = parte(pedaco(t, 4, 2), nm), d = parte(pedaco(t, 6, 2), nd);
+    if (a < 0 || m < 0 || d < 0 || na != 4)
+        return std::nullopt;
+    const QDate data(a, m, d);
+    if (!data.isValid())
+        return std::nullopt;
+    return data;
+}
+
+} // namespace kel::retorno::leitor

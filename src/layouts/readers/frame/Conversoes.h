@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The conversions of the fields of a return file. A line is the file's bytes
+// (Windows-1252, one byte per character), so positions are byte positions and
+// only the fields a reader keeps are decoded.
+namespace kel::retorno::leitor {
+
+// Characters (p, n) of a line, 1-based; the characters that exist when the line
+// is shorter, none when p lies beyond its end.
+QByteArrayView fatia(QByteArrayView linha, int p, int n);
+// Without every leading and trailing character of code 32 or below.
+QByteArrayView apara(QByteArrayView texto);
+// Windows-1252 bytes as text.
+QString decodifica(QByteArrayView bytes);
+
+// text (p, n): the characters, trimmed.
+QString texto(QByteArrayView linha, int p, int n);
+// A trimmed text read as a decimal number: an optional sign, digits, optionally
+// "," and digits, optionally "E"/"e", an optional sign and digits, and nothing
+// else; anything else (empty, letters, inner blanks, "." as separator) is 0.
+double numero(QByteArrayView textoAparado);
+// The same divided by 100 (amounts travel as whole cents); whole cents are
+// converted exactly.
+double valor(QByteArrayView textoAparado);
+
+// First year of the hundred-year window of two-digit years: 50 years before
+// the current year.
+inline int anoBase(const QDate& hoje) { return hoje.year() - 50; }
+// A year of one or two digits placed in the window that begins at base.
+int anoNaJanela(int aa, int base);
+
+// date (DDMMYY) of a trimmed text: none for "000000", an empty or short text,
+// non-digits or a day or month out of range. Blanks before a number are ignored.
+std::optional<QDate> dataDDMMAA(QByteArrayView textoAparado, int base);
+// date (DDMMYYYY): none for "00000000" and the same failures; the year as written.
+std::optional<QDate> dataDDMMAAAA(QByteArrayView textoAparado, int base);
+// A date written year first (YYYYMMDD): none for an empty text, "000000",
+// "00000000" and the same failures.
+std::optional<QDate> dataAAAAMMDD(QByteArrayView textoAparado);
+
+} // namespace kel::retorno::leitor

@@ -1,0 +1,516 @@
+#include "layouts/readers/frame/LeitorRetorno.h"
+#include "platform/db/DataSet.h"
+#include "platform/text/Format.h"
+#include "platform/text/TextFile.h"
+#include "platform/ui/DialogService.h"
+#include "workbench/retorno/ContratoRetorno.h"
+#include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "core/Error.h"
+#include <QFile>
+#include <cmath>
+
+namespace kel::retorno::leitor {
+
+namespace {
+
+const char* const kNomes[TotalCampos] = {
+    "SEU_NUMERO", "NOSSO_NUMERO", "NOSSO_NUMERO_CORRESPONDENTE", "SEQUENCIAL_TITULO_RECEBER", "SEQUENCIAL_CONTA_CORRENTE",
+    "SEQUENCIAL_CONTA_ORIGINAL", "CODIGO_OCORRENCIA", "DATA_MOVIMENTO", "DATA_CREDITO", "DATA_OPERACAO", "VALOR_DESPESA",
+    "VALOR_PAGO", "VALOR_DESCONTO", "VALOR_ENCARGOS", "MOTIVO_REJEICAO", "MOTIVO_PROTESTO", "LINHA", "CODIGO_EMPRESA_BANCO",
+    "IDENTIFICACAO_EMPRESA", "CARTEIRA_BANCO", "TIPO_COBRANCA1", "TIPO_COBRANCA2", "NUMERO_TITULO", "DATA_VENCIMENTO",
+    "IDENTIFICADOR_TITULO_BANCO"};
+
+// Dates travel as the database layer keeps them: wall-clock time without zone.
+QVariant comoData(const std::optional<QDate>& d)
+{
+    return d ? QVariant(kel::text::MakeDateTime(*d)) : QVariant();
+}
+
+const QStringList kItens = {QStringLiteral("CNAB240 Febraban"), QStringLiteral("CNAB 400"), QStringLiteral("CNAB 444"),
+                            QStringLiteral("CNAB240 Autbank")};
+
+} // namespace
+
+const char* nomeCampo(Campo c)
+{
+    return kNomes[c];
+}
+
+// --- Linha -------------------------------------------------------------------------
+
+QVariant Linha::data6(int p) const
+{
+    return comoData(dataDDMMAA(aparado(p, 6), exec.anoBase));
+}
+
+QVariant Linha::data8(int p) const
+{
+    return comoData(dataDDMMAAAA(aparado(p, 8), exec.anoBase));
+}
+
+QVariant Linha::data6(const QString& t) const
+{
+    const QByteArray b = t.toLatin1();
+    return comoData(dataDDMMAA(apara(b), exec.anoBase));
+}
+
+QVariant Linha::data6(QByteArrayView t) const
+{
+    return comoData(dataDDMMAA(apara(t), exec.anoBase));
+}
+
+void Linha::reinicia(QByteArrayView novaLinha, int numero)
+{
+    bytes = novaLinha;
+    numeroArquivo = numero;
+    if (escritos.any()) {
+        for (int c = 0; c < TotalCampos; ++c)
+            if (escritos.test(c))
+                valores[c] = QVariant();
+        escritos.reset();
+    }
+    chaveTitulo = seqContaTitulo = chaveConta = contaOriginal = caucionada = numeroConta = carteira = 0;
+    identificacao.clear();
+    rejeicao.clear();
+}
+
+QVariant Linha::le(Campo c) const
+{
+    if (escritos.test(c))
+        return valores[c];
+    // The new line's defaults.
+    switch (c) {
+    case VALOR_DESPESA:
+    case VALOR_PAGO:
+    case VALOR_DESCONTO:
+    case VALOR_ENCARGOS:
+        return 0.0;
+    default:
+        return {};
+    }
+}
+
+double Linha::banco(double uso) const
+{
+    if (uso == BancoDaJanela)
+        return srv.bancoDaJanela();
+    if (uso == BancoDaLista)
+        return srv.bancoDaLista();
+    return uso;
+}
+
+// --- Messages ------------------------------------------------------------------------
+
+QString mensagemNome(const QString& banco)
+{
+    return QStringLiteral("Nome do arquivo fora do padrão para o Banco ") + banco +
+           QStringLiteral(".\rVerifique os prefixos e extensões de retorno, cadastrados no Banco.");
+}
+
+QString mensagemCnab240(const QString& banco)
+{
+    return QStringLiteral("Layout \"CNAB240\" não disponível para o ") + banco + QStringLiteral(".");
+}
+
+// --- Building blocks -------------------------------------------------------------------
+
+Filtro tipos(const QStringList& tiposRegistro, int p, int n)
+{
+    std::vector<QByteArray> aceitos;
+    for (const QString& t : tiposRegistro)
+        aceitos.push_back(t.toLatin1());
+    return [aceitos, p, n](const Linha& l) {
+        const QByteArrayView t = l.aparado(p, n);
+        if (t.isEmpty())
+            return false;
+        for (const QByteArray& a : aceitos)
+            if (t == QByteArrayView(a))
+                return true;
+        return false;
+    };
+}
+
+Passo cabecalhoData(const QString& prefixo, int p, int n)
+{
+    const QByteArray pre = prefixo.toLatin1();
+    return [pre, p, n](Linha& l) {
+        if (l.aparado(1, int(pre.size())) == QByteArrayView(pre))
+            l.exec.dataCabecalho = l.texto(p, n);
+    };
+}
+
+Passo texto(Campo c, int p, int n)
+{
+    return [c, p, n](Linha& l) { l.grava(c, l.texto(p, n)); };
+}
+
+Passo identificacaoTexto(Campo c, int p, int n)
+{
+    return texto(c, p, n);
+}
+
+Passo numero(Campo c, int p, int n)
+{
+    return [c, p, n](Linha& l) { l.grava(c, l.numero(p, n)); };
+}
+
+Passo valor(Campo c, int p, int n)
+{
+    return [c, p, n](Linha& l) { l.grava(c, l.valor(p, n)); };
+}
+
+Passo somaValor(Campo c, int p, int n)
+{
+    // Sums in whole cents, as the amounts are.
+    return [c, p, n](Linha& l) {
+        const double soma = std::round((l.le(c).toDouble() + l.valor(p, n)) * 100.0) / 100.0;
+        l.grava(c, soma);
+    };
+}
+
+Passo data6(Campo c, int p)
+{
+    return [c, p](Linha& l) { l.grava(c, l.data6(p)); };
+}
+
+Passo data8(Campo c, int p)
+{
+    return [c, p](Linha& l) { l.grava(c, l.data8(p)); };
+}
+
+Passo limpa(Campo c)
+{
+    return [c](Linha& l) { l.limpa(c); };
+}
+
+Passo copia(Campo destino, Campo origem)
+{
+    return [destino, origem](Linha& l) { l.grava(destino, l.le(origem)); };
+}
+
+Passo chaveTitulo(int p, int n)
+{
+    return [p, n](Linha& l) { l.chaveTitulo = l.numero(p, n); };
+}
+
+Passo chaveConta(int p, int n)
+{
+    return [p, n](Linha& l) { l.chaveConta = l.numero(p, n); };
+}
+
+Passo numeroConta(int p, int n)
+{
+    return [p, n](Linha& l) { l.numeroConta = l.numero(p, n); };
+}
+
+Passo identificacao(int p, int n)
+{
+    return [p, n](Linha& l) { l.identificacao = l.texto(p, n); };
+}
+
+Passo carteira(Campo lidoDe)
+{
+    return [lidoDe](Linha& l) { l.carteira = l.le(lidoDe).toDouble(); };
+}
+
+Passo localizaTitulo()
+{
+    return [](Linha& l) {
+        l.chaveTitulo = l.srv.localizaTitulo(l.banco(l.cartao.bancos.titulo), l.chaveTitulo, l.le(NOSSO_NUMERO).toString(),
+                                             l.seqContaTitulo);
+        l.grava(SEQUENCIAL_TITULO_RECEBER, l.chaveTitulo);
+    };
+}
+
+Passo localizaConta()
+{
+    return [](Linha& l) {
+        l.srv.localizaConta(l.banco(l.cartao.bancos.conta), l.numeroConta, l.identificacao, l.chaveTitulo, l.chaveConta,
+                            l.contaOriginal, l.caucionada, l.carteira);
+        l.grava(SEQUENCIAL_CONTA_CORRENTE, l.chaveConta);
+        l.grava(SEQUENCIAL_CONTA_ORIGINAL, l.contaOriginal);
+    };
+}
+
+Passo dataCredito(int p, int pCaucionada, bool usaCabecalho)
+{
+    return [p, pCaucionada, usaCabecalho](Linha& l) {
+        const QByteArrayView t = l.aparado(l.caucionada == 1 ? pCaucionada : p, 6);
+        l.limpa(DATA_CREDITO);
+        if (t.isEmpty() && usaCabecalho && !l.exec.dataCabecalho.isEmpty())
+            l.grava(DATA_CREDITO, l.data6(l.exec.dataCabecalho));
+        else
+            l.grava(DATA_CREDITO, l.data6(t));
+    };
+}
+
+Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao)
+{
+    const TabelaMotivos* t = &tabela;
+    return [p, n, largura, t, juncao](Linha& l) {
+        l.rejeicao.clear();
+        const int ocorrencia = l.ocorrencia();
+        // The pieces of the trimmed stretch, each trimmed; empty ones left out.
+        const QByteArrayView trecho = l.aparado(p, n);
+        for (qsizetype i = 0; i < trecho.size(); i += largura) {
+            const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
+            if (codigo.isEmpty())
+                continue;
+            bool ascii = true;
+            for (char c : codigo)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            junta(l.rejeicao, ascii ? t->descreve(ocorrencia, QLatin1StringView(codigo)) : t->descreve(ocorrencia, decodifica(codigo)),
+                  juncao);
+        }
+        l.grava(MOTIVO_REJEICAO, l.rejeicao);
+    };
+}
+
+Passo passo(Passo f)
+{
+    return f;
+}
+
+// --- Lines of a file ---------------------------------------------------------------------
+
+QList<QByteArrayView> divideLinhas(QByteArrayView conteudo)
+{
+    QList<QByteArrayView> linhas;
+    qsizetype inicio = 0;
+    const qsizetype n = conteudo.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = conteudo[i];
+        if (c == '\n' || c == '\r') {
+            linhas.append(conteudo.sliced(inicio, i - inicio));
+            if (c == '\r' && i + 1 < n && conteudo[i + 1] == '\n')
+                ++i;
+            inicio = i + 1;
+        }
+    }
+    if (inicio < n)
+        linhas.append(conteudo.sliced(inicio));
+    return linhas;
+}
+
+// --- The engine ------------------------------------------------------------------------------
+
+namespace {
+
+// The lookups of a contract.
+class ServicosContrato : public Servicos {
+public:
+    explicit ServicosContrato(ContratoRetorno& c) : m_c(c) {}
+    double localizaTitulo(double banco, double chave, const QString& nn, double seqConta) override
+    {
+        return m_c.LocalizaSequencialTitulo(banco, chave, nn, seqConta);
+    }
+    void localizaConta(double banco, double numeroConta, const QString& ident, double titulo, double& conta,
+                       double& original, double& caucionada, double carteira) override
+    {
+        m_c.LocalizaChaveConta(banco, numeroConta, ident, titulo, conta, original, caucionada, carteira);
+    }
+    double localizaTituloFactoring(double banco, double id) override { return m_c.LocalizaTituloFactoring(banco, id); }
+    int instrucaoLiquida(int ocorrencia, int banco) override { return m_c.BuscaInstrucaoBancoLiquida(ocorrencia, banco); }
+    double bancoDaJanela() override { return m_c.codigo_banco; }
+    double bancoDaLista() override { return m_c.CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble(); }
+    int mensagem(const QString& texto, int tipo) override { return m_c.ExibeMensagem(texto, TtipoMensagem(tipo)); }
+    ContratoRetorno* contrato() override { return &m_c; }
+
+private:
+    ContratoRetorno& m_c;
+};
+
+QString mensagemItem(const Cartao& cartao, int item)
+{
+    if (item == cnab240)
+        return cartao.mensagemCnab240;
+    if (item < 0 || item >= kItens.size())
+        return QStringLiteral("Nenhum layout do arquivo foi selecionado na conta corrente.");
+    // The CNAB240 message's own form, naming the item.
+    QString m = cartao.mensagemCnab240;
+    if (m.contains(QStringLiteral("\"CNAB240\"")))
+        return m.replace(QStringLiteral("\"CNAB240\""), QStringLiteral("\"") + kItens[item] + QStringLiteral("\""));
+    return QStringLiteral("Layout \"") + kItens[item] + QStringLiteral("\" não disponível para este leitor.");
+}
+
+bool liquida(const Liquidacao& regra, Linha& l, int ocorrencia)
+{
+    switch (regra.tipo) {
+    case Liquidacao::Instrucao:
+        return l.srv.instrucaoLiquida(ocorrencia, int(l.banco(l.cartao.bancos.liquidacao))) > 0;
+    case Liquidacao::Conjunto:
+        return regra.ocorrencias.contains(ocorrencia);
+    case Liquidacao::Funcao:
+        return regra.funcao && regra.funcao(l);
+    case Liquidacao::Nenhuma:
+        break;
+    }
+    return false;
+}
+
+// Fields of cdsRetorno by the frame's field numbers, found once per run.
+struct CamposLinha {
+    explicit CamposLinha(kel::data::ClientDataSet& ds)
+    {
+        for (int c = 0; c < TotalCampos; ++c)
+            campos[c] = &ds.FieldByName(QString::fromLatin1(kNomes[c]));
+        retInstrucao = &ds.FieldByName(QStringLiteral("EXECUTA_RET_INSTRUCAO"));
+        movBancario = &ds.FieldByName(QStringLiteral("EXECUTA_MOV_BANCARIO"));
+        id = &ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO"));
+    }
+    std::array<kel::db::Field*, TotalCampos> campos{};
+    kel::db::Field* retInstrucao;
+    kel::db::Field* movBancario;
+    kel::db::Field* id;
+};
+
+QString motivoFalha(const std::exception_ptr& e)
+{
+    QString m = kel::ui::exceptionText(e).trimmed();
+    if (m.isEmpty())
+        m = QStringLiteral("erro sem descrição");
+    return QStringLiteral("Linha não importada: ") + m;
+}
+
+} // namespace
+
+const TipoRegistro* interpreta(const Cartao& cartao, Linha& l)
+{
+    if (cartao.cabecalho)
+        cartao.cabecalho(l);
+    for (const TipoRegistro& tipo : cartao.registros) {
+        if (!tipo.filtro || !tipo.filtro(l))
+            continue;
+        for (const Passo& p : tipo.campos)
+            p(l);
+        return &tipo;
+    }
+    return nullptr;
+}
+
+void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form)
+{
+    importa(cartao, static_cast<ContratoRetorno&>(*form));
+}
+
+void importa(const Cartao& cartao, ContratoRetorno& contrato)
+{
+    contrato.LinhasArquivo = 0;
+    contrato.LinhasGravadas = 0;
+    contrato.LinhasIgnoradas = 0;
+    ServicosContrato srv(contrato);
+
+    Execucao exec;
+    exec.anoBase = anoBase(contrato.HojeDatas.isValid() ? contrato.HojeDatas : QDate::currentDate());
+    // 1. The file name.
+    {
+        Linha ref(QByteArrayView(), 0, exec, srv, cartao);
+        if (!contrato.NomeArquivoPadraoBanco(ref.banco(cartao.bancos.nome), contrato.ArquivoImportado)) {
+            contrato.ExibeMensagem(cartao.mensagemNome, alerta);
+            throw kel::ui::SilentAbort();
+        }
+    }
+    // 2. The layout item.
+    const int item = contrato.rgLayoutItemIndex();
+    if (!cartao.itens.contains(item)) {
+        contrato.ExibeMensagem(mensagemItem(cartao, item), alerta);
+        throw kel::ui::SilentAbort();
+    }
+    if (contrato.ApenasVerificacao)
+        return;
+
+    // 3. The whole file.
+    QFile arquivo(contrato.ArquivoImportado);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                           .arg(contrato.ArquivoImportado, arquivo.errorString()));
+    const QByteArray conteudo = arquivo.readAll();
+    arquivo.close();
+    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    contrato.LinhasArquivo = int(linhas.size());
+    contrato.ProgressaoImportacao.setPosition(0);
+    contrato.ProgressaoImportacao.setMax(int(linhas.size()));
+    if (cartao.preLeitura)
+        cartao.preLeitura(exec, srv, linhas);
+
+    kel::data::ClientDataSet& ds = contrato.cdsRetorno;
+    if (!ds.Active())
+        contrato.AbreLinhas();
+    CamposLinha campos(ds);
+    // The grid learns of the lines once, at the end.
+    struct Controles {
+        kel::data::ClientDataSet& ds;
+        explicit Controles(kel::data::ClientDataSet& d) : ds(d) { ds.DisableControls(); }
+        ~Controles() { ds.EnableControls(); }
+    } controles(ds);
+
+    // 4. Every line.
+    ContratoRetorno::CacheInstrucoes cache(contrato);
+    Linha l(QByteArrayView(), 0, exec, srv, cartao);
+    for (int i = 0; i < linhas.size(); ++i) {
+        contrato.ProgressaoImportacao.passo();
+        l.reinicia(linhas[i], i + 1);
+        const TipoRegistro* tipo = nullptr;
+        bool inclui = false;
+        try {
+            if (cartao.cabecalho)
+                cartao.cabecalho(l);
+            for (const TipoRegistro& t : cartao.registros)
+                if (t.filtro && t.filtro(l)) {
+                    tipo = &t;
+                    break;
+                }
+            if (!tipo)
+                continue;
+            inclui = tipo->acao == TipoRegistro::Inclui;
+            if (inclui) {
+                exec.anteriorGravado = false;
+                ds.Append();
+            } else {
+                if (!exec.anteriorGravado) {
+                    contrato.RegistraErroLinha(l.numeroArquivo, tipo->semAnterior);
+                    continue;
+                }
+                if (campos.id->Value() != exec.idAnterior && !ds.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), exec.idAnterior))
+                    throw kel::core::Error(tipo->semAnterior);
+                ds.Edit();
+            }
+            for (const Passo& p : tipo->campos)
+                p(l);
+            for (int c = 0; c < TotalCampos; ++c)
+                if (l.escritos.test(c))
+                    campos.campos[c]->setValue(l.valores[c]);
+            if (tipo->dadosTitulo) {
+                double conta = l.chaveConta, original = l.contaOriginal, titulo = l.chaveTitulo;
+                if (tipo->chavesDados)
+                    tipo->chavesDados(l, conta, original, titulo);
+                contrato.BuscaDadosTitulo(conta, original, titulo, true, true, true, true, true);
+            }
+            campos.retInstrucao->setAsInteger(1);
+            if (liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger()))
+                campos.movBancario->setAsInteger(1);
+            ds.Post();
+            if (inclui) {
+                ++contrato.LinhasGravadas;
+                exec.anteriorGravado = true;
+                exec.idAnterior = campos.id->Value();
+                exec.tituloAnterior = l.chaveTitulo;
+                exec.contaAnterior = l.chaveConta;
+                exec.originalAnterior = l.contaOriginal;
+            }
+        } catch (const kel::ui::SilentAbort&) {
+            ds.Cancel();
+            throw;
+        } catch (...) {
+            const std::exception_ptr falha = std::current_exception();
+            ds.Cancel();
+            contrato.RegistraErroLinha(l.numeroArquivo, motivoFalha(falha));
+            continue;
+        }
+        // After a stored line (its failure is no line's: it stops the run).
+        if (tipo && cartao.depoisGravar)
+            cartao.depoisGravar(l);
+    }
+}
+
+} // namespace kel::retorno::leitor

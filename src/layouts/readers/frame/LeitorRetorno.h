@@ -1,0 +1,296 @@
+#pragma once
+#include "layouts/readers/frame/Conversoes.h"
+#include "layouts/readers/frame/Motivos.h"
+#include <QByteArrayView>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <bitset>
+#include <functional>
+#include <vector>
+
+class TF_ArquivoRetornoDetalhe;
+namespace kel::retorno { class ContratoRetorno; }
+
+// The return reader frame. A reader is a card of data, not a program:
+//
+//   const Cartao& cartao();   // built once (a function-local static)
+//   void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), *form); }
+//
+// and one line RETORNO(ex_..., U_ImportaRetornoCobranca...) in
+// src/host/LayoutExportsTable.h. See bradesco/ for the reference card.
+//
+// What the card holds (struct Cartao):
+//  - exportacao, and the two messages as full texts: mensagemNome (file name
+//    refused, kind alerta, then the silent abort) and mensagemCnab240 (layout
+//    item 0 when the reader does not read it); mensagemNome() and
+//    mensagemCnab240() build the usual forms from the bank's name;
+//  - bancos: the bank code of each of the four uses (file-name check, title
+//    lookup, account lookup, liquidation test); BancoDaJanela stands for the
+//    window's codigo_banco and BancoDaLista for the return list's CODIGO_BANCO;
+//  - itens: the layout items read (cnab400, cnab444, cnab240...);
+//  - cabecalho: run on every line before the record filter (header dates:
+//    cabecalhoData("02", 380, 6) keeps text (380, 6) of every "02" line in
+//    Execucao::dataCabecalho);
+//  - preLeitura: once, with all the lines, before the loop and outside the
+//    per-line guard (a header pass such as an account number of the header or
+//    the trailer, a question to the operator: throwing the silent abort ends
+//    the import as a cancel);
+//  - registros: the kinds of record that become lines, tried in order; the
+//    first whose filtro accepts the line takes it (tipos("1") for CNAB 400;
+//    a line no kind accepts is skipped: header, trailer, empty line). Each kind:
+//      acao        Inclui (Append a new line) or AlteraAnterior (Edit the line
+//                  the last Inclui record stored, as CNAB 240's segment U does
+//                  for its segment T; when that record was not stored, the line
+//                  is left out with an error row, never applied to another
+//                  title's line);
+//      campos      the ordered field program (Passo), run after Append/Edit;
+//      dadosTitulo whether the tail calls BuscaDadosTitulo (default true) and,
+//                  optionally, chavesDados to pass other keys than the line's;
+//      liquidacao  Liquidacao::instrucao() (BuscaInstrucaoBancoLiquida with the
+//                  liquidation bank > 0), Liquidacao::conjunto({6, 15, 17}), or
+//                  Liquidacao::nenhuma(); it only ever sets EXECUTA_MOV_BANCARIO 1;
+//  - depoisGravar: after each stored line (the Itaú rejection row).
+//
+// The field program (Passo = std::function<void(Linha&)>), in the card's order:
+//  texto / numero / valor / data6 / data8 (field, position, length) write a
+//  field of the line by its conversion (data6 and data8 leave the field null
+//  first, so a missing or bad date is null); somaValor adds to the value
+//  written before; limpa writes null; copia copies a field as it stands;
+//  identificacaoTexto keeps an identification exactly as read (never through a
+//  number, so 20 digits stay);
+//  chaveTitulo, chaveConta, numeroConta, identificacao, carteira set the
+//  arguments of the lookups; localizaTitulo() and localizaConta() run them and
+//  write SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE and
+//  SEQUENCIAL_CONTA_ORIGINAL; dataCredito(...) is the common credit-date rule;
+//  motivos(position, length, code width, table, joining) cuts and joins the
+//  reasons into MOTIVO_REJEICAO; passo([](Linha& l) {...}) is any other step.
+//  A Linha gives the line (texto, numero, valor, data6, ...), the values
+//  written so far (le), the lookups' arguments and results, the run
+//  (Execucao: header date, counters, values kept between records), the
+//  services (lookups) and the card.
+//
+// The engine (importa), for every reader:
+//  1. the file-name check with the name bank: refused -> mensagemNome, alerta,
+//     silent abort, nothing read;
+//  2. the layout item: not read -> mensagemCnab240 for item 0, a message of the
+//     same form naming the item otherwise, then the silent abort (the import
+//     then ends without touching the return); with ApenasVerificacao set, the
+//     run ends here;
+//  3. the whole file read (Windows-1252, lines at CR LF, LF or CR); progress
+//     position 0 and maximum = the number of lines; preLeitura;
+//  4. every line: progress + 1, then inside the per-line guard: cabecalho,
+//     the record kind, Append (the window's defaults) or Edit, the program,
+//     the values into the line, BuscaDadosTitulo, EXECUTA_RET_INSTRUCAO 1, the
+//     liquidation test, Post (stored at once), depoisGravar;
+//  5. a failure inside a line cancels that line alone; the line gets an error
+//     row (its file line number and the reason) through
+//     ContratoRetorno::RegistraErroLinha and is counted in LinhasIgnoradas;
+//     the loop goes on. The silent abort (a refusal the operator was already
+//     told, such as the abatement setting of BuscaDadosTitulo) stops the run.
+//  Every line starts afresh: the lookups' arguments and results, the
+//  caucionada flag and the rejection text are 0 or empty on each line; only
+//  the Execucao lasts for the run.
+namespace kel::retorno::leitor {
+
+// Layout items (rgLayout).
+enum ItemLayout { cnab240 = 0, cnab400 = 1, cnab444 = 2, cnab240Autbank = 3 };
+
+// Bank of a use taken from the window or the return list rather than a code.
+constexpr double BancoDaJanela = -1;   // the window's codigo_banco
+constexpr double BancoDaLista = -2;    // the return list's CODIGO_BANCO, read at each use
+
+struct Bancos {
+    double nome = 0;         // file-name check
+    double titulo = 0;       // LocalizaSequencialTitulo
+    double conta = 0;        // LocalizaChaveConta
+    double liquidacao = 0;   // BuscaInstrucaoBancoLiquida
+    static Bancos todos(double banco) { return {banco, banco, banco, banco}; }
+};
+
+// The fields of a return line that readers write.
+enum Campo : int {
+    SEU_NUMERO, NOSSO_NUMERO, NOSSO_NUMERO_CORRESPONDENTE, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE,
+    SEQUENCIAL_CONTA_ORIGINAL, CODIGO_OCORRENCIA, DATA_MOVIMENTO, DATA_CREDITO, DATA_OPERACAO, VALOR_DESPESA,
+    VALOR_PAGO, VALOR_DESCONTO, VALOR_ENCARGOS, MOTIVO_REJEICAO, MOTIVO_PROTESTO, LINHA, CODIGO_EMPRESA_BANCO,
+    IDENTIFICACAO_EMPRESA, CARTEIRA_BANCO, TIPO_COBRANCA1, TIPO_COBRANCA2, NUMERO_TITULO, DATA_VENCIMENTO,
+    IDENTIFICADOR_TITULO_BANCO,
+    TotalCampos
+};
+const char* nomeCampo(Campo c);
+
+// What a reader calls besides the line: the lookups of the contract (or a
+// stand-in that finds nothing, to time the reading alone).
+class Servicos {
+public:
+    virtual ~Servicos() = default;
+    virtual double localizaTitulo(double banco, double chave, const QString& nossoNumero, double seqConta) = 0;
+    virtual void localizaConta(double banco, double numeroConta, const QString& identificacao, double titulo,
+                               double& conta, double& original, double& caucionada, double carteira) = 0;
+    virtual double localizaTituloFactoring(double banco, double identificador) = 0;
+    virtual int instrucaoLiquida(int ocorrencia, int banco) = 0;
+    virtual double bancoDaJanela() = 0;
+    virtual double bancoDaLista() = 0;
+    virtual int mensagem(const QString& texto, int tipo) = 0;   // ExibeMensagem
+    virtual kel::retorno::ContratoRetorno* contrato() { return nullptr; }
+};
+
+// What lasts for the whole run of a reader.
+struct Execucao {
+    int anoBase = 0;              // of the two-digit years
+    QString dataCabecalho;        // the last header date kept (text as read)
+    double contaCabecalho = 0;    // an account number read by a header pass
+    int contador = 0;             // records counted by the reader
+    // The last line an Inclui record stored (for AlteraAnterior records).
+    bool anteriorGravado = false;
+    QVariant idAnterior;
+    double tituloAnterior = 0, contaAnterior = 0, originalAnterior = 0;
+    QVariantHash valores;         // anything else a card keeps between records
+};
+
+struct Cartao;
+
+// One line of the file while its record is read.
+class Linha {
+public:
+    Linha(QByteArrayView bytes, int numeroArquivo, Execucao& exec, Servicos& srv, const Cartao& cartao)
+        : bytes(bytes), numeroArquivo(numeroArquivo), exec(exec), srv(srv), cartao(cartao) {}
+
+    // The next line of the file: every value and argument starts afresh.
+    void reinicia(QByteArrayView novaLinha, int numero);
+
+    // --- The line ---------------------------------------------------------------
+    QByteArrayView bytes;
+    int numeroArquivo;   // 1-based line of the file
+    QByteArrayView cru(int p, int n) const { return fatia(bytes, p, n); }       // untrimmed bytes
+    QByteArrayView aparado(int p, int n) const { return apara(fatia(bytes, p, n)); }
+    QString texto(int p, int n) const { return leitor::texto(bytes, p, n); }
+    double numero(int p, int n) const { return leitor::numero(aparado(p, n)); }
+    double valor(int p, int n) const { return leitor::valor(aparado(p, n)); }
+    QVariant data6(int p) const;        // null when no date
+    QVariant data8(int p) const;
+    QVariant data6(const QString& t) const;   // of a text already cut
+    QVariant data6(QByteArrayView t) const;
+
+    // --- The values written so far (the line's defaults where none) ---------------
+    void grava(Campo c, const QVariant& v) { valores[c] = v; escritos.set(c); }
+    void limpa(Campo c) { grava(c, QVariant()); }
+    QVariant le(Campo c) const;
+    bool escrito(Campo c) const { return escritos.test(c); }
+    std::array<QVariant, TotalCampos> valores;
+    std::bitset<TotalCampos> escritos;
+
+    // --- Arguments and results of the lookups (afresh on every line) ----------------
+    double chaveTitulo = 0;     // key read, then the title found
+    double seqContaTitulo = 0;  // SeqConta of the title lookup
+    double chaveConta = 0;      // key read, then the account to use
+    double contaOriginal = 0;
+    double caucionada = 0;
+    double numeroConta = 0;
+    QString identificacao;
+    double carteira = 0;
+    QString rejeicao;           // the rejection text being joined
+
+    // The bank code of a use (resolving BancoDaJanela / BancoDaLista).
+    double banco(double uso) const;
+    int ocorrencia() const { return le(CODIGO_OCORRENCIA).toInt(); }
+
+    Execucao& exec;
+    Servicos& srv;
+    const Cartao& cartao;
+};
+
+using Passo = std::function<void(Linha&)>;
+using Filtro = std::function<bool(const Linha&)>;
+
+struct Liquidacao {
+    enum Tipo { Nenhuma, Instrucao, Conjunto, Funcao } tipo = Instrucao;
+    QSet<int> ocorrencias;
+    std::function<bool(Linha&)> funcao;
+    static Liquidacao instrucao() { return {Instrucao, {}, {}}; }
+    static Liquidacao conjunto(std::initializer_list<int> codigos) { return {Conjunto, QSet<int>(codigos), {}}; }
+    static Liquidacao nenhuma() { return {Nenhuma, {}, {}}; }
+    static Liquidacao por(std::function<bool(Linha&)> f) { return {Funcao, {}, std::move(f)}; }
+};
+
+struct TipoRegistro {
+    enum Acao { Inclui, AlteraAnterior } acao = Inclui;
+    Filtro filtro;
+    std::vector<Passo> campos;
+    bool dadosTitulo = true;
+    // Keys for BuscaDadosTitulo (account, original account, title) other than
+    // the line's own (chaveConta, contaOriginal, chaveTitulo).
+    std::function<void(const Linha&, double& conta, double& original, double& titulo)> chavesDados;
+    Liquidacao liquidacao = Liquidacao::instrucao();
+    // The error row of an AlteraAnterior record without its stored line.
+    QString semAnterior = QStringLiteral("Registro sem o registro anterior do título gravado; não importado.");
+};
+
+struct Cartao {
+    QString exportacao;
+    QString mensagemNome;
+    QString mensagemCnab240;
+    Bancos bancos;
+    QList<int> itens{cnab400};
+    Passo cabecalho;
+    std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>& linhas)> preLeitura;
+    std::vector<TipoRegistro> registros;
+    Passo depoisGravar;
+};
+
+// The usual messages: "Nome do arquivo fora do padrão para o Banco " + banco +
+// ".\rVerifique os prefixos e extensões de retorno, cadastrados no Banco." and
+// "Layout \"CNAB240\" não disponível para o " + banco + ".".
+QString mensagemNome(const QString& banco);
+QString mensagemCnab240(const QString& banco);
+
+// --- Building blocks of a card ----------------------------------------------------
+Filtro tipos(const QStringList& tiposRegistro, int p = 1, int n = 1);
+Passo cabecalhoData(const QString& prefixo, int p, int n);
+
+Passo texto(Campo c, int p, int n);
+Passo numero(Campo c, int p, int n);
+Passo valor(Campo c, int p, int n);
+Passo somaValor(Campo c, int p, int n);
+Passo data6(Campo c, int p);
+Passo data8(Campo c, int p);
+Passo limpa(Campo c);
+Passo copia(Campo destino, Campo origem);
+Passo identificacaoTexto(Campo c, int p, int n);   // text exactly as read
+
+Passo chaveTitulo(int p, int n);
+Passo chaveConta(int p, int n);
+Passo numeroConta(int p, int n);
+Passo identificacao(int p, int n);
+Passo carteira(Campo lidoDe);       // carteirabanco from a field written before
+Passo localizaTitulo();             // NOSSO_NUMERO as written, the title key, seqContaTitulo
+Passo localizaConta();
+
+// The credit date: text (pCaucionada, 6) for a caucionada line, else text (p, 6);
+// an empty text takes the header date when there is one (never "000000");
+// then date (DDMMYY) into DATA_CREDITO, null first.
+Passo dataCredito(int p, int pCaucionada = 111, bool usaCabecalho = true);
+
+// Reasons: text (p, n) cut into codes of `largura`, each looked up for the
+// line's occurrence and joined; MOTIVO_REJEICAO := the joined text.
+Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao = Juncao::Descricao);
+
+Passo passo(Passo f);
+
+// --- Running a card -----------------------------------------------------------------
+// The reader's run on the window (or any contract).
+void importa(const Cartao& cartao, kel::retorno::ContratoRetorno& contrato);
+void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form);
+
+// The field program of one line without any dataset (the record kind that
+// takes it and its values), with the services given: for tests and timing.
+// Returns the record kind, or nullptr when the line is skipped.
+const TipoRegistro* interpreta(const Cartao& cartao, Linha& linha);
+
+// Lines of a file's bytes: at CR LF, LF or a lone CR; a last line without its
+// end counts; an empty file has none.
+QList<QByteArrayView> divideLinhas(QByteArrayView conteudo);
+
+} // namespace kel::retorno::leitor

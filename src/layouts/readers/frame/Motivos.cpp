@@ -1,0 +1,104 @@
+#include "layouts/readers/frame/Motivos.h"
+
+namespace kel::retorno::leitor {
+
+TabelaMotivos::TabelaMotivos(std::initializer_list<Grupo> grupos)
+{
+    for (const Grupo& g : grupos) {
+        GrupoInterno gi{g.ocorrencia, {}};
+        for (const Motivo& m : g.motivos)
+            gi.motivos.emplace_back(QString::fromUtf8(m.codigo), QString::fromUtf8(m.texto));
+        m_grupos.push_back(std::move(gi));
+    }
+}
+
+const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
+{
+    for (const GrupoInterno& g : m_grupos) {
+        if (g.ocorrencia != ocorrencia && g.ocorrencia != QualquerOcorrencia)
+            continue;
+        for (const auto& m : g.motivos)
+            if (m.first == codigo)
+                return &m.second;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+const QString* TabelaMotivos::descreve(int ocorrencia, QLatin1StringView codigo) const
+{
+    for (const GrupoInterno& g : m_grupos) {
+        if (g.ocorrencia != ocorrencia && g.ocorrencia != QualquerOcorrencia)
+            continue;
+        for (const auto& m : g.motivos)
+            if (m.first == codigo)
+                return &m.second;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TabelaMotivos TabelaMotivos::substitui(int ocorrencia, const QString& codigo, const QString& texto) const
+{
+    TabelaMotivos copia = *this;
+    for (GrupoInterno& g : copia.m_grupos) {
+        if (g.ocorrencia != ocorrencia)
+            continue;
+        for (auto& m : g.motivos)
+            if (m.first == codigo) {
+                m.second = texto;
+                return copia;
+            }
+        g.motivos.emplace_back(codigo, texto);
+        return copia;
+    }
+    copia.m_grupos.push_back({ocorrencia, {{codigo, texto}}});
+    return copia;
+}
+
+int TabelaMotivos::total() const
+{
+    int n = 0;
+    for (const GrupoInterno& g : m_grupos)
+        n += int(g.motivos.size());
+    return n;
+}
+
+void junta(QString& rejeicao, const QString* descricao, Juncao juncao)
+{
+    if (juncao == Juncao::Descricao) {
+        if (!rejeicao.isEmpty())
+            rejeicao += QStringLiteral(", ");
+        if (descricao)
+            rejeicao += *descricao;
+    } else if (descricao) {
+        AdicionaMotivo(rejeicao, *descricao);
+    }
+}
+
+void AdicionaMotivo(QString& rejeicao, const QString& descricao)
+{
+    if (!rejeicao.isEmpty())
+        rejeicao += QStringLiteral(", ");
+    rejeicao += descricao;
+}
+
+QList<QString> cortaCodigos(const QString& trecho, int largura)
+{
+    QList<QString> codigos;
+    if (largura <= 0)
+        return codigos;
+    for (qsizetype i = 0; i < trecho.size(); i += largura) {
+        QStringView peca = QStringView(trecho).mid(i, largura);
+        qsizetype b = 0, e = peca.size();
+        while (b < e && peca[b].unicode() <= 32)
+            ++b;
+        while (e > b && peca[e - 1].unicode() <= 32)
+            --e;
+        if (e > b)
+            codigos.append(peca.mid(b, e - b).toString());
+    }
+    return codigos;
+}
+
+} // namespace kel::retorno::leitor

@@ -1,0 +1,61 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <initializer_list>
+#include <vector>
+
+// Reason codes of a return line and their texts.
+namespace kel::retorno::leitor {
+
+// A bank's reason texts, by occurrence: the groups are searched in their order
+// and the first whose occurrence equals the line's (or that holds for any
+// occurrence) is the table of the line; in it the first equal code gives the
+// text. Codes compare as whole texts ("8" never matches "08"). Texts are kept
+// exactly as the bank's layout writes them.
+class TabelaMotivos {
+public:
+    static constexpr int QualquerOcorrencia = -1;
+    struct Motivo {
+        const char* codigo;
+        const char* texto;   // UTF-8
+    };
+    struct Grupo {
+        int ocorrencia;
+        std::initializer_list<Motivo> motivos;
+    };
+
+    TabelaMotivos() = default;
+    TabelaMotivos(std::initializer_list<Grupo> grupos);
+
+    // The text of a code for an occurrence; nullptr when the table has none.
+    const QString* descreve(int ocorrencia, QStringView codigo) const;
+    const QString* descreve(int ocorrencia, QLatin1StringView codigo) const;
+    // A copy whose text of (occurrence, code) is replaced (added when missing).
+    TabelaMotivos substitui(int ocorrencia, const QString& codigo, const QString& texto) const;
+    int total() const;
+
+private:
+    struct GrupoInterno {
+        int ocorrencia;
+        std::vector<std::pair<QString, QString>> motivos;
+    };
+    std::vector<GrupoInterno> m_grupos;
+};
+
+// How a reason joins the rejection text of the line.
+enum class Juncao {
+    // The description routines: ", " first whenever the text is not empty, then
+    // the description when there is one (an unknown code leaves the separator).
+    Descricao,
+    // AdicionaMotivo: ", " and the description, only when there is one.
+    Adiciona,
+};
+void junta(QString& rejeicao, const QString* descricao, Juncao juncao);
+// AdicionaMotivo with a description.
+void AdicionaMotivo(QString& rejeicao, const QString& descricao);
+
+// The codes of a trimmed stretch: consecutive pieces of `largura` characters
+// from its first character, each trimmed; empty pieces are left out.
+QList<QString> cortaCodigos(const QString& trecho, int largura);
+
+} // namespace kel::retorno::leitor

@@ -1,0 +1,325 @@
+#include "workbench/retorno/ContratoRetorno.h"
+#include "workbench/retorno/ConsultasRetorno.h"
+#include "core/Error.h"
+#include "core/GlobalLibrary.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include <QFileInfo>
+
+using kel::data::ClientDataSet;
+using kel::db::DbError;
+using kel::db::Query;
+
+namespace kel::retorno {
+
+void Progressao::setMax(int max)
+{
+    Max = max;
+    if (aoMudar)
+        aoMudar(Position, Max);
+}
+
+void Progressao::setPosition(int position)
+{
+    Position = position;
+    if (aoMudar)
+        aoMudar(Position, Max);
+}
+
+void Progressao::passo()
+{
+    ++Position;
+    if (aoMudar)
+        aoMudar(Position, Max);
+}
+
+namespace {
+
+// Fields of a line that come from its joins or that only the processing
+// writes: never written through the dataset.
+const QStringList kCamposSemGravacao = {
+    QStringLiteral("NOME"), QStringLiteral("DESC_SITUACAO"), QStringLiteral("LAYOUT_REMESSA"),
+    QStringLiteral("LAYOUT_RETORNO"), QStringLiteral("DATA_BAIXA"), QStringLiteral("VALOR_LIQUIDAR_RETORNO"),
+    QStringLiteral("VALOR_ABERTO"), QStringLiteral("SITUACAO"), QStringLiteral("REJEITADO")};
+
+bool zeroOuNulo(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() || v.toDouble() == 0;
+}
+
+} // namespace
+
+ContratoRetorno::ContratoRetorno(kel::db::Connection* connection)
+    : m_connection(connection ? connection : (Global_Library ? &Global_Library->DBXConnection : nullptr)),
+      m_consultas(std::make_unique<Consultas>())
+{
+    qryRetorno.Name = QStringLiteral("qryRetorno");
+    qryErros.Name = QStringLiteral("qryErros");
+    qryLog.Name = QStringLiteral("qryLog");
+    cdsRetorno.Name = QStringLiteral("cdsRetorno");
+    cdsErros.Name = QStringLiteral("cdsErros");
+    cdsLog.Name = QStringLiteral("cdsLog");
+    for (Query* q : {&qryRetorno, &qryErros, &qryLog})
+        q->setConnection(m_connection);
+
+    qryRetorno.setSQL(QStringLiteral(
+        "SELECT AR.*, CC.NOME, CC.LAYOUT_REMESSA, CC.LAYOUT_RETORNO,\n"
+        "  DECODE(AR.SITUACAO, 'O', 'OK', 'R', 'Rejeitado', NULL) DESC_SITUACAO,\n"
+        "  NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO, T.DATA_BAIXA,\n"
+        "  CAST(TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER) AS NUMBER(15,2)) VALOR_ABERTO\n"
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR\n"
+        "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = AR.SEQUENCIAL_CONTA_CORRENTE\n"
+        "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER\n"
+        "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno\n"
+        "ORDER BY AR.ID_ARQUIVO_RETORNO"));
+    m_provRetorno.setDataSet(&qryRetorno);
+    m_provRetorno.UpdateTable = QStringLiteral("TORVA_FIN.ARQUIVO_RETORNO");
+    m_provRetorno.updateMode = kel::data::upWhereKeyOnly;
+    cdsRetorno.setProvider(&m_provRetorno);
+    cdsRetorno.AfterOpen = [](ClientDataSet& ds) {
+        kel::data::SetFlagKey(ds, {QStringLiteral("ID_ARQUIVO_RETORNO")});
+        for (const QString& f : kCamposSemGravacao)
+            if (ds.FindField(f))
+                kel::data::SetFlagField(ds, {f}, 0);
+    };
+    cdsRetorno.AfterInsert = [this](ClientDataSet& ds) { cdsRetornoAfterInsert(ds); };
+    cdsRetorno.BeforePost = [this](ClientDataSet& ds) { cdsRetornoBeforePost(ds); };
+    cdsRetorno.AfterPost = [this](ClientDataSet& ds) { cdsRetornoAfterPost(ds); };
+
+    qryErros.setSQL(QStringLiteral(
+        "SELECT E.ID_LOG_RETORNO_ERRO, E.ID_LOG_RETORNO, E.LINHA, E.MENSAGEM\n"
+        "FROM TORVA_FIN.LOG_RETORNO_ERRO E\n"
+        "JOIN TORVA_FIN.LOG_RETORNO L ON L.ID_LOG_RETORNO = E.ID_LOG_RETORNO\n"
+        "WHERE L.SEQUENCIAL_RETORNO = :SEQUENCIAL_RETORNO\n"
+        "ORDER BY E.LINHA, E.ID_LOG_RETORNO_ERRO"));
+    m_provErros.setDataSet(&qryErros);
+    m_provErros.UpdateTable = QStringLiteral("TORVA_FIN.LOG_RETORNO_ERRO");
+    m_provErros.updateMode = kel::data::upWhereKeyOnly;
+    cdsErros.setProvider(&m_provErros);
+    cdsErros.AfterOpen = [](ClientDataSet& ds) { kel::data::SetFlagKey(ds, {QStringLiteral("ID_LOG_RETORNO_ERRO")}); };
+
+    qryLog.setSQL(QStringLiteral(
+        "SELECT L.* FROM TORVA_FIN.LOG_RETORNO L WHERE L.SEQUENCIAL_RETORNO = :SEQUENCIAL_RETORNO ORDER BY L.ID_LOG_RETORNO"));
+    m_provLog.setDataSet(&qryLog);
+    m_provLog.UpdateTable = QStringLiteral("TORVA_FIN.LOG_RETORNO");
+    m_provLog.updateMode = kel::data::upWhereKeyOnly;
+    cdsLog.setProvider(&m_provLog);
+    cdsLog.AfterOpen = [](ClientDataSet& ds) { kel::data::SetFlagKey(ds, {QStringLiteral("ID_LOG_RETORNO")}); };
+}
+
+ContratoRetorno::~ContratoRetorno() = default;
+
+QVariant ContratoRetorno::CampoRetorno(const QString& campo) const
+{
+    if (!ListaRetorno || !ListaRetorno->Active() || ListaRetorno->IsEmpty())
+        return {};
+    kel::db::Field* f = ListaRetorno->FindField(campo);
+    return f ? f->Value() : QVariant();
+}
+
+double ContratoRetorno::SequencialRetorno() const
+{
+    return CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")).toDouble();
+}
+
+void ContratoRetorno::AbreLinhas()
+{
+    cdsRetorno.Close();
+    qryRetorno.ParamByName(QStringLiteral("sequencial_retorno")).setAsFloat(SequencialRetorno());
+    cdsRetorno.Open();
+}
+
+void ContratoRetorno::AbreErros()
+{
+    cdsErros.Close();
+    qryErros.ParamByName(QStringLiteral("SEQUENCIAL_RETORNO")).setAsFloat(SequencialRetorno());
+    cdsErros.Open();
+}
+
+void ContratoRetorno::AbreLog()
+{
+    cdsLog.Close();
+    qryLog.ParamByName(QStringLiteral("SEQUENCIAL_RETORNO")).setAsFloat(SequencialRetorno());
+    cdsLog.Open();
+}
+
+double ContratoRetorno::ProximoValor(const QString& sequencia)
+{
+    const QString nome = sequencia.trimmed();
+    const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    if (!m_connection)
+        throw kel::core::Error(naoExiste);
+    try {
+        return double(m_connection->nextVal(nome));
+    } catch (const DbError& e) {
+        if (e.message().contains(QStringLiteral("ORA-02289")))
+            throw kel::core::Error(naoExiste);
+        throw kel::core::Error(naoExiste + QStringLiteral("\n") + e.message());
+    }
+}
+
+void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
+    ds.FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
+    for (const char* f : {"EXECUTA_MOV_BANCARIO", "EXECUTA_RET_INSTRUCAO", "ATUALIZA_NOSSO_NUMERO", "REJEITADO", "PROCESSADO",
+                          "VALOR_PAGO", "VALOR_DESPESA", "VALOR_ENCARGOS", "VALOR_ACRESCIMO", "VALOR_DESCONTO", "VALOR_BRUTO",
+                          "SELECIONA", "EXCLUIDO"})
+        ds.FieldByName(QString::fromLatin1(f)).setAsInteger(0);
+    ds.FieldByName(QStringLiteral("CONCILIADO")).setAsString(QStringLiteral("S"));
+    ds.FieldByName(QStringLiteral("COMPLEMENTO")).setAsString(QString());
+    ds.FieldByName(QStringLiteral("DATA_OPERACAO")).Clear();
+}
+
+void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
+{
+    kel::db::Field& empresa = ds.FieldByName(QStringLiteral("CODIGO_EMPRESA"));
+    if (zeroOuNulo(empresa.Value()))
+        empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
+}
+
+void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)
+{
+    if (ds.updateStatus() == kel::data::usUnmodified)
+        return;
+    try {
+        gravaLinha();
+    } catch (...) {
+        // The line is not in the database: it leaves the dataset too.
+        ds.CancelUpdates();
+        throw;
+    }
+    ds.MergeCurrentRecord();
+}
+
+// Stores the posted line at once: an insert of a new line, an update by key of
+// an edited one, with the fields the dataset writes.
+void ContratoRetorno::gravaLinha()
+{
+    ClientDataSet& ds = cdsRetorno;
+    Query& q = m_consultas->gravacao(m_connection, ds, ds.updateStatus() == kel::data::usInserted);
+    const std::vector<int>& campos = m_consultas->camposGravados;
+    for (int i = 0; i < int(campos.size()); ++i)
+        q.Params(i).setValue(ds.Fields(campos[i]).Value());
+    if (ds.updateStatus() != kel::data::usInserted)
+        q.Params(int(campos.size())).setValue(ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue());
+    q.ExecSQL();
+    if (q.RowsAffected() != 1)
+        throw DbError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
+}
+
+void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem)
+{
+    if (!cdsErros.Active())
+        AbreErros();
+    const double log = (cdsLog.Active() && !cdsLog.IsEmpty()) ? cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat() : 0;
+    cdsErros.Append();
+    try {
+        cdsErros.FieldByName(QStringLiteral("ID_LOG_RETORNO_ERRO"))
+            .setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")));
+        if (log > 0)
+            cdsErros.FieldByName(QStringLiteral("ID_LOG_RETORNO")).setAsFloat(log);
+        cdsErros.FieldByName(QStringLiteral("LINHA")).setAsInteger(linha);
+        cdsErros.FieldByName(QStringLiteral("MENSAGEM")).setAsString(mensagem.left(4000));
+        cdsErros.Post();
+    } catch (...) {
+        cdsErros.Cancel();
+        throw;
+    }
+    ++LinhasIgnoradas;
+}
+
+int ContratoRetorno::ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem)
+{
+    return ::ExibeMensagem(msg, tipoMensagem);
+}
+
+bool ContratoRetorno::ValidarPadraoNomeArquivo(double SeqContaCorrente)
+{
+    if (SeqContaCorrente <= 0)
+        return false;
+    Query& q = consulta("validaPadrao",
+                        QStringLiteral("SELECT NVL(VALIDA_PREFIXO_EXT_RETORNO, 0) VALIDA FROM TORVA_FIN.CONTA_CORRENTE "
+                                       "WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA"));
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(SeqContaCorrente);
+    q.Open();
+    return q.Eof() || q.Fields(0).AsFloat() == 1;
+}
+
+namespace {
+
+// Oracle's LIKE of text against pattern ("%" any run, "_" one character).
+bool like(QStringView text, QStringView pattern)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    if (pattern[0] == u'%') {
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            if (like(text.mid(i), pattern.mid(1)))
+                return true;
+        return false;
+    }
+    if (text.isEmpty())
+        return false;
+    if (pattern[0] != u'_' && pattern[0] != text[0])
+        return false;
+    return like(text.mid(1), pattern.mid(1));
+}
+
+// The extension of a file name as the check compares it: after the last dot of
+// the name (not of its folders), without the dot, upper case, at most 10 characters.
+QString extensaoDe(const QString& caminho)
+{
+    const QString nome = caminho.trimmed();
+    qsizetype barra = std::max(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
+    const qsizetype ponto = nome.lastIndexOf(u'.');
+    if (ponto < 0 || ponto < barra)
+        return {};
+    return nome.mid(ponto + 1).toUpper().left(10);
+}
+
+QString nomeSemPasta(const QString& caminho)
+{
+    qsizetype barra = std::max(caminho.lastIndexOf(u'/'), caminho.lastIndexOf(u'\\'));
+    return caminho.mid(barra + 1).toUpper();
+}
+
+} // namespace
+
+bool ContratoRetorno::NomeArquivoPadraoBanco(double CodigoBanco, const QString& NomeArquivo)
+{
+    const double conta = CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble();
+    if (!ValidarPadraoNomeArquivo(conta))
+        return true;
+    // The bank's pattern and those of its accounts (the return's own when it
+    // has one), compared with the database's rules for empty texts: no prefix
+    // matches every name, no extension never matches.
+    Query& q = consulta("padraoNome",
+                        QStringLiteral("SELECT B.PREFIXO_RETORNO, B.EXTENSAO_RETORNO FROM TORVA_FIN.BANCO B "
+                                       "WHERE B.CODIGO_BANCO = :BANCO\n"
+                                       "UNION ALL\n"
+                                       "SELECT CC.PREFIXO_RETORNO, CC.EXTENSAO_RETORNO FROM TORVA_FIN.CONTA_CORRENTE CC "
+                                       "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
+                                       "WHERE AG.CODIGO_BANCO = :BANCO AND (:CONTA = 0 OR CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA)"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(CodigoBanco);
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+    q.Open();
+    const QString arquivo = nomeSemPasta(NomeArquivo);
+    const QString extensao = extensaoDe(NomeArquivo);
+    if (extensao.isEmpty())
+        return false;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString prefixo = q.Fields(0).AsString().toUpper();
+        const QString ext = q.Fields(1).AsString().toUpper();
+        if (!ext.isEmpty() && ext == extensao && like(arquivo, QString(prefixo + u'%')))
+            return true;
+    }
+    return false;
+}
+
+Query& ContratoRetorno::consulta(const char* chave, const QString& sql)
+{
+    return m_consultas->consulta(m_connection, chave, sql);
+}
+
+} // namespace kel::retorno

@@ -1,0 +1,171 @@
+#pragma once
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kel::db { class Connection; }
+
+// Raised by the dispatch when a layout export name is empty or not exported
+// (the same class as the remittance window's, declared there).
+class ErroCarregandoDll;
+
+namespace kel::retorno {
+
+// The import's progress as a reader sets it; the window mirrors it on its bar.
+struct Progressao {
+    int Position = 0;
+    int Max = 0;
+    std::function<void(int position, int max)> aoMudar;   // the window's bar (optional)
+
+    void setMax(int max);
+    void setPosition(int position);
+    void passo();   // Position + 1
+};
+
+// What a return reader receives: the members of the return detail window that
+// the readers read and call, without the window. TF_ArquivoRetornoDetalhe is
+// one; tests and benchmarks build one without any widget.
+//
+//  - ArquivoImportado, codigo_banco, SeqConta, the layout item (rgLayout) and
+//    ProgressaoImportacao;
+//  - cdsRetorno: the return's lines. Append fills the defaults of a new line
+//    (key from SQ_ARQUIVO_RETORNO, the return's key, flags and values 0,
+//    CONCILIADO "S", COMPLEMENTO empty, DATA_OPERACAO null); Post fills a
+//    missing company from the return and stores the line at once
+//    (TORVA_FIN.ARQUIVO_RETORNO, by key); a line whose store fails is dropped
+//    from the dataset and the failure is raised;
+//  - cdsErros (error rows, stored by the import, never by a Post) and cdsLog
+//    (the return's log row, read-only for readers);
+//  - ExibeMensagem, NomeArquivoPadraoBanco and the lookups of the return lines.
+//
+// The return being worked on is the current row of ListaRetorno (the return
+// list's Main_CDS): SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA,
+// SEQUENCIAL_CONTA_CORRENTE.
+class ContratoRetorno {
+public:
+    // connection: the database of every dataset and lookup (the library's when null).
+    explicit ContratoRetorno(kel::db::Connection* connection = nullptr);
+    virtual ~ContratoRetorno();
+    ContratoRetorno(const ContratoRetorno&) = delete;
+    ContratoRetorno& operator=(const ContratoRetorno&) = delete;
+
+    kel::db::Connection* connection() const { return m_connection; }
+
+    // --- Members the readers read ---------------------------------------------
+    QString ArquivoImportado;
+    double codigo_banco = 0;
+    double SeqConta = 0;
+    Progressao ProgressaoImportacao;
+    // The item of the layout group "Layout do Arquivo" (0 "CNAB240 Febraban",
+    // 1 "CNAB 400", 2 "CNAB 444", 3 "CNAB240 Autbank"). The window answers with
+    // its rgLayout; without a window, LayoutArquivo.
+    virtual int rgLayoutItemIndex() const { return LayoutArquivo; }
+    int LayoutArquivo = 1;
+
+    kel::data::ClientDataSet cdsRetorno;
+    kel::data::ClientDataSet cdsErros;
+    kel::data::ClientDataSet cdsLog;
+
+    // The return list's current row (not owned).
+    kel::db::DataSet* ListaRetorno = nullptr;
+    // A field of the current return (null when there is no list or no such field).
+    QVariant CampoRetorno(const QString& campo) const;
+
+    // --- What the import asks of a reader and learns from it -------------------
+    // Set by the import for a first call of the reader that only checks the
+    // layout item and the file name (before the return's earlier lines are
+    // deleted): the reader refuses as usual or returns without reading.
+    bool ApenasVerificacao = false;
+    // Counters of the last run of a reader: lines of the file, lines stored,
+    // lines left out with an error row (see RegistraErroLinha).
+    int LinhasArquivo = 0;
+    int LinhasGravadas = 0;
+    int LinhasIgnoradas = 0;
+    // The day the two-digit years of the file are placed around (the clock's
+    // when invalid; tests fix it).
+    QDate HojeDatas;
+
+    // An error row of a line left out by the reader: appended to cdsErros
+    // (key from SQ_LOG_RETORNO_ERRO, the log row's key when there is one,
+    // LINHA, MENSAGEM) and counted in LinhasIgnoradas. The import stores the
+    // error rows with its log row.
+    void RegistraErroLinha(int linha, const QString& mensagem);
+
+    // --- Messages and the file-name check ---------------------------------------
+    virtual int ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem);
+    bool NomeArquivoPadraoBanco(double CodigoBanco, const QString& NomeArquivo);
+    bool ValidarPadraoNomeArquivo(double SeqContaCorrente);
+
+    // --- Lookups of the return lines (virtual so that a test can make one fail) ---
+    virtual double LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero, double SeqConta);
+    virtual void LocalizaChaveConta(double codigoBanco, double numeroConta, const QString& identificacaoEmpresaBanco,
+                            double chaveTitulo, double& chaveConta, double& chaveContaOriginal,
+                            double& cobrancaCaucionada, double carteirabanco);
+    double LocalizaTituloFactoring(double codigoBanco, double identificadorTitulo);
+    virtual bool BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
+                          bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
+                          bool SetarDadosConta, bool SetarDadosAgencia);
+    int BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco);
+    int BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco);
+    QString BuscaRetornoCobrancaConta(double codigo_banco, double conta, double& seqConta);
+
+    // --- Helpers of the processing and the review ---------------------------------
+    int RetornadoCartCobranca(double ASequencial);
+    int RetornaTitCartCobranca(double ACod, double ATipoCobranca1, double ATipoCobranca2);
+    double BuscaTipoBaixaContaRetorno(double titulo, double conta, double carteira);
+    double BuscaBorderoTitulo(double titulo);
+    double BuscaTipoBaixaFactoring(double empresa, double factoring);
+    int ValidaTipoBaixaNormal(double tipoBaixa);
+    bool ExisteInstrucaoTitulo(double titulo, double instrucao);
+    void AtualizaDataInstrucaoTitulo(double instrucao, double titulo);
+    QString TipoComplemento(double ACod);
+
+    // --- Datasets -----------------------------------------------------------------
+    // Opens (again) the lines, the error rows and the log row of the current return.
+    void AbreLinhas();
+    void AbreErros();
+    void AbreLog();
+    // The return's key (SEQUENCIAL_RETORNO of the list row, 0 when none).
+    double SequencialRetorno() const;
+
+    // While one lives, the bank's instruction mappings (BuscaInstrucaoBanco,
+    // BuscaInstrucaoBancoLiquida and the instructions' descriptions) are read
+    // once per code: a reader's run holds one, since they do not change
+    // while a file is imported.
+    class CacheInstrucoes {
+    public:
+        explicit CacheInstrucoes(ContratoRetorno& c);
+        ~CacheInstrucoes();
+    private:
+        ContratoRetorno& m_c;
+    };
+
+    // The next value of a sequence of the program (prepared once per contract).
+    double ProximoValor(const QString& sequencia);
+
+    kel::db::Query qryRetorno;
+    kel::db::Query qryErros;
+    kel::db::Query qryLog;
+
+private:
+    void cdsRetornoAfterInsert(kel::data::ClientDataSet& ds);
+    void cdsRetornoBeforePost(kel::data::ClientDataSet& ds);
+    void cdsRetornoAfterPost(kel::data::ClientDataSet& ds);
+    void gravaLinha();
+    kel::db::Query& consulta(const char* chave, const QString& sql);
+
+    kel::db::Connection* m_connection;
+    kel::data::DataSetProvider m_provRetorno;
+    kel::data::DataSetProvider m_provErros;
+    kel::data::DataSetProvider m_provLog;
+    struct Consultas;
+    std::unique_ptr<Consultas> m_consultas;
+};
+
+} // namespace kel::retorno

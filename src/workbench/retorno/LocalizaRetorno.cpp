@@ -1,0 +1,679 @@
+// The lookups of the return lines: title, account, factoring identifier, the
+// completion of a line from its title and account, the bank's instructions,
+// and the helpers of the processing and the review.
+#include "workbench/retorno/ConsultasRetorno.h"
+#include "workbench/retorno/RecusaConfiguracao.h"
+#include "core/TextUtils.h"
+#include "platform/db/DbError.h"
+#include "platform/text/Format.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cmath>
+#include <climits>
+
+using kel::data::ClientDataSet;
+using kel::db::Query;
+
+namespace kel::retorno {
+
+namespace {
+
+double cents(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// A number as the remarks write it: no thousands separator, no decimals for a whole number.
+QString numeroTexto(double v)
+{
+    return kel::text::FloatToStr(v);
+}
+
+// Lets the interface paint during a long import, without paying for it on
+// every line.
+void processaMensagens()
+{
+    static QElapsedTimer relogio;
+    if (!QCoreApplication::instance())
+        return;
+    if (relogio.isValid() && relogio.elapsed() < 50)
+        return;
+    relogio.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The digits of a text read as a number; false when it has none.
+bool numeroDe(const QString& texto, double& valor)
+{
+    bool ok = false;
+    valor = texto.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSet& ds, bool inclusao)
+{
+    QStringList nomes;
+    std::vector<int> campos;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const kel::db::FieldDef& d = ds.fieldDefs()[i];
+        if (d.providerFlags & kel::db::pfInUpdate) {
+            nomes << d.name;
+            campos.push_back(i);
+        }
+    }
+    if (nomes != m_assinatura) {
+        m_assinatura = nomes;
+        camposGravados = campos;
+        QStringList marcas, atribuicoes;
+        for (int i = 0; i < nomes.size(); ++i) {
+            marcas << QStringLiteral(":P%1").arg(i);
+            atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
+        }
+        m_insert = std::make_unique<Query>(c);
+        m_insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
+                         QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        m_insert->Prepare();
+        m_update = std::make_unique<Query>(c);
+        m_update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
+                         QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
+        m_update->Prepare();
+    }
+    return inclusao ? *m_insert : *m_update;
+}
+
+// --- Title ---------------------------------------------------------------------
+
+double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero,
+                                                 double SeqConta)
+{
+    double titulo = 0;
+    // 1. The key read from the file, when it names a title of this bank (a key
+    //    of another bank's title is some other number that happens to exist).
+    if (chaveTitulo > 0) {
+        Query& q = consulta("titulo.chave",
+                            QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T "
+                                           "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
+                                           "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
+        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chaveTitulo);
+        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+        q.Open();
+        if (!q.Eof())
+            titulo = q.Fields(0).AsFloat();
+    }
+    // 2. The digits of the bank's number, under the bank and the account.
+    if (titulo == 0) {
+        Query& q = consulta(
+            "titulo.digitosConta",
+            QStringLiteral(
+                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ',''))\n"
+                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'1234567890',' '),' '),' ',''))\n"
+                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+                "  AND (NVL(:CONTA, 0) = 0 OR T.SEQUENCIAL_CONTA_CORRENTE = :CONTA OR T.SEQ_CONTA_CORRESPONDENTE = :CONTA)\n"
+                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(SeqConta);
+        q.Open();
+        if (!q.Eof())
+            titulo = q.Fields(0).AsFloat();
+    }
+    // 3. The number as printed on the boleto, among the open titles of the bank.
+    if (titulo == 0) {
+        Query& q = consulta(
+            "titulo.impresso",
+            QStringLiteral(
+                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+                "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+                "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+                "JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA\n"
+                "WHERE T.CODIGO_BANCO = :BANCO AND T.DATA_BAIXA IS NULL\n"
+                "  AND T.NUMERO_TITULO_BANCO IS NOT NULL AND T.NUMERO_TITULO_BANCO <> '.'\n"
+                "  AND TRIM(CASE WHEN CA.IMPRIME_BOLETO = 0 THEN T.NUMERO_TITULO_BANCO\n"
+                "    WHEN CA.IMPRIME_BOLETO = 1 THEN CASE\n"
+                "      WHEN :BANCO = 1 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(T.NUMERO_TITULO_BANCO, LENGTH(TRIM(CC.CODIGO_EMPRESA_BANCO)))\n"
+                "      WHEN :BANCO = 104 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO, CC.UTILIZA_COBREBEMX)\n"
+                "      WHEN :BANCO IN (237, 633, 229) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 653 THEN LPAD(NVL(TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO), ' '), 12, ' ')\n"
+                "      WHEN :BANCO = 246 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO) END\n"
+                "      WHEN :BANCO = 348 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 224 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO) ELSE T.NUMERO_TITULO_BANCO END\n"
+                "      WHEN :BANCO = 399 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 637 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 320 THEN '0' || TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BICBANCO(AG.CODIGO_AGENCIA, T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 707 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.VARIACAO, T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 409 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_UNIBANCO(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 422 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SAFRA(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 453 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_RURAL(CC.IDENTIFICACAO_EMPRESA_COBRANCA, SUBSTR(T.NUMERO_TITULO_BANCO, -7))\n"
+                "      WHEN :BANCO = 745 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_CITIBANK(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO IN (353, 33, 4) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SANTANDER(T.NUMERO_TITULO_BANCO)\n"
+                "      WHEN :BANCO = 748 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SICREDI(AG.CODIGO_AGENCIA, CC.POSTO_AGENCIA, NVL(CC.CODIGO_CEDENTE, CC.NUMERO_CONTA), T.NUMERO_TITULO_BANCO)\n"
+                "      ELSE T.NUMERO_TITULO_BANCO END\n"
+                "    END) = :NOSSO_NUMERO\n"
+                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+        q.Open();
+        if (!q.Eof())
+            titulo = q.Fields(0).AsFloat();
+    }
+    // 4. The digits of the bank's number under the bank, any account.
+    if (titulo == 0) {
+        Query& q = consulta(
+            "titulo.digitos",
+            QStringLiteral(
+                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'0123456789',' '),' '),' ',''))\n"
+                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'0123456789',' '),' '),' ',''))\n"
+                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+        q.Open();
+        if (!q.Eof())
+            titulo = q.Fields(0).AsFloat();
+    }
+    processaMensagens();
+    return titulo;
+}
+
+// --- Account -------------------------------------------------------------------
+
+void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta, const QString& identificacaoEmpresaBanco,
+                                         double chaveTitulo, double& chaveConta, double& chaveContaOriginal,
+                                         double& cobrancaCaucionada, double carteirabanco)
+{
+    chaveContaOriginal = 0;
+    const double candidata = chaveConta;
+    chaveConta = 0;
+    auto achou = [&](double propria, const QVariant& credito, const QVariant& caucionada) {
+        chaveConta = (credito.isNull() || !credito.isValid()) ? propria : credito.toDouble();
+        chaveContaOriginal = propria;
+        cobrancaCaucionada = caucionada.toDouble();
+    };
+
+    // A. The key read from the file (active or not).
+    {
+        Query& q = consulta("conta.chave",
+                            QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CREDITO, COBRANCA_CAUCIONADA "
+                                           "FROM TORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :CHAVE"));
+        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(candidata);
+        q.Open();
+        if (!q.Eof())
+            achou(q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value());
+    }
+
+    // The other stages look among the bank's active accounts, first in key order.
+    struct Conta {
+        double chave;
+        QVariant credito, caucionada;
+        double numero;
+        QString digito, codigoEmpresaBanco, identificacao, cedente;
+    };
+    std::vector<Conta> contas;
+    bool lidas = false;
+    auto ativas = [&]() -> const std::vector<Conta>& {
+        if (!lidas) {
+            lidas = true;
+            Query& q = consulta("conta.ativas",
+                                QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.SEQ_CONTA_CREDITO, CC.COBRANCA_CAUCIONADA, "
+                                               "CC.NUMERO_CONTA, CC.DIGITO, CC.CODIGO_EMPRESA_BANCO, "
+                                               "TORVA.SO_NUMERO(CC.IDENTIFICACAO_EMPRESA_COBRANCA) IDENTIFICACAO, CC.CODIGO_CEDENTE "
+                                               "FROM TORVA_FIN.CONTA_CORRENTE CC "
+                                               "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
+                                               "WHERE AG.CODIGO_BANCO = :BANCO AND CC.ATIVA = 'S' "
+                                               "ORDER BY CC.SEQUENCIAL_CONTA_CORRENTE"));
+            q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                contas.push_back({q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(3).AsFloat(),
+                                  q.Fields(4).AsString(), q.Fields(5).AsString(), q.Fields(6).AsString(),
+                                  q.Fields(7).AsString()});
+        }
+        return contas;
+    };
+    auto procura = [&](const std::function<bool(const Conta&)>& condicao) {
+        if (chaveConta != 0)
+            return;
+        for (const Conta& c : ativas())
+            if (condicao(c)) {
+                achou(c.chave, c.credito, c.caucionada);
+                return;
+            }
+    };
+    // Numbers held as text compare as numbers; a text that is no number matches nothing.
+    auto igualNumero = [](const QString& texto, double valor) {
+        double v;
+        return numeroDe(texto, v) && v == valor;
+    };
+
+    // B. The account number.
+    procura([&](const Conta& c) { return c.numero == numeroConta; });
+    // C. The company's code at the bank, as a number.
+    const double v = kel::core::TextoParaValor(identificacaoEmpresaBanco, 0);
+    procura([&](const Conta& c) { return igualNumero(c.codigoEmpresaBanco, v) || igualNumero(c.identificacao, v); });
+    // D. The same, as texts (an empty text matches nothing).
+    if (!identificacaoEmpresaBanco.isEmpty())
+        procura([&](const Conta& c) {
+            return c.codigoEmpresaBanco == identificacaoEmpresaBanco || c.identificacao == identificacaoEmpresaBanco;
+        });
+    // E. The account that liquidates this title's payments.
+    if (chaveContaOriginal > 0) {
+        Query& q = consulta("conta.liquidacao",
+                            QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO FROM "
+                                           "TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) P"));
+        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(chaveContaOriginal);
+        q.ParamByName(QStringLiteral("TITULO")).setAsFloat(chaveTitulo);
+        q.ParamByName(QStringLiteral("CARTEIRA")).setAsFloat(carteirabanco);
+        q.Open();
+        if (!q.Eof() && !q.Fields(0).IsNull())
+            chaveConta = q.Fields(0).AsFloat();
+    }
+    // F. The account number followed by its check digit.
+    procura([&](const Conta& c) {
+        return igualNumero(kel::text::FloatToStr(c.numero) + c.digito, numeroConta);
+    });
+    // G. Sicredi: the assignor code.
+    if (codigoBanco == 748)
+        procura([&](const Conta& c) { return igualNumero(c.cedente, numeroConta); });
+    if (chaveConta == 0)
+        chaveContaOriginal = 0;
+}
+
+double ContratoRetorno::LocalizaTituloFactoring(double /*codigoBanco*/, double identificadorTitulo)
+{
+    if (identificadorTitulo <= 0)
+        return 0;
+    Query& q = consulta("titulo.factoring",
+                        QStringLiteral("SELECT /*PRG #7885*/ SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER "
+                                       "WHERE IDENTIFICADOR_TITULO_BANCO = :IDENTIFICADOR ORDER BY SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("IDENTIFICADOR")).setAsFloat(identificadorTitulo);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+// --- Instructions ----------------------------------------------------------------
+
+ContratoRetorno::CacheInstrucoes::CacheInstrucoes(ContratoRetorno& c) : m_c(c)
+{
+    m_c.m_consultas->cacheAtivo = true;
+}
+
+ContratoRetorno::CacheInstrucoes::~CacheInstrucoes()
+{
+    m_c.m_consultas->cacheAtivo = false;
+    m_c.m_consultas->instrucao.clear();
+    m_c.m_consultas->liquida.clear();
+    m_c.m_consultas->descricao.clear();
+}
+
+int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
+{
+    Consultas& k = *m_consultas;
+    const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
+    if (k.cacheAtivo)
+        if (auto it = k.instrucao.constFind(chave); it != k.instrucao.constEnd())
+            return *it;
+    Query& q = consulta("instrucao.troca",
+                        QStringLiteral("SELECT TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA(:BANCO, :CODIGO, 'RET') "
+                                       "INSTRUCAO FROM DUAL"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsInteger(Banco);
+    q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
+    q.Open();
+    const int r = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    if (k.cacheAtivo)
+        k.instrucao.insert(chave, r);
+    return r;
+}
+
+int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco)
+{
+    if (InstrucaoRecebida <= 0 || Banco <= 0)
+        return 0;
+    Consultas& k = *m_consultas;
+    const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
+    if (k.cacheAtivo)
+        if (auto it = k.liquida.constFind(chave); it != k.liquida.constEnd())
+            return *it;
+    Query& q = consulta("instrucao.liquida",
+                        QStringLiteral("SELECT NVL(IB.LIQUIDA_TITULO, 0) LIQUIDA FROM TORVA_FIN.INSTRUCAO_BANCO IB "
+                                       "JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IB.CODIGO_INSTRUCAO_COBRANCA "
+                                       "WHERE IB.CODIGO_BANCO = :BANCO AND IB.CODIGO_INSTRUCAO = :CODIGO "
+                                       "AND NVL(IC.GERA_REMESSA, 0) = 0 ORDER BY IB.CODIGO_INSTRUCAO_COBRANCA"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsInteger(Banco);
+    q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
+    q.Open();
+    const int r = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    if (k.cacheAtivo)
+        k.liquida.insert(chave, r);
+    return r;
+}
+
+QString ContratoRetorno::BuscaRetornoCobrancaConta(double codigo_banco, double conta, double& seqConta)
+{
+    Query& q = consulta("conta.leitor",
+                        QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.RETORNO_COBRANCA_ELETRONICA LEITOR_CONTA, "
+                                       "B.RETORNO_COBRANCA_ELETRONICA LEITOR_BANCO FROM TORVA_FIN.BANCO B "
+                                       "JOIN TORVA_FIN.AGENCIA AG ON AG.CODIGO_BANCO = B.CODIGO_BANCO "
+                                       "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_AGENCIA = AG.SEQUENCIAL_AGENCIA "
+                                       "WHERE B.CODIGO_BANCO = :BANCO AND (:CONTA = 0 OR CC.NUMERO_CONTA = :CONTA) "
+                                       "ORDER BY CC.SEQUENCIAL_CONTA_CORRENTE"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigo_banco);
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+    q.Open();
+    if (q.Eof()) {
+        seqConta = 0;
+        return {};
+    }
+    seqConta = q.Fields(0).AsFloat();
+    QString leitor = q.Fields(1).AsString().trimmed();
+    if (leitor.isEmpty())
+        leitor = q.Fields(2).AsString();
+    return leitor.trimmed();
+}
+
+// --- Completing a line --------------------------------------------------------------
+
+bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
+                                       bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
+                                       bool SetarDadosConta, bool SetarDadosAgencia)
+{
+    ClientDataSet& ds = cdsRetorno;
+    auto campo = [&](const char* nome) -> kel::db::Field& { return ds.FieldByName(QString::fromLatin1(nome)); };
+
+    // The title with its company's parameters and its account settings, or,
+    // without title, the account alone.
+    Query& qt = consulta(
+        "dados.titulo",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+            "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+            "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+            "  T.DATA_BAIXA, T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+            "  (SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) QTD_RECEBIMENTO,\n"
+            "  CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, AG.CODIGO_AGENCIA, AG.DIGITO DIGITO_AGENCIA,\n"
+            "  NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO,\n"
+            "  HB.CODIGO_ESPECIE_MOVIMENTO, NVL(PPL.CODIGO_HISTORICO_BANCARIO, P.CODIGO_HISTORICO) CODIGO_HISTORICO,\n"
+            "  NVL(PPL.CODIGO_TIPO_BAIXA, P.CODIGO_TIPO_BAIXA) CODIGO_TIPO_BAIXA,\n"
+            "  P.REC_ACRESCIMO1 CONTA_ACRESCIMO1, P.REC_DESCONTO1 CONTA_DESCONTO1,\n"
+            "  P.TIPO_DESCONTO_COBRANCA, P.INSTRUCAO_ABATIMENTO_COBRANCA,\n"
+            "  PPL.CODIGO_CARTEIRA CARTEIRA_TITULO, EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
+            "FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "JOIN TORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
+            "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+            "JOIN TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA_ORIGINAL, :TITULO, :CARTEIRA) PPL ON 1 = 1\n"
+            "LEFT JOIN TORVA_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO = P.CODIGO_HISTORICO\n"
+            "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA\n"
+            "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+    const QVariant carteira = campo("CARTEIRA_BANCO").Value();
+    qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+    qt.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
+    qt.ParamByName(QStringLiteral("CONTA_ORIGINAL")).setAsFloat(ContaCorrenteOriginal);
+    qt.ParamByName(QStringLiteral("CARTEIRA")).setValue(carteira);
+    qt.Open();
+
+    // Values of the row (null without one).
+    QVariantMap linha;
+    bool temLinha = !qt.Eof();
+    if (temLinha) {
+        for (int i = 0; i < qt.FieldCount(); ++i)
+            linha.insert(qt.Fields(i).FieldName(), qt.Fields(i).Value());
+    } else {
+        Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        existe.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+        existe.Open();
+        if (existe.Eof()) {
+            Query& qc = consulta("dados.conta",
+                                 QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, "
+                                                "AG.CODIGO_AGENCIA, AG.DIGITO DIGITO_AGENCIA, "
+                                                "NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO, '.' NOSSO_NUMERO "
+                                                "FROM TORVA_FIN.CONTA_CORRENTE CC "
+                                                "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
+                                                "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA"));
+            qc.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
+            qc.Open();
+            if (!qc.Eof()) {
+                temLinha = true;
+                for (int i = 0; i < qc.FieldCount(); ++i)
+                    linha.insert(qc.Fields(i).FieldName(), qc.Fields(i).Value());
+            }
+        }
+    }
+    auto valor = [&](const char* nome) { return linha.value(QString::fromLatin1(nome)); };
+    auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+
+    const bool encontrado = temLinha && !nulo(valor("SEQUENCIAL_TITULO_RECEBER")) && !nulo(valor("SEQUENCIAL_CONTA_CORRENTE"));
+
+    if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
+        ds.Edit();
+
+    // The day the line refers to: operation, else movement, else credit date.
+    QDateTime referencia = campo("DATA_OPERACAO").AsDateTime();
+    if (!referencia.isValid())
+        referencia = campo("DATA_MOVIMENTO").AsDateTime();
+    if (!referencia.isValid())
+        referencia = campo("DATA_CREDITO").AsDateTime();
+    const QVariant vencimento = valor("DATA_VENCIMENTO");
+    // A title without due date (or no title) is not overdue.
+    const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
+    campo("VENCIDO").setAsInteger(vencido ? 1 : 0);
+    campo("DATA_VENCIMENTO").setValue(nulo(vencimento) ? QVariant() : vencimento);
+    campo("CARTEIRA_TITULO").setValue(nulo(valor("CARTEIRA_ESP_COBRANCA")) ? QVariant(0) : valor("CARTEIRA_ESP_COBRANCA"));
+
+    const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
+    const int ocorrencia = campo("CODIGO_OCORRENCIA").AsInteger();
+    const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
+    if (SetarDadosOcorrencia) {
+        QString descricao;
+        Consultas& k = *m_consultas;
+        if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
+            descricao = k.descricao.value(instrucao);
+        } else if (instrucao > 0) {
+            Query& qd = consulta("dados.descricao",
+                                 QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+            qd.ParamByName(QStringLiteral("CODIGO")).setAsInteger(instrucao);
+            qd.Open();
+            if (!qd.Eof())
+                descricao = qd.Fields(0).AsString();
+            if (k.cacheAtivo)
+                k.descricao.insert(instrucao, descricao);
+        }
+        campo("DESCRICAO_OCORRENCIA").setAsString(descricao);
+    }
+
+    const QString titulo = numeroTexto(TituloReceber);
+    const QString conta = numeroTexto(ContaCorrente);
+    if (!temLinha) {
+        campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") Chave Conta Corrente(") +
+                                            conta + QStringLiteral(") não encontrados!"));
+        return false;
+    }
+    if (instrucao == 0) {
+        campo("OBS_IMPORTACAO").setAsString(
+            QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") - Código Instrução (") +
+            numeroTexto(campo("CODIGO_OCORRENCIA").AsFloat()) +
+            QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
+        return encontrado;
+    }
+    if (!encontrado) {
+        if (nulo(valor("SEQUENCIAL_TITULO_RECEBER")))
+            campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
+        else if (nulo(valor("SEQUENCIAL_CONTA_CORRENTE")))
+            campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
+    }
+
+    const QVariant abatimento = valor("INSTRUCAO_ABATIMENTO_COBRANCA");
+    if (valor("TIPO_DESCONTO_COBRANCA").toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+        ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
+                                     "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
+                                     "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
+                      alerta);
+        throw RecusaConfiguracao();
+    }
+
+    if (SetarDadosParametros) {
+        for (const char* f : {"CODIGO_EMPRESA", "CONTA_ACRESCIMO1", "CONTA_DESCONTO1", "CODIGO_TIPO_BAIXA", "CODIGO_HISTORICO",
+                              "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_TITULO", "VALOR_LIQUIDAR_RETORNO"})
+            campo(f).setValue(valor(f));
+        campo("ATUALIZA_NOSSO_NUMERO").setAsInteger(valor("NOSSO_NUMERO").toString() == QStringLiteral(".") ? 1 : 0);
+    }
+
+    if (SetarValorRecebimento && !nulo(valor("SEQUENCIAL_TITULO_RECEBER"))) {
+        const double t = cents(valor("VALOR").toDouble());
+        const double p = cents(campo("VALOR_PAGO").AsFloat());
+        const double desconto = valor("DESCONTO").toDouble();
+        // Dates compare as the day numbers they were, a missing date as 0.
+        auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
+        const bool noPrazo = dia(campo("DATA_MOVIMENTO").Value()) <= dia(valor("DATA_DESCONTO"));
+        double bruto, acrescimo = 0, valorDesconto = 0;
+        if (p > t) {
+            bruto = t;
+            acrescimo = cents(p - t);
+        } else if (noPrazo && desconto > 0 && valor("QTD_RECEBIMENTO").toDouble() == 0) {
+            valorDesconto = cents(t * desconto / 100.0);
+            bruto = cents(p + valorDesconto);
+        } else if (p < t && p != 0) {
+            valorDesconto = cents(t - p);
+            bruto = t;
+        } else {
+            bruto = p;
+        }
+        campo("VALOR_BRUTO").setAsFloat(bruto);
+        campo("VALOR_ACRESCIMO").setAsFloat(acrescimo);
+        campo("VALOR_DESCONTO").setAsFloat(valorDesconto);
+        campo("VALOR_TITULO").setAsFloat(t);
+        campo("VALOR_PAGO").setAsFloat(p);
+        campo("VALOR_ABERTO").setValue(valor("VALOR"));
+    }
+    if (SetarDadosConta) {
+        campo("NUMERO_CONTA_CORRENTE").setValue(valor("NUMERO_CONTA"));
+        campo("DIGITO_CONTA_CORRENTE").setValue(valor("DIGITO_CONTA"));
+    }
+    if (SetarDadosAgencia) {
+        campo("NUMERO_AGENCIA").setValue(valor("CODIGO_AGENCIA"));
+        campo("DIGITO_AGENCIA").setValue(valor("DIGITO_AGENCIA"));
+    }
+    return encontrado;
+}
+
+// --- Helpers of the processing and the review -----------------------------------------
+
+int ContratoRetorno::RetornadoCartCobranca(double ASequencial)
+{
+    Query& q = consulta("ajuda.retornado",
+                        QStringLiteral("SELECT NVL(RETORNADO_CARTEIRA_COBRANCA, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+    q.ParamByName(QStringLiteral("TITULO")).setAsFloat(ASequencial);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+int ContratoRetorno::RetornaTitCartCobranca(double ACod, double ATipoCobranca1, double ATipoCobranca2)
+{
+    Query& q = consulta("ajuda.retornaCarteira",
+                        QStringLiteral("SELECT NVL(RETORNA_TIT_CARTEIRA_COBRANCA, 0), TIPO_COBRANCA1, TIPO_COBRANCA2 "
+                                       "FROM TORVA_FIN.INSTRUCAO_BANCO WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO "
+                                       "ORDER BY CODIGO_BANCO, CODIGO_INSTRUCAO"));
+    q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(ACod);
+    q.Open();
+    if (q.Eof())
+        return 0;
+    const int r = q.Fields(0).AsInteger();
+    if (r == 1 && ((!q.Fields(1).IsNull() && q.Fields(1).AsFloat() != ATipoCobranca1) ||
+                   (!q.Fields(2).IsNull() && q.Fields(2).AsFloat() != ATipoCobranca2)))
+        return 0;
+    return r;
+}
+
+double ContratoRetorno::BuscaTipoBaixaContaRetorno(double titulo, double conta, double carteira)
+{
+    Query& q = consulta("ajuda.tipoBaixaConta",
+                        QStringLiteral("SELECT P.CODIGO_TIPO_BAIXA FROM "
+                                       "TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) P"));
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+    q.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+    q.ParamByName(QStringLiteral("CARTEIRA")).setAsFloat(carteira);
+    q.Open();
+    if (q.Eof() || q.Fields(0).AsString().trimmed().isEmpty())
+        return 0;
+    return q.Fields(0).AsFloat();
+}
+
+double ContratoRetorno::BuscaBorderoTitulo(double titulo)
+{
+    Query& q = consulta("ajuda.bordero",
+                        QStringLiteral("SELECT NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+    q.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+double ContratoRetorno::BuscaTipoBaixaFactoring(double empresa, double factoring)
+{
+    Query& q = consulta("ajuda.tipoBaixaFactoring",
+                        QStringLiteral("SELECT D.TIPO_BAIXA, P.TIPO_BAIXA_DESCONTO_DUPLICATA, D.CODIGO_FACTORING "
+                                       "FROM TORVA_FIN.PARAMETROS P "
+                                       "LEFT JOIN TORVA_FIN.DESCONTO_DUPLICATA_FACTORING D ON D.ID_PARAMETRO = P.ID_PARAMETRO "
+                                       "AND D.CODIGO_FACTORING = :FACTORING "
+                                       "WHERE P.CODIGO_EMPRESA = :EMPRESA ORDER BY P.ID_PARAMETRO"));
+    q.ParamByName(QStringLiteral("EMPRESA")).setAsFloat(empresa);
+    q.ParamByName(QStringLiteral("FACTORING")).setAsFloat(factoring);
+    q.Open();
+    if (q.Eof())
+        return 0;
+    return q.Fields(2).IsNull() ? q.Fields(1).AsFloat() : q.Fields(0).AsFloat();
+}
+
+int ContratoRetorno::ValidaTipoBaixaNormal(double tipoBaixa)
+{
+    Query& q = consulta("ajuda.tipoNormal",
+                        QStringLiteral("SELECT 1 FROM TORVA_FIN.TIPO_BAIXA WHERE CODIGO_TIPO_BAIXA = :TIPO AND TIPO = 'N'"));
+    q.ParamByName(QStringLiteral("TIPO")).setAsFloat(tipoBaixa);
+    q.Open();
+    return q.Eof() ? 0 : 1;
+}
+
+bool ContratoRetorno::ExisteInstrucaoTitulo(double titulo, double instrucao)
+{
+    Query& q = consulta("ajuda.existeInstrucao",
+                        QStringLiteral("SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO "
+                                       "AND CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+    q.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+    q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(instrucao);
+    q.Open();
+    return !q.Eof();
+}
+
+void ContratoRetorno::AtualizaDataInstrucaoTitulo(double instrucao, double titulo)
+{
+    Query& q = consulta("ajuda.instrucaoTitulo",
+                        QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO AND CODIGO_INSTRUCAO_COBRANCA = :CODIGO "
+                                       "ORDER BY SEQUENCIAL_INSTRUCAO_RECEBER"));
+    q.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+    q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(instrucao);
+    q.Open();
+    if (q.Eof())
+        return;
+    const double chave = q.Fields(0).AsFloat();
+    Query& u = consulta("ajuda.atualizaData",
+                        QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET DATA = SYSDATE WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :CHAVE"));
+    u.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chave);
+    u.ExecSQL();
+}
+
+QString ContratoRetorno::TipoComplemento(double ACod)
+{
+    Query& q = consulta("ajuda.tipoComplemento",
+                        QStringLiteral("SELECT TIPO_COMPLEMENTO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(ACod);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+} // namespace kel::retorno

@@ -1,0 +1,60 @@
+#pragma once
+#include "layouts/readers/frame/LeitorRetorno.h"
+#include "support/TestSupport.h"
+#include "platform/data/ClientDataSet.h"
+#include "workbench/retorno/ContratoRetorno.h"
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace readertest {
+
+// A return of the demo database (key 500, bank 237, company 1, account 10)
+// standing as the return list's current row, and a reader contract on it,
+// with two-digit years placed as in 2025. Files go to a temporary directory.
+class LeitorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A record of `largura` blanks; poe writes a text at a 1-based position.
+    static QByteArray registro(int largura = 400);
+    static void poe(QByteArray& linha, int p, const QByteArray& valor);
+    // Writes the lines with CR LF into a file of the directory; returns its path.
+    QString arquivo(const QList<QByteArray>& linhas, const QString& nome = QStringLiteral("CB0101A.RET"));
+    // Runs the card on the file with the layout item.
+    void importa(const kel::retorno::leitor::Cartao& cartao, const QString& caminho, int item = 1);
+
+    // Stored lines of the return, in key order, by column name.
+    QList<QVariantMap> gravadas() const;
+    // Error rows the run left in cdsErros (LINHA, MENSAGEM).
+    QList<QVariantMap> erros() const;
+    void executa(const QString& sql) const;
+
+    std::unique_ptr<kel::db::Connection> m_conn;
+    kel::data::ClientDataSet m_lista;
+    std::unique_ptr<kel::retorno::ContratoRetorno> m_contrato;
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::ScriptedDialogsGuard> m_dialogs;
+};
+
+// A Bradesco detail record: the title 1000 of account 10 (seu número
+// "0000000010" + title key), occurrence, dates, amounts and reasons as given.
+struct DetalheBradesco {
+    QByteArray seuNumero = "0000000010000000000001000";
+    QByteArray identificacao = "00090123400123456";
+    QByteArray nossoNumero = "00000001000";
+    QByteArray ocorrencia = "06";
+    QByteArray movimento = "150125";
+    QByteArray despesa1 = "0000000000000";
+    QByteArray despesa2 = "0000000000000";
+    QByteArray pago = "0000000015000";
+    QByteArray credito = "160125";
+    QByteArray motivos = "00000000000000000000";
+    QByteArray sequencia = "000002";
+    int largura = 400;
+    QByteArray linha() const;
+};
+
+} // namespace readertest

@@ -1,0 +1,119 @@
+#include "layouts/readers/ReaderFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include <QFile>
+
+namespace readertest {
+
+using kel::db::FieldDef;
+using kel::db::FieldType;
+
+void LeitorTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
+    m_conn = hostdb::openDemoInMemory();
+    executa(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, NOME_ARQUIVO, "
+                           "SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO) VALUES (500, 237, 1, SYSDATE, '.', 10, 0)"));
+    m_lista.setFields({FieldDef{QStringLiteral("SEQUENCIAL_RETORNO"), FieldType::Float},
+                       FieldDef{QStringLiteral("CODIGO_BANCO"), FieldType::Float},
+                       FieldDef{QStringLiteral("CODIGO_EMPRESA"), FieldType::Float},
+                       FieldDef{QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), FieldType::Float}});
+    m_lista.appendRow({500.0, 237.0, 1.0, 10.0});
+    m_contrato = std::make_unique<kel::retorno::ContratoRetorno>(m_conn.get());
+    m_contrato->ListaRetorno = &m_lista;
+    m_contrato->codigo_banco = 237;
+    m_contrato->HojeDatas = QDate(2025, 6, 1);
+    m_contrato->AbreLinhas();
+    m_contrato->AbreErros();
+    m_contrato->AbreLog();
+}
+
+void LeitorTest::TearDown()
+{
+    m_contrato.reset();
+    m_conn.reset();
+    m_dialogs.reset();
+}
+
+QByteArray LeitorTest::registro(int largura)
+{
+    return QByteArray(largura, ' ');
+}
+
+void LeitorTest::poe(QByteArray& linha, int p, const QByteArray& valor)
+{
+    if (linha.size() < p - 1 + valor.size())
+        linha.append(QByteArray(p - 1 + valor.size() - linha.size(), ' '));
+    linha.replace(p - 1, valor.size(), valor);
+}
+
+QString LeitorTest::arquivo(const QList<QByteArray>& linhas, const QString& nome)
+{
+    const QString caminho = m_dir.filePath(nome);
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QByteArray& l : linhas)
+        f.write(l + "\r\n");
+    return caminho;
+}
+
+void LeitorTest::importa(const kel::retorno::leitor::Cartao& cartao, const QString& caminho, int item)
+{
+    m_contrato->ArquivoImportado = caminho;
+    m_contrato->LayoutArquivo = item;
+    kel::retorno::leitor::importa(cartao, *m_contrato);
+}
+
+QList<QVariantMap> LeitorTest::gravadas() const
+{
+    kel::db::Query q(m_conn.get());
+    q.setSQL(QStringLiteral("SELECT * FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 500 ORDER BY ID_ARQUIVO_RETORNO"));
+    q.Open();
+    QList<QVariantMap> linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QVariantMap m;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            m.insert(q.Fields(i).FieldName(), q.Fields(i).Value());
+        linhas.append(m);
+    }
+    return linhas;
+}
+
+QList<QVariantMap> LeitorTest::erros() const
+{
+    QList<QVariantMap> linhas;
+    kel::data::ClientDataSet& e = m_contrato->cdsErros;
+    for (e.First(); !e.Eof(); e.Next())
+        linhas.append({{QStringLiteral("LINHA"), e.FieldByName(QStringLiteral("LINHA")).AsInteger()},
+                       {QStringLiteral("MENSAGEM"), e.FieldByName(QStringLiteral("MENSAGEM")).AsString()}});
+    return linhas;
+}
+
+void LeitorTest::executa(const QString& sql) const
+{
+    m_conn->ExecSQL(sql);
+}
+
+QByteArray DetalheBradesco::linha() const
+{
+    QByteArray l(largura, ' ');
+    auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
+    poe(1, "1");
+    poe(2, "02");
+    poe(21, identificacao);
+    poe(38, seuNumero);
+    poe(71, nossoNumero);
+    poe(108, "1");
+    poe(109, ocorrencia);
+    poe(111, movimento);
+    poe(176, despesa1);
+    poe(189, despesa2);
+    poe(254, pago);
+    poe(296, credito);
+    poe(319, motivos);
+    poe(395, sequencia);
+    return l;
+}
+
+} // namespace readertest

@@ -1,0 +1,350 @@
+// The generation of a remittance's file: default names, refusals that record
+// nothing and leave an earlier file alone, the outside component's road.
+#include "RemessaWindows.h"
+#include "core/Cipher.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "ui/preview/TCF_Preview7.h"
+#include "workbench/remessa/CobreBemX.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+class Geracao : public RemessaWindowsTest {
+public:
+    using WorkbenchTest::db;
+    using WorkbenchTest::dir;
+    void remessa(int chave, const QDateTime& data, int numero, const QString& nomeArquivo = {})
+    {
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                    " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (:1, 1, 237, :2, :3, 10, :4)"),
+                     {chave, data, numero, nomeArquivo.isEmpty() ? QVariant() : QVariant(nomeArquivo)});
+    }
+    void conta(const QString& coluna, const QVariant& v)
+    {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET %1 = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10").arg(coluna),
+                     {v});
+    }
+    QString nomeEsperado() const
+    {
+        return QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("001.REM");
+    }
+    bool naoGravada()
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE NOME_ARQUIVO IS NULL AND DATA_ENVIO IS NULL"))
+                       .toInt() == 1
+               && valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE TIPO_REMESSA IS NOT NULL")).toInt() == 0;
+    }
+    // The name the detail window proposes for the list row keyed `chave`.
+    QString nomePara(int chave, const std::function<void(kel::data::ClientDataSet&)>& muda = {})
+    {
+        QString nome;
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("12345"));
+            EXPECT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
+            detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+                if (muda) {
+                    lista.Main_CDS->Edit();
+                    muda(*lista.Main_CDS);
+                }
+                nome = detalhe.NomeArquivoPadrao();
+                if (muda)
+                    lista.Main_CDS->Cancel();
+            });
+            lista.B_Altera->click();
+        });
+        return nome;
+    }
+};
+
+TEST_F(Geracao, DefaultNamesFromPrefixExtensionAndIdentifier)
+{
+    const QDateTime seteDeMarco(QDate(2026, 3, 7), QTime(10, 0));
+    remessa(801, seteDeMarco.addSecs(-60), 1);
+    remessa(802, seteDeMarco, 2);
+    remessa(803, seteDeMarco.addDays(-30), 3, QStringLiteral("C:\\REM\\CB0501.REM"));
+    const auto identificador = [](kel::data::ClientDataSet& l) {
+        l.FieldByName(QStringLiteral("IDENTIFICADOR_REMESSA")).setAsString(QStringLiteral("0501"));
+        l.FieldByName(QStringLiteral("IDENTIFICADOR_REMESSA_SEM_EXT")).setAsString(QStringLiteral("050001"));
+    };
+    // Prefix CB, extension REM, both flags 0.
+    EXPECT_EQ(nomePara(802, identificador), QStringLiteral("CB0501.REM"));
+    // A remittance that has a file keeps its name.
+    EXPECT_EQ(nomePara(803), QStringLiteral("CB0501.REM"));
+    // The prefix's templates, for the second remittance of the 7th of March.
+    conta(QStringLiteral("PREFIXO_REMESSA"), QStringLiteral("CB<DIA><MES><NUMERADOR>"));
+    conta(QStringLiteral("IGNORAR_PREFIXO_REMESSA"), 1);
+    EXPECT_EQ(nomePara(802), QStringLiteral("CB070302.REM"));
+    // The extension's templates.
+    conta(QStringLiteral("PREFIXO_REMESSA"), QStringLiteral("CB"));
+    conta(QStringLiteral("IGNORAR_PREFIXO_REMESSA"), 0);
+    conta(QStringLiteral("EXTENSAO_REMESSA"), QStringLiteral("r<dia>"));
+    conta(QStringLiteral("IGNORAR_EXTENSAO_REMESSA"), 1);
+    EXPECT_EQ(nomePara(802, identificador), QStringLiteral("CB0501.r07"));
+    // No extension, a prefix with its point: the prefix and the identifier without extension.
+    conta(QStringLiteral("IGNORAR_EXTENSAO_REMESSA"), 0);
+    conta(QStringLiteral("EXTENSAO_REMESSA"), QVariant());
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.BANCO SET EXTENSAO_REMESSA = NULL WHERE CODIGO_BANCO = 237"));
+    conta(QStringLiteral("PREFIXO_REMESSA"), QStringLiteral("CB."));
+    EXPECT_EQ(nomePara(802, identificador), QStringLiteral("CB.050001"));
+}
+
+TEST_F(Geracao, TemplatesAndTheNumberOfTheDay)
+{
+    const QDateTime dia(QDate(2026, 3, 7), QTime(8, 0));
+    db().StartTransaction();
+    for (int i = 1; i <= 123; ++i)
+        remessa(1000 + i, dia.addSecs(i), i);
+    db().Commit();
+    TF_ArquivoRemessaDetalhe janela(&db());
+    EXPECT_EQ(janela.NumeradorDoDia(1123), 123);
+    EXPECT_EQ(janela.AplicaMascaraNome(QStringLiteral("<numerador>-<Dia><MES>"), 1123, dia), QStringLiteral("12-0703"));
+    EXPECT_EQ(janela.NumeradorDoDia(0), 1);
+    EXPECT_EQ(TF_ArquivoRemessaDetalhe::SubstituiTexto(QStringLiteral("a<x>b<X>"), QStringLiteral("<X>"), QStringLiteral("1"), true),
+              QStringLiteral("a1b1"));
+    EXPECT_EQ(TF_ArquivoRemessaDetalhe::SubstituiTexto(QStringLiteral("a<x>b<X>"), QStringLiteral("<X>"), QStringLiteral("1"), false),
+              QStringLiteral("a<x>b1"));
+    EXPECT_EQ(TF_ArquivoRemessaDetalhe::SubstituiTexto(QStringLiteral("ab"), QString(), QStringLiteral("1"), true),
+              QStringLiteral("ab"));
+}
+
+struct CasoRecusa {
+    const char* nome;
+    std::function<void(Geracao&)> prepara;
+    bool dialogoNome;          // the file-name dialog is reached
+    QStringList mensagens;     // boxes, in order
+    bool relatorio;            // the divergence report is previewed
+};
+
+class RecusaTest : public Geracao, public ::testing::WithParamInterface<CasoRecusa> {
+    friend struct CasoRecusa;
+};
+
+TEST_P(RecusaTest, NothingRecordedAndTheEarlierFileStays)
+{
+    const QString saida = contaComDiretorio(10);
+    const QString alvo = QDir(saida).filePath(nomeEsperado());
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    GetParam().prepara(*this);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            ASSERT_EQ(detalhe.CDS_InstrucaoTitulo->RecordCount(), 1);
+            if (GetParam().dialogoNome)
+                nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            for (const QString& m : GetParam().mensagens) {
+                dialogs->answerMessage(kel::ui::mrOK, m);
+                if (GetParam().relatorio && m.startsWith(QStringLiteral("Chave inválida")))
+                    dialogs->answerModal([](QDialog& d) {
+                        auto& preview = static_cast<TCF_Preview7&>(d);
+                        testsupport::saveScreenshot(preview, QStringLiteral("remessa_relatorio_divergencias"));
+                        return int(QDialog::Rejected);
+                    });
+            }
+            detalhe.b_Enviar->click();
+            EXPECT_TRUE(detalhe.b_Enviar->isEnabled());
+            EXPECT_FALSE(detalhe.LBL_AvisoRemessa->isVisible());
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_TRUE(naoGravada());
+    EXPECT_EQ(testsupport::readFile(alvo), QByteArray("anterior"));
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recusas, RecusaTest,
+    ::testing::Values(
+        CasoRecusa{"InstrucaoSemDePara",
+                   [](Geracao& t) {
+                       t.db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.INSTRUCAO_BANCO WHERE CODIGO_BANCO = 237"
+                                                     " AND CODIGO_INSTRUCAO_COBRANCA = 1"));
+                   },
+                   false,
+                   {QStringLiteral("Atenção Existem Instruções de De/Para não parametrizadas no Cadastro de Instrução de "
+                                   "Cobrança para o Banco 237. Por favor verifique!\r1-Entrada de título")},
+                   false},
+        CasoRecusa{"EspecieNaoHomologada",
+                   [](Geracao& t) {
+                       t.db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET HOMOLOGACAO = 0"
+                                                     " WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+                   },
+                   false,
+                   {QStringLiteral("Não foi possível Gerar a Remessa porque ela contém títulos da Espécie de Cobrança \r"
+                                   "1 - Cobrança registrada Bradesco,\r")},
+                   false},
+        CasoRecusa{"DiretorioQueSumiu",
+                   [](Geracao& t) { t.conta(QStringLiteral("DIRETORIO_REMESSA_CONTA"), t.dir.filePath(QStringLiteral("sumiu"))); },
+                   true, {QStringLiteral("Diretório Inválido! Por favor Verifique no Cadastro de Conta Corrente")}, false},
+        CasoRecusa{"ExportInexistente",
+                   [](Geracao& t) {
+                       t.conta(QStringLiteral("REMESSA_COBRANCA_ELETRONICA"), QStringLiteral("ex_gera_remessa_cobranca_inexistente"));
+                   },
+                   true, {QStringLiteral("Não foi possível gerar o arquivo de remessa!")}, false},
+        CasoRecusa{"LayoutRecusadoPeloGerador",
+                   [](Geracao& t) { t.conta(QStringLiteral("LAYOUT_REMESSA"), 0); },
+                   true, {QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Bradesco.")}, false},
+        CasoRecusa{"ComponenteAusente",
+                   [](Geracao& t) { t.conta(QStringLiteral("UTILIZA_COBREBEMX"), 1); },
+                   true, {QStringLiteral("Não foi possível gerar o arquivo de remessa!")}, false},
+        CasoRecusa{"ChaveHomologadaDivergente",
+                   [](Geracao& t) {
+                       t.db().ExecSQL(QStringLiteral(
+                                          "INSERT INTO TORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, SEQUENCIAL_CONTA_CORRENTE,"
+                                          " ID_ESPECIE_COBRANCA, HOMOLOGADO, CHAVE_REMESSA_RETORNO, VERSAO_CHAVE_REMESSA_RET)"
+                                          " VALUES (1, 10, 1, 1, :1, '1')"),
+                                      {kel::core::Criptografia(QStringLiteral("E"), QStringLiteral("1234567|0"), QString())});
+                   },
+                   true,
+                   {QStringLiteral("Houve Alteração na quantidade de registro que compõem a chave de homologação!"),
+                    QStringLiteral("Chave inválida! Não é possível gerar a remessa porque a parametrização homologada foi alterada!")},
+                   true}),
+    [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
+
+// A component that records what the generation gave it.
+class ContaCorrenteGravada : public kel::remessa::ContaCorrenteCobreBemX {
+public:
+    static inline std::vector<ContaCorrenteGravada> gravadas;
+    void GravaArquivoRemessa() override { gravadas.push_back(*this); }
+};
+
+TEST_F(Geracao, OutsideComponentGetsTheAccountTheFileAndOneDocumentPerRow)
+{
+    const QString saida = contaComDiretorio(10);
+    conta(QStringLiteral("UTILIZA_COBREBEMX"), 1);
+    ContaCorrenteGravada::gravadas.clear();
+    kel::remessa::FabricaContaCorrenteCobreBemX() = [] { return std::make_unique<ContaCorrenteGravada>(); };
+    struct Restaura {
+        ~Restaura() { kel::remessa::FabricaContaCorrenteCobreBemX() = nullptr; }
+    } restaura;
+    QVariantMap linha;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+            kel::db::Query& q = detalhe.Q_Remessa;
+            q.First();
+            for (const char* c : {"CODIGO_CEDENTE_FORMATADO", "DATA_REMESSA_CBX", "NOSSO_NUMERO", "CODIGO_INSTRUCAO_COBRANCA",
+                                  "NUMERO_TITULO", "SEU_NUMERO", "ESPECIE_BOLETO", "CPF_CNPJ_CLIENTE", "RAZAO_SOCIAL_CLIENTE",
+                                  "ENDERECO_CLIENTE", "CEP_CLIENTE", "DATA_VENCIMENTO_CBX", "VALOR", "DIAS_PROTESTO",
+                                  "VARIACAO_CARTEIRA"})
+                linha.insert(QLatin1String(c), q.FieldByName(QLatin1String(c)).Value());
+        });
+    });
+    ASSERT_EQ(ContaCorrenteGravada::gravadas.size(), 1u);
+    const ContaCorrenteGravada& c = ContaCorrenteGravada::gravadas.front();
+    EXPECT_EQ(c.CodigoAgencia, QStringLiteral("12345"));
+    EXPECT_EQ(c.NumeroContaCorrente, QStringLiteral("123456"));
+    EXPECT_EQ(c.CodigoCedente, linha.value("CODIGO_CEDENTE_FORMATADO").toString().trimmed());
+    EXPECT_EQ(c.ArquivoRemessa.Diretorio, saida);
+    EXPECT_EQ(c.ArquivoRemessa.Arquivo, nomeEsperado());
+    EXPECT_EQ(c.ArquivoRemessa.Layout, QStringLiteral("CNAB400"));
+    EXPECT_EQ(c.ArquivoRemessa.Sequencia, 1);
+    EXPECT_EQ(c.ArquivoRemessa.DataGravacao, linha.value("DATA_REMESSA_CBX").toString());
+    ASSERT_EQ(c.DocumentosCobranca.Count(), 1);
+    const kel::remessa::DocumentoCobrancaCobreBemX& d = c.DocumentosCobranca[0];
+    ASSERT_EQ(d.MeusDados.Count(), 1);
+    EXPECT_EQ(d.MeusDados[0].Nome, QStringLiteral("FormaCadastramento"));
+    EXPECT_EQ(d.MeusDados[0].Valor, QStringLiteral("0"));
+    EXPECT_EQ(d.AcaoCobrancaRemessa, kel::db::variantAsString(linha.value("CODIGO_INSTRUCAO_COBRANCA")));
+    EXPECT_EQ(d.NumeroDocumento, linha.value("NUMERO_TITULO").toString());
+    EXPECT_EQ(d.NumeroControle, linha.value("SEU_NUMERO").toString());
+    EXPECT_EQ(d.NossoNumero, linha.value("NOSSO_NUMERO").toString());
+    EXPECT_EQ(d.TipoDocumentoCobranca, QStringLiteral("DM"));
+    EXPECT_TRUE(d.BancoEmiteBoleto);
+    // A firm: CNPJ, never CPF.
+    EXPECT_EQ(d.CNPJSacado, linha.value("CPF_CNPJ_CLIENTE").toString());
+    EXPECT_TRUE(d.CPFSacado.isEmpty());
+    EXPECT_EQ(d.NomeSacado, linha.value("RAZAO_SOCIAL_CLIENTE").toString());
+    EXPECT_EQ(d.CepSacado, linha.value("CEP_CLIENTE").toString());
+    EXPECT_EQ(d.DataVencimento, linha.value("DATA_VENCIMENTO_CBX").toString());
+    EXPECT_EQ(d.ValorDocumento, linha.value("VALOR"));
+    EXPECT_DOUBLE_EQ(d.ValorDocumento.toDouble(), 150.0);
+    EXPECT_EQ(d.DiasProtesto, linha.value("DIAS_PROTESTO").toInt());
+    EXPECT_TRUE(d.SacadorAvalista.isEmpty());
+    EXPECT_EQ(d.ControleProcessamentoDocumento.GravaRemessa, 0);
+    EXPECT_TRUE(d.PadroesBoleto.Demonstrativo.isEmpty());
+    // Recorded as sent, the titles typed.
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA")).toString(),
+              QDir(saida).filePath(nomeEsperado()));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_REMESSA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"))
+                  .toString(),
+              QStringLiteral("QK"));
+}
+
+TEST_F(Geracao, CancelledNameDialogWritesNothingButTypesTheTitles)
+{
+    contaComDiretorio(10);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_Cancela->click(); });
+            detalhe.b_Enviar->click();
+        });
+    });
+    EXPECT_TRUE(valor(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_REMESSA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"))
+                  .toString(),
+              QStringLiteral("QK"));
+}
+
+TEST_F(Geracao, SaveDialogPlaceBecomesTheCompanysAndTheAccounts)
+{
+    conta(QStringLiteral("DIRETORIO_REMESSA_CONTA"), QVariant());
+    const QString escolhido = dir.filePath(QStringLiteral("escolhido"));
+    QDir().mkpath(escolhido);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            dialogs->answerSave(QDir(escolhido).filePath(QStringLiteral("minha.rem")));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+    });
+    EXPECT_EQ(dialogs->fileRequests.last().fileName, nomeEsperado());
+    EXPECT_EQ(testsupport::readLines(QDir(escolhido).filePath(QStringLiteral("minha.rem"))).size(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT DIRETORIO_REMESSA FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1")).toString(),
+              escolhido);
+    EXPECT_EQ(valor(QStringLiteral("SELECT DIRETORIO_REMESSA_CONTA FROM TORVA_FIN.CONTA_CORRENTE"
+                                   " WHERE SEQUENCIAL_CONTA_CORRENTE = 10")).toString(),
+              escolhido);
+}
+
+TEST_F(Geracao, FileNameDialogKeepsTheFileInTheAccountsDirectory)
+{
+    TF_ArquivoRemessaDetalheArquivo d;
+    d.fDiretorioArquivo = QStringLiteral("/srv/remessas");
+    d.fNomeArquivo = QStringLiteral("CB0501.REM");
+    dialogs->answerModal([&](QDialog&) {
+        EXPECT_EQ(d.lblDiretorio->text(), QStringLiteral("/srv/remessas"));
+        EXPECT_EQ(d.edtArquivo->text(), QStringLiteral("CB0501.REM"));
+        for (const QString& ruim : {QString(), QStringLiteral("../CB.REM"), QStringLiteral("sub/CB.REM"),
+                                    QStringLiteral("..\\CB.REM"), QStringLiteral("a..b")}) {
+            dialogs->answerMessage(kel::ui::mrOK);
+            d.edtArquivo->setText(ruim);
+            d.B_OK->click();
+            EXPECT_TRUE(d.isVisible()) << ruim.toStdString();
+        }
+        d.edtArquivo->setText(QStringLiteral("OUTRO.REM"));
+        d.B_OK->click();
+        return d.result();
+    });
+    EXPECT_EQ(kel::ui::dialogs().execModal(d), kel::ui::mrOK);
+    EXPECT_EQ(d.fNomeArquivo, QStringLiteral("OUTRO.REM"));
+    EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("Nome de Arquivo não pode ser vazio! Por favor Verifique."));
+    EXPECT_EQ(TF_ArquivoRemessaDetalhe::MontaCaminho(dir.path(), QStringLiteral("X.REM")), QDir(dir.path()).filePath("X.REM"));
+    EXPECT_TRUE(TF_ArquivoRemessaDetalhe::MontaCaminho(dir.filePath(QStringLiteral("nao_existe")), QStringLiteral("X")).isEmpty());
+}
+
+} // namespace

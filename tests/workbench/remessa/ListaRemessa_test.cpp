@@ -1,0 +1,212 @@
+// The remittance list window: account entry, identifiers of new rows, the
+// purge of today's empty remittances, the delete guard, the numbering and the
+// boleto-service accounts.
+#include "RemessaWindows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+class ListaRemessa : public RemessaWindowsTest {
+protected:
+    // A remittance row of company 1 on account 10 (bank 237).
+    void remessa(int chave, const QDateTime& data, int numero = 1, int conta = 10, int banco = 237)
+    {
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                    " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (:1, 1, :2, :3, :4, :5)"),
+                     {chave, banco, data, numero, conta});
+    }
+    int remessas() { return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA")).toInt(); }
+};
+
+struct CasoIdentificador {
+    const char* nome;
+    int banco;
+    bool outraNaMesmaData;
+    const char* esperado;
+};
+
+class IdentificadorTest : public ListaRemessa, public ::testing::WithParamInterface<CasoIdentificador> {};
+
+TEST_P(IdentificadorTest, NewRowGetsItsBanksIdentifier)
+{
+    const QDateTime data(QDate(2024, 10, 5), QTime(9, 30, 0));
+    if (GetParam().outraNaMesmaData)
+        remessa(900, data, 1, 11, GetParam().banco);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        kel::data::ClientDataSet& cds = *lista.Main_CDS;
+        cds.Append();
+        cds.FieldByName(QStringLiteral("CODIGO_BANCO")).setAsInteger(GetParam().banco);
+        cds.FieldByName(QStringLiteral("DATA")).setAsDateTime(data);
+        cds.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).setAsInteger(10);
+        cds.Post();
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("IDENTIFICADOR_REMESSA")).AsString(), QLatin1String(GetParam().esperado));
+        cds.CancelUpdates();
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT BANCO_PADRAO FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1")).toInt(),
+              GetParam().banco);
+}
+
+INSTANTIATE_TEST_SUITE_P(PorBanco, IdentificadorTest,
+                         ::testing::Values(CasoIdentificador{"Sicredi748", 748, false, "O05"},
+                                           CasoIdentificador{"Banco329", 329, false, "05102024001"},
+                                           CasoIdentificador{"Banco707", 707, false, "05101"},
+                                           CasoIdentificador{"Bradesco237", 237, false, "0510001"},
+                                           CasoIdentificador{"Bradesco237MesmaData", 237, true, "0510"},
+                                           CasoIdentificador{"Sicredi748MesmaData", 748, true, "O05"}),
+                         [](const ::testing::TestParamInfo<CasoIdentificador>& i) { return std::string(i.param.nome); });
+
+TEST_F(ListaRemessa, NothingListedUntilAnAccountIsChosen)
+{
+    remessa(900, QDateTime::currentDateTime().addDays(-3));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        EXPECT_EQ(lista.Main_CDS->RecordCount(), 0);
+        EXPECT_FALSE(lista.B_Novo->isEnabled());
+        escolheConta(lista, QStringLiteral("12345"));
+        EXPECT_EQ(lista.Main_CDS->RecordCount(), 1);
+        EXPECT_EQ(lista.LBL_NomeBanco->text(), QStringLiteral("Bradesco Cobrança Matriz"));
+        EXPECT_EQ(lista.LBL_DescBanco->text(), QStringLiteral("237      Banco Bradesco S.A."));
+        EXPECT_EQ(lista.DescricaoContaBanco(), QStringLiteral("12345 - Bradesco Cobrança Matriz"));
+        // The list's identifiers follow the account's bank.
+        EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("IDENTIFICADOR_REMESSA")).AsString().size(), 8);
+    });
+}
+
+TEST_F(ListaRemessa, UnknownOrForeignAccountIsRefusedAndClearsTheAccount)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        // 23456 is an account of company 2; 12a45 is not a number.
+        for (const QString& numero : {QStringLiteral("99999"), QStringLiteral("23456"), QStringLiteral("12a45")}) {
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Conta não encontrada ou não pertence a esta empresa"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Informe uma conta corrente!"));
+            escolheConta(lista, numero);
+            EXPECT_EQ(lista.Sequencial_CT_Corrente(), 0);
+            EXPECT_TRUE(lista.EDT_ContaCorrente->text().isEmpty());
+            EXPECT_FALSE(lista.B_Novo->isEnabled());
+            EXPECT_FALSE(lista.Main_CDS->Active());
+            EXPECT_EQ(lista.LBL_DescBanco->text(), QStringLiteral("-"));
+        }
+    });
+}
+
+TEST_F(ListaRemessa, DuplicateAccountNumberOpensTheSearchOnThatNumber)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA,"
+                                " CODIGO_EMPRESA, NUMERO_CONTA, NOME, ATIVA, TIPO_REMESSA, LAYOUT_REMESSA)"
+                                " VALUES (30, 2, 1, 12345, 'Outra 12345', 'S', 'QK', 1)"));
+    int linhas = -1;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Existe mais de uma conta com esse número"));
+        dialogs->answerModal([&](QDialog& d) {
+            auto* grade = d.findChild<QTableView*>();
+            linhas = grade ? grade->model()->rowCount() : -1;
+            return int(QDialog::Rejected);
+        });
+        escolheConta(lista, QStringLiteral("12345"));
+        EXPECT_TRUE(lista.FContaDuplicada);
+        EXPECT_FALSE(lista.B_Novo->isEnabled());
+    });
+    EXPECT_EQ(linhas, 2);
+}
+
+TEST_F(ListaRemessa, ListingDeletesOnlyTodaysEmptyRemittances)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    remessa(901, agora, 1);                   // today, empty: deleted
+    remessa(902, agora.addDays(-1), 2);       // yesterday: stays
+    remessa(903, agora, 3);                   // today, with an instruction: stays
+    remessa(904, agora, 4);                   // today, with collection parameters: stays
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 903"
+                                " WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.PARAMETROS_COBRANCA (ID_PARAMETRO_COBRANCA, SEQUENCIAL_REMESSA)"
+                                " VALUES (1, 904)"));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        EXPECT_EQ(lista.Main_CDS->RecordCount(), 3);
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 901")).toInt(), 0);
+    EXPECT_EQ(remessas(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22")).toInt(), 0);
+}
+
+TEST_F(ListaRemessa, RemittanceWithInstructionsCannotBeDeleted)
+{
+    remessa(905, QDateTime::currentDateTime().addDays(-2));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 905"
+                                " WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Não é possível excluir esta Remessa pois existem instruções "
+                                                             "adicionadas.\r\nExclua as instruções para continuar."));
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+        escolheConta(lista, QStringLiteral("12345"));
+        lista.B_Exclui->click();
+        EXPECT_EQ(remessas(), 1);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"));
+        lista.B_Exclui->click();
+    });
+    EXPECT_EQ(remessas(), 0);
+}
+
+TEST_F(ListaRemessa, NumbersRunPerCompanyAndAccountAndNeverRepeat)
+{
+    remessa(906, QDateTime(QDate(2020, 1, 2), QTime(8, 0)), 41, 10, 237);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        kel::data::ClientDataSet& cds = *lista.Main_CDS;
+        cds.Append();
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsInteger(), 42);
+        // Another session stores number 42 meanwhile: this row takes 43.
+        remessa(907, QDateTime::currentDateTime().addDays(-1), 42);
+        lista.GravaRemessa();
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT NUMERO_REMESSA) FROM TORVA_FIN.REMESSA")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(NUMERO_REMESSA) FROM TORVA_FIN.REMESSA")).toInt(), 43);
+}
+
+TEST_F(ListaRemessa, PostWithoutAnAccountOfTheBankIsRefusedAfterTheDefaultBank)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Conta Corrente não informada ou inválida para o banco informado !"));
+        escolheConta(lista, QStringLiteral("12345"));
+        kel::data::ClientDataSet& cds = *lista.Main_CDS;
+        cds.Append();
+        cds.FieldByName(QStringLiteral("CODIGO_BANCO")).setAsInteger(341);
+        EXPECT_THROW(cds.Post(), kel::ui::SilentAbort);
+        cds.Cancel();
+    });
+    EXPECT_EQ(dialogs->shown.last().caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT BANCO_PADRAO FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1")).toInt(), 341);
+    EXPECT_EQ(remessas(), 0);
+}
+
+TEST_F(ListaRemessa, ServiceAccountsGetTheNotConfiguredMessageAndNoRow)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não está configurado"));
+        escolheConta(lista, QStringLiteral("77777"));
+        EXPECT_TRUE(lista.B_Novo->isEnabled());
+        lista.B_Novo->click();
+        EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Browse);
+    });
+    EXPECT_EQ(remessas(), 0);
+}
+
+TEST_F(ListaRemessa, NewWithoutAccountIsRefused)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("É Obrigatório informar a conta corrente para gerar uma nova remessa."));
+        lista.B_Novo->setEnabled(true);
+        lista.B_Novo->click();
+    });
+    EXPECT_EQ(dialogs->shown.last().caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(remessas(), 0);
+}
+
+} // namespace
