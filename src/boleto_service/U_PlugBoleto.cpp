@@ -702,7 +702,7 @@ QByteArray PlugBoleto::MontaJsonRetorno(const QString& base64)
     return ObjetoJson().texto(QStringLiteral("Arquivo"), base64).json();
 }
 
-void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo)
+void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo, bool excluiLinhas)
 {
     const ClienteServico c = cliente();
     QByteArray resposta;
@@ -717,9 +717,16 @@ void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteA
                                 QStringLiteral("protocolo"), QStringLiteral("_dados"));
     if (token.trimmed().isEmpty())
         throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o token do retorno veio vazio."));
-    m_amb.conexao->ExecSQL(
-        QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = :TOKEN WHERE SEQUENCIAL_RETORNO = :SEQ"),
-        {token, retorno.SEQUENCIAL_RETORNO});
+    {
+        Transacao t(*m_amb.conexao);
+        if (excluiLinhas)
+            m_amb.conexao->ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"),
+                                   {retorno.SEQUENCIAL_RETORNO});
+        m_amb.conexao->ExecSQL(
+            QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = :TOKEN WHERE SEQUENCIAL_RETORNO = :SEQ"),
+            {token, retorno.SEQUENCIAL_RETORNO});
+        t.confirma();
+    }
     dialogs().messageBox(QString::fromUtf8(kTitulo), QString::fromUtf8(kMsgRetornoImportado), MsgIcon::Information,
                          MsgButtons::OK);
 }
@@ -797,7 +804,8 @@ int PlugBoleto::LocalizaTituloNossoNumero(const QString& nossoNumero, double tit
     return achado;
 }
 
-ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Query& naoConciliado, Query& conciliado)
+ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Query& naoConciliado, Query& conciliado,
+                                              bool substituiLinhas)
 {
     ResultadoConsulta resultado;
     auto& db = *m_amb.conexao;
@@ -848,6 +856,8 @@ ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Que
 
     const QDate hoje = m_amb.hoje();
     Transacao t(db);
+    if (substituiLinhas)
+        db.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno.SEQUENCIAL_RETORNO});
     // The return's earlier lines of the unconciled items go, once.
     QSet<QString> nossosNumeros;
     for (const ItemNaoConciliado& it : itens)
@@ -1020,14 +1030,15 @@ void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo modo)
     PlugBoleto(ambientePadrao()).AlteraBoletosLote(instrucoes, tipo, modo);
 }
 
-void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo)
+void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo, bool excluiLinhas)
 {
-    PlugBoleto(ambientePadrao()).EnviaArquivoRetorno(RetornoServico::daLinha(retorno), arquivo);
+    PlugBoleto(ambientePadrao()).EnviaArquivoRetorno(RetornoServico::daLinha(retorno), arquivo, excluiLinhas);
 }
 
-ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, Query& naoConciliado, Query& conciliado)
+ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, Query& naoConciliado, Query& conciliado, bool substituiLinhas)
 {
-    return PlugBoleto(ambientePadrao()).ConsultaRetorno(RetornoServico::daLinha(retorno), naoConciliado, conciliado);
+    return PlugBoleto(ambientePadrao()).ConsultaRetorno(RetornoServico::daLinha(retorno), naoConciliado, conciliado,
+                                                        substituiLinhas);
 }
 
 } // namespace U_PlugBoleto

@@ -88,6 +88,39 @@ TEST_F(Retorno, UploadSendsTheFileAndStoresTheToken)
     EXPECT_EQ(dialogs->shown.at(0).caption, QStringLiteral("PlugBoleto"));
 }
 
+TEST_F(Retorno, UploadReplacesTheEarlierLinesOnlyOnceTheServiceTookTheFile)
+{
+    novoRetorno();
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO) VALUES (9999, 500)"));
+    servico.forcadas.insert(QStringLiteral("retornos"), {503, "{}"});
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Ocorreu o Erro {}"));
+    EXPECT_THROW(pb().EnviaArquivoRetorno(retorno, "X\r\n", true), kel::ui::SilentAbort);
+    EXPECT_EQ(linhas()->RecordCount(), 1);
+    servico.forcadas.clear();
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo de Retorno Importado com sucesso."));
+    pb().EnviaArquivoRetorno(retorno, "X\r\n", true);
+    EXPECT_EQ(linhas()->RecordCount(), 0);
+    EXPECT_FALSE(pb().LeTokenRetorno(500).isEmpty());
+}
+
+TEST_F(Retorno, ConsultingAgainReplacesTheLinesOnlyWhenTheServiceHasSome)
+{
+    novoRetorno(500, QStringLiteral("TK6"));
+    servico.boletos.insert(QStringLiteral("00123"), boleto(QStringLiteral("00123"), QStringLiteral("1"), QJsonArray()));
+    servico.retornos.insert(QStringLiteral("TK6"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "00123"}}}},
+                                                               {"titulosNaoConciliados", QJsonArray()}});
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    EXPECT_EQ(linhas()->RecordCount(), 1);
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado);
+    EXPECT_EQ(linhas()->RecordCount(), 2);  // without replacing, a reconciled boleto comes again
+    servico.retornos.insert(QStringLiteral("TK6"), QJsonObject{{"titulos", QJsonArray()}, {"titulosNaoConciliados", QJsonArray()},
+                                                               {"mensagem", "Sem dados"}});
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Sem dados"));
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    EXPECT_EQ(linhas()->RecordCount(), 2);
+}
+
 TEST_F(Retorno, RefusedUploadShowsTheServicesAnswerAndKeepsNoToken)
 {
     novoRetorno();
