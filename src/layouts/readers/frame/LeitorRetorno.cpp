@@ -189,6 +189,11 @@ Passo limpa(Campo c)
     return [c](Linha& l) { l.limpa(c); };
 }
 
+Passo vazio(Campo c)
+{
+    return [c](Linha& l) { l.grava(c, QString()); };
+}
+
 Passo copia(Campo destino, Campo origem)
 {
     return [destino, origem](Linha& l) { l.grava(destino, l.le(origem)); };

@@ -263,6 +263,7 @@ Passo somaValor(Campo c, int p, int n);
 Passo data6(Campo c, int p);
 Passo data8(Campo c, int p);
 Passo limpa(Campo c);
+Passo vazio(Campo c);   // the empty text (a reader that reads no reasons)
 Passo copia(Campo destino, Campo origem);
 Passo identificacaoTexto(Campo c, int p, int n);   // text exactly as read
 
