@@ -104,6 +104,7 @@ struct Query::Impl {
 
     bool prepared = false;
     Translation tr;
+    std::vector<const detail::ColumnRule*> ruleOf;   // by parameter: the column its value is written to
     sqlite3_stmt* stmt = nullptr;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // Static column information, once per prepare.
@@ -270,6 +271,10 @@ void Query::Impl::prepare()
     if (!conn->Connected())
         throw DbError(QStringLiteral("Conexão com o banco de dados fechada"));
     tr = detail::translate(*conn, text());
+    ruleOf.assign(params.size(), nullptr);
+    for (auto it = tr.paramRules.cbegin(); it != tr.paramRules.cend(); ++it)
+        if (size_t(it.key()) < ruleOf.size())
+            ruleOf[size_t(it.key())] = &it.value();
     sqlite3* db = conn->handle();
     auto prep = [&](const QString& sql, sqlite3_stmt** out) {
         const QByteArray u = sql.toUtf8();
@@ -321,6 +326,7 @@ void Query::Impl::unprepare()
         sqlite3_finalize(s);
     stepStmts.clear();
     columns.clear();
+    ruleOf.clear();
     if (prepared && conn)
         conn->impl().queries.remove(self);
     prepared = false;
@@ -358,8 +364,8 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        auto rule = tr.paramRules.constFind(idx);
-        if (rule != tr.paramRules.constEnd())
+        const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
+        if (rule)
             detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
         else
             detail::bindValue(st, idx + 1, p.Value());
