@@ -22,8 +22,8 @@ namespace pb = kel::plugboleto;
 
 void ServicoBoletoNaoConfigurado()
 {
-    ExibeMensagem(QStringLiteral("O assistente de remessas do PlugBoleto não está disponível nesta instalação.\r"
-                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem criar remessas por aqui."),
+    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
+                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem gerar nem enviar remessas por aqui."),
                   alerta);
     kel::ui::Abort();
 }
