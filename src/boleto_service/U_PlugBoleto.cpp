@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include <QDir>
@@ -280,6 +281,40 @@ RetornoServico RetornoServico::daLinha(kel::db::DataSet& linha)
     r.CODIGO_BANCO = linha.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger();
     r.SEQUENCIAL_CONTA_CORRENTE = linha.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsInteger();
     return r;
+}
+
+QByteArray LeArquivoRetornoServico(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw kel::core::Error(QStringLiteral("Não foi possível ler o arquivo de retorno \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(caminho), f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = kel::text::encodeCp1252(QString::fromUtf8(bytes.mid(3)), kel::text::Unmappable::Replace);
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.at(0) == '\xFF';
+        QString texto;
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes.at(i)), b = static_cast<unsigned char>(bytes.at(i + 1));
+            texto += QChar(char16_t(le ? (b << 8 | a) : (a << 8 | b)));
+        }
+        bytes = kel::text::encodeCp1252(texto, kel::text::Unmappable::Replace);
+    }
+    QByteArray saida;
+    saida.reserve(bytes.size() + bytes.size() / 40 + 2);
+    qsizetype inicio = 0;
+    while (inicio < bytes.size()) {
+        qsizetype fim = inicio;
+        while (fim < bytes.size() && bytes.at(fim) != '\r' && bytes.at(fim) != '\n')
+            ++fim;
+        saida += bytes.mid(inicio, fim - inicio);
+        saida += "\r\n";
+        if (fim < bytes.size() && bytes.at(fim) == '\r' && fim + 1 < bytes.size() && bytes.at(fim + 1) == '\n')
+            ++fim;
+        inicio = fim + 1;
+    }
+    return saida;
 }
 
 QString sqlInserirConciliado()
@@ -667,7 +702,7 @@ QByteArray PlugBoleto::MontaJsonRetorno(const QString& base64)
     return ObjetoJson().texto(QStringLiteral("Arquivo"), base64).json();
 }
 
-void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo)
+void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo, bool excluiLinhas)
 {
     const ClienteServico c = cliente();
     QByteArray resposta;
@@ -682,9 +717,16 @@ void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteA
                                 QStringLiteral("protocolo"), QStringLiteral("_dados"));
     if (token.trimmed().isEmpty())
         throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o token do retorno veio vazio."));
-    m_amb.conexao->ExecSQL(
-        QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = :TOKEN WHERE SEQUENCIAL_RETORNO = :SEQ"),
-        {token, retorno.SEQUENCIAL_RETORNO});
+    {
+        Transacao t(*m_amb.conexao);
+        if (excluiLinhas)
+            m_amb.conexao->ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"),
+                                   {retorno.SEQUENCIAL_RETORNO});
+        m_amb.conexao->ExecSQL(
+            QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = :TOKEN WHERE SEQUENCIAL_RETORNO = :SEQ"),
+            {token, retorno.SEQUENCIAL_RETORNO});
+        t.confirma();
+    }
     dialogs().messageBox(QString::fromUtf8(kTitulo), QString::fromUtf8(kMsgRetornoImportado), MsgIcon::Information,
                          MsgButtons::OK);
 }
@@ -762,7 +804,8 @@ int PlugBoleto::LocalizaTituloNossoNumero(const QString& nossoNumero, double tit
     return achado;
 }
 
-ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Query& naoConciliado, Query& conciliado)
+ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Query& naoConciliado, Query& conciliado,
+                                              bool substituiLinhas)
 {
     ResultadoConsulta resultado;
     auto& db = *m_amb.conexao;
@@ -813,6 +856,8 @@ ResultadoConsulta PlugBoleto::ConsultaRetorno(const RetornoServico& retorno, Que
 
     const QDate hoje = m_amb.hoje();
     Transacao t(db);
+    if (substituiLinhas)
+        db.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno.SEQUENCIAL_RETORNO});
     // The return's earlier lines of the unconciled items go, once.
     QSet<QString> nossosNumeros;
     for (const ItemNaoConciliado& it : itens)
@@ -985,14 +1030,15 @@ void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo modo)
     PlugBoleto(ambientePadrao()).AlteraBoletosLote(instrucoes, tipo, modo);
 }
 
-void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo)
+void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo, bool excluiLinhas)
 {
-    PlugBoleto(ambientePadrao()).EnviaArquivoRetorno(RetornoServico::daLinha(retorno), arquivo);
+    PlugBoleto(ambientePadrao()).EnviaArquivoRetorno(RetornoServico::daLinha(retorno), arquivo, excluiLinhas);
 }
 
-ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, Query& naoConciliado, Query& conciliado)
+ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, Query& naoConciliado, Query& conciliado, bool substituiLinhas)
 {
-    return PlugBoleto(ambientePadrao()).ConsultaRetorno(RetornoServico::daLinha(retorno), naoConciliado, conciliado);
+    return PlugBoleto(ambientePadrao()).ConsultaRetorno(RetornoServico::daLinha(retorno), naoConciliado, conciliado,
+                                                        substituiLinhas);
 }
 
 } // namespace U_PlugBoleto

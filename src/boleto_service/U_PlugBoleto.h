@@ -76,6 +76,12 @@ struct ResultadoConsulta {
     bool vazio = false;        // the service had nothing (its message was shown)
 };
 
+// A return file as the upload sends it: its lines joined with CR LF, the last
+// one ended too, in the system code page (a file that starts with a UTF-8 or
+// UTF-16 byte-order mark is converted to it). kel::core::Error when it cannot
+// be read.
+QByteArray LeArquivoRetornoServico(const QString& caminho);
+
 // Statements that insert one return line each (the return window's
 // qryInserirConciliado and qryInserirNaoConciliado).
 QString sqlInserirConciliado();
@@ -124,13 +130,17 @@ public:
 
     // --- Returns -----------------------------------------------------------
     // Uploads the return file (its bytes) and stores the token on the return.
-    void EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo);
+    // With excluiLinhas the return's earlier lines are deleted too, in the
+    // same transaction as the token, once the service took the file.
+    void EnviaArquivoRetorno(const RetornoServico& retorno, const QByteArray& arquivo, bool excluiLinhas = false);
     static QByteArray MontaJsonRetorno(const QString& base64);
     QString LeTokenRetorno(int sequencialRetorno);
     // Turns the service's result of the uploaded return into return lines
-    // (one transaction).
+    // (one transaction). With substituiLinhas the return's earlier lines are
+    // replaced by them, in the same transaction; when the service has nothing
+    // they stay.
     ResultadoConsulta ConsultaRetorno(const RetornoServico& retorno, kel::db::Query& naoConciliado,
-                                      kel::db::Query& conciliado);
+                                      kel::db::Query& conciliado, bool substituiLinhas = false);
     int LocalizaTituloNossoNumero(const QString& nossoNumero, double titulo, int banco);
     int InstrucaoDaOcorrencia(qint64 ocorrencia);
     void AtualizaDespesasTitulo(double valor, int titulo);
@@ -152,7 +162,7 @@ namespace U_PlugBoleto {
 void GeraRemessaLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
 void BaixaBoletosLote(const QStringList& ids, int remessa, kel::plugboleto::Modo modo, int empresa);
 void AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, kel::plugboleto::Modo modo);
-void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo);
+void EnviaArquivoRetorno(kel::db::DataSet& retorno, const QByteArray& arquivo, bool excluiLinhas = false);
 kel::plugboleto::ResultadoConsulta ConsultaRetorno(kel::db::DataSet& retorno, kel::db::Query& naoConciliado,
-                                                   kel::db::Query& conciliado);
+                                                   kel::db::Query& conciliado, bool substituiLinhas = false);
 } // namespace U_PlugBoleto

@@ -1,6 +1,7 @@
 // Upload of a bank return file and the consultation of its result.
 #include "PlugBoletoFixture.h"
 #include "core/CoreTestSupport.h"
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -85,6 +86,39 @@ TEST_F(Retorno, UploadSendsTheFileAndStoresTheToken)
     EXPECT_EQ(servico.arquivosRecebidos.value(QStringLiteral("RT-1")), arquivo);
     EXPECT_EQ(pb().LeTokenRetorno(500), QStringLiteral("RT-1"));
     EXPECT_EQ(dialogs->shown.at(0).caption, QStringLiteral("PlugBoleto"));
+}
+
+TEST_F(Retorno, UploadReplacesTheEarlierLinesOnlyOnceTheServiceTookTheFile)
+{
+    novoRetorno();
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO) VALUES (9999, 500)"));
+    servico.forcadas.insert(QStringLiteral("retornos"), {503, "{}"});
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Ocorreu o Erro {}"));
+    EXPECT_THROW(pb().EnviaArquivoRetorno(retorno, "X\r\n", true), kel::ui::SilentAbort);
+    EXPECT_EQ(linhas()->RecordCount(), 1);
+    servico.forcadas.clear();
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo de Retorno Importado com sucesso."));
+    pb().EnviaArquivoRetorno(retorno, "X\r\n", true);
+    EXPECT_EQ(linhas()->RecordCount(), 0);
+    EXPECT_FALSE(pb().LeTokenRetorno(500).isEmpty());
+}
+
+TEST_F(Retorno, ConsultingAgainReplacesTheLinesOnlyWhenTheServiceHasSome)
+{
+    novoRetorno(500, QStringLiteral("TK6"));
+    servico.boletos.insert(QStringLiteral("00123"), boleto(QStringLiteral("00123"), QStringLiteral("1"), QJsonArray()));
+    servico.retornos.insert(QStringLiteral("TK6"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "00123"}}}},
+                                                               {"titulosNaoConciliados", QJsonArray()}});
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    EXPECT_EQ(linhas()->RecordCount(), 1);
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado);
+    EXPECT_EQ(linhas()->RecordCount(), 2);  // without replacing, a reconciled boleto comes again
+    servico.retornos.insert(QStringLiteral("TK6"), QJsonObject{{"titulos", QJsonArray()}, {"titulosNaoConciliados", QJsonArray()},
+                                                               {"mensagem", "Sem dados"}});
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Sem dados"));
+    pb().ConsultaRetorno(retorno, naoConciliado, conciliado, true);
+    EXPECT_EQ(linhas()->RecordCount(), 2);
 }
 
 TEST_F(Retorno, RefusedUploadShowsTheServicesAnswerAndKeepsNoToken)
@@ -265,6 +299,47 @@ TEST_F(Retorno, OccurrenceWithoutInstructionIsRefused)
     EXPECT_EQ(pb().InstrucaoDaOcorrencia(6), 20);
     EXPECT_EQ(coretest::failureOf([&] { pb().InstrucaoDaOcorrencia(41); }),
               QStringLiteral("Verifique em Codigo Instrucao Cobranca, a Ocorrencia do Plug Boleto"));
+}
+
+} // namespace
+
+namespace {
+
+struct CasoArquivo {
+    const char* nome;
+    QByteArray conteudo;
+    QByteArray enviado;
+};
+
+class ArquivoRetorno : public ::testing::TestWithParam<CasoArquivo> {};
+
+TEST_P(ArquivoRetorno, LinesEndWithCrLfInTheCodePage)
+{
+    QTemporaryDir d;
+    const QString caminho = d.filePath(QStringLiteral("r.ret"));
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().conteudo);
+    f.close();
+    EXPECT_EQ(kel::plugboleto::LeArquivoRetornoServico(caminho), GetParam().enviado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leitura, ArquivoRetorno,
+    ::testing::Values(CasoArquivo{"CrLf", "A\r\nB\r\n", "A\r\nB\r\n"},
+                      CasoArquivo{"SemFinal", "A\r\nB", "A\r\nB\r\n"},
+                      CasoArquivo{"SoLf", "A\nB\n", "A\r\nB\r\n"},
+                      CasoArquivo{"LinhaVazia", "A\r\n\r\nB", "A\r\n\r\nB\r\n"},
+                      CasoArquivo{"Vazio", "", ""},
+                      CasoArquivo{"Cp1252", "Jo\xE3o\r\n", "Jo\xE3o\r\n"},
+                      CasoArquivo{"Utf8ComMarca", "\xEF\xBB\xBFJo\xC3\xA3o\n", "Jo\xE3o\r\n"},
+                      CasoArquivo{"Utf16ComMarca", QByteArray("\xFF\xFEJ\0\xE3\0\n\0", 8), "J\xE3\r\n"}),
+    [](const ::testing::TestParamInfo<CasoArquivo>& i) { return std::string(i.param.nome); });
+
+TEST(ArquivoRetornoAusente, IsAClearError)
+{
+    EXPECT_TRUE(coretest::failureOf([] { kel::plugboleto::LeArquivoRetornoServico(QStringLiteral("/nao/existe.ret")); })
+                    .startsWith(QStringLiteral("Não foi possível ler o arquivo de retorno")));
 }
 
 } // namespace

@@ -149,11 +149,13 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
     switch (r.kind) {
     case ColumnRule::Number: {
         double x;
+        bool integral = false;
         if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
             || id == QMetaType::UShort || id == QMetaType::Bool) {
             if (r.precision < 0)
                 return v;
             x = v.toDouble();
+            integral = true;
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             x = v.toDouble();
         } else if (id == QMetaType::QString) {
@@ -167,14 +169,17 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
         }
         if (!std::isfinite(x))
             throw DbError(QStringLiteral("ORA-01426: estouro numérico (coluna %1)").arg(r.column));
-        if (r.scale >= 0)
+        const double given = x;
+        if (r.scale >= 0 && !integral)
             x = roundDecimal(x, std::min(r.scale, 15));
         const int whole = r.precision - std::max(r.scale, 0);   // digits before the decimal point
         if (r.precision > 0 && std::fabs(x) >= (whole >= 0 && whole <= 22 ? kPow10[whole] : std::pow(10.0, whole)))
             throw DbError(QStringLiteral("ORA-01438: valor maior que a precisão especificada para esta coluna (%1)").arg(r.column));
+        if (integral)
+            return v;   // fits: kept as it came
         if (x == std::trunc(x) && std::fabs(x) < 9e15)
             return QVariant(qint64(x));
-        return QVariant(x);
+        return x == given ? v : QVariant(x);
     }
     case ColumnRule::Text: {
         QString s;
@@ -191,12 +196,16 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
         } else {
             return v;
         }
+        if (r.length >= 0 && s.size() > r.length && r.column == u"CAST")
+            throw DbError(QStringLiteral("ORA-25137: valor de dados fora da faixa (CAST de '%1' para %2 caracteres)").arg(s.left(40)).arg(r.length));
         if (r.length >= 0 && s.size() > r.length)
             throw DbError(QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
                               .arg(r.column)
                               .arg(s.size())
                               .arg(r.length));
-        return s.isEmpty() ? QVariant() : QVariant(s);
+        if (s.isEmpty())
+            return QVariant();
+        return id == QMetaType::QString ? v : QVariant(s);
     }
     case ColumnRule::Date: {
         if (id != QMetaType::QString)

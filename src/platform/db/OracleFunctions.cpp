@@ -1185,6 +1185,59 @@ FN(fnStore)
     }
 }
 
+// KEL_AS_DATE(x): a text compared with a DATE, read with the session's date
+// format (DD/MM/YYYY, with HH24:MI:SS when given), as the host converts it.
+FN(fnAsDate)
+{
+    (void)argc;
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        sqlite3_result_subtype(ctx, kDateSubtype);
+        return;
+    }
+    const QString s = text(argv[0]).trimmed();
+    try {
+        resultDate(ctx, parseDateMask(s, s.size() > 10 ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY"),
+                                      conn(ctx).sysdate()));
+    } catch (const DbError& e) {
+        resultError(ctx, e.message());
+    }
+}
+
+// KEL_AS_NUMBER(x): a text compared with a NUMBER, read with the decimal ",".
+FN(fnAsNumber)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double v;
+    const QString s = text(argv[0]);
+    if (!nlsNumber(s, v)) {
+        resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(s.left(40)));
+        return;
+    }
+    resultNumber(ctx, v);
+}
+
+// KEL_TRIM('L'|'T'|'B', c, x): TRIM(LEADING c FROM x) and its kin.
+FN(fnTrimFrom)
+{
+    (void)argc;
+    const QString mode = text(argv[0]);
+    sqlite3_value* args[2] = {argv[2], argv[1]};
+    if (!isNull(argv[1]) && text(argv[1]).size() != 1) {
+        resultError(ctx, QStringLiteral("ORA-30001: o conjunto de corte deve ter somente um caractere"));
+        return;
+    }
+    trimSet(ctx, 2, args, mode != u"T", mode != u"L");
+}
+
 struct Def {
     const char* name;
     int nArgs;
@@ -1262,6 +1315,9 @@ const Def kFunctions[] = {
     {"KEL_DATE_LITERAL", 1, fnDateLiteral, true},
     {"KEL_STORE", 6, fnStore, true},
     {"KEL_CALC", -1, fnCalc, true},
+    {"KEL_AS_DATE", 1, fnAsDate, true},
+    {"KEL_AS_NUMBER", 1, fnAsNumber, true},
+    {"KEL_TRIM", 3, fnTrimFrom, true},
 };
 
 } // namespace

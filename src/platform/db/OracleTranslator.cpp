@@ -157,6 +157,12 @@ private:
     void concat(int from, int to);
     void division(int from, int to);
     void arithmetic(int from, int to);
+    void trimFrom(int from, int to);
+    void casts(int from, int to);
+    void nullsOrder(int from, int to);
+    void implicitConversions(int from, int to);
+    int comparandLeft(int op) const;
+    int comparandRight(int op) const;
     int chainLeft(int op) const;
     int chainRight(int op) const;
     bool isBinaryArith(int k) const;
@@ -878,7 +884,10 @@ void Translator::chains(int from, int to)
             } else if (w == u"PRIOR") {
                 refuse(QStringLiteral("PRIOR"));
             } else if (w == u"DUAL" && p >= 0 && (is(p, "FROM") || is(p, "JOIN") || is(p, ","))) {
-                replaceChain(QStringLiteral("(SELECT 'X' AS DUMMY) DUAL"));
+                // "FROM DUAL D": the alias that follows names the row source.
+                const bool aliased = n >= 0 && (t[n].type == T::Ident || t[n].type == T::Quoted) && !keywords().contains(t[n].upper)
+                                     && !QSet<QString>{"CONNECT", "START", "NATURAL"}.contains(t[n].upper);
+                replaceChain(aliased ? QStringLiteral("(SELECT 'X' AS DUMMY)") : QStringLiteral("(SELECT 'X' AS DUMMY) DUAL"));
             } else if (w == u"MINUS") {
                 tk.repl = QStringLiteral("EXCEPT");
                 tk.replaced = true;
@@ -1083,6 +1092,203 @@ void Translator::arithmetic(int from, int to)
     }
 }
 
+void Translator::trimFrom(int from, int to)
+{
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM x) -> KEL_TRIM('L'|'T'|'B', c, x):
+    // the arguments keep their order, the function takes the host's form.
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"TRIM") || !is(nextSig(k), "("))
+            continue;
+        const int open = nextSig(k);
+        int fromTok = -1;
+        for (int m = nextSig(open); m >= 0 && m < t[open].match; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (is(m, "FROM")) {
+                fromTok = m;
+                break;
+            }
+        }
+        if (fromTok < 0)
+            continue;
+        int first = nextSig(open);
+        QString mode = QStringLiteral("B");
+        if (is(first, "LEADING") || is(first, "TRAILING") || is(first, "BOTH")) {
+            mode = t[first].upper.left(1);
+            t[first].repl.clear();
+            t[first].replaced = true;
+            first = nextSig(first);
+        }
+        t[k].repl = QStringLiteral("KEL_TRIM");
+        t[k].replaced = true;
+        t[open].post += QStringLiteral("'%1', ").arg(mode);
+        t[fromTok].repl = first == fromTok ? QStringLiteral("' ',") : QStringLiteral(",");
+        t[fromTok].replaced = true;
+    }
+}
+
+void Translator::casts(int from, int to)
+{
+    // CAST(x AS type) converts as the host does: a number to a VARCHAR2 is its
+    // Oracle text ("12,5"), a text to a NUMBER is read with the decimal ",",
+    // NUMBER(p,s) rounds to s places: KEL_STORE with the type's rule.
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"CAST") || !is(nextSig(k), "(") || is(prevSig(k), "."))
+            continue;
+        const int open = nextSig(k), close = t[open].match;
+        int as = -1;
+        for (int m = nextSig(open); m >= 0 && m < close; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (is(m, "AS"))
+                as = m;
+        }
+        if (as < 0)
+            continue;
+        QString type;
+        for (int m = nextSig(as); m >= 0 && m < close; m = nextSig(m))
+            type += t[m].text + u' ';
+        const ColumnRule r = columnRule(QString(), QStringLiteral("CAST"), type.simplified().replace(QStringLiteral(" ("), QStringLiteral("(")));
+        if (r.kind == ColumnRule::None)
+            continue;
+        t[k].repl = QStringLiteral("KEL_STORE");
+        t[k].replaced = true;
+        t[as].repl = QStringLiteral(", %1, %2, %3, %4, 'CAST'").arg(int(r.kind)).arg(r.precision).arg(r.scale).arg(r.length);
+        t[as].replaced = true;
+        for (int m = nextSig(as); m >= 0 && m < close; m = nextSig(m)) {
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+        k = as;
+    }
+}
+
+void Translator::nullsOrder(int from, int to)
+{
+    // The host sorts nulls as the largest values: last ascending, first
+    // descending (the engine does the opposite), in ORDER BY and OVER (ORDER BY).
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!is(k, "ORDER") || !is(nextSig(k), "BY"))
+            continue;
+        int itemStart = nextSig(nextSig(k));
+        auto close = [&](int end) {
+            if (itemStart < 0 || end < itemStart)
+                return;
+            if (is(prevSig(end), "NULLS"))
+                return;
+            t[end].post += is(end, "DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        };
+        int m = itemStart;
+        for (; m >= 0 && m <= to; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if ((t[m].type == T::Op && t[m].text == u")") || is(m, ";") || is(m, "ROWS") || is(m, "RANGE") || is(m, "GROUPS")
+                || is(m, "FOR") || is(m, "LIMIT") || is(m, "UNION") || is(m, "MINUS") || is(m, "EXCEPT") || is(m, "INTERSECT"))
+                break;
+            if (t[m].type == T::Op && t[m].text == u",") {
+                close(prevSig(m));
+                itemStart = nextSig(m);
+            }
+        }
+        close(m >= 0 && m <= to ? prevSig(m) : to);
+    }
+}
+
+static bool isComparison(const QString& op)
+{
+    return op == u"=" || op == u"<>" || op == u"!=" || op == u"^=" || op == u"<" || op == u">" || op == u"<=" || op == u">=";
+}
+
+int Translator::comparandLeft(int op) const
+{
+    // The operand before a comparison: primaries joined by + - * / ||.
+    int j = prevSig(op);
+    if (j < 0 || !isOperandEnd(j))
+        return -1;
+    while (true) {
+        j = primaryStart(j);
+        int p = prevSig(j);
+        if (t[j].type == T::String && p >= 0 && is(p, "DATE")) {
+            j = p;
+            p = prevSig(j);
+        }
+        while (p >= 0 && (t[p].text == u"-" || t[p].text == u"+") && t[p].type == T::Op && !isOperandEnd(prevSig(p))) {
+            j = p;
+            p = prevSig(p);
+        }
+        if (p >= 0 && t[p].type == T::Op && (isArith(t[p].text) || t[p].text == u"||") && isOperandEnd(prevSig(p))) {
+            j = prevSig(p);
+            continue;
+        }
+        return j;
+    }
+}
+
+int Translator::comparandRight(int op) const
+{
+    int j = nextSig(op);
+    while (true) {
+        while (j >= 0 && t[j].type == T::Op && (t[j].text == u"-" || t[j].text == u"+"))
+            j = nextSig(j);
+        if (j < 0)
+            return -1;
+        if (is(j, "DATE") && nextSig(j) >= 0 && t[nextSig(j)].type == T::String)
+            j = nextSig(j);
+        else
+            j = primaryEnd(j);
+        const int n = nextSig(j);
+        if (n >= 0 && t[n].type == T::Op && (isArith(t[n].text) || t[n].text == u"||") && nextSig(n) >= 0) {
+            j = nextSig(n);
+            continue;
+        }
+        return j;
+    }
+}
+
+void Translator::implicitConversions(int from, int to)
+{
+    // A comparison converts as the host does: a text (or a parameter bound as
+    // one) against a DATE is read with the session's date format, a text
+    // against a NUMBER with the session's decimal ",".
+    auto wrap = [&](int a, int b, const char* fn) {
+        t[a].pre.prepend(QStringLiteral("%1(").arg(QLatin1String(fn)));
+        t[b].post += u')';
+    };
+    auto convert = [&](int la, int lb, int ra, int rb) {
+        if (la < 0 || lb < la || ra < 0 || rb < ra)
+            return;
+        const SqlType l = infer(la, lb), r = infer(ra, rb);
+        if (l == SqlType::Date && r != SqlType::Date && r != SqlType::Number)
+            wrap(ra, rb, "KEL_AS_DATE");
+        else if (r == SqlType::Date && l != SqlType::Date && l != SqlType::Number)
+            wrap(la, lb, "KEL_AS_DATE");
+        else if (l == SqlType::Number && r == SqlType::Text)
+            wrap(ra, rb, "KEL_AS_NUMBER");
+        else if (r == SqlType::Number && l == SqlType::Text)
+            wrap(la, lb, "KEL_AS_NUMBER");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (t[k].type == T::Op && isComparison(t[k].text)) {
+            convert(comparandLeft(k), prevSig(k), nextSig(k), comparandRight(k));
+        } else if (is(k, "BETWEEN")) {
+            const int lo = nextSig(k), loEnd = comparandRight(k);
+            const int andTok = loEnd >= 0 ? nextSig(loEnd) : -1;
+            if (!is(andTok, "AND"))
+                continue;
+            const int a = comparandLeft(k);
+            const int hiEnd = comparandRight(andTok);
+            convert(a, prevSig(k), lo, loEnd);
+            convert(a, prevSig(k), nextSig(andTok), hiEnd);
+        }
+    }
+}
+
 void Translator::division(int from, int to)
 {
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
@@ -1204,6 +1410,8 @@ void Translator::translateRange(int from, int to)
 {
     collectAliases(from, to);
     caseTypes(from, to);
+    trimFrom(from, to);
+    casts(from, to);
     functionsOnDates(from, to);
     concat(from, to);
     arithmetic(from, to);
@@ -1585,6 +1793,8 @@ Translation Translator::run()
     translateRange(sig[0], last);
     if (first == u"INSERT" || first == u"UPDATE")
         writeTargets(last);
+    implicitConversions(sig[0], last);
+    nullsOrder(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <cstring>
 #include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
@@ -104,6 +105,7 @@ struct Query::Impl {
 
     bool prepared = false;
     Translation tr;
+    std::vector<const detail::ColumnRule*> ruleOf;   // by parameter: the column its value is written to
     sqlite3_stmt* stmt = nullptr;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // Static column information, once per prepare.
@@ -270,6 +272,10 @@ void Query::Impl::prepare()
     if (!conn->Connected())
         throw DbError(QStringLiteral("Conexão com o banco de dados fechada"));
     tr = detail::translate(*conn, text());
+    ruleOf.assign(params.size(), nullptr);
+    for (auto it = tr.paramRules.cbegin(); it != tr.paramRules.cend(); ++it)
+        if (size_t(it.key()) < ruleOf.size())
+            ruleOf[size_t(it.key())] = &it.value();
     sqlite3* db = conn->handle();
     auto prep = [&](const QString& sql, sqlite3_stmt** out) {
         const QByteArray u = sql.toUtf8();
@@ -281,6 +287,9 @@ void Query::Impl::prepare()
                 msg = QStringLiteral("Função desconhecida: %1").arg(msg.mid(18));
             else if (msg.contains(u"parser stack overflow") || msg.contains(u"Expression tree is too large"))
                 msg = QStringLiteral("expressão aninhada demais (parênteses, funções e CASE encaixados)");
+            else if (msg.startsWith(u"near \""))
+                // The engine's syntax error, as the construct it could not take.
+                msg = QStringLiteral("Construção SQL não suportada perto de %1").arg(msg.mid(5).section(u':', 0, 0));
             sqlite3_finalize(*out);
             *out = nullptr;
             fail(QStringLiteral("Erro no texto SQL: %1").arg(msg));
@@ -318,6 +327,7 @@ void Query::Impl::unprepare()
         sqlite3_finalize(s);
     stepStmts.clear();
     columns.clear();
+    ruleOf.clear();
     if (prepared && conn)
         conn->impl().queries.remove(self);
     prepared = false;
@@ -355,8 +365,8 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        auto rule = tr.paramRules.constFind(idx);
-        if (rule != tr.paramRules.constEnd())
+        const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
+        if (rule)
             detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
         else
             detail::bindValue(st, idx + 1, p.Value());
@@ -441,13 +451,36 @@ void Query::Impl::runSql(bool fetch)
         }
     }
     int rc;
+    // A text equal to the previous row's text of the same column shares its
+    // storage: values of the parent rows (company, account, remittance) repeat
+    // on every row of a large result and need neither converting nor memory.
+    std::vector<QByteArray> textoAnterior(fetch ? n : 0);
+    std::vector<QVariant> valorAnterior(fetch ? n : 0);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(readCell(stmt, i, defs[i].type));
+        for (int i = 0; i < n; ++i) {
+            const FieldType t = defs[i].type;
+            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                QByteArray& anterior = textoAnterior[i];
+                if (bytes > 0 && valorAnterior[i].isValid() && anterior.size() == bytes
+                    && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
+                    row.append(valorAnterior[i]);
+                    continue;
+                }
+                QVariant v = readCell(stmt, i, t);
+                anterior.resize(bytes);
+                std::memcpy(anterior.data(), texto, size_t(bytes));
+                valorAnterior[i] = v;
+                row.append(std::move(v));
+                continue;
+            }
+            row.append(readCell(stmt, i, t));
+        }
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {

@@ -2,10 +2,20 @@
 #include "platform/data/ValueCompare.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include <QActionGroup>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace kel::ui::pesquisa;
 using kel::db::FieldType;
@@ -75,11 +85,64 @@ kel::data::ClientDataSet::FilterFn filtro(int campo, FieldType tipo, Operador op
     };
 }
 
+const QString kTodos = QStringLiteral("(Todos)");
+
+// The grid's header with a filter button at the right end of each section
+// while column filtering is on; a click on the button asks for the column's
+// filter instead of sorting.
+class CabecalhoFiltro : public QHeaderView {
+public:
+    explicit CabecalhoFiltro(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    std::function<void(int logical, const QPoint& global)> aoPedirFiltro;
+    bool comFiltro = false;
+    QSet<int> filtradas;   // logical sections with a filter set
+
+    QRect areaBotao(int logical) const
+    {
+        const int largura = 14;
+        return QRect(sectionViewportPosition(logical) + sectionSize(logical) - largura, 0, largura, height());
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logical);
+        painter->restore();
+        if (!comFiltro || rect.width() < 20)
+            return;
+        const QRect r(rect.right() - 12, rect.center().y() - 3, 8, 6);
+        QPainterPath seta;
+        seta.moveTo(r.topLeft());
+        seta.lineTo(r.topRight());
+        seta.lineTo(r.center().x(), r.bottom());
+        seta.closeSubpath();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(seta, filtradas.contains(logical) ? QColor(10, 36, 106) : QColor(128, 128, 128));
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (comFiltro && aoPedirFiltro && e->button() == Qt::LeftButton) {
+            const int logical = logicalIndexAt(e->position().toPoint());
+            if (logical >= 0 && areaBotao(logical).contains(e->position().toPoint())) {
+                e->accept();
+                aoPedirFiltro(logical, e->globalPosition().toPoint());
+                return;
+            }
+        }
+        QHeaderView::mousePressEvent(e);
+    }
+};
+
 } // namespace
 
 TF_PesquisaGlobal_zt::TF_PesquisaGlobal_zt(QWidget* parent, kel::db::Connection* connection)
     : TF_PesquisaBase(parent, connection, true), cxGrid1(m_grid), cxGrid1DBTableView1(m_grid), qryPesquisa(m_query),
-      dsp(m_provider), cdsPesquisa(m_cds), dtsPesquisa(m_source)
+      dsp(m_provider), cdsPesquisa(m_cds), dtsPesquisa(m_source), Rodape(new QHeaderView(Qt::Horizontal, this))
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal_zt"));
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -89,6 +152,150 @@ TF_PesquisaGlobal_zt::TF_PesquisaGlobal_zt(QWidget* parent, kel::db::Connection*
     cxGrid1->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: rgb(244, 244, 236);"
                                           " selection-background-color: rgb(207, 207, 158); selection-color: black; }"
                                           "QHeaderView::section:vertical:checked { background-color: rgb(207, 207, 158); }"));
+
+    // The header with the filter buttons takes the place of the plain one.
+    auto* cabecalho = new CabecalhoFiltro(cxGrid1);
+    cxGrid1->setHorizontalHeader(cabecalho);
+    cabecalho->setSectionsClickable(true);
+    cabecalho->setSortIndicatorShown(false);
+    cabecalho->setHighlightSections(false);
+    connect(cabecalho, &QHeaderView::sectionClicked, this,
+            [this](int c) { kel::ui::guarded([this, c] { tituloClicado(c); }); });
+    cabecalho->aoPedirFiltro = [this](int coluna, const QPoint& onde) {
+        kel::ui::guarded([&] {
+            QMenu* menu = menuFiltroColuna(coluna);
+            menu->exec(onde);
+            menu->deleteLater();
+        });
+    };
+
+    // The footer: a strip under the grid whose sections follow its columns.
+    Rodape->setObjectName(QStringLiteral("Rodape"));
+    Rodape->setModel(new QStandardItemModel(0, 0, Rodape));
+    Rodape->setSectionsClickable(false);
+    Rodape->setSectionResizeMode(QHeaderView::Fixed);
+    Rodape->setStretchLastSection(false);
+    auto* faixa = new QWidget(this);
+    auto* linha = new QHBoxLayout(faixa);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(0);
+    auto* recuo = new QWidget(faixa);
+    recuo->setObjectName(QStringLiteral("RodapeRecuo"));
+    linha->addWidget(recuo);
+    linha->addWidget(Rodape, 1);
+    if (auto* raiz = qobject_cast<QVBoxLayout*>(layout()))
+        raiz->insertWidget(raiz->indexOf(cxGrid1) + 1, faixa);
+    connect(cabecalho, &QHeaderView::sectionCountChanged, this, [this] { ajustaRodape(); });
+    connect(cabecalho, &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (logical < Rodape->count())
+                    Rodape->resizeSection(logical, size);
+            });
+    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, Rodape, &QHeaderView::setOffset);
+}
+
+void TF_PesquisaGlobal_zt::ajustaRodape()
+{
+    auto* modelo = static_cast<QStandardItemModel*>(Rodape->model());
+    const int colunas = cxGrid1->model()->columnCount();
+    modelo->setColumnCount(colunas);
+    for (int c = 0; c < colunas; ++c) {
+        modelo->setHorizontalHeaderItem(c, new QStandardItem(QString()));
+        Rodape->resizeSection(c, cxGrid1->columnWidth(c));
+    }
+    // The strip starts where the columns start, after the row indicator.
+    if (QWidget* recuo = findChild<QWidget*>(QStringLiteral("RodapeRecuo")))
+        recuo->setFixedWidth(cxGrid1->verticalHeader()->sizeHint().width() + cxGrid1->frameWidth());
+    Rodape->setOffset(cxGrid1->horizontalScrollBar()->value());
+}
+
+QString TF_PesquisaGlobal_zt::campoDaColuna(int coluna) const
+{
+    const int f = m_model->fieldIndex(coluna);
+    return f < 0 ? QString() : m_cds.fieldDefs().at(f).name;
+}
+
+QString TF_PesquisaGlobal_zt::filtroColuna(int coluna) const
+{
+    return m_filtrosColuna.value(campoDaColuna(coluna));
+}
+
+QStringList TF_PesquisaGlobal_zt::valoresFiltroColuna(int coluna)
+{
+    const QString campo = campoDaColuna(coluna);
+    if (!emMemoria() || campo.isEmpty() || !cdsPesquisa.Active())
+        return {};
+    // The rows the other filters keep: this column's filter is left out
+    // while the values are read.
+    const QString proprio = m_filtrosColuna.take(campo);
+    cdsPesquisa.DisableControls();
+    struct Reativa {
+        kel::data::ClientDataSet& ds;
+        ~Reativa() { ds.EnableControls(); }
+    } reativa{cdsPesquisa};
+    QStringList valores;
+    try {
+        filtraMemoria();
+        const int f = cdsPesquisa.FieldByName(campo).Index();
+        for (int r = 0; r < cdsPesquisa.viewRowCount(); ++r) {
+            const QVariant v = cdsPesquisa.valueAt(r, f);
+            if (!v.isNull())
+                valores << kel::db::variantAsString(v);
+        }
+    } catch (...) {
+        if (!proprio.isEmpty())
+            m_filtrosColuna.insert(campo, proprio);
+        filtraMemoria();
+        throw;
+    }
+    if (!proprio.isEmpty())
+        m_filtrosColuna.insert(campo, proprio);
+    filtraMemoria();
+    valores.removeDuplicates();
+    valores.sort(Qt::CaseInsensitive);
+    valores.prepend(kTodos);
+    return valores;
+}
+
+void TF_PesquisaGlobal_zt::defineFiltroColuna(int coluna, const QString& valor)
+{
+    const QString campo = campoDaColuna(coluna);
+    if (!emMemoria() || campo.isEmpty())
+        return;
+    if (valor.isEmpty() || valor == kTodos)
+        m_filtrosColuna.remove(campo);
+    else
+        m_filtrosColuna.insert(campo, valor);
+    filtraMemoria();
+    marcaFiltros();
+}
+
+QMenu* TF_PesquisaGlobal_zt::menuFiltroColuna(int coluna)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("MenuFiltroColuna"));
+    auto* grupo = new QActionGroup(menu);
+    const QString atual = filtroColuna(coluna);
+    for (const QString& valor : valoresFiltroColuna(coluna)) {
+        QAction* a = menu->addAction(valor);
+        a->setCheckable(true);
+        a->setChecked(valor == (atual.isEmpty() ? kTodos : atual));
+        grupo->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, coluna, valor] { kel::ui::guarded([&] { defineFiltroColuna(coluna, valor); }); });
+    }
+    return menu;
+}
+
+void TF_PesquisaGlobal_zt::marcaFiltros()
+{
+    auto* cabecalho = static_cast<CabecalhoFiltro*>(cxGrid1->horizontalHeader());
+    cabecalho->comFiltro = emMemoria();
+    cabecalho->filtradas.clear();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_filtrosColuna.contains(campoDaColuna(c)))
+            cabecalho->filtradas.insert(c);
+    cabecalho->viewport()->update();
 }
 
 void TF_PesquisaGlobal_zt::LeLegendas(const QString& sql, QStringList& campos, QString& select)
@@ -127,6 +334,7 @@ QVariant TF_PesquisaGlobal_zt::Open(const QString& SQL, int ResultField, int Def
     cdsPesquisa.Filter = nullptr;
     m_packetRecord = PacketRecord;
     cdsPesquisa.PacketRecords = PacketRecord;
+    m_filtrosColuna.clear();
     m_parametros = parametros;
     m_temPesquisa = false;
     m_ordem.clear();
@@ -151,6 +359,8 @@ QVariant TF_PesquisaGlobal_zt::Open(const QString& SQL, int ResultField, int Def
         if (!ehRowid(cdsPesquisa.Fields(i).FieldName()))
             colunas.append({legenda(i), cdsPesquisa.Fields(i).FieldName()});
     preparaEstilo(Style, colunas, DefaultField, DefaultOperator);
+    marcaFiltros();
+    ajustaRodape();
 
     setResult(QDialog::Rejected);
     QVariant resultado;
@@ -186,12 +396,31 @@ QString TF_PesquisaGlobal_zt::legenda(int campo) const
 void TF_PesquisaGlobal_zt::filtraMemoria()
 {
     cdsPesquisa.setFiltered(false);
+    if (!cdsPesquisa.Active())
+        return;
+    QList<kel::data::ClientDataSet::FilterFn> partes;
     const QString valor = valorPorCaso(Word_Search->text(), caso());
     const QString campo = campoSelecionado();
-    if (valor.isEmpty() || campo.isEmpty() || !cdsPesquisa.Active())
+    if (!valor.isEmpty() && !campo.isEmpty()) {
+        kel::db::Field& f = cdsPesquisa.FieldByName(campo);
+        partes << filtro(f.Index(), f.DataType(), operador(), caso(), valor);
+    }
+    for (auto it = m_filtrosColuna.cbegin(); it != m_filtrosColuna.cend(); ++it) {
+        const int indice = cdsPesquisa.FieldByName(it.key()).Index();
+        const QString texto = it.value();
+        partes << [indice, texto](kel::data::ClientDataSet& ds) {
+            const kel::db::Field& f = ds.Fields(indice);
+            return !f.IsNull() && kel::db::variantAsString(f.Value()) == texto;
+        };
+    }
+    if (partes.isEmpty())
         return;
-    kel::db::Field& f = cdsPesquisa.FieldByName(campo);
-    cdsPesquisa.Filter = filtro(f.Index(), f.DataType(), operador(), caso(), valor);
+    cdsPesquisa.Filter = [partes](kel::data::ClientDataSet& ds) {
+        for (const auto& p : partes)
+            if (!p(ds))
+                return false;
+        return true;
+    };
     cdsPesquisa.setFiltered(true);
 }
 

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoObservacao{"ClienteEAgente", "Cliente <codigo cliente> agente <codigo agente>", 0, "Cliente 77 agente 5"},
         // letter case must match
         CasoObservacao{"ClienteMaiusculo", "<CODIGO CLIENTE>", 0, "<CODIGO CLIENTE>"},
+        // tokens the routine does not know stay as they are
+        CasoObservacao{"TokensDesconhecidos", "<numero da nota> <valor> <codigo>", 5, "<numero da nota> <valor> <codigo>"},
         // the abatement in the library's settings
         CasoObservacao{"Abatimento", "<valor abatimento>", 15.5, " Conceder Abatimento de 15,50 sobre o Valor do Título"},
         CasoObservacao{"AbatimentoMilhar", "Obs.<valor abatimento>", 1234.5,

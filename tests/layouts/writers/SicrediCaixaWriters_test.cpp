@@ -165,6 +165,43 @@ TEST_F(SicrediCaixaTest, Sicrediv1Differences)
     EXPECT_EQ(field(l[4], 335, 19), "00012" + QString(14, u'0'));
 }
 
+TEST_F(SicrediCaixaTest, SicrediNossoNumeroIsItsFirstNineCharacters)
+{
+    adicionaSicredi({{"NOSSO_NUMERO", "251234567890"}, {"IMPRIME_BOLETO", 1}});
+    const QStringList l = escreve(kSicredi);
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(field(l[1], 48, 15), "251234567" + QString(6, u' '));
+}
+
+TEST_F(SicrediCaixaTest, SicrediShortNossoNumeroStopsTheRunNamingTheTitle)
+{
+    // written as it is, a number of eight characters would move every later field
+    adicionaSicredi({{"NOSSO_NUMERO", "25123456"}});
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(gera(kSicredi, cnab400), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    const QString msg = (*m_dialogs)->shown[0].text;
+    EXPECT_TRUE(msg.contains(QStringLiteral("detalhe"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("48 a 74"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(txt(m_linhas[0]["SEU_NUMERO"]))) << msg.toStdString();
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
+}
+
+TEST_F(SicrediCaixaTest, Sicrediv1DrawerGuarantorWithoutItsOwnInscription)
+{
+    adicionaSicredi({{"IMPRIME_SACADOR_AVALISTA", 1}, {"INSCRICAO_EMPRESA_SACADOR", QString()},
+                     {"VALOR_DESCONTO", "0000000000100"}});
+    const QStringList l = escreve(kSicrediv1);
+    EXPECT_EQ(tipos(l), "012679");
+    ASSERT_EQ(l.size(), 6);
+    const QString empresa = txt(m_linhas[0]["INSCRICAO_EMPRESA"]);
+    EXPECT_EQ(field(l[1], 340, 14), empresa);
+    EXPECT_EQ(field(l[3], 32, 14), empresa);
+    EXPECT_EQ(field(l[4], 27, 14), empresa);
+}
+
 TEST_F(SicrediCaixaTest, Sicrediv1WrapsTheObservation)
 {
     const QString longa = QStringLiteral("Pagavel em qualquer agencia ate o vencimento, depois apenas nas agencias da cooperativa de credito");

@@ -452,3 +452,93 @@ TEST_F(DbFixture, TextsInArithmeticAreReadAsTheSessionWritesNumbers)
         EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << e.what();
     }
 }
+
+// Conversions the host makes without being asked, under the session's settings
+// (dd/mm/yyyy, decimal ","); TITULO holds 15/03/2025 (ID 1) and 31/01/2025 10:30 (ID 2).
+TEST_F(DbFixture, ImplicitConversionsAsTheHost)
+{
+    const struct {
+        const char* sql;
+        const char* text;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC > '01/03/2025'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE '01/03/2025' >= VENC", "1"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE TRUNC(VENC) = '31/01/2025'", "2"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE VENC = '31/01/2025 10:30:00'", "2"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC BETWEEN '01/01/2025' AND '31/01/2025 23:59:59'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC + 1 > '15/03/2025'", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE '0358' = 358", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 12.5 = '12,5'", "1"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VALOR < '2'", "1"},
+        {"SELECT CAST(12.5 AS VARCHAR2(10)) FROM DUAL", "12,5"},
+        {"SELECT CAST(0.5 AS VARCHAR2(10)) || '|' FROM DUAL", ",5|"},
+        {"SELECT CAST('12,5' AS NUMBER) + 1 FROM DUAL", "13,5"},
+        {"SELECT CAST(12.345 AS NUMBER(5,1)) FROM DUAL", "12,3"},
+        {"SELECT CAST(12.35 AS NUMBER(5,1)) FROM DUAL", "12,4"},
+        {"SELECT TO_CHAR(CAST('15/03/2025' AS DATE), 'YYYY-MM-DD') FROM DUAL", "2025-03-15"},
+        {"SELECT D.DUMMY FROM DUAL D", "X"},
+        {"SELECT COUNT(*) FROM DUAL D, TORVA_FIN.TITULO T WHERE T.ID = 1", "1"},
+        {"SELECT TRIM(LEADING '0' FROM '000120') FROM DUAL", "120"},
+        {"SELECT TRIM(TRAILING '0' FROM '000120') FROM DUAL", "00012"},
+        {"SELECT TRIM('0' FROM '000120') FROM DUAL", "12"},
+        {"SELECT '[' || TRIM(BOTH FROM '  a  ') || ']' FROM DUAL", "[a]"},
+    };
+    for (const auto& k : cases) {
+        try {
+            EXPECT_EQ(scalarText(QString::fromUtf8(k.sql)), QString::fromUtf8(k.text)) << k.sql;
+        } catch (const DbError& e) {
+            ADD_FAILURE() << k.sql << ": " << e.what();
+        }
+    }
+    // A date bound as text compares as the date it writes.
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ID FROM TORVA_FIN.TITULO WHERE VENC = :VENC"));
+    q.ParamByName(QStringLiteral("VENC")).setAsString(QStringLiteral("15/03/2025"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(DbFixture, ConversionsThatFailNameTheHostsError)
+{
+    const Refusal cases[] = {
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO T WHERE T.NUMERO = 12", "ORA-01722"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC > '2025-01-01'", "ORA-01"},
+        {"SELECT CAST(12.5 AS VARCHAR2(2)) FROM DUAL", "ORA-25137"},
+        {"SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722"},
+        {"SELECT CAST(123.45 AS NUMBER(3,1)) FROM DUAL", "ORA-01438"},
+        {"SELECT ID FROM TORVA_FIN.TITULO WHERE WHERE", "Construção SQL não suportada"},
+    };
+    for (const auto& k : cases) {
+        try {
+            scalarText(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << "gave a value: " << k.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.named))) << k.sql << " -> " << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("syntax error"))) << e.what();
+        }
+    }
+}
+
+// The host sorts nulls as the largest values.
+TEST_F(DbFixture, NullsSortLastAscendingAndFirstDescending)
+{
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.TITULO (ID, VALOR) VALUES (3, NULL)"));
+    auto column = [&](const QString& sql) {
+        Query q(&c);
+        q.setSQL(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << (q.Fields(0).IsNull() ? QStringLiteral("null") : q.Fields(0).AsString());
+        return out;
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR")), QStringList({"1,5", "1234,56", "null"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR DESC")), QStringList({"null", "1234,56", "1,5"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR ASC, ID")), QStringList({"1,5", "1234,56", "null"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VALOR FROM TORVA_FIN.TITULO ORDER BY VALOR NULLS FIRST")), QStringList({"null", "1,5", "1234,56"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY VALOR) FROM TORVA_FIN.TITULO ORDER BY ID")),
+              QStringList({"1", "2", "3"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROW_NUMBER() OVER (PARTITION BY 1 ORDER BY VALOR DESC) FROM TORVA_FIN.TITULO ORDER BY ID")),
+              QStringList({"3", "2", "1"}));
+}

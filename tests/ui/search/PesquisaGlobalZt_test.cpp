@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include "platform/db/Query.h"
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -180,6 +182,104 @@ TEST_F(PesquisaGlobalZt, GridModeFetchesAPacketAtATimeAsTheGridScrolls)
     });
     dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, 10);
     EXPECT_EQ(counts, (QList<int>{10, 66, 10, 10}));
+}
+
+// With all rows in memory each column header filters by one of the column's
+// values; the filters join the search text's filter.
+TEST_F(PesquisaGlobalZt, InMemoryColumnHeadersFilterByAValue)
+{
+    // The expected rows, as the database tells them.
+    const auto column = [this](const QString& sql) {
+        QStringList out;
+        kel::db::Query q(db.get());
+        q.setSQL(sql);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0).AsString();
+        return out;
+    };
+    const QStringList ufs =
+        column(QStringLiteral("SELECT DISTINCT UF FROM TORVA_FIN.CLIENTE WHERE UF IS NOT NULL ORDER BY UF"));
+    const auto codesOf = [&](const char* uf) {
+        return column(QStringLiteral("SELECT CODIGO_CLIENTE FROM TORVA_FIN.CLIENTE WHERE UF = '%1' ORDER BY 1")
+                          .arg(QLatin1String(uf)));
+    };
+    const QStringList sp = codesOf("SP"), rj = codesOf("RJ");
+    ASSERT_GT(ufs.size(), 1);
+    ASSERT_GT(sp.size(), 1);
+    ASSERT_FALSE(rj.isEmpty());
+    dialogs->answerModal([&](QDialog&) -> int {
+        const int uf = 2;   // the third column, "UF"
+        EXPECT_EQ(dlg->valoresFiltroColuna(uf), QStringList{QStringLiteral("(Todos)")} + ufs);
+        EXPECT_EQ(dlg->filtroColuna(uf), QString());
+
+        // Through the header's menu: one entry per value, "(Todos)" checked.
+        QMenu* menu = dlg->menuFiltroColuna(uf);
+        QStringList entries;
+        QAction* entrySp = nullptr;
+        for (QAction* a : menu->actions()) {
+            entries << a->text();
+            if (a->text() == QStringLiteral("SP"))
+                entrySp = a;
+        }
+        EXPECT_EQ(entries, QStringList{QStringLiteral("(Todos)")} + ufs);
+        EXPECT_TRUE(menu->actions().first()->isChecked());
+        if (!entrySp) {
+            ADD_FAILURE() << "no entry SP";
+            return QDialog::Rejected;
+        }
+        entrySp->trigger();
+        delete menu;
+        EXPECT_EQ(dlg->filtroColuna(uf), QStringLiteral("SP"));
+        EXPECT_EQ(codes(), sp);
+        // The other columns offer what this filter keeps.
+        EXPECT_EQ(dlg->valoresFiltroColuna(0), QStringList{QStringLiteral("(Todos)")} + sp);
+        EXPECT_EQ(codes(), sp) << "reading the values keeps the filters";
+
+        // With the search text: both filters hold ("ALG" names are in SP only).
+        QTest::keyClicks(dlg->Word_Search, QStringLiteral("alg"));
+        EXPECT_EQ(codes(), (QStringList{"201", "202"}));
+        dlg->defineFiltroColuna(uf, QStringLiteral("RJ"));
+        EXPECT_TRUE(codes().isEmpty());
+        dlg->defineFiltroColuna(uf, QStringLiteral("(Todos)"));
+        EXPECT_EQ(codes(), (QStringList{"201", "202"}));
+        dlg->Word_Search->clear();
+        EXPECT_EQ(codes().size(), 6);
+        dlg->defineFiltroColuna(uf, QStringLiteral("RJ"));
+        EXPECT_EQ(codes(), rj);
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, -1);
+
+    // A new search starts without column filters; grid mode has none.
+    dialogs->answerModal([&](QDialog&) {
+        EXPECT_TRUE(dlg->valoresFiltroColuna(2).isEmpty());
+        dlg->defineFiltroColuna(2, QStringLiteral("SP"));
+        EXPECT_EQ(dlg->cdsPesquisa.RecordCount(), 6);
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, 50);
+}
+
+// The grid shows a footer under its columns, in both modes.
+TEST_F(PesquisaGlobalZt, TheGridHasAFooterAlignedWithItsColumns)
+{
+    for (int packet : {-1, 50}) {
+        SCOPED_TRACE(packet);
+        dialogs->answerModal([&](QDialog& d) -> int {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dlg->Rodape->isVisibleTo(&d));
+            EXPECT_GT(dlg->Rodape->mapTo(&d, QPoint(0, 0)).y(), dlg->cxGrid1->mapTo(&d, QPoint(0, 0)).y());
+            EXPECT_EQ(dlg->Rodape->count(), 3);
+            EXPECT_EQ(dlg->Rodape->count(), dlg->cxGrid1->model()->columnCount());
+            for (int c = 0; c < dlg->Rodape->count(); ++c)
+                EXPECT_EQ(dlg->Rodape->sectionSize(c), dlg->cxGrid1->columnWidth(c)) << c;
+            dlg->cxGrid1->setColumnWidth(1, 77);
+            EXPECT_EQ(dlg->Rodape->sectionSize(1), 77);
+            return QDialog::Rejected;
+        });
+        dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, packet);
+    }
 }
 
 TEST_F(PesquisaGlobalZt, InMemorySortHonoursItsDirection)

@@ -1,0 +1,309 @@
+// The remittance detail window (removing instructions, undo, a sent
+// remittance, yearly numbering) and the add-instructions dialog's criteria.
+#include "RemessaWindows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+class DetalheRemessa : public RemessaWindowsTest {
+protected:
+    void remessa(int chave, const QVariant& envio = {}, const QVariant& arquivo = {})
+    {
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                    " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, DATA_ENVIO, NOME_ARQUIVO, USUARIO)"
+                                    " VALUES (:1, 1, 237, :2, 1, 10, :3, :4, :5)"),
+                     {chave, QDateTime::currentDateTime().addDays(-2), envio, arquivo,
+                      envio.isNull() ? QVariant() : QVariant(QStringLiteral("KELMORAN"))});
+    }
+    // An instruction of a title, in a remittance or pending.
+    void instrucao(int chave, int titulo, int codigo, const QVariant& remessa, const QDateTime& data = {})
+    {
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                                    " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO, COMPLEMENTO)"
+                                    " VALUES (:1, :2, :3, :4, :5, 'A', :6)"),
+                     {chave, remessa, codigo, titulo, data.isValid() ? data : QDateTime(QDate(2026, 12, 3), QTime(0, 0)),
+                      codigo == 4 ? QVariant(QStringLiteral("10")) : QVariant()});
+    }
+    int naRemessa(int chave)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA = :1"), {chave})
+            .toInt();
+    }
+    // Opens the existing remittance in the detail window.
+    void abre(int chave, const std::function<void(TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe&)>& work)
+    {
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("12345"));
+            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
+            detalheModal([&](TF_ArquivoRemessaDetalhe& d) { work(lista, d); });
+            lista.B_Altera->click();
+        });
+    }
+    static void marca(TF_ArquivoRemessaDetalhe& d, int instrucao)
+    {
+        ASSERT_TRUE(d.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), instrucao));
+        d.CDS_InstrucaoTitulo->Edit();
+        d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+        d.CDS_InstrucaoTitulo->Post();
+    }
+    // A new remittance whose add dialog runs criterion `criterio` with setup;
+    // returns the instructions linked.
+    int adiciona(int criterio, const std::function<void(TF_ArquivoRemessaDetalheAdiciona&)>& setup,
+                 const std::function<void()>& respostas = {})
+    {
+        int linhas = -1;
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("12345"));
+            detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+                adicionaModal(criterio, &d, setup);
+                if (respostas)
+                    respostas();
+                d.b_Adiciona->click();
+                linhas = d.CDS_InstrucaoTitulo->RecordCount();
+            });
+            lista.B_Novo->click();
+        });
+        return linhas;
+    }
+};
+
+TEST_F(DetalheRemessa, ATitlesInstructionsLeaveTogetherOrNotAtAll)
+{
+    remessa(950);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 950 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    const int primeira = valor(QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                              " WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toInt();
+    instrucao(960, 1000, 2, 950);
+    abre(950, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        ASSERT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 2);
+        EXPECT_TRUE(d.b_Exclui->isEnabled());
+        marca(d, primeira);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Não é permitido excluir a instrução pois existem outras "
+                                                             "relacionadas nesta remessa. Por favor verifique!\r"
+                                                             "Código Instrução 1 do Título NF1000-1"));
+        d.b_Exclui->click();
+        EXPECT_EQ(naRemessa(950), 2);
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 2);
+        d.B_SelecionarTodos->click();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        d.b_Exclui->click();
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 0);
+        EXPECT_FALSE(d.b_Exclui->isEnabled());
+        EXPECT_FALSE(d.b_remove->isEnabled());
+    });
+    EXPECT_EQ(naRemessa(950), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = 99")).toInt(), 0);
+}
+
+TEST_F(DetalheRemessa, SelectionButtonsTickClearAndInvert)
+{
+    remessa(951);
+    instrucao(961, 1000, 2, 951);
+    instrucao(962, 1000, 6, 951);
+    abre(951, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        const auto marcadas = [&d] {
+            int n = 0;
+            for (d.CDS_InstrucaoTitulo->First(); !d.CDS_InstrucaoTitulo->Eof(); d.CDS_InstrucaoTitulo->Next())
+                n += d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).AsInteger();
+            return n;
+        };
+        marca(d, 961);
+        d.B_InverterSelecao->click();
+        EXPECT_EQ(marcadas(), 1);
+        EXPECT_TRUE(d.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), 962));
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).AsInteger(), 1);
+        d.B_SelecionarTodos->click();
+        EXPECT_EQ(marcadas(), 2);
+        d.B_DesmarcarTodos->click();
+        EXPECT_EQ(marcadas(), 0);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover todos os títulos dessa remessa ?"));
+        d.b_remove->click();
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 0);
+    });
+    EXPECT_EQ(naRemessa(951), 0);
+}
+
+TEST_F(DetalheRemessa, SentMeanwhileRefusesTheRemoval)
+{
+    remessa(952);
+    instrucao(123, 1000, 2, 952);
+    abre(952, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        EXPECT_TRUE(d.b_Exclui->isEnabled());
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = SYSDATE WHERE SEQUENCIAL_REMESSA = 952"));
+        marca(d, 123);
+        dialogs->answerMessage(kel::ui::mrYes);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Não é permitida a exclusão da instrução 123 pois já foi gerado o arquivo!"));
+        d.b_Exclui->click();
+    });
+    EXPECT_EQ(naRemessa(952), 1);
+}
+
+TEST_F(DetalheRemessa, SentRemittanceIsLockedAndUndoKeepsFileAndUser)
+{
+    remessa(953, QDateTime(QDate(2026, 12, 10), QTime(0, 0)), QStringLiteral("/tmp/CB1012001.REM"));
+    instrucao(963, 1000, 2, 953);
+    abre(953, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        EXPECT_FALSE(d.b_Adiciona->isEnabled());
+        EXPECT_FALSE(d.b_Exclui->isEnabled());
+        EXPECT_FALSE(d.b_remove->isEnabled());
+        EXPECT_FALSE(d.b_Enviar->isEnabled());
+        EXPECT_TRUE(d.b_cancela->isVisible());
+        EXPECT_TRUE(d.b_cancela->isEnabled());
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Enviado"));
+        EXPECT_EQ(d.DBT_Arquivo->text(), QStringLiteral("/tmp/CB1012001.REM"));
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja desfazer essa remessa ?"));
+        d.b_cancela->click();
+        EXPECT_TRUE(d.b_Enviar->isEnabled());
+        EXPECT_TRUE(d.b_Adiciona->isEnabled());
+        EXPECT_TRUE(d.b_Exclui->isEnabled());
+        EXPECT_FALSE(d.b_cancela->isEnabled());
+        EXPECT_EQ(d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Não Envio  "));
+    });
+    EXPECT_TRUE(valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 953")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOME_ARQUIVO || '|' || USUARIO FROM TORVA_FIN.REMESSA")).toString(),
+              QStringLiteral("/tmp/CB1012001.REM|KELMORAN"));
+}
+
+TEST_F(DetalheRemessa, UndoNeedsTheEmployeesRight)
+{
+    remessa(954, QDateTime(QDate(2026, 12, 10), QTime(0, 0)), QStringLiteral("/tmp/x.REM"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_RH.FUNCIONARIO SET USERNAME = 'OUTRO' WHERE USERNAME = 'KELMORAN'"));
+    abre(954, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) { EXPECT_FALSE(d.b_cancela->isVisible()); });
+}
+
+TEST_F(DetalheRemessa, YearlyNumberingStartsAtOneInANewYear)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET NUMERACAO_REMESSA_ANUAL = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (955, 1, 237, :1, 7, 10)"),
+                 {QDateTime(QDate(2020, 5, 5), QTime(0, 0))});
+    EXPECT_EQ(adiciona(1, {}), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_REMESSA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA <> 955")).toInt(), 1);
+}
+
+// --- The add-instructions dialog ---------------------------------------------------
+
+TEST_F(DetalheRemessa, CriterionOneSkipsAnInstructionFollowedByAValueChange)
+{
+    // A later abatement of the same title changes its value: the entry goes
+    // with it later; criterion 1 links the abatement only.
+    instrucao(970, 1000, 4, QVariant(), QDateTime(QDate(2026, 12, 5), QTime(0, 0)));
+    EXPECT_EQ(adiciona(1, {}), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO_INSTRUCAO_COBRANCA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                   " WHERE SEQUENCIAL_REMESSA IS NOT NULL")).toInt(),
+              4);
+}
+
+TEST_F(DetalheRemessa, CriterionTwoTakesTheDaysAtMidnight)
+{
+    // The pending entry of title 1000 is dated 01/12/2026 00:00; one of 02/12 carries a time of day.
+    instrucao(971, 1000, 2, QVariant(), QDateTime(QDate(2026, 12, 2), QTime(15, 0)));
+    const auto periodo = [](QDate de, QDate ate) {
+        return [de, ate](TF_ArquivoRemessaDetalheAdiciona& a) {
+            EXPECT_TRUE(a.cxDateEdit1->isEnabled());
+            EXPECT_FALSE(a.Edit2->isEnabled());
+            a.cxDateEdit1->setDate(de);
+            a.cxDateEdit2->setDate(ate);
+        };
+    };
+    EXPECT_EQ(adiciona(2, periodo(QDate(2026, 12, 1), QDate(2026, 12, 2))), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 971"
+                                   " AND SEQUENCIAL_REMESSA IS NULL")).toInt(),
+              1);
+}
+
+TEST_F(DetalheRemessa, CriterionThreeTakesOneTitle)
+{
+    instrucao(972, 1000, 2, QVariant());
+    EXPECT_EQ(adiciona(3, [](TF_ArquivoRemessaDetalheAdiciona& a) {
+                  EXPECT_FALSE(a.CheckBox1->isEnabled());
+                  a.Edit2->setText(QStringLiteral("NF1000-1"));
+              }),
+              2);
+    // An instruction already in a remittance is never linked again.
+    EXPECT_EQ(adiciona(3, [](TF_ArquivoRemessaDetalheAdiciona& a) { a.Edit2->setText(QStringLiteral("NF1000-1")); }), 0);
+}
+
+TEST_F(DetalheRemessa, CriterionFiveWritesTheBordero)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    EXPECT_EQ(adiciona(5, [](TF_ArquivoRemessaDetalheAdiciona& a) { a.Edit3->setText(QStringLiteral("77")); }), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                   " WHERE SEQUENCIAL_REMESSA IS NOT NULL")).toInt(),
+              77);
+}
+
+TEST_F(DetalheRemessa, RefusalsKeepTheDialogOpenWithNothingLinked)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO,"
+                                " NUMERO_TITULO_BANCO, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE,"
+                                " SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, SITUACAO_APROVACAO,"
+                                " HOMOLOGACAO, CODIGO_INDICE) VALUES (1010, 'NF1010-1', '1010', 237, 1, 1, 100, 20, 1, 'DM',"
+                                " 99, 'A', 1, 1)"));
+    instrucao(973, 1010, 1, QVariant());
+    int ligadas = -1;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            adicionaModal(1, &d);
+            d.b_Adiciona->click();
+            ASSERT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 1);
+            dialogs->answerModal([&](QDialog& dialogo) {
+                auto& a = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(dialogo);
+                // A species that does not exist.
+                a.CheckBox1->click();
+                EXPECT_TRUE(a.Edit1->isEnabled());
+                a.Edit1->setText(QStringLiteral("ZZ"));
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Espécie inexistente !"));
+                a.B_OK->click();
+                EXPECT_TRUE(a.isVisible());
+                // A borderô that is missing, then one that is not a number.
+                a.cxRadioButton5->click();
+                EXPECT_FALSE(a.CheckBox1->isChecked());
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Borderô não informado!"));
+                a.B_OK->click();
+                a.Edit3->setText(QStringLiteral("7x"));
+                dialogs->answerMessage(kel::ui::mrOK);
+                a.B_OK->click();
+                // A title of another account than those in the remittance.
+                a.cxRadioButton3->click();
+                a.Edit2->setText(QStringLiteral("NF1010-1"));
+                dialogs->answerMessage(kel::ui::mrOK,
+                                       QStringLiteral("A conta da instrução a ser inserida é diferente das que já foram inseridas !"));
+                a.B_OK->click();
+                EXPECT_TRUE(a.isVisible());
+                ligadas = a.Vinculadas();
+                return int(QDialog::Rejected);
+            });
+            d.b_Adiciona->click();
+            EXPECT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 1);
+        });
+        lista.B_Novo->click();
+    });
+    EXPECT_EQ(ligadas, 0);
+    EXPECT_EQ(dialogs->shown[dialogs->shown.size() - 3].caption, QStringLiteral("Atenção"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                     " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 973")).isNull());
+}
+
+TEST_F(DetalheRemessa, WrittenOffTitleOnlyForTheWriteOffInstruction)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = :1 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                 {QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+    instrucao(974, 1000, 2, QVariant());   // 2: the company's write-off instruction
+    EXPECT_EQ(adiciona(1, {}), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                   " WHERE SEQUENCIAL_REMESSA IS NOT NULL")).toInt(),
+              974);
+}
+
+} // namespace
