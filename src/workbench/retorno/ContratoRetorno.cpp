@@ -111,7 +111,12 @@ ContratoRetorno::~ContratoRetorno() = default;
 
 QVariant ContratoRetorno::CampoRetorno(const QString& campo) const
 {
-    if (!ListaRetorno || !ListaRetorno->Active() || ListaRetorno->IsEmpty())
+    if (!ListaRetorno || !ListaRetorno->Active())
+        return {};
+    // A return being inserted is the current row too.
+    auto* cds = dynamic_cast<kel::data::ClientDataSet*>(ListaRetorno);
+    const bool editando = cds && (cds->State() == kel::data::DataSetState::Insert || cds->State() == kel::data::DataSetState::Edit);
+    if (!editando && ListaRetorno->IsEmpty())
         return {};
     kel::db::Field* f = ListaRetorno->FindField(campo);
     return f ? f->Value() : QVariant();

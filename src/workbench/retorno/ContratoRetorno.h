@@ -55,7 +55,7 @@ public:
     ContratoRetorno(const ContratoRetorno&) = delete;
     ContratoRetorno& operator=(const ContratoRetorno&) = delete;
 
-    kel::db::Connection* connection() const { return m_connection; }
+    kel::db::Connection* conexao() const { return m_connection; }
 
     // --- Members the readers read ---------------------------------------------
     QString ArquivoImportado;
