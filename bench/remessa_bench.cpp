@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ long long memoria(const char* campo)
         if (l.startsWith(campo))
             return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 void zeraPico()
@@ -112,9 +120,11 @@ void cenario(int instrucoes, int titulosHistorico)
     zeraPico();
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpu();
     AbreRemessaCNAB400(*form, 237, kRemessa,
                        kel::remessa::colunasLidasPor(*form, U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca));
     const double abrir = t.nsecsElapsed() / 1e9;
+    const double cpu1 = cpu();
     const int linhas = form->qryRemessaCNAB400.RecordCount();
     bench::report("remessa " + nome + ": open", linhas, abrir);
 
@@ -122,9 +132,11 @@ void cenario(int instrucoes, int titulosHistorico)
     t.restart();
     U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
     const double escrever = t.nsecsElapsed() / 1e9;
+    const double cpu2 = cpu();
     bench::report("remessa " + nome + ": Bradesco file", linhas, escrever);
     bench::report("remessa " + nome + ": open + file", linhas, abrir + escrever);
     const long long pico = memoria("VmHWM:");
+    std::printf("    processor time: open %.3f s, file %.3f s, both %.3f s\n", cpu1 - cpu0, cpu2 - cpu1, cpu2 - cpu0);
     std::printf("    file of %lld bytes; peak memory of open + file %lld KB = %.2f KB per instruction\n",
                 static_cast<long long>(QFileInfo(form->nome_arquivo).size()), pico - antes,
                 linhas > 0 ? double(pico - antes) / linhas : 0.0);

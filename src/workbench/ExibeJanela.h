@@ -1,5 +1,7 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -47,7 +49,12 @@ void ExibeJanela(Janela*& janela, bool modal)
         {
             Janela* w = j;
             j = nullptr;
-            delete w;
+            // Freed at once the framework's way, so that the window's own
+            // FormDestroy runs (a plain delete reaches only the base's).
+            if (w) {
+                w->deleteLater();
+                QCoreApplication::sendPostedEvents(w, QEvent::DeferredDelete);
+            }
         }
     } libera{janela};
     MostraJanela(*janela, true);

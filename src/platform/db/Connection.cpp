@@ -196,6 +196,10 @@ void Connection::Open()
         return;
     if (Database.isEmpty())
         throw DbError(QStringLiteral("Banco de dados não informado"));
+    // The engine keeps no memory statistics (nothing reads them; they cost a
+    // lock on every allocation). Set once, before the engine starts.
+    static const bool semEstatisticas = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)semEstatisticas;
     sqlite3* db = nullptr;
     int rc;
     if (Database == u":memory:") {

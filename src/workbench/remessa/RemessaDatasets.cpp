@@ -30,7 +30,7 @@ namespace {
 //   as text with a leading zero and no trailing zeros ("0,05", "1,5", "12"),
 //   which reads back as the same number.
 const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
-  LPAD(ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER) + 1, 6, '0') AS SEQUENCIAL_LINHA,
+  LPAD(TOT.LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
   LPAD(TOT.LINHAS + 2, 6, '0') AS TOTAL_LINHAS,
   TOT.TITULOS AS QTD_TITULOS,
   TOT.VALOR_TITULOS AS VALOR_TOTAL_TITULOS,
@@ -323,12 +323,17 @@ $FROM_CNAB400$
 ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
 
 // The rows of the generic dataset: the remittance's instructions and every
-// inner join that may leave one out, with the filters. The totals (TOT) are
-// taken once over the same rows.
+// inner join that may leave one out, with the filters. The instructions are
+// always found through the remittance (the cross join keeps them the outer
+// loop: the engine would otherwise walk every title of the history in order
+// to number the titles), and a title's
+// other instructions (the sent-instruction test, the abatement-only test)
+// through the title, never through the remittance (the unary plus), so the
+// cost follows the remittance and not the history.
 const char* const kJuncoesCNAB400 = R"SQL(
 FROM TORVA_FIN.INSTRUCAO_TITULO I
+  CROSS JOIN TORVA_FIN.TITULO_RECEBER T
   JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA AND IC.GERA_REMESSA = 1
-  JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
   JOIN TORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
   JOIN TORVA_FIN.REMESSA R ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA
   JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
@@ -350,6 +355,7 @@ FROM TORVA_FIN.INSTRUCAO_TITULO I
     ON TR.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA)SQL";
 const char* const kFiltroCNAB400 = R"SQL(
 WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
+  AND T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
   AND I.SITUACAO_APROVACAO = 'A'
   AND NVL(IB.NAO_ENVIAR, 0) <> 1
   AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I2
@@ -359,7 +365,10 @@ WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
                      AND +I2.SEQUENCIAL_REMESSA <> I.SEQUENCIAL_REMESSA
                      AND R2.DATA_ENVIO IS NOT NULL))SQL";
 
-// The outer joins of the generic dataset (nothing they find changes the rows).
+// The outer joins of the generic dataset (nothing they find changes the rows),
+// and the line number and totals of each row (TOT): taken over the same rows
+// in a narrow pass of their own, so that the wide rows of the dataset are
+// never copied for them.
 const char* const kJuncoesExternasCNAB400 = R"SQL(
   LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
   LEFT JOIN TORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CEP.CODIGO_CIDADE
@@ -371,17 +380,23 @@ const char* const kJuncoesExternasCNAB400 = R"SQL(
   LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
   LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
   LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO
-  CROSS JOIN (SELECT COUNT(*) AS LINHAS, COUNT(DISTINCT T.SEQUENCIAL_TITULO_RECEBER) AS TITULOS,
-                     SUM(T.VALOR) AS VALOR_TITULOS,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 0 THEN 1 ELSE 0 END) AS QTDE_SIMPLES,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 0 THEN T.VALOR ELSE 0 END) AS VALOR_SIMPLES,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 4 THEN 1 ELSE 0 END) AS QTDE_VINCULADA,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 4 THEN T.VALOR ELSE 0 END) AS VALOR_VINCULADA,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 1 THEN 1 ELSE 0 END) AS QTDE_CAUCIONADA,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 1 THEN T.VALOR ELSE 0 END) AS VALOR_CAUCIONADA,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 2 THEN 1 ELSE 0 END) AS QTDE_DESCONTADA,
-                     SUM(CASE WHEN CA.TIPO_COBRANCA = 2 THEN T.VALOR ELSE 0 END) AS VALOR_DESCONTADA
-              $JUNCOES_CNAB400$ $FILTRO_CNAB400$) TOT)SQL";
+  JOIN (SELECT F.CHAVE,
+               ROW_NUMBER() OVER (ORDER BY F.CHAVE) AS LINHA,
+               COUNT(*) OVER () AS LINHAS,
+               DENSE_RANK() OVER (ORDER BY F.TITULO) + DENSE_RANK() OVER (ORDER BY F.TITULO DESC) - 1 AS TITULOS,
+               SUM(F.VALOR) OVER () AS VALOR_TITULOS,
+               SUM(CASE WHEN F.TIPO = 0 THEN 1 ELSE 0 END) OVER () AS QTDE_SIMPLES,
+               SUM(CASE WHEN F.TIPO = 0 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_SIMPLES,
+               SUM(CASE WHEN F.TIPO = 4 THEN 1 ELSE 0 END) OVER () AS QTDE_VINCULADA,
+               SUM(CASE WHEN F.TIPO = 4 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_VINCULADA,
+               SUM(CASE WHEN F.TIPO = 1 THEN 1 ELSE 0 END) OVER () AS QTDE_CAUCIONADA,
+               SUM(CASE WHEN F.TIPO = 1 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_CAUCIONADA,
+               SUM(CASE WHEN F.TIPO = 2 THEN 1 ELSE 0 END) OVER () AS QTDE_DESCONTADA,
+               SUM(CASE WHEN F.TIPO = 2 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_DESCONTADA
+          FROM (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS TITULO,
+                       T.VALOR AS VALOR, CA.TIPO_COBRANCA AS TIPO
+                $JUNCOES_CNAB400$ $FILTRO_CNAB400$) F) TOT
+    ON TOT.CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
 
 
 
@@ -594,7 +609,8 @@ const char* const kVencimento =
 const char* const kVencimentoTitulo =
     "(CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN T.DATA_VENCIMENTO_ORIGINAL ELSE T.DATA_VENCIMENTO END)";
 // The billing address counts when its street and number, joined, are not blank.
-const char* const kCobranca = "(LENGTH(TRIM(C.ENDERECO_COBRANCA)) > 0 OR LENGTH(TRIM(C.NUMERO_COBRANCA)) > 0)";
+// (A blank text trims to null.)
+const char* const kCobranca = "(TRIM(C.ENDERECO_COBRANCA) IS NOT NULL OR TRIM(C.NUMERO_COBRANCA) IS NOT NULL)";
 // CPF/CNPJ and CEP columns keep their digits only, whatever else was stored
 // with them (points, hyphens, slashes, blanks, "CPF"/"CNPJ" ...).
 const char* const kLimpaCgc = "TORVA.SO_NUMERO(C.CGC)";

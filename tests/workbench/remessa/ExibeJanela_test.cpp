@@ -5,6 +5,7 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 using namespace workbenchtest;
 
@@ -65,6 +66,30 @@ TEST_F(ExibeJanelaTest, ModelessIgnoresTheClocksAndStaysUntilClosed)
     janela->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(F_ArquivoRemessa, nullptr);
+}
+
+// The modal show frees the window at once, and the window's own FormDestroy
+// runs (not only the base's).
+TEST_F(ExibeJanelaTest, ModalShowFreesTheWindowWithItsOwnFormDestroy)
+{
+    struct Janela : TF_ArquivoRemessa {
+        QStringList* log = nullptr;
+        void FormDestroy(QObject* Sender) override
+        {
+            *log << QStringLiteral("own FormDestroy");
+            TF_ArquivoRemessa::FormDestroy(Sender);
+        }
+    };
+    const QDateTime local(QDate(2026, 12, 17), QTime(12, 0, 0));
+    relogios(local, local);
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    QStringList log;
+    QPointer<Janela> janela = new Janela();
+    janela->log = &log;
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    EXPECT_EQ(F_ArquivoRemessa, nullptr);
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(log, QStringList{QStringLiteral("own FormDestroy")});
 }
 
 TEST_F(ExibeJanelaTest, AFailingServerClockReachesTheCaller)
