@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <cstring>
 #include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
@@ -450,13 +451,36 @@ void Query::Impl::runSql(bool fetch)
         }
     }
     int rc;
+    // A text equal to the previous row's text of the same column shares its
+    // storage: values of the parent rows (company, account, remittance) repeat
+    // on every row of a large result and need neither converting nor memory.
+    std::vector<QByteArray> textoAnterior(fetch ? n : 0);
+    std::vector<QVariant> valorAnterior(fetch ? n : 0);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(readCell(stmt, i, defs[i].type));
+        for (int i = 0; i < n; ++i) {
+            const FieldType t = defs[i].type;
+            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                QByteArray& anterior = textoAnterior[i];
+                if (bytes > 0 && valorAnterior[i].isValid() && anterior.size() == bytes
+                    && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
+                    row.append(valorAnterior[i]);
+                    continue;
+                }
+                QVariant v = readCell(stmt, i, t);
+                anterior.resize(bytes);
+                std::memcpy(anterior.data(), texto, size_t(bytes));
+                valorAnterior[i] = v;
+                row.append(std::move(v));
+                continue;
+            }
+            row.append(readCell(stmt, i, t));
+        }
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
