@@ -124,8 +124,10 @@ enum class Mode { Check, Window, Road };
 
 bool hasDisplay()
 {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        return false;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("QT_QPA_PLATFORM") != "offscreen");
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 void sayLine(const char* line)
@@ -172,7 +174,7 @@ void session(const QString& dir, Mode mode)
             call("Ex_F_ArquivoRemessa", [&] { e.ArquivoRemessa(nullptr, true); });
             say(QStringLiteral("Janela de remessas fechada."));
         } else {
-            say(QStringLiteral("Sem tela (DISPLAY e WAYLAND_DISPLAY vazios): a janela de remessas não pode ser aberta aqui."));
+            say(QStringLiteral("Sem tela: a janela de remessas não pode ser aberta aqui."));
             say(QStringLiteral("Para ver o caminho principal sem tela: kelmoran_host --demo ") + dir
                 + QStringLiteral(" --road"));
         }
@@ -182,6 +184,7 @@ void session(const QString& dir, Mode mode)
     }
     if (mode != Mode::Check) {
         call("LibExit", [&] { e.LibExit(); });
+        say(QStringLiteral("LibExit concluída"));
         return;
     }
 
