@@ -49,6 +49,9 @@ KELMORAN_EXPORT void LibExit();
 // while it is open brings it to the front.
 KELMORAN_EXPORT void Ex_F_ArquivoRemessa(void* ignored, bool modal);
 
+// Opens the return list window, as Ex_F_ArquivoRemessa does the remittance list.
+KELMORAN_EXPORT void Ex_F_ArquivoRetorno(void* ignored, bool modal);
+
 // --- For the host stand-in and its demo (not part of the original contract)
 
 // The session's current company, as the library reads it.

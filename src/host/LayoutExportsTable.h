@@ -28,3 +28,5 @@ REMESSA(ex_gera_remessa_cobranca_sifra_opiniao, U_GeraRemessaCobrancaSifraOpinia
 
 // Return readers: RETORNO(ex_importa_retorno_cobranca_<layout>, U_ImportaRetornoCobranca<Layout>)
 RETORNO(ex_importa_retorno_cobranca_bradesco, U_ImportaRetornoCobrancaBradesco)
+RETORNO(ex_importa_retorno_cobranca_cnab240, U_ImportaRetornoCobrancaCNAB240)
+RETORNO(ex_importa_retorno_cobranca_sicoob, U_ImportaRetornoCobrancaSicoob)

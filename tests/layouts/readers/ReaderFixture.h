@@ -31,6 +31,8 @@ protected:
     // Error rows the run left in cdsErros (LINHA, MENSAGEM).
     QList<QVariantMap> erros() const;
     void executa(const QString& sql) const;
+    // Makes the demo titles 1000 to 1004 titles of a bank as its correspondent.
+    void titulosDoBanco(double banco) const;
 
     std::unique_ptr<kel::db::Connection> m_conn;
     kel::data::ClientDataSet m_lista;
@@ -55,6 +57,14 @@ struct DetalheBradesco {
     QByteArray sequencia = "000002";
     int largura = 400;
     QByteArray linha() const;
+};
+
+// A contract whose title lookup fails for one title key read from the file.
+class ContratoTituloFalho : public kel::retorno::ContratoRetorno {
+public:
+    using ContratoRetorno::ContratoRetorno;
+    double falhaEm = -1;
+    double LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta) override;
 };
 
 } // namespace readertest

@@ -1,6 +1,7 @@
 #include "layouts/readers/ReaderFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/DbError.h"
 #include <QFile>
 
 namespace readertest {
@@ -95,6 +96,13 @@ void LeitorTest::executa(const QString& sql) const
     m_conn->ExecSQL(sql);
 }
 
+void LeitorTest::titulosDoBanco(double banco) const
+{
+    executa(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET BANCO_CORRESPONDENTE = %1 "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 1000 AND 1004")
+                .arg(banco));
+}
+
 QByteArray DetalheBradesco::linha() const
 {
     QByteArray l(largura, ' ');
@@ -114,6 +122,13 @@ QByteArray DetalheBradesco::linha() const
     poe(319, motivos);
     poe(395, sequencia);
     return l;
+}
+
+double ContratoTituloFalho::LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta)
+{
+    if (chave == falhaEm)
+        throw kel::db::DbError(QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
+    return ContratoRetorno::LocalizaSequencialTitulo(banco, chave, nn, seqConta);
 }
 
 } // namespace readertest

@@ -325,3 +325,24 @@ TEST_F(DbFixture, FailedBlockUndoesItsOwnWritesOnly)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT CHAVE FROM TORVA.CLAUSULA_IN")), QStringLiteral("3"));
     EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_TESTE")), 6) << "values taken by the failed blocks are not reused";
 }
+
+// Texts that repeat from row to row (the parent rows' values of a large
+// result) and texts that change read back as stored, and one row's text does
+// not leak into the next when the text differs in length or content only.
+TEST_F(DbFixture, RepeatedAndChangingTextsReadBackAsStored)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT X.A, X.B FROM (SELECT 1 N, 'Sao Paulo' A, 'x' B FROM DUAL"
+                            " UNION ALL SELECT 2, 'Sao Paulo', 'xy' FROM DUAL"
+                            " UNION ALL SELECT 3, 'Sao Paulx', NULL FROM DUAL"
+                            " UNION ALL SELECT 4, 'São Paulo', 'xy' FROM DUAL"
+                            " UNION ALL SELECT 5, 'São Paulo', 'xy' FROM DUAL) X ORDER BY X.N"));
+    q.Open();
+    QStringList a, b;
+    for (q.First(); !q.Eof(); q.Next()) {
+        a << q.FieldByName(QStringLiteral("A")).AsString();
+        b << (q.FieldByName(QStringLiteral("B")).IsNull() ? QStringLiteral("<null>") : q.FieldByName(QStringLiteral("B")).AsString());
+    }
+    EXPECT_EQ(a, QStringList({"Sao Paulo", "Sao Paulo", "Sao Paulx", "São Paulo", "São Paulo"}));
+    EXPECT_EQ(b, QStringList({"x", "xy", "<null>", "xy", "xy"}));
+}

@@ -57,6 +57,14 @@ private:
     kel::db::DataSet& m_ds;
     const kel::db::Query* m_query;
     mutable QHash<QString, kel::db::Field*> m_cache;
+    // The same by the name's text in memory: the names of a writer's fields
+    // are the same strings on every row, so a read finds its field without
+    // hashing the name. The key's text is kept alive by the entry.
+    struct PorEndereco {
+        QString coluna;
+        kel::db::Field* campo;
+    };
+    mutable QHash<const QChar*, PorEndereco> m_porEndereco;
     bool m_restrito = false;
     QSet<QString> m_declaradas;   // upper-case names
 };

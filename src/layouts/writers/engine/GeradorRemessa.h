@@ -53,6 +53,12 @@ namespace kel::text { class LineFileWriter; }
 //     (counters, totals, values of the first row) lives in the Contexto
 //     (numeroLinha, valores, contadores, totais), never in statics.
 //
+//  4. Because a writer declares what it reads, the generation can open
+//     qryRemessaCNAB400 with those columns only:
+//       AbreRemessaCNAB400(form, banco, remessa, colunasLidasPor(form, entrada));
+//     colunasLidasPor runs the entry in a declaring mode (gera() returns at
+//     once), so an entry must do nothing before it calls gera().
+//
 // Before the file is touched the engine checks every record's declaration,
 // makes the layout test, and checks every column the writer reads (its fields,
 // Gerador::colunas, the numbering's) against the open dataset: a misspelt
