@@ -213,7 +213,7 @@ void ContratoRetorno::gravaLinha()
         throw DbError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
 }
 
-void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem)
+void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem, bool ignorada)
 {
     if (!cdsErros.Active())
         AbreErros();
@@ -231,7 +231,8 @@ void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem)
         cdsErros.Cancel();
         throw;
     }
-    ++LinhasIgnoradas;
+    if (ignorada)
+        ++LinhasIgnoradas;
 }
 
 int ContratoRetorno::ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem)

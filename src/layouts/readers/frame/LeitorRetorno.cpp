@@ -60,6 +60,12 @@ QVariant Linha::data6(QByteArrayView t) const
     return comoData(dataDDMMAA(apara(t), exec.anoBase));
 }
 
+QVariant Linha::data8(const QString& t) const
+{
+    const QByteArray b = t.toLatin1();
+    return comoData(dataDDMMAAAA(apara(b), exec.anoBase));
+}
+
 void Linha::reinicia(QByteArrayView novaLinha, int numero)
 {
     bytes = novaLinha;
@@ -184,6 +190,11 @@ Passo limpa(Campo c)
     return [c](Linha& l) { l.limpa(c); };
 }
 
+Passo vazio(Campo c)
+{
+    return [c](Linha& l) { l.grava(c, QString()); };
+}
+
 Passo copia(Campo destino, Campo origem)
 {
     return [destino, origem](Linha& l) { l.grava(destino, l.le(origem)); };
@@ -270,6 +281,78 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
 Passo passo(Passo f)
 {
     return f;
+}
+
+// --- FEBRABAN CNAB 240 -------------------------------------------------------------------
+
+Passo cabecalhoLote()
+{
+    return [](Linha& l) {
+        if (l.aparado(8, 1) == QByteArrayView("1"))
+            l.exec.dataCabecalho = l.texto(200, 8);
+    };
+}
+
+Filtro segmento(const QString& letra)
+{
+    const QByteArray s = letra.toLatin1();
+    return [s](const Linha& l) { return l.aparado(8, 1) == QByteArrayView("3") && l.aparado(14, 1) == QByteArrayView(s); };
+}
+
+Passo contaRegistro()
+{
+    return [](Linha& l) { ++l.exec.contador; };
+}
+
+Passo contador(Campo c)
+{
+    return [c](Linha& l) { l.grava(c, l.exec.contador); };
+}
+
+Passo retomaAnterior()
+{
+    return [](Linha& l) {
+        l.chaveTitulo = l.exec.tituloAnterior;
+        l.chaveConta = l.exec.contaAnterior;
+        l.contaOriginal = l.exec.originalAnterior;
+        l.caucionada = l.exec.caucionadaAnterior;
+    };
+}
+
+Passo creditoCaucionada(bool oitoDigitos)
+{
+    return [oitoDigitos](Linha& l) {
+        if (l.caucionada != 1)
+            return;
+        const QVariant movimento = l.le(DATA_MOVIMENTO);
+        if (!movimento.isNull()) {
+            l.grava(DATA_CREDITO, movimento);
+            return;
+        }
+        const QString& cabecalho = l.exec.dataCabecalho;
+        if (cabecalho == QLatin1StringView(oitoDigitos ? "00000000" : "000000"))
+            return;
+        const QVariant data = oitoDigitos ? l.data8(cabecalho) : l.data6(cabecalho);
+        if (!data.isNull())
+            l.grava(DATA_CREDITO, data);
+    };
+}
+
+std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>&)>
+contaDoCabecalho(const QString& tipo, int p, int n, int pTipo, int nTipo)
+{
+    const QByteArray t = tipo.toLatin1();
+    return [t, p, n, pTipo, nTipo](Execucao& exec, Servicos&, const QList<QByteArrayView>& linhas) {
+        exec.contaCabecalho = 0;
+        for (QByteArrayView linha : linhas)
+            if (apara(fatia(linha, pTipo, nTipo)) == QByteArrayView(t))
+                exec.contaCabecalho = numero(apara(fatia(linha, p, n)));
+    };
+}
+
+Passo numeroContaCabecalho()
+{
+    return [](Linha& l) { l.numeroConta = l.exec.contaCabecalho; };
 }
 
 // --- Lines of a file ---------------------------------------------------------------------
@@ -414,8 +497,9 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     // 1. The file name.
     {
         Linha ref(QByteArrayView(), 0, exec, srv, cartao);
-        if (!contrato.NomeArquivoPadraoBanco(ref.banco(cartao.bancos.nome), contrato.ArquivoImportado)) {
-            contrato.ExibeMensagem(cartao.mensagemNome, alerta);
+        const double bancoNome = ref.banco(cartao.bancos.nome);
+        if (!contrato.NomeArquivoPadraoBanco(bancoNome, contrato.ArquivoImportado)) {
+            contrato.ExibeMensagem(cartao.mensagemNomeBanco ? cartao.mensagemNomeBanco(bancoNome) : cartao.mensagemNome, alerta);
             throw kel::ui::SilentAbort();
         }
     }
@@ -427,6 +511,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     }
     if (contrato.ApenasVerificacao)
         return;
+    exec.item = item;
 
     // 3. The whole file.
     QFile arquivo(contrato.ArquivoImportado);
@@ -506,6 +591,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
                 exec.tituloAnterior = l.chaveTitulo;
                 exec.contaAnterior = l.chaveConta;
                 exec.originalAnterior = l.contaOriginal;
+                exec.caucionadaAnterior = l.caucionada;
             }
         } catch (const kel::ui::SilentAbort&) {
             ds.Cancel();

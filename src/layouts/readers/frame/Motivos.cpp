@@ -37,6 +37,21 @@ void TabelaMotivos::indexa()
     }
 }
 
+TabelaMotivos TabelaMotivos::porOcorrencias(std::initializer_list<GrupoOcorrencias> grupos)
+{
+    TabelaMotivos t;
+    for (const GrupoOcorrencias& g : grupos) {
+        GrupoInterno gi{0, {}};
+        for (const Motivo& m : g.motivos)
+            gi.motivos.emplace_back(QString::fromUtf8(m.codigo), QString::fromUtf8(m.texto));
+        for (int o : g.ocorrencias) {
+            gi.ocorrencia = o;
+            t.m_grupos.push_back(gi);
+        }
+    }
+    return t;
+}
+
 const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
 {
     for (const GrupoInterno& g : m_grupos) {

@@ -27,6 +27,12 @@ public:
 
     TabelaMotivos() = default;
     TabelaMotivos(std::initializer_list<Grupo> grupos);
+    // Groups whose reasons serve several occurrences alike.
+    struct GrupoOcorrencias {
+        std::initializer_list<int> ocorrencias;
+        std::initializer_list<Motivo> motivos;
+    };
+    static TabelaMotivos porOcorrencias(std::initializer_list<GrupoOcorrencias> grupos);
 
     // The text of a code for an occurrence; nullptr when the table has none.
     const QString* descreve(int ocorrencia, QStringView codigo) const;
