@@ -49,6 +49,9 @@ KELMORAN_EXPORT void LibExit();
 // while it is open brings it to the front.
 KELMORAN_EXPORT void Ex_F_ArquivoRemessa(void* ignored, bool modal);
 
+// Opens the return list window, as Ex_F_ArquivoRemessa does the remittance list.
+KELMORAN_EXPORT void Ex_F_ArquivoRetorno(void* ignored, bool modal);
+
 // --- For the host stand-in and its demo (not part of the original contract)
 
 // The session's current company, as the library reads it.
@@ -61,5 +64,11 @@ KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
 // created readable by its owner only and must not exist yet (refused before
 // anything is made).
 KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPath);
+
+// The demo's headless road: on the connected session, the main remittance
+// job through the real windows with scripted answers (company 1, the demo
+// Bradesco account, New, all pending instructions, the file generated into
+// outputDir). say receives each line of its account, UTF-8.
+KELMORAN_EXPORT void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8Line));
 
 } // extern "C"

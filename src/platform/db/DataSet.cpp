@@ -22,6 +22,8 @@ QString variantAsString(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return {};
     switch (v.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(v.constData());
     case QMetaType::Double:
     case QMetaType::Float:
         return kel::text::FloatToStr(v.toDouble());
@@ -156,17 +158,74 @@ static QString fieldWhat(const DataSet* ds, const FieldDef& d)
     return ds->Name.isEmpty() ? QStringLiteral("campo %1").arg(d.name) : QStringLiteral("campo %1.%2").arg(ds->Name, d.name);
 }
 
+namespace {
+
+// The field's value at the current row, by reference where the dataset keeps
+// it (no copy of the value per read), else a copy.
+class ValorAtual {
+public:
+    ValorAtual(const DataSet* ds, int index) : m_ref(ds->fieldValueRef(index))
+    {
+        if (!m_ref) {
+            m_copia = ds->fieldValue(index);
+            m_ref = &m_copia;
+        }
+    }
+    const QVariant& operator*() const { return *m_ref; }
+
+private:
+    QVariant m_copia;
+    const QVariant* m_ref;
+};
+
+// Values whose numeric reading never fails (so it needs no description of the
+// field for a message).
+bool numericoOuNulo(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool Field::IsNull() const
 {
-    const QVariant v = m_owner->fieldValue(m_index);
-    return v.isNull() || !v.isValid();
+    const ValorAtual v(m_owner, m_index);
+    return (*v).isNull() || !(*v).isValid();
 }
 
 QVariant Field::Value() const { return m_owner->fieldValue(m_index); }
-QString Field::AsString() const { return variantAsString(m_owner->fieldValue(m_index)); }
-double Field::AsFloat() const { return variantAsFloat(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
-int Field::AsInteger() const { return int(variantAsLargeInt(m_owner->fieldValue(m_index), fieldWhat(m_owner, def()))); }
-qint64 Field::AsLargeInt() const { return variantAsLargeInt(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
+QString Field::AsString() const { return variantAsString(*ValorAtual(m_owner, m_index)); }
+
+double Field::AsFloat() const
+{
+    const ValorAtual v(m_owner, m_index);
+    return variantAsFloat(*v, numericoOuNulo(*v) ? QString() : fieldWhat(m_owner, def()));
+}
+
+int Field::AsInteger() const { return int(AsLargeInt()); }
+
+qint64 Field::AsLargeInt() const
+{
+    const ValorAtual v(m_owner, m_index);
+    return variantAsLargeInt(*v, numericoOuNulo(*v) ? QString() : fieldWhat(m_owner, def()));
+}
+
 QDateTime Field::AsDateTime() const { return variantAsDateTime(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
 
 bool Field::AsBoolean() const
@@ -246,7 +305,13 @@ void DataSet::setFieldValue(int index, const QVariant& v)
 
 void DataSet::setFieldDefs(const QList<FieldDef>& defs)
 {
+    // A statement run again delivers the same columns: the lookup by name stays.
+    bool mesmosNomes = m_defs.size() == defs.size() && m_fields.size() == size_t(defs.size());
+    for (int i = 0; mesmosNomes && i < defs.size(); ++i)
+        mesmosNomes = m_defs[i].name == defs[i].name;
     m_defs = defs;
+    if (mesmosNomes)
+        return;
     // Existing field objects stay (references held by callers remain valid).
     if (m_fields.size() > size_t(defs.size()))
         m_fields.resize(defs.size());

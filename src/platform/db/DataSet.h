@@ -120,6 +120,14 @@ public:
 
     // Value access used by Field; editable datasets override the setters.
     virtual QVariant fieldValue(int index) const = 0;
+    // The same value without a copy, where the dataset keeps its rows (a
+    // query); nullptr where it has none to point at. Valid until the cursor
+    // moves or the dataset closes.
+    virtual const QVariant* fieldValueRef(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
     virtual QVariant fieldOldValue(int index) const { return fieldValue(index); }
     virtual QVariant fieldNewValue(int index) const { return fieldValue(index); }
     // The server's value of a record whose update failed (client datasets);

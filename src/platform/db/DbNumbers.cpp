@@ -67,6 +67,8 @@ double roundDecimal(double v, int places)
         return v;
     const double p = kPow10[places];
     const double x = v * p;
+    if (std::fabs(x) >= 9e15)
+        return v;   // beyond the digits a double holds: nothing to round
     if (std::fabs(x) < 1e15) {
         const double frac = std::fabs(x - std::trunc(x));
         // Away from a tie the binary product decides; at a tie the decimal digits do.

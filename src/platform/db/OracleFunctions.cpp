@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -1025,14 +1026,34 @@ FN(fnCalc)
 // SUM as the host adds: decimal amounts are added as integers scaled to their
 // largest count of places, so no binary residue remains (0,1 + 0,2 - 0,3 is 0).
 // Values with more places than a double holds are added in long double.
+// The engine's aggregate context is only 8-byte aligned: the 128-bit sum and
+// the long double are kept as bytes and copied in and out.
 struct SumState {
-    qint64 count = 0;      // non-null values
-    __int128 scaled = 0;   // the sum times 10^scale
-    int scale = 0;
-    bool inexact = false;  // fell back to the long double sum
-    long double approx = 0;
-    bool overflow = false;
+    qint64 count = 0;        // non-null values
+    int scale = 0;           // places of the scaled sum
+    bool inexact = false;    // fell back to the long double sum
+    unsigned char scaledBytes[sizeof(__int128)];
+    unsigned char approxBytes[sizeof(long double)];
 };
+
+struct SumValues {
+    __int128 scaled = 0;     // the sum times 10^scale
+    long double approx = 0;
+};
+
+SumValues load(const SumState& st)
+{
+    SumValues v;
+    std::memcpy(&v.scaled, st.scaledBytes, sizeof v.scaled);
+    std::memcpy(&v.approx, st.approxBytes, sizeof v.approx);
+    return v;
+}
+
+void store(SumState& st, const SumValues& v)
+{
+    std::memcpy(st.scaledBytes, &v.scaled, sizeof v.scaled);
+    std::memcpy(st.approxBytes, &v.approx, sizeof v.approx);
+}
 
 const __int128 kPow10i[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
                             10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
@@ -1067,19 +1088,21 @@ void sumStep(sqlite3_context* ctx, sqlite3_value* v, int sign)
         }
     }
     }
+    SumValues sv = load(*st);
     st->count += sign;
-    st->approx += sign * static_cast<long double>(x);
+    sv.approx += sign * static_cast<long double>(x);
+    auto done = [&] { store(*st, sv); };
     if (st->inexact)
-        return;
+        return done();
     if (!isInt) {
         places = decimalsOf(x);
         if (places > 16 || !std::isfinite(x) || std::fabs(x) >= 1e18) {
             st->inexact = true;
-            return;
+            return done();
         }
     }
     if (places > st->scale) {
-        st->scaled *= kPow10i[places - st->scale];
+        sv.scaled *= kPow10i[places - st->scale];
         st->scale = places;
     }
     __int128 term;
@@ -1090,13 +1113,14 @@ void sumStep(sqlite3_context* ctx, sqlite3_value* v, int sign)
         const double digits = roundDecimal(x, places) * std::pow(10.0, places);
         if (std::fabs(digits) >= 9e15) {
             st->inexact = true;
-            return;
+            return done();
         }
         term = __int128(std::llround(digits)) * kPow10i[st->scale - places];
     }
-    st->scaled += sign * term;
-    if (st->scaled > kScaledLimit || st->scaled < -kScaledLimit)
+    sv.scaled += sign * term;
+    if (sv.scaled > kScaledLimit || sv.scaled < -kScaledLimit)
         st->inexact = true;
+    done();
 }
 
 void sumResult(sqlite3_context* ctx, bool final)
@@ -1106,16 +1130,17 @@ void sumResult(sqlite3_context* ctx, bool final)
         sqlite3_result_null(ctx);
         return;
     }
+    const SumValues sv = load(*st);
     if (st->inexact) {
-        resultNumber(ctx, double(st->approx));
+        resultNumber(ctx, double(sv.approx));
         return;
     }
-    if (st->scale == 0 && st->scaled >= std::numeric_limits<qint64>::min() && st->scaled <= std::numeric_limits<qint64>::max()) {
-        sqlite3_result_int64(ctx, qint64(st->scaled));
+    if (st->scale == 0 && sv.scaled >= std::numeric_limits<qint64>::min() && sv.scaled <= std::numeric_limits<qint64>::max()) {
+        sqlite3_result_int64(ctx, qint64(sv.scaled));
         return;
     }
     // The decimal text of the scaled integer gives the nearest double.
-    __int128 a = st->scaled < 0 ? -st->scaled : st->scaled;
+    __int128 a = sv.scaled < 0 ? -sv.scaled : sv.scaled;
     char buf[64];
     int len = 0;
     do {
@@ -1123,7 +1148,7 @@ void sumResult(sqlite3_context* ctx, bool final)
         a /= 10;
     } while (a > 0 || len <= st->scale);
     std::string digits;
-    if (st->scaled < 0)
+    if (sv.scaled < 0)
         digits.push_back('-');
     for (int k = len - 1; k >= 0; --k) {
         digits.push_back(buf[k]);

@@ -785,11 +785,44 @@ void Query::First()
     d->eof = d->rows.isEmpty();
 }
 
+namespace {
+
+// Asks the processor to bring a row's values, and the texts they hold, into
+// the cache ahead of their reads: a walk over a large result reads row after
+// row, and each row's values and texts lie in their own blocks of memory.
+void antecipaLinha(const QList<QVariantList>& rows, qsizetype r)
+{
+    if (r >= rows.size())
+        return;
+    const QVariantList& row = rows[r];
+    const char* p = reinterpret_cast<const char*>(row.constData());
+    const qsizetype bytes = row.size() * qsizetype(sizeof(QVariant));
+    for (qsizetype o = 0; o < bytes; o += 64)
+        __builtin_prefetch(p + o);
+}
+
+void antecipaTextos(const QList<QVariantList>& rows, qsizetype r)
+{
+    if (r >= rows.size())
+        return;
+    for (const QVariant& v : rows[r]) {
+        const QVariant::Private& p = v.data_ptr();
+        const QtPrivate::QMetaTypeInterface* tipo = p.typeInterface();
+        if (tipo && tipo->typeId.loadRelaxed() == QMetaType::QString && !p.is_shared)
+            __builtin_prefetch(static_cast<const QString*>(p.storage())->constData());
+    }
+}
+
+} // namespace
+
 void Query::Next()
 {
     if (d->cur + 1 < d->rows.size()) {
         ++d->cur;
         d->bof = false;
+        const QList<QVariantList>& rows = d->rows;
+        antecipaLinha(rows, d->cur + 2);
+        antecipaTextos(rows, d->cur + 1);
     } else {
         d->eof = true;
     }
@@ -843,12 +876,19 @@ bool Query::Locate(const QString& fieldName, const QVariant& value)
 
 QVariant Query::fieldValue(int index) const
 {
+    return *fieldValueRef(index);
+}
+
+const QVariant* Query::fieldValueRef(int index) const
+{
+    static const QVariant nulo;
     if (!d->active)
         throw DbError(QStringLiteral("Consulta %1 fechada").arg(Name));
-    if (d->rows.isEmpty())
-        return {};
     // read without detaching: a shared row would be copied whole on every read
-    return std::as_const(d->rows)[d->cur][index];
+    const QList<QVariantList>& rows = d->rows;
+    if (rows.isEmpty())
+        return &nulo;
+    return &rows[d->cur][index];
 }
 
 const QList<QVariantList>& Query::rows() const { return d->rows; }

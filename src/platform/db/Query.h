@@ -85,6 +85,7 @@ public:
     bool Locate(const QString& fieldName, const QVariant& value);
 
     QVariant fieldValue(int index) const override;
+    const QVariant* fieldValueRef(int index) const override;
 
     // All fetched rows (for a provider filling a client dataset).
     const QList<QVariantList>& rows() const;

@@ -1,6 +1,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace kel::text {
 
@@ -46,11 +47,30 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
 {
     // One byte per character (a surrogate pair, two characters, gives one
     // replacement byte, so the result is cut to what was written at the end).
-    QByteArray out(text.size(), Qt::Uninitialized);
+    const qsizetype len = text.size();
+    QByteArray out(len, Qt::Uninitialized);
     char* d = out.data();
-    qsizetype n = 0;
     const QChar* t = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < len; ++i) {
+        // Plain ASCII, the bulk of a fixed-width file, four characters at a
+        // time (i and n stay equal until a surrogate pair is met).
+        if (n == i) {
+            while (i + 4 <= len) {
+                quint64 w;
+                std::memcpy(&w, t + i, sizeof w);
+                if (w & 0xFF80FF80FF80FF80ull)
+                    break;
+                d[i] = char(w);
+                d[i + 1] = char(w >> 16);
+                d[i + 2] = char(w >> 32);
+                d[i + 3] = char(w >> 48);
+                i += 4;
+            }
+            n = i;
+            if (i == len)
+                break;
+        }
         const char16_t u = t[i].unicode();
         const int b = byteFor(u);
         if (b >= 0) {

@@ -192,7 +192,9 @@ void LineFileWriter::flushBuffer()
 {
     if (const int err = writeAll(m_fd, m_buffer.constData(), m_buffer.size()))
         throw TextFileError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2").arg(native(m_target), reason(err)));
-    m_buffer.clear();
+    // emptied but kept: a buffer freed and grown again for every block costs
+    // more than the lines themselves in a large file
+    m_buffer.resize(0);
 }
 
 void LineFileWriter::writeLine(const QString& line)

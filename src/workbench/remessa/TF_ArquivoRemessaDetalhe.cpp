@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <algorithm>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"

@@ -111,7 +111,12 @@ ContratoRetorno::~ContratoRetorno() = default;
 
 QVariant ContratoRetorno::CampoRetorno(const QString& campo) const
 {
-    if (!ListaRetorno || !ListaRetorno->Active() || ListaRetorno->IsEmpty())
+    if (!ListaRetorno || !ListaRetorno->Active())
+        return {};
+    // A return being inserted is the current row too.
+    auto* cds = dynamic_cast<kel::data::ClientDataSet*>(ListaRetorno);
+    const bool editando = cds && (cds->State() == kel::data::DataSetState::Insert || cds->State() == kel::data::DataSetState::Edit);
+    if (!editando && ListaRetorno->IsEmpty())
         return {};
     kel::db::Field* f = ListaRetorno->FindField(campo);
     return f ? f->Value() : QVariant();
@@ -208,7 +213,7 @@ void ContratoRetorno::gravaLinha()
         throw DbError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
 }
 
-void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem)
+void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem, bool ignorada)
 {
     if (!cdsErros.Active())
         AbreErros();
@@ -226,7 +231,8 @@ void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem)
         cdsErros.Cancel();
         throw;
     }
-    ++LinhasIgnoradas;
+    if (ignorada)
+        ++LinhasIgnoradas;
 }
 
 int ContratoRetorno::ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem)

@@ -55,7 +55,7 @@ public:
     ContratoRetorno(const ContratoRetorno&) = delete;
     ContratoRetorno& operator=(const ContratoRetorno&) = delete;
 
-    kel::db::Connection* connection() const { return m_connection; }
+    kel::db::Connection* conexao() const { return m_connection; }
 
     // --- Members the readers read ---------------------------------------------
     QString ArquivoImportado;
@@ -94,8 +94,9 @@ public:
     // An error row of a line left out by the reader: appended to cdsErros
     // (key from SQ_LOG_RETORNO_ERRO, the log row's key when there is one,
     // LINHA, MENSAGEM) and counted in LinhasIgnoradas. The import stores the
-    // error rows with its log row.
-    void RegistraErroLinha(int linha, const QString& mensagem);
+    // error rows with its log row. With ignorada false the row is a note on a
+    // line that was stored (a rejected instruction), not counted.
+    void RegistraErroLinha(int linha, const QString& mensagem, bool ignorada = true);
 
     // --- Messages and the file-name check ---------------------------------------
     virtual int ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem);

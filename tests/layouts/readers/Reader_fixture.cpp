@@ -1,6 +1,7 @@
 #include "layouts/readers/ReaderFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/DbError.h"
 #include <QFile>
 
 namespace readertest {
@@ -95,6 +96,38 @@ void LeitorTest::executa(const QString& sql) const
     m_conn->ExecSQL(sql);
 }
 
+void LeitorTest::titulosDoBanco(double banco) const
+{
+    executa(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET BANCO_CORRESPONDENTE = %1 "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 1000 AND 1004")
+                .arg(banco));
+}
+
+void LeitorTest::liquidaNoBanco(int banco, int ocorrencia) const
+{
+    executa(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, "
+                           "NAO_ENVIAR, AGUARDA_CONFIRMACAO_ENTRADA, LIQUIDA_TITULO, RETORNA_TIT_CARTEIRA_COBRANCA) "
+                           "VALUES (%1, %2, 20, 'Liquidação', 0, 0, 1, 0)")
+                .arg(banco)
+                .arg(ocorrencia));
+}
+
+void LeitorTest::contaCaucionada(bool sim) const
+{
+    executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET COBRANCA_CAUCIONADA = %1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10")
+                .arg(sim ? 1 : 0));
+}
+
+QList<QVariantMap> LeitorTest::leArquivo(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item)
+{
+    executa(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO"));
+    m_contrato->cdsErros.Close();
+    m_contrato->AbreErros();
+    m_contrato->AbreLinhas();
+    importa(cartao, arquivo(linhas), item);
+    return gravadas();
+}
+
 QByteArray DetalheBradesco::linha() const
 {
     QByteArray l(largura, ' ');
@@ -114,6 +147,13 @@ QByteArray DetalheBradesco::linha() const
     poe(319, motivos);
     poe(395, sequencia);
     return l;
+}
+
+double ContratoTituloFalho::LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta)
+{
+    if (chave == falhaEm)
+        throw kel::db::DbError(QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação"));
+    return ContratoRetorno::LocalizaSequencialTitulo(banco, chave, nn, seqConta);
 }
 
 } // namespace readertest

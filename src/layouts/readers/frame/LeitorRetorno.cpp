@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include <QFile>
 #include <cmath>
+#include <cstring>
 
 namespace kel::retorno::leitor {
 
@@ -57,6 +58,12 @@ QVariant Linha::data6(const QString& t) const
 QVariant Linha::data6(QByteArrayView t) const
 {
     return comoData(dataDDMMAA(apara(t), exec.anoBase));
+}
+
+QVariant Linha::data8(const QString& t) const
+{
+    const QByteArray b = t.toLatin1();
+    return comoData(dataDDMMAAAA(apara(b), exec.anoBase));
 }
 
 void Linha::reinicia(QByteArrayView novaLinha, int numero)
@@ -183,6 +190,11 @@ Passo limpa(Campo c)
     return [c](Linha& l) { l.limpa(c); };
 }
 
+Passo vazio(Campo c)
+{
+    return [c](Linha& l) { l.grava(c, QString()); };
+}
+
 Passo copia(Campo destino, Campo origem)
 {
     return [destino, origem](Linha& l) { l.grava(destino, l.le(origem)); };
@@ -271,24 +283,104 @@ Passo passo(Passo f)
     return f;
 }
 
+// --- FEBRABAN CNAB 240 -------------------------------------------------------------------
+
+Passo cabecalhoLote()
+{
+    return [](Linha& l) {
+        if (l.aparado(8, 1) == QByteArrayView("1"))
+            l.exec.dataCabecalho = l.texto(200, 8);
+    };
+}
+
+Filtro segmento(const QString& letra)
+{
+    const QByteArray s = letra.toLatin1();
+    return [s](const Linha& l) { return l.aparado(8, 1) == QByteArrayView("3") && l.aparado(14, 1) == QByteArrayView(s); };
+}
+
+Passo contaRegistro()
+{
+    return [](Linha& l) { ++l.exec.contador; };
+}
+
+Passo contador(Campo c)
+{
+    return [c](Linha& l) { l.grava(c, l.exec.contador); };
+}
+
+Passo retomaAnterior()
+{
+    return [](Linha& l) {
+        l.chaveTitulo = l.exec.tituloAnterior;
+        l.chaveConta = l.exec.contaAnterior;
+        l.contaOriginal = l.exec.originalAnterior;
+        l.caucionada = l.exec.caucionadaAnterior;
+    };
+}
+
+Passo creditoCaucionada(bool oitoDigitos)
+{
+    return [oitoDigitos](Linha& l) {
+        if (l.caucionada != 1)
+            return;
+        const QVariant movimento = l.le(DATA_MOVIMENTO);
+        if (!movimento.isNull()) {
+            l.grava(DATA_CREDITO, movimento);
+            return;
+        }
+        const QString& cabecalho = l.exec.dataCabecalho;
+        if (cabecalho == QLatin1StringView(oitoDigitos ? "00000000" : "000000"))
+            return;
+        const QVariant data = oitoDigitos ? l.data8(cabecalho) : l.data6(cabecalho);
+        if (!data.isNull())
+            l.grava(DATA_CREDITO, data);
+    };
+}
+
+std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>&)>
+contaDoCabecalho(const QString& tipo, int p, int n, int pTipo, int nTipo)
+{
+    const QByteArray t = tipo.toLatin1();
+    return [t, p, n, pTipo, nTipo](Execucao& exec, Servicos&, const QList<QByteArrayView>& linhas) {
+        exec.contaCabecalho = 0;
+        for (QByteArrayView linha : linhas)
+            if (apara(fatia(linha, pTipo, nTipo)) == QByteArrayView(t))
+                exec.contaCabecalho = numero(apara(fatia(linha, p, n)));
+    };
+}
+
+Passo numeroContaCabecalho()
+{
+    return [](Linha& l) { l.numeroConta = l.exec.contaCabecalho; };
+}
+
 // --- Lines of a file ---------------------------------------------------------------------
 
 QList<QByteArrayView> divideLinhas(QByteArrayView conteudo)
 {
     QList<QByteArrayView> linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = conteudo.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = conteudo[i];
-        if (c == '\n' || c == '\r') {
-            linhas.append(conteudo.sliced(inicio, i - inicio));
-            if (c == '\r' && i + 1 < n && conteudo[i + 1] == '\n')
-                ++i;
-            inicio = i + 1;
+    const char* inicio = conteudo.data();
+    const char* fim = inicio + conteudo.size();
+    if (inicio == fim)
+        return linhas;
+    linhas.reserve(conteudo.size() / 402 + 1);
+    while (inicio < fim) {
+        // The next line end: a line feed, or a carriage return before it.
+        const char* lf = static_cast<const char*>(std::memchr(inicio, '\n', size_t(fim - inicio)));
+        const char* limite = lf ? lf : fim;
+        const char* cr = static_cast<const char*>(std::memchr(inicio, '\r', size_t(limite - inicio)));
+        if (cr) {
+            linhas.append(QByteArrayView(inicio, cr - inicio));
+            inicio = (cr + 1 < fim && cr[1] == '\n') ? cr + 2 : cr + 1;
+        } else if (lf) {
+            linhas.append(QByteArrayView(inicio, lf - inicio));
+            inicio = lf + 1;
+        } else {
+            linhas.append(QByteArrayView(inicio, fim - inicio));
+            inicio = fim;
         }
     }
-    if (inicio < n)
-        linhas.append(conteudo.sliced(inicio));
     return linhas;
 }
 
@@ -405,8 +497,9 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     // 1. The file name.
     {
         Linha ref(QByteArrayView(), 0, exec, srv, cartao);
-        if (!contrato.NomeArquivoPadraoBanco(ref.banco(cartao.bancos.nome), contrato.ArquivoImportado)) {
-            contrato.ExibeMensagem(cartao.mensagemNome, alerta);
+        const double bancoNome = ref.banco(cartao.bancos.nome);
+        if (!contrato.NomeArquivoPadraoBanco(bancoNome, contrato.ArquivoImportado)) {
+            contrato.ExibeMensagem(cartao.mensagemNomeBanco ? cartao.mensagemNomeBanco(bancoNome) : cartao.mensagemNome, alerta);
             throw kel::ui::SilentAbort();
         }
     }
@@ -418,6 +511,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     }
     if (contrato.ApenasVerificacao)
         return;
+    exec.item = item;
 
     // 3. The whole file.
     QFile arquivo(contrato.ArquivoImportado);
@@ -497,6 +591,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
                 exec.tituloAnterior = l.chaveTitulo;
                 exec.contaAnterior = l.chaveConta;
                 exec.originalAnterior = l.contaOriginal;
+                exec.caucionadaAnterior = l.caucionada;
             }
         } catch (const kel::ui::SilentAbort&) {
             ds.Cancel();

@@ -147,7 +147,9 @@ struct Execucao {
     bool anteriorGravado = false;
     QVariant idAnterior;
     double tituloAnterior = 0, contaAnterior = 0, originalAnterior = 0;
+    double caucionadaAnterior = 0;   // the caucionada flag of that line's account lookup
     QVariantHash valores;         // anything else a card keeps between records
+    int item = cnab400;           // the layout item being read
 };
 
 struct Cartao;
@@ -173,6 +175,7 @@ public:
     QVariant data8(int p) const;
     QVariant data6(const QString& t) const;   // of a text already cut
     QVariant data6(QByteArrayView t) const;
+    QVariant data8(const QString& t) const;   // date (DDMMYYYY) of a text already cut
 
     // --- The values written so far (the line's defaults where none) ---------------
     void grava(Campo c, const QVariant& v) { valores[c] = v; escritos.set(c); }
@@ -231,6 +234,9 @@ struct TipoRegistro {
 struct Cartao {
     QString exportacao;
     QString mensagemNome;
+    // When set, the file-name message is built from the bank of the check as
+    // resolved for the run (a reader of whatever bank the return belongs to).
+    std::function<QString(double banco)> mensagemNomeBanco;
     QString mensagemCnab240;
     Bancos bancos;
     QList<int> itens{cnab400};
@@ -257,6 +263,7 @@ Passo somaValor(Campo c, int p, int n);
 Passo data6(Campo c, int p);
 Passo data8(Campo c, int p);
 Passo limpa(Campo c);
+Passo vazio(Campo c);   // the empty text (a reader that reads no reasons)
 Passo copia(Campo destino, Campo origem);
 Passo identificacaoTexto(Campo c, int p, int n);   // text exactly as read
 
@@ -278,6 +285,37 @@ Passo dataCredito(int p, int pCaucionada = 111, bool usaCabecalho = true);
 Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao = Juncao::Descricao);
 
 Passo passo(Passo f);
+
+// --- FEBRABAN CNAB 240 -----------------------------------------------------------------
+// Record type text (8, 1): "1" batch header, "3" detail (segment letter text
+// (14, 1)); the file header "0" and the trailers "5" and "9" are skipped.
+//  - cabecalhoLote(): a batch header keeps its date text (200, 8) in
+//    Execucao::dataCabecalho (tested on every line);
+//  - segmento("T"): the detail records of a segment;
+//  - contaRegistro() as a segment T's first step counts the title right after
+//    its Append (also when the rest of the line fails); contador(LINHA) writes
+//    the count;
+//  - a segment U is an AlteraAnterior record: retomaAnterior() gives it the
+//    title, account, original account and caucionada flag of the segment T
+//    that stored its line.
+Passo cabecalhoLote();
+Filtro segmento(const QString& letra);
+Passo contaRegistro();
+Passo contador(Campo c);
+Passo retomaAnterior();
+
+// The credit date of a caucionada account (flag 1): DATA_CREDITO := DATA_MOVIMENTO
+// when there is one; else the header date (Execucao::dataCabecalho) when it is
+// not the zero text, as date (DDMMYYYY) when oitoDigitos, else (DDMMYY); a header
+// date that is no date leaves DATA_CREDITO as it stands. Any other flag: as it stands.
+Passo creditoCaucionada(bool oitoDigitos);
+
+// A header pass: the number (p, n) of the last line whose text (pTipo, nTipo)
+// is `tipo` goes to Execucao::contaCabecalho (0 when there is none or it is no
+// number). numeroContaCabecalho() makes it the account number of the lookup.
+std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>&)>
+contaDoCabecalho(const QString& tipo, int p, int n, int pTipo = 1, int nTipo = 1);
+Passo numeroContaCabecalho();
 
 // --- Running a card -----------------------------------------------------------------
 // The reader's run on the window (or any contract).

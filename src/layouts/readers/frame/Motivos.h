@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <initializer_list>
@@ -26,6 +27,12 @@ public:
 
     TabelaMotivos() = default;
     TabelaMotivos(std::initializer_list<Grupo> grupos);
+    // Groups whose reasons serve several occurrences alike.
+    struct GrupoOcorrencias {
+        std::initializer_list<int> ocorrencias;
+        std::initializer_list<Motivo> motivos;
+    };
+    static TabelaMotivos porOcorrencias(std::initializer_list<GrupoOcorrencias> grupos);
 
     // The text of a code for an occurrence; nullptr when the table has none.
     const QString* descreve(int ocorrencia, QStringView codigo) const;
@@ -38,7 +45,11 @@ private:
     struct GrupoInterno {
         int ocorrencia;
         std::vector<std::pair<QString, QString>> motivos;
+        std::vector<QByteArray> codigosLatin1;   // the codes as bytes, for the lookups on a line's bytes
+        QHash<quint64, int> porCodigo;           // codes of up to 7 bytes, packed: the first of each
     };
+    static bool empacota(QByteArrayView codigo, quint64& chave);
+    void indexa();
     std::vector<GrupoInterno> m_grupos;
 };
 

@@ -113,22 +113,40 @@ Valor primeiros(Valor v, int n)
     return deriva(v, [f = std::move(f), n](Contexto& c) { return f(c).left(n); }, desc);
 }
 
+namespace {
+
+// The upper-case form of a letter of the file's code page, or the character itself.
+inline char16_t maiuscula(char16_t u)
+{
+    if (u < u'a')
+        return u;
+    if (u <= u'z')
+        return char16_t(u - 0x20);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)   // à..þ, not ÷
+        return char16_t(u - 0x20);
+    if (u == 0xFF)                              // ÿ
+        return char16_t(0x178);
+    if (u == 0x153 || u == 0x161 || u == 0x17E) // œ š ž
+        return char16_t(u - 1);
+    return u;
+}
+
+} // namespace
+
 QString maiusculas(const QString& s)
 {
+    // a text without lower-case letters (codes, numbers) comes back as it is
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && maiuscula(p[i].unicode()) == p[i].unicode())
+        ++i;
+    if (i == n)
+        return s;
     QString r = s;
-    for (QChar& ch : r) {
-        const char16_t u = ch.unicode();
-        if (u < u'a')
-            continue;
-        if (u <= u'z')
-            ch = QChar(char16_t(u - 0x20));
-        else if (u >= 0xE0 && u <= 0xFE && u != 0xF7)   // à..þ, not ÷
-            ch = QChar(char16_t(u - 0x20));
-        else if (u == 0xFF)                              // ÿ
-            ch = QChar(char16_t(0x178));
-        else if (u == 0x153 || u == 0x161 || u == 0x17E) // œ š ž
-            ch = QChar(char16_t(u - 1));
-    }
+    QChar* d = r.data();
+    for (; i < n; ++i)
+        d[i] = QChar(maiuscula(d[i].unicode()));
     return r;
 }
 

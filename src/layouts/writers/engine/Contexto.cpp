@@ -41,9 +41,16 @@ QString LinhaDados::textoDe(const kel::db::Field& f) const
 
 kel::db::Field& LinhaDados::campo(const QString& coluna) const
 {
+    // A text shared with the entry's key (same memory, same length) is the same name.
+    auto pe = m_porEndereco.constFind(coluna.constData());
+    if (pe != m_porEndereco.constEnd() && pe->coluna.size() == coluna.size())
+        return *pe->campo;
     auto it = m_cache.constFind(coluna);
-    if (it != m_cache.constEnd())
+    if (it != m_cache.constEnd()) {
+        if (m_porEndereco.size() < 512)
+            m_porEndereco.insert(coluna.constData(), PorEndereco{coluna, *it});
         return **it;
+    }
     if (m_restrito && !m_declaradas.contains(coluna.toUpper()))
         throw std::logic_error(QStringLiteral("O gerador de remessa lê a coluna %1 sem tê-la declarado "
                                               "(Valor com colunas, campos::calcula ou Gerador::colunas).")
@@ -142,6 +149,16 @@ qint64 LinhaDados::inteiro(const QString& coluna) const
             return f.AsLargeInt();
         },
         [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
+}
+
+bool LinhaDados::nulo(const QString& coluna) const
+{
+    kel::db::Field& f = campo(coluna);
+    if (!temLinha())
+        return true;
+    if (const QVariant* v = celula(f))
+        return v->isNull();
+    return f.IsNull();
 }
 
 QString LinhaDados::titulo() const

@@ -30,6 +30,8 @@ public:
     QString texto(const QString& coluna) const;
     double numero(const QString& coluna) const;
     qint64 inteiro(const QString& coluna) const;
+    // The dataset's null test of the column (true without a row).
+    bool nulo(const QString& coluna) const;
 
     // Whether the dataset stands on a row (false for an empty dataset or past its end).
     bool temLinha() const;
@@ -55,6 +57,14 @@ private:
     kel::db::DataSet& m_ds;
     const kel::db::Query* m_query;
     mutable QHash<QString, kel::db::Field*> m_cache;
+    // The same by the name's text in memory: the names of a writer's fields
+    // are the same strings on every row, so a read finds its field without
+    // hashing the name. The key's text is kept alive by the entry.
+    struct PorEndereco {
+        QString coluna;
+        kel::db::Field* campo;
+    };
+    mutable QHash<const QChar*, PorEndereco> m_porEndereco;
     bool m_restrito = false;
     QSet<QString> m_declaradas;   // upper-case names
 };

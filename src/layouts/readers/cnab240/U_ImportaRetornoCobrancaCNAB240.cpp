@@ -1,0 +1,54 @@
+#include "layouts/readers/cnab240/U_ImportaRetornoCobrancaCNAB240.h"
+#include "layouts/readers/frame/Cnab240.h"
+
+namespace U_ImportaRetornoCobrancaCNAB240 {
+
+using namespace kel::retorno::leitor;
+
+namespace {
+
+bool itau(const Linha& l)
+{
+    return l.banco(BancoDaJanela) == 341;
+}
+
+} // namespace
+
+const Cartao& cartao()
+{
+    static const Cartao c = [] {
+        Cartao c;
+        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_cnab240");
+        c.mensagemNomeBanco = [](double banco) { return mensagemNome(QString::number(qint64(banco))); };
+        c.bancos = {BancoDaJanela, BancoDaJanela, BancoDaJanela, BancoDaJanela};
+        // Both items are read as CNAB 240; "CNAB 400" only moves the nosso número.
+        c.itens = {cnab240, cnab400};
+        c.cabecalho = cabecalhoLote();
+        AjustesCnab240 a;
+        a.nossoNumero = [](Linha& l) {
+            if (l.exec.item == cnab400)
+                l.grava(NOSSO_NUMERO, l.texto(47, 11));
+            else if (itau(l))
+                l.grava(NOSSO_NUMERO, l.texto(41, 9));
+            else
+                l.grava(NOSSO_NUMERO, l.texto(38, 20));
+        };
+        a.numeroConta = [](Linha& l) { l.numeroConta = itau(l) ? l.numero(31, 5) : l.numero(24, 12); };
+        // Bank 341 tells its liquidations already at segment T.
+        a.liquidacaoT = Liquidacao::por([](Linha& l) {
+            static const QSet<int> liquidam{6, 8, 9, 10, 17, 25, 32};
+            return itau(l) && liquidam.contains(l.ocorrencia());
+        });
+        a.liquidacaoU = Liquidacao::conjunto({6, 9, 17, 25});
+        c.registros = registrosCnab240(a);
+        return c;
+    }();
+    return c;
+}
+
+void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
+{
+    importa(cartao(), form);
+}
+
+} // namespace U_ImportaRetornoCobrancaCNAB240
