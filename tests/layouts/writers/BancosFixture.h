@@ -17,6 +17,9 @@ using writertest::NomeDoCaso;
 class BancoTest : public writertest::WriterTest {
 protected:
     static QVariantMap linhaPadrao(int n);
+    // The default row of the fixture (linhaPadrao unless a fixture of other
+    // writers gives its own).
+    virtual QVariantMap padrao(int n) const { return linhaPadrao(n); }
     void adiciona(const QVariantMap& mudancas = {});
     void abre();
     void gera(Entrada entrada, int item);

@@ -116,7 +116,7 @@ QVariantMap BancoTest::linhaPadrao(int n)
 
 void BancoTest::adiciona(const QVariantMap& mudancas)
 {
-    QVariantMap l = linhaPadrao(int(m_linhas.size()) + 1);
+    QVariantMap l = padrao(int(m_linhas.size()) + 1);
     for (auto it = mudancas.begin(); it != mudancas.end(); ++it)
         l.insert(it.key(), it.value());
     m_linhas.push_back(l);
@@ -150,7 +150,7 @@ void BancoTest::abre()
 {
     // the columns of the default row, typed by the rows and then by the default
     std::vector<QVariantMap> todas = m_linhas;
-    todas.push_back(linhaPadrao(1));
+    todas.push_back(padrao(1));
     QStringList colunas = todas.front().keys();
     colunas << QStringLiteral("SEQUENCIAL_LINHA") << QStringLiteral("TOTAL_LINHAS");
     QStringList defs{QStringLiteral("ORDEM NUMBER(9)")};

@@ -151,6 +151,16 @@ qint64 LinhaDados::inteiro(const QString& coluna) const
         [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
 }
 
+bool LinhaDados::nulo(const QString& coluna) const
+{
+    kel::db::Field& f = campo(coluna);
+    if (!temLinha())
+        return true;
+    if (const QVariant* v = celula(f))
+        return v->isNull();
+    return f.IsNull();
+}
+
 QString LinhaDados::titulo() const
 {
     if (!temLinha())

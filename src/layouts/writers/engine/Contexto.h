@@ -30,6 +30,8 @@ public:
     QString texto(const QString& coluna) const;
     double numero(const QString& coluna) const;
     qint64 inteiro(const QString& coluna) const;
+    // The dataset's null test of the column (true without a row).
+    bool nulo(const QString& coluna) const;
 
     // Whether the dataset stands on a row (false for an empty dataset or past its end).
     bool temLinha() const;

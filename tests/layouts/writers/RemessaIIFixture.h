@@ -1,0 +1,32 @@
+#pragma once
+#include "BancosFixture.h"
+#include "layouts/writers/engine/GeradorRemessa.h"
+
+namespace remessaii {
+
+using bancostest::direita;
+using bancostest::Entrada;
+using bancostest::esquerda;
+using bancostest::NomeDoCaso;
+using bancostest::txt;
+
+// The writer tests of the CNAB 400 banks (Fibra, HSBC, Santander, Safra,
+// Daycoval, Sofisa ...): the window of BancoTest with a default row holding
+// every column these writers read, in the kinds the generic dataset delivers.
+class RemessaIITest : public bancostest::BancoTest {
+protected:
+    QVariantMap padrao(int n) const override;
+
+    // Runs the writer on the rows added and returns the file's lines; every
+    // line must be 400 characters (or one of `largura444` when given).
+    QStringList arquivo(Entrada entrada, int item = 1, bool aceita444 = false);
+};
+
+// "" when every record the writer may write tiles its width (400 or 444).
+QString tabelasInvalidas(const kel::remessa::Gerador& g);
+
+// The first n characters of a text, upper-cased and cleaned as rule A does
+// for the plain ASCII texts of the fixture, padded with blanks.
+QString a(const QString& s, int n);
+
+} // namespace remessaii
