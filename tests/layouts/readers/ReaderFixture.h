@@ -33,6 +33,13 @@ protected:
     void executa(const QString& sql) const;
     // Makes the demo titles 1000 to 1004 titles of a bank as its correspondent.
     void titulosDoBanco(double banco) const;
+    // The return instruction `ocorrencia` of a bank liquidates.
+    void liquidaNoBanco(int banco, int ocorrencia) const;
+    // The demo account 10 is (not) caucionada.
+    void contaCaucionada(bool sim) const;
+    // Runs the card on a fresh return (its earlier lines and error rows gone)
+    // and gives the stored lines.
+    QList<QVariantMap> leArquivo(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item = 1);
 
     std::unique_ptr<kel::db::Connection> m_conn;
     kel::data::ClientDataSet m_lista;

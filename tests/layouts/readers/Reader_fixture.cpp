@@ -103,6 +103,31 @@ void LeitorTest::titulosDoBanco(double banco) const
                 .arg(banco));
 }
 
+void LeitorTest::liquidaNoBanco(int banco, int ocorrencia) const
+{
+    executa(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, "
+                           "NAO_ENVIAR, AGUARDA_CONFIRMACAO_ENTRADA, LIQUIDA_TITULO, RETORNA_TIT_CARTEIRA_COBRANCA) "
+                           "VALUES (%1, %2, 20, 'Liquidação', 0, 0, 1, 0)")
+                .arg(banco)
+                .arg(ocorrencia));
+}
+
+void LeitorTest::contaCaucionada(bool sim) const
+{
+    executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET COBRANCA_CAUCIONADA = %1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10")
+                .arg(sim ? 1 : 0));
+}
+
+QList<QVariantMap> LeitorTest::leArquivo(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item)
+{
+    executa(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO"));
+    m_contrato->cdsErros.Close();
+    m_contrato->AbreErros();
+    m_contrato->AbreLinhas();
+    importa(cartao, arquivo(linhas), item);
+    return gravadas();
+}
+
 QByteArray DetalheBradesco::linha() const
 {
     QByteArray l(largura, ' ');

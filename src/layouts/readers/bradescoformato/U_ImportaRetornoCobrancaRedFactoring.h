@@ -1,0 +1,12 @@
+#pragma once
+#include "layouts/readers/frame/LeitorRetorno.h"
+
+class TF_ArquivoRetornoDetalhe;
+
+// RedFactoring's returns in the Bradesco layout (bank 237).
+namespace U_ImportaRetornoCobrancaRedFactoring {
+
+const kel::retorno::leitor::Cartao& cartao();
+void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form);
+
+} // namespace U_ImportaRetornoCobrancaRedFactoring
