@@ -59,14 +59,8 @@ QByteArray detalhe(int i)
     return l;
 }
 
-} // namespace
-
-KELMORAN_BENCH(reader)
+QByteArray arquivoRetorno()
 {
-    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
-    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
-    kel::ui::setDialogService(dialogs);
-
     QByteArray conteudo;
     QByteArray h(400, ' ');
     h.replace(0, 2, "02");
@@ -75,6 +69,40 @@ KELMORAN_BENCH(reader)
     for (int i = 0; i < kLinhas - 2; ++i)
         conteudo += detalhe(i) + "\r\n";
     conteudo += QByteArray(1, '9') + QByteArray(399, ' ') + "\r\n";
+    return conteudo;
+}
+
+} // namespace
+
+// Reading alone: split the file and run the card on every line.
+KELMORAN_BENCH(reader_parse)
+{
+    const QByteArray conteudo = arquivoRetorno();
+    const Cartao& cartao = U_ImportaRetornoCobrancaBradesco::cartao();
+    QElapsedTimer t;
+    t.start();
+    SemBanco srv;
+    Execucao exec;
+    exec.anoBase = anoBase(QDate::currentDate());
+    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    int detalhes = 0;
+    Linha l(QByteArrayView(), 0, exec, srv, cartao);
+    for (int i = 0; i < linhas.size(); ++i) {
+        l.reinicia(linhas[i], i + 1);
+        if (interpreta(cartao, l))
+            ++detalhes;
+    }
+    bench::report("reader: parse Bradesco lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
+    std::printf("    %d detail records\n", detalhes);
+}
+
+KELMORAN_BENCH(reader)
+{
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    const QByteArray conteudo = arquivoRetorno();
     QTemporaryDir dir;
     const QString caminho = dir.filePath(QStringLiteral("CB1501A.RET"));
     QFile f(caminho);
@@ -83,25 +111,6 @@ KELMORAN_BENCH(reader)
     f.close();
 
     const Cartao& cartao = U_ImportaRetornoCobrancaBradesco::cartao();
-
-    // Reading alone: split the file and run the card on every line.
-    {
-        QElapsedTimer t;
-        t.start();
-        SemBanco srv;
-        Execucao exec;
-        exec.anoBase = anoBase(QDate::currentDate());
-        const QList<QByteArrayView> linhas = divideLinhas(conteudo);
-        int detalhes = 0;
-        Linha l(QByteArrayView(), 0, exec, srv, cartao);
-        for (int i = 0; i < linhas.size(); ++i) {
-            l.reinicia(linhas[i], i + 1);
-            if (interpreta(cartao, l))
-                ++detalhes;
-        }
-        bench::report("reader: parse Bradesco lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
-        std::printf("    %d detail records\n", detalhes);
-    }
 
     // The import into stored lines.
     auto db = hostdb::openDemoInMemory();

@@ -143,6 +143,42 @@ void cenario(int instrucoes, int titulosHistorico)
     std::fflush(stdout);
 }
 
+// The demo database with remittance `remessa` of `instrucoes` registrations
+// of the Bradesco account, and a detail window on it with the layout item;
+// no box waits for an operator (any message is printed).
+struct Volume {
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<kel::db::Connection> db;
+    QTemporaryDir dir;
+    std::unique_ptr<TF_ArquivoRemessaDetalhe> form;
+};
+
+std::unique_ptr<Volume> volume(int instrucoes, int remessa, int item)
+{
+    auto v = std::make_unique<Volume>();
+    hostdb::installServer();
+    if (!QApplication::instance()) {
+        static int argc = 0;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        v->app = std::make_unique<QApplication>(argc, nullptr);
+    }
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    v->db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*v->db);
+    v->db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                  " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO)"
+                                  " VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
+                   {remessa});
+    remessavolume::preencheRemessa(*v->db, remessa, instrucoes);
+    v->form = std::make_unique<TF_ArquivoRemessaDetalhe>(v->db.get());
+    v->form->nome_arquivo = v->dir.filePath(QStringLiteral("CB150301.REM"));
+    v->form->rgLayout->setItemIndex(item);
+    return v;
+}
+
 } // namespace
 
 // Each scenario in a process of its own, so that its peak memory is its own.
@@ -175,47 +211,32 @@ KELMORAN_BENCH(remessa_historico)
 
 // The Bradesco writer with record 7 on a remittance of 100,000 instructions
 // whose drawer-guarantor (the company itself) has an address: 200,002 lines.
-// Only the writing of the file is timed.
+// Only the writing of the file is timed, on a dataset opened as the
+// generation opens it.
 KELMORAN_BENCH(remessa_registro7)
 {
-    constexpr int kInstrucoes = 100000;
-    constexpr int kRemessa = 901;
-    hostdb::installServer();
-    int argc = 0;
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, nullptr);
-    }
-    // no box may wait for an operator here: any message is printed instead
-    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
-    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
-    kel::ui::setDialogService(dialogs);
+    auto v = volume(100000, 901, cnab400);
+    v->db->ExecSQL("INSERT INTO TORVA_VEN.ENTIDADE (CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ENDERECO, NUMERO, BAIRRO, CEP)"
+                   " VALUES (900, 'Kelmoran', '12345678000195', 'Avenida Paulista', '900', 'Bela Vista', '01310-100')");
+    TF_ArquivoRemessaDetalhe& form = *v->form;
+    // opened as the generation opens it: with the columns the writer reads
+    AbreRemessaCNAB400(form, 237, 901,
+                       kel::remessa::colunasLidasPor(form, U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca));
 
-    auto db = hostdb::openDemoInMemory();
-    remessavolume::criaCarteiraEmpresa(*db);
-    db->ExecSQL("INSERT INTO TORVA_VEN.ENTIDADE (CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ENDERECO, NUMERO, BAIRRO, CEP)"
-                " VALUES (900, 'Kelmoran', '12345678000195', 'Avenida Paulista', '900', 'Bela Vista', '01310-100')");
-    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
-                {kRemessa});
-    remessavolume::preencheRemessa(*db, kRemessa, kInstrucoes);
-
-    QTemporaryDir dir;
-    TF_ArquivoRemessaDetalhe form(db.get());
-    form.nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
-    form.rgLayout->setItemIndex(cnab400);
-    form.qryRemessaCNAB400.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(237);
-    form.qryRemessaCNAB400.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(kRemessa);
-    form.qryRemessaCNAB400.Open();
-
+    // three runs on the open dataset (the machine may be busy: the best counts)
     TF_ArquivoRemessaDetalhe* janela = &form;
     QElapsedTimer t;
-    t.start();
-    U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca(janela);
-    bench::report("remessa: write the Bradesco file with record 7 (instructions)",
-                  form.qryRemessaCNAB400.RecordCount(), t.nsecsElapsed() / 1e9);
-    std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
+    for (int vez = 0; vez < 3; ++vez) {
+        const double cpu0 = cpu();
+        t.restart();
+        U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca(janela);
+        const double s = t.nsecsElapsed() / 1e9;
+        bench::report("remessa: write the Bradesco file with record 7 (instructions)",
+                      form.qryRemessaCNAB400.RecordCount(), s);
+        std::printf("    processor time %.3f s\n", cpu() - cpu0);
+    }
+    std::printf("    file of %lld bytes, %lld lines\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()),
+                static_cast<long long>(QFileInfo(form.nome_arquivo).size() / 402));
 }
 
 // One remittance of 20,000 instructions (for profiling).
@@ -234,29 +255,8 @@ KELMORAN_BENCH(remessa_cnab240_write)
     const int kInstrucoes = qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") > 0
         ? qEnvironmentVariableIntValue("KELMORAN_BENCH_CNAB240") : 33333;
     constexpr int kRemessa = 901;
-    hostdb::installServer();
-    int argc = 0;
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, nullptr);
-    }
-    // no box may wait for an operator here: any message is printed instead
-    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
-    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
-    kel::ui::setDialogService(dialogs);
-
-    auto db = hostdb::openDemoInMemory();
-    remessavolume::criaCarteiraEmpresa(*db);
-    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
-                {kRemessa});
-    remessavolume::preencheRemessa(*db, kRemessa, kInstrucoes);
-
-    QTemporaryDir dir;
-    TF_ArquivoRemessaDetalhe form(db.get());
-    form.nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
-    form.rgLayout->setItemIndex(cnab240Febraban);
+    auto v = volume(kInstrucoes, kRemessa, cnab240Febraban);
+    TF_ArquivoRemessaDetalhe& form = *v->form;
 
     QElapsedTimer t;
     t.start();

@@ -65,4 +65,10 @@ KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
 // anything is made).
 KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPath);
 
+// The demo's headless road: on the connected session, the main remittance
+// job through the real windows with scripted answers (company 1, the demo
+// Bradesco account, New, all pending instructions, the file generated into
+// outputDir). say receives each line of its account, UTF-8.
+KELMORAN_EXPORT void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8Line));
+
 } // extern "C"

@@ -145,7 +145,9 @@ TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Banco de demonstração criado"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Empresa atual: 1"))) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains(QStringLiteral("Empresa atual: 2"))) << first.out.toStdString();
+    // Without a display the window cannot open: the program says so and names the headless road.
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Sem tela"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral(" --road"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("LibExit concluída")));
     EXPECT_TRUE(QFile::exists(demo + QStringLiteral("/kelmoran_demo.db")));
     const QString password = rolePasswordIn(demo + QStringLiteral("/kelmoran.ini"));
@@ -156,7 +158,21 @@ TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
     const HostRun second = runHost({QStringLiteral("--demo"), demo}, hostEnvironment());
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_FALSE(second.out.contains(QStringLiteral("Banco de demonstração criado")));
-    EXPECT_TRUE(second.out.contains(QStringLiteral("Empresa atual: 2")));
+    EXPECT_TRUE(second.out.contains(QStringLiteral("Empresa atual: 1")));
+}
+
+TEST(HostProgram, RoadGeneratesTheDemoRemittanceHeadless)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    for (int vez = 0; vez < 2; ++vez) {
+        const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Processo de Geração do Arquivo concluído!"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Linhas: 3"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Primeira linha: 01REMESSA01COBRANCA"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(demo + QStringLiteral("/road/remessas/CB"))) << run.out.toStdString();
+    }
 }
 
 TEST(HostProgram, CheckPasses)

@@ -1,15 +1,23 @@
 // The host stand-in: loads the library as a host program does (dlopen),
-// hands it a connection text, switches the company and ends the library.
+// hands it a connection text and opens the remittance workbench.
 //
-//   kelmoran_host --demo [dir]   session on the demo database in dir ("demo"
-//                                by default), created on first use
-//   kelmoran_host --check        the same in a fresh temporary directory,
-//                                checking every step; exit code 0 when all hold
+//   kelmoran_host --demo [dir]          opens the remittance list window on the
+//                                       demo database in dir ("demo" by default,
+//                                       created on first use), as a host does
+//                                       through Ex_F_ArquivoRemessa
+//   kelmoran_host --demo [dir] --road   no display needed: the main remittance
+//                                       job through the real windows with
+//                                       scripted answers, on a fresh demo
+//                                       database under dir/road
+//   kelmoran_host --check               connect, switch the company and end in a
+//                                       fresh temporary directory, checking every
+//                                       step; exit code 0 when all hold
 //
 // The library's exports let failures out as C++ exceptions (see
 // src/host/Exports.h); every call here is made inside try/catch.
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,6 +39,8 @@ using SetEmpresa_t = void (*)(double);
 using LibExit_t = void (*)();
 using EmpresaAtual_t = int32_t (*)();
 using CreateDemo_t = void (*)(const char*, const char*);
+using Janela_t = void (*)(void*, bool);
+using Roteiro_t = void (*)(const char*, void (*)(const char*));
 
 struct Exports {
     DBSyncXE_t DBSyncXE = nullptr;
@@ -38,6 +48,8 @@ struct Exports {
     LibExit_t LibExit = nullptr;
     EmpresaAtual_t EmpresaAtual = nullptr;
     CreateDemo_t CreateDemoDatabase = nullptr;
+    Janela_t ArquivoRemessa = nullptr;
+    Roteiro_t RoteiroRemessa = nullptr;
 };
 
 class Failure : public std::exception {
@@ -80,6 +92,8 @@ Exports load()
     e.LibExit = reinterpret_cast<LibExit_t>(symbol(library, "LibExit"));
     e.EmpresaAtual = reinterpret_cast<EmpresaAtual_t>(symbol(library, "KelmoranEmpresaAtual"));
     e.CreateDemoDatabase = reinterpret_cast<CreateDemo_t>(symbol(library, "KelmoranCreateDemoDatabase"));
+    e.ArquivoRemessa = reinterpret_cast<Janela_t>(symbol(library, "Ex_F_ArquivoRemessa"));
+    e.RoteiroRemessa = reinterpret_cast<Roteiro_t>(symbol(library, "KelmoranDemoRoadRemessa"));
     // The library is never unloaded: its windows and the application object
     // it may have created live until the process ends.
     return e;
@@ -106,9 +120,25 @@ void expectCompany(const Exports& e, int32_t expected, bool check)
         throw Failure("a empresa atual é " + std::to_string(company) + ", esperada " + std::to_string(expected));
 }
 
-// One session on the demo database in dir.
-void session(const QString& dir, bool check)
+enum class Mode { Check, Window, Road };
+
+bool hasDisplay()
 {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void sayLine(const char* line)
+{
+    say(QString::fromUtf8(line));
+}
+
+// One session on the demo database in dir.
+void session(const QString& dir, Mode mode)
+{
+    const bool check = mode == Mode::Check;
     if (!QDir().mkpath(dir))
         throw Failure("não foi possível criar a pasta " + dir.toStdString());
     const QString database = QDir(dir).absoluteFilePath(QStringLiteral("kelmoran_demo.db"));
@@ -119,6 +149,11 @@ void session(const QString& dir, bool check)
         throw Failure("o caminho do banco de dados tem caracteres fora de Windows-1252: " + database.toStdString());
 
     const Exports e = load();
+    // The road always starts from a fresh demo database.
+    if (mode == Mode::Road) {
+        QFile::remove(database);
+        QFile::remove(settings);
+    }
     // The database and the settings file holding its role password are made
     // together.
     if (!QFileInfo::exists(database)) {
@@ -132,6 +167,26 @@ void session(const QString& dir, bool check)
     call("DBSyncXE", [&] { e.DBSyncXE(nullptr, nullptr, text.constData()); });
     say(QStringLiteral("Conectado a ") + database);
     expectCompany(e, 1, check);
+
+    if (mode == Mode::Window) {
+        if (hasDisplay()) {
+            say(QStringLiteral("Abrindo a janela de remessas (Ex_F_ArquivoRemessa, modal)..."));
+            call("Ex_F_ArquivoRemessa", [&] { e.ArquivoRemessa(nullptr, true); });
+            say(QStringLiteral("Janela de remessas fechada."));
+        } else {
+            say(QStringLiteral("Sem tela: a janela de remessas não pode ser aberta aqui."));
+            say(QStringLiteral("Para ver o caminho principal sem tela: kelmoran_host --demo ") + dir
+                + QStringLiteral(" --road"));
+        }
+    } else if (mode == Mode::Road) {
+        const QString output = QDir(dir).absoluteFilePath(QStringLiteral("remessas"));
+        call("KelmoranDemoRoadRemessa", [&] { e.RoteiroRemessa(output.toUtf8().constData(), sayLine); });
+    }
+    if (mode != Mode::Check) {
+        call("LibExit", [&] { e.LibExit(); });
+        say(QStringLiteral("LibExit concluída"));
+        return;
+    }
 
     call("SetEmpresa", [&] { e.SetEmpresa(2); });
     say(QStringLiteral("SetEmpresa(2) concluída"));
@@ -157,8 +212,12 @@ void session(const QString& dir, bool check)
 int usage()
 {
     std::fprintf(stderr,
-                 "uso: kelmoran_host --demo [pasta]   sessão no banco de demonstração (criado na primeira vez)\n"
-                 "     kelmoran_host --check          a mesma sessão numa pasta temporária, verificando cada passo\n");
+                 "uso: kelmoran_host --demo [pasta]           abre a janela de remessas no banco de demonstração\n"
+                 "                                            (criado na primeira vez)\n"
+                 "     kelmoran_host --demo [pasta] --road    o caminho principal da remessa sem tela, com respostas\n"
+                 "                                            roteirizadas, num banco novo em pasta/road\n"
+                 "     kelmoran_host --check                  conecta, troca a empresa e encerra numa pasta\n"
+                 "                                            temporária, verificando cada passo\n");
     return 2;
 }
 
@@ -167,19 +226,30 @@ int usage()
 int main(int argc, char** argv)
 {
     const std::string option = argc > 1 ? argv[1] : "";
+    const bool road = argc > 2 && std::string(argv[argc - 1]) == "--road";
+    const int rest = road ? argc - 1 : argc;
     // Without a display the library's application object needs Qt's
-    // offscreen platform (nothing is shown yet).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // offscreen platform (the road shows nothing).
+    if ((qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        || road) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform's notes about window hints say nothing to the operator.
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;qt.core.qstandardpaths=false");
+    }
     try {
-        if (option == "--demo" && argc <= 3) {
-            session(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo"), false);
+        if (option == "--demo" && rest <= 3) {
+            const QString dir = rest > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo");
+            if (road)
+                session(QDir(dir).filePath(QStringLiteral("road")), Mode::Road);
+            else
+                session(dir, Mode::Window);
         } else if (option == "--check" && argc == 2) {
             QTemporaryDir dir;
             if (!dir.isValid())
                 throw Failure("não foi possível criar uma pasta temporária");
-            session(dir.path(), true);
+            session(dir.path(), Mode::Check);
         } else {
             return usage();
         }

@@ -225,6 +225,9 @@ void Connection::Open()
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // Statement journals and sorts in memory: a write inside a transaction
+    // (each line of an import) then costs no temporary file.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 5000);
     d->db = db;
     d->session.clear();

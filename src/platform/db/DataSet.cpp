@@ -305,7 +305,13 @@ void DataSet::setFieldValue(int index, const QVariant& v)
 
 void DataSet::setFieldDefs(const QList<FieldDef>& defs)
 {
+    // A statement run again delivers the same columns: the lookup by name stays.
+    bool mesmosNomes = m_defs.size() == defs.size() && m_fields.size() == size_t(defs.size());
+    for (int i = 0; mesmosNomes && i < defs.size(); ++i)
+        mesmosNomes = m_defs[i].name == defs[i].name;
     m_defs = defs;
+    if (mesmosNomes)
+        return;
     // Existing field objects stay (references held by callers remain valid).
     if (m_fields.size() > size_t(defs.size()))
         m_fields.resize(defs.size());

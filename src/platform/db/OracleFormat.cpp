@@ -3,6 +3,7 @@
 // currency "R$", dates "DD/MM/YYYY", Portuguese month and day names.
 #include <QHash>
 #include "platform/db/DbInternal.h"
+#include <algorithm>
 #include <cmath>
 
 namespace kel::db::detail {
@@ -327,6 +328,24 @@ QDateTime parseDateMask(const QString& text, const QString& mask, const QDateTim
 
 QString formatNumberMask(double v, const QString& maskIn)
 {
+    // The most frequent mask, zeros only ("0000000000000", amounts in cents):
+    // the sign position (a blank or "-") and the integer zero-padded to the
+    // mask's width; "#"s when it does not fit. Taken without parsing the mask.
+    if (!maskIn.isEmpty() && std::all_of(maskIn.begin(), maskIn.end(), [](QChar c) { return c == u'0'; })) {
+        const qsizetype largura = maskIn.size();
+        if (!std::isfinite(v))
+            return QString(largura + 1, u'#');
+        // a whole number (the usual ROUND(x * 100)) needs no rounding
+        const double r = v == std::trunc(v) ? v : decimalRound(v, 0);
+        const QString digitos = std::fabs(r) < 1e15 ? QString::number(qint64(std::fabs(r)))
+                                                    : QString::number(std::fabs(r), 'f', 0);
+        if (digitos.size() > largura)
+            return QString(largura + 1, u'#');
+        QString out(largura + 1, u'0');
+        out[0] = r < 0 ? u'-' : u' ';
+        std::copy(digitos.begin(), digitos.end(), out.begin() + (largura + 1 - digitos.size()));
+        return out;
+    }
     QString mask = maskIn.toUpper();
     bool fm = false;
     if (mask.startsWith(u"FM")) {

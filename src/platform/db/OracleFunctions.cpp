@@ -75,10 +75,14 @@ bool number(sqlite3_value* v, double& out)
 
 void resultText(sqlite3_context* ctx, const QString& s)
 {
-    if (s.isEmpty())
+    if (s.isEmpty()) {
         sqlite3_result_null(ctx);
-    else
-        sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    // Handed over as UTF-8, the engine's own encoding (it would convert UTF-16
+    // character by character).
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void resultError(sqlite3_context* ctx, const QString& msg);

@@ -1273,8 +1273,32 @@ void Translator::implicitConversions(int from, int to)
         else if (r == SqlType::Number && l == SqlType::Text)
             wrap(la, lb, "KEL_AS_NUMBER");
     };
+    // The "=" of UPDATE ... SET c = e assigns (the column's type decides, see writeTargets).
+    QSet<int> assignments;
+    if (is(sig[0], "UPDATE")) {
+        int m = sig[0];
+        while (m >= 0 && m <= to && !is(m, "SET"))
+            m = nextSig(m);
+        bool itemStart = true;
+        for (m = m >= 0 ? nextSig(m) : -1; m >= 0 && m <= to; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (is(m, "WHERE") || is(m, "RETURNING"))
+                break;
+            if (is(m, ","))
+                itemStart = true;
+            else if (itemStart && is(m, "=")) {
+                assignments.insert(m);
+                itemStart = false;
+            }
+        }
+    }
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
         if (t[k].type == T::Op && isComparison(t[k].text)) {
+            if (assignments.contains(k))
+                continue;
             convert(comparandLeft(k), prevSig(k), nextSig(k), comparandRight(k));
         } else if (is(k, "BETWEEN")) {
             const int lo = nextSig(k), loEnd = comparandRight(k);

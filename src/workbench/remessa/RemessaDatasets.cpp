@@ -371,6 +371,7 @@ WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
 // never copied for them.
 const char* const kJuncoesExternasCNAB400 = R"SQL(
   LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
+$CLIENTE_COBRANCA$
   LEFT JOIN TORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CEP.CODIGO_CIDADE
   LEFT JOIN TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT
     ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
@@ -416,6 +417,7 @@ FROM TORVA_FIN.INSTRUCAO_TITULO I
   JOIN TORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = T.CODIGO_EMPRESA
   LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
   LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
+$CLIENTE_COBRANCA$
   LEFT JOIN TORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CEP.CODIGO_CIDADE
   CROSS JOIN TORVA.CONFIG_TORVA S
 WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
@@ -609,8 +611,13 @@ const char* const kVencimento =
 const char* const kVencimentoTitulo =
     "(CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN T.DATA_VENCIMENTO_ORIGINAL ELSE T.DATA_VENCIMENTO END)";
 // The billing address counts when its street and number, joined, are not blank.
-// (A blank text trims to null.)
-const char* const kCobranca = "(TRIM(C.ENDERECO_COBRANCA) IS NOT NULL OR TRIM(C.NUMERO_COBRANCA) IS NOT NULL)";
+// The client's row again (CB) when its billing address is filled, so that the
+// test runs once per row and not in every address column. (A blank text
+// trims to null.)
+const char* const kClienteCobranca =
+    "  LEFT JOIN TORVA_FIN.CLIENTE CB ON CB.CODIGO_CLIENTE = C.CODIGO_CLIENTE"
+    " AND (TRIM(CB.ENDERECO_COBRANCA) IS NOT NULL OR TRIM(CB.NUMERO_COBRANCA) IS NOT NULL)";
+const char* const kCobranca = "(CB.CODIGO_CLIENTE IS NOT NULL)";
 // CPF/CNPJ and CEP columns keep their digits only, whatever else was stored
 // with them (points, hyphens, slashes, blanks, "CPF"/"CNPJ" ...).
 const char* const kLimpaCgc = "TORVA.SO_NUMERO(C.CGC)";
@@ -622,6 +629,7 @@ const char* const kAbatimento =
     " I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA) END, 0)";
 
 const Expressao kExpressoes[] = {
+    {"$CLIENTE_COBRANCA$", kClienteCobranca},
     {"$COBRANCA$", kCobranca},
     {"$VENCIMENTO_TITULO$", kVencimentoTitulo},
     {"$VENCIMENTO$", kVencimento},

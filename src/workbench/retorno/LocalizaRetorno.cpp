@@ -416,12 +416,10 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     qt.ParamByName(QStringLiteral("CARTEIRA")).setValue(carteira);
     qt.Open();
 
-    // Values of the row (null without one).
-    QVariantMap linha;
-    bool temLinha = !qt.Eof();
-    if (temLinha) {
-        for (int i = 0; i < qt.FieldCount(); ++i)
-            linha.insert(qt.Fields(i).FieldName(), qt.Fields(i).Value());
+    // Values of the row (null without one): the title's query, or the account's alone.
+    Query* fonte = nullptr;
+    if (!qt.Eof()) {
+        fonte = &qt;
     } else {
         Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
         existe.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
@@ -436,17 +434,18 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
                                                 "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA"));
             qc.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
             qc.Open();
-            if (!qc.Eof()) {
-                temLinha = true;
-                for (int i = 0; i < qc.FieldCount(); ++i)
-                    linha.insert(qc.Fields(i).FieldName(), qc.Fields(i).Value());
-            }
+            if (!qc.Eof())
+                fonte = &qc;
         }
     }
-    auto valor = [&](const char* nome) { return linha.value(QString::fromLatin1(nome)); };
+    const bool temLinha = fonte != nullptr;
+    auto valor = [&](const QString& nome) -> QVariant {
+        kel::db::Field* f = fonte ? fonte->FindField(nome) : nullptr;
+        return f ? f->Value() : QVariant();
+    };
     auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
 
-    const bool encontrado = temLinha && !nulo(valor("SEQUENCIAL_TITULO_RECEBER")) && !nulo(valor("SEQUENCIAL_CONTA_CORRENTE"));
+    const bool encontrado = temLinha && !nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))) && !nulo(valor(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")));
 
     if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
         ds.Edit();
@@ -457,12 +456,12 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         referencia = campo("DATA_MOVIMENTO").AsDateTime();
     if (!referencia.isValid())
         referencia = campo("DATA_CREDITO").AsDateTime();
-    const QVariant vencimento = valor("DATA_VENCIMENTO");
+    const QVariant vencimento = valor(QStringLiteral("DATA_VENCIMENTO"));
     // A title without due date (or no title) is not overdue.
     const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
     campo("VENCIDO").setAsInteger(vencido ? 1 : 0);
     campo("DATA_VENCIMENTO").setValue(nulo(vencimento) ? QVariant() : vencimento);
-    campo("CARTEIRA_TITULO").setValue(nulo(valor("CARTEIRA_ESP_COBRANCA")) ? QVariant(0) : valor("CARTEIRA_ESP_COBRANCA"));
+    campo("CARTEIRA_TITULO").setValue(nulo(valor(QStringLiteral("CARTEIRA_ESP_COBRANCA"))) ? QVariant(0) : valor(QStringLiteral("CARTEIRA_ESP_COBRANCA")));
 
     const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
     const int ocorrencia = campo("CODIGO_OCORRENCIA").AsInteger();
@@ -500,14 +499,14 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         return encontrado;
     }
     if (!encontrado) {
-        if (nulo(valor("SEQUENCIAL_TITULO_RECEBER")))
+        if (nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))))
             campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
-        else if (nulo(valor("SEQUENCIAL_CONTA_CORRENTE")))
+        else if (nulo(valor(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))))
             campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
     }
 
-    const QVariant abatimento = valor("INSTRUCAO_ABATIMENTO_COBRANCA");
-    if (valor("TIPO_DESCONTO_COBRANCA").toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+    const QVariant abatimento = valor(QStringLiteral("INSTRUCAO_ABATIMENTO_COBRANCA"));
+    if (valor(QStringLiteral("TIPO_DESCONTO_COBRANCA")).toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
         ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
                                      "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
                                      "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
@@ -518,22 +517,22 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     if (SetarDadosParametros) {
         for (const char* f : {"CODIGO_EMPRESA", "CONTA_ACRESCIMO1", "CONTA_DESCONTO1", "CODIGO_TIPO_BAIXA", "CODIGO_HISTORICO",
                               "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_TITULO", "VALOR_LIQUIDAR_RETORNO"})
-            campo(f).setValue(valor(f));
-        campo("ATUALIZA_NOSSO_NUMERO").setAsInteger(valor("NOSSO_NUMERO").toString() == QStringLiteral(".") ? 1 : 0);
+            campo(f).setValue(valor(QString::fromLatin1(f)));
+        campo("ATUALIZA_NOSSO_NUMERO").setAsInteger(valor(QStringLiteral("NOSSO_NUMERO")).toString() == QStringLiteral(".") ? 1 : 0);
     }
 
-    if (SetarValorRecebimento && !nulo(valor("SEQUENCIAL_TITULO_RECEBER"))) {
-        const double t = cents(valor("VALOR").toDouble());
+    if (SetarValorRecebimento && !nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")))) {
+        const double t = cents(valor(QStringLiteral("VALOR")).toDouble());
         const double p = cents(campo("VALOR_PAGO").AsFloat());
-        const double desconto = valor("DESCONTO").toDouble();
+        const double desconto = valor(QStringLiteral("DESCONTO")).toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        const bool noPrazo = dia(campo("DATA_MOVIMENTO").Value()) <= dia(valor("DATA_DESCONTO"));
+        const bool noPrazo = dia(campo("DATA_MOVIMENTO").Value()) <= dia(valor(QStringLiteral("DATA_DESCONTO")));
         double bruto, acrescimo = 0, valorDesconto = 0;
         if (p > t) {
             bruto = t;
             acrescimo = cents(p - t);
-        } else if (noPrazo && desconto > 0 && valor("QTD_RECEBIMENTO").toDouble() == 0) {
+        } else if (noPrazo && desconto > 0 && valor(QStringLiteral("QTD_RECEBIMENTO")).toDouble() == 0) {
             valorDesconto = cents(t * desconto / 100.0);
             bruto = cents(p + valorDesconto);
         } else if (p < t && p != 0) {
@@ -547,15 +546,15 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         campo("VALOR_DESCONTO").setAsFloat(valorDesconto);
         campo("VALOR_TITULO").setAsFloat(t);
         campo("VALOR_PAGO").setAsFloat(p);
-        campo("VALOR_ABERTO").setValue(valor("VALOR"));
+        campo("VALOR_ABERTO").setValue(valor(QStringLiteral("VALOR")));
     }
     if (SetarDadosConta) {
-        campo("NUMERO_CONTA_CORRENTE").setValue(valor("NUMERO_CONTA"));
-        campo("DIGITO_CONTA_CORRENTE").setValue(valor("DIGITO_CONTA"));
+        campo("NUMERO_CONTA_CORRENTE").setValue(valor(QStringLiteral("NUMERO_CONTA")));
+        campo("DIGITO_CONTA_CORRENTE").setValue(valor(QStringLiteral("DIGITO_CONTA")));
     }
     if (SetarDadosAgencia) {
-        campo("NUMERO_AGENCIA").setValue(valor("CODIGO_AGENCIA"));
-        campo("DIGITO_AGENCIA").setValue(valor("DIGITO_AGENCIA"));
+        campo("NUMERO_AGENCIA").setValue(valor(QStringLiteral("CODIGO_AGENCIA")));
+        campo("DIGITO_AGENCIA").setValue(valor(QStringLiteral("DIGITO_AGENCIA")));
     }
     return encontrado;
 }

@@ -5,6 +5,17 @@
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaAthena.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacador.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBocomBBM.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoFactoring.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaFinaxis.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaOuribank.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaQIQuata.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaSifraBradesco.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaSifraOpiniao.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaSulInvest.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaUY3.h"
+#include "layouts/writers/bradesco/U_GeraRemessaCobrancaValeCred.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
 #include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
@@ -118,7 +129,18 @@ TEST_F(BradescoOnDemoDatabase, DatasetWithTheWritersColumnsOnlyGivesTheSameFile)
     using Entrada = void (*)(TF_ArquivoRemessaDetalhe*&);
     const Entrada entradas[] = {U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca,
                                 U_GeraRemessaCobrancaBradescoSacador::GeraRemessaCobranca,
-                                U_GeraRemessaCobrancaAthena::GeraRemessaCobranca};
+                                U_GeraRemessaCobrancaAthena::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaFinaxis::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaQIQuata::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaUY3::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaSulInvest::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaBradescoFactoring::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaSifraBradesco::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaOuribank::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaBocomBBM::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaValeCred::GeraRemessaCobranca,
+                                U_GeraRemessaCobrancaSifraOpiniao::GeraRemessaCobranca};
     for (const Entrada entrada : entradas) {
         TF_ArquivoRemessaDetalhe* janela = form.get();
         AbreRemessaCNAB400(*form, 237, 900);
@@ -133,5 +155,35 @@ TEST_F(BradescoOnDemoDatabase, DatasetWithTheWritersColumnsOnlyGivesTheSameFile)
         entrada(janela);
         EXPECT_EQ(arquivo(form->nome_arquivo), todas);
         EXPECT_EQ(todas.count("\r\n"), 7);
+    }
+}
+
+// The writers with record 7 on the real datasets: the drawer-guarantor's
+// address comes from Q_BradescoRegistro7 by the first row's document (the
+// company's own here), after every detail, also from a generic dataset opened
+// with the writer's columns only.
+TEST_F(BradescoOnDemoDatabase, Record7CarriesTheDrawerGuarantorsAddress)
+{
+    ASSERT_NO_FATAL_FAILURE(prepara(3));
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_VEN.ENTIDADE (CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ENDERECO, NUMERO,"
+                               " BAIRRO, CEP) VALUES (900, 'Kelmoran', '12345678000195', 'Avenida Paulista', '900',"
+                               " 'Bela Vista', '01310-100')"));
+    using Entrada = void (*)(TF_ArquivoRemessaDetalhe*&);
+    for (const Entrada entrada : {U_GeraRemessaCobrancaBradescoSacadorRegistro7::GeraRemessaCobranca,
+                                  U_GeraRemessaCobrancaBocomBBM::GeraRemessaCobranca}) {
+        AbreRemessaCNAB400(*form, 237, 900, kel::remessa::colunasLidasPor(*form, entrada));
+        TF_ArquivoRemessaDetalhe* janela = form.get();
+        entrada(janela);
+        const QStringList l = testsupport::readLines(form->nome_arquivo);
+        ASSERT_EQ(l.size(), 8);
+        for (int i : {2, 4, 6}) {
+            EXPECT_EQ(field(l[i], 1, 1), "7");
+            EXPECT_EQ(field(l[i], 2, 75), QStringLiteral("Avenida Paulista, 900, Bela Vista").leftJustified(45) +
+                                              "01310100" + QStringLiteral("São Paulo").leftJustified(20) + "SP");
+            EXPECT_EQ(field(l[i], 367, 16), "009" "01234" "0012345" "6");
+            EXPECT_EQ(field(l[i], 383, 12), field(l[i - 1], 71, 12));
+            EXPECT_EQ(field(l[i], 395, 6), QString::number(i + 1).rightJustified(6, u'0'));
+        }
+        EXPECT_EQ(field(l[7], 395, 6), "000008");
     }
 }

@@ -490,6 +490,11 @@ TEST_F(DbFixture, ImplicitConversionsAsTheHost)
             ADD_FAILURE() << k.sql << ": " << e.what();
         }
     }
+    // An UPDATE's assignment is no comparison: the column's type converts the value.
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO T SET T.NUMERO = 5, T.VENC = '16/03/2025' WHERE T.ID = 1 AND T.NUMERO = 'NF12-2'"));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT NUMERO || ' ' || TO_CHAR(VENC) FROM TORVA_FIN.TITULO WHERE ID = 1")),
+              QStringLiteral("5 16/03/2025"));
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO SET VENC = '15/03/2025' WHERE ID = 1"));
     // A date bound as text compares as the date it writes.
     Query q(&c);
     q.setSQL(QStringLiteral("SELECT ID FROM TORVA_FIN.TITULO WHERE VENC = :VENC"));

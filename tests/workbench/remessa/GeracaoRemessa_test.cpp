@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "ui/preview/TCF_Preview7.h"
 #include "workbench/remessa/CobreBemX.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -146,7 +147,9 @@ TEST_P(RecusaTest, NothingRecordedAndTheEarlierFileStays)
                 if (GetParam().relatorio && m.startsWith(QStringLiteral("Chave inválida")))
                     dialogs->answerModal([](QDialog& d) {
                         auto& preview = static_cast<TCF_Preview7&>(d);
-                        testsupport::saveScreenshot(preview, QStringLiteral("remessa_relatorio_divergencias"));
+                        preview.resize(820, 1000);
+            QCoreApplication::processEvents();
+            testsupport::saveScreenshot(preview, QStringLiteral("remessa_relatorio_divergencias"));
                         return int(QDialog::Rejected);
                     });
             }

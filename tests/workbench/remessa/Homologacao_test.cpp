@@ -9,6 +9,7 @@
 #include "ui/preview/TCF_Preview7.h"
 #include "workbench/remessa/RelatorioRemessa.h"
 #include "workbench/remessa/ValidacaoHomologacaoRemessa.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QToolButton>
 
@@ -171,6 +172,8 @@ TEST_F(Homologacao, ListReportShowsTheRemittancesInstructionsAndTotals)
         dialogs->answerModal([](QDialog& d) {
             auto& preview = static_cast<TCF_Preview7&>(d);
             EXPECT_GE(preview.PageCount(), 1);
+            preview.resize(820, 1000);
+            QCoreApplication::processEvents();
             testsupport::saveScreenshot(preview, QStringLiteral("remessa_relatorio_lista"));
             return int(QDialog::Rejected);
         });

@@ -41,7 +41,9 @@ TEST_F(MainRoad, NewRemittanceAddedAndGeneratedThroughTheWindows)
             EXPECT_EQ(detalhe.rgLayout->ItemIndex(), cnab400);
             EXPECT_EQ(detalhe.windowTitle(), QStringLiteral("Arquivo de Remessa Detalhe"));
 
-            adicionaModal(1, &detalhe);
+            adicionaModal(1, &detalhe, [](TF_ArquivoRemessaDetalheAdiciona& a) {
+                testsupport::saveScreenshot(a, QStringLiteral("remessa_adicionar_instrucoes"));
+            });
             detalhe.b_Adiciona->click();
             EXPECT_EQ(linha.FieldByName(QStringLiteral("IDENTIFICADOR_REMESSA")).AsString(), identificador);
             EXPECT_EQ(linha.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsInteger(), 10);

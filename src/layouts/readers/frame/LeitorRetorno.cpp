@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include <QFile>
 #include <cmath>
+#include <cstring>
 
 namespace kel::retorno::leitor {
 
@@ -359,19 +360,27 @@ Passo numeroContaCabecalho()
 QList<QByteArrayView> divideLinhas(QByteArrayView conteudo)
 {
     QList<QByteArrayView> linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = conteudo.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = conteudo[i];
-        if (c == '\n' || c == '\r') {
-            linhas.append(conteudo.sliced(inicio, i - inicio));
-            if (c == '\r' && i + 1 < n && conteudo[i + 1] == '\n')
-                ++i;
-            inicio = i + 1;
+    const char* inicio = conteudo.data();
+    const char* fim = inicio + conteudo.size();
+    if (inicio == fim)
+        return linhas;
+    linhas.reserve(conteudo.size() / 402 + 1);
+    while (inicio < fim) {
+        // The next line end: a line feed, or a carriage return before it.
+        const char* lf = static_cast<const char*>(std::memchr(inicio, '\n', size_t(fim - inicio)));
+        const char* limite = lf ? lf : fim;
+        const char* cr = static_cast<const char*>(std::memchr(inicio, '\r', size_t(limite - inicio)));
+        if (cr) {
+            linhas.append(QByteArrayView(inicio, cr - inicio));
+            inicio = (cr + 1 < fim && cr[1] == '\n') ? cr + 2 : cr + 1;
+        } else if (lf) {
+            linhas.append(QByteArrayView(inicio, lf - inicio));
+            inicio = lf + 1;
+        } else {
+            linhas.append(QByteArrayView(inicio, fim - inicio));
+            inicio = fim;
         }
     }
-    if (inicio < n)
-        linhas.append(conteudo.sliced(inicio));
     return linhas;
 }
 

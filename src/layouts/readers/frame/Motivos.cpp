@@ -10,6 +10,31 @@ TabelaMotivos::TabelaMotivos(std::initializer_list<Grupo> grupos)
             gi.motivos.emplace_back(QString::fromUtf8(m.codigo), QString::fromUtf8(m.texto));
         m_grupos.push_back(std::move(gi));
     }
+    indexa();
+}
+
+bool TabelaMotivos::empacota(QByteArrayView codigo, quint64& chave)
+{
+    if (codigo.size() > 7)
+        return false;
+    chave = quint64(codigo.size());
+    for (char c : codigo)
+        chave = (chave << 8) | quint8(c);
+    return true;
+}
+
+void TabelaMotivos::indexa()
+{
+    for (GrupoInterno& g : m_grupos) {
+        g.codigosLatin1.clear();
+        g.porCodigo.clear();
+        for (int i = 0; i < int(g.motivos.size()); ++i) {
+            g.codigosLatin1.push_back(g.motivos[size_t(i)].first.toLatin1());
+            quint64 chave;
+            if (empacota(g.codigosLatin1.back(), chave) && !g.porCodigo.contains(chave))
+                g.porCodigo.insert(chave, i);
+        }
+    }
 }
 
 TabelaMotivos TabelaMotivos::porOcorrencias(std::initializer_list<GrupoOcorrencias> grupos)
@@ -42,12 +67,19 @@ const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
 
 const QString* TabelaMotivos::descreve(int ocorrencia, QLatin1StringView codigo) const
 {
+    const QByteArrayView bytes(codigo.data(), codigo.size());
+    quint64 chave;
+    const bool empacotado = empacota(bytes, chave);
     for (const GrupoInterno& g : m_grupos) {
         if (g.ocorrencia != ocorrencia && g.ocorrencia != QualquerOcorrencia)
             continue;
-        for (const auto& m : g.motivos)
-            if (m.first == codigo)
-                return &m.second;
+        if (empacotado) {
+            const auto it = g.porCodigo.constFind(chave);
+            return it == g.porCodigo.constEnd() ? nullptr : &g.motivos[size_t(*it)].second;
+        }
+        for (size_t i = 0; i < g.codigosLatin1.size(); ++i)
+            if (QByteArrayView(g.codigosLatin1[i]) == bytes)
+                return &g.motivos[i].second;
         return nullptr;
     }
     return nullptr;
@@ -62,12 +94,15 @@ TabelaMotivos TabelaMotivos::substitui(int ocorrencia, const QString& codigo, co
         for (auto& m : g.motivos)
             if (m.first == codigo) {
                 m.second = texto;
+                copia.indexa();
                 return copia;
             }
         g.motivos.emplace_back(codigo, texto);
+        copia.indexa();
         return copia;
     }
-    copia.m_grupos.push_back({ocorrencia, {{codigo, texto}}});
+    copia.m_grupos.push_back({ocorrencia, {{codigo, texto}}, {}});
+    copia.indexa();
     return copia;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <initializer_list>
@@ -44,7 +45,11 @@ private:
     struct GrupoInterno {
         int ocorrencia;
         std::vector<std::pair<QString, QString>> motivos;
+        std::vector<QByteArray> codigosLatin1;   // the codes as bytes, for the lookups on a line's bytes
+        QHash<quint64, int> porCodigo;           // codes of up to 7 bytes, packed: the first of each
     };
+    static bool empacota(QByteArrayView codigo, quint64& chave);
+    void indexa();
     std::vector<GrupoInterno> m_grupos;
 };
 
