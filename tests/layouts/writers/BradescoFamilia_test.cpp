@@ -563,21 +563,31 @@ TEST_P(Registro7Test, Record7StaysAt400AfterA444Detail)
 }
 
 // The address is written as the lookup gives it, within its 75 positions:
-// one that does not fit stops the generation naming the title; no file.
-TEST_P(Registro7Test, AddressLongerThanItsFieldStopsWithoutFile)
+// one that does not fill them exactly (a street of 46 characters, a postal
+// code of 7 digits) would move or cut the record's later fields, so it stops
+// the generation naming the title; no file.
+TEST_P(Registro7Test, AddressOfAnotherWidthStopsWithoutFile)
 {
-    enderecoAvalista(linhaPadrao()["CPF_CNPJ_AVALISTA"].toString(), kEndereco + "x", kCep, kCidade, kUf);
-    adiciona();
-    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
-    (*m_dialogs)->answerMessage(1);
-    EXPECT_THROW(gera(GetParam().entrada), kel::ui::SilentAbort);
-    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
-    const QString msg = (*m_dialogs)->shown[0].text;
-    EXPECT_TRUE(msg.contains(QStringLiteral("registro 7"))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("linha 3"))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(m_linhas[0]["SEU_NUMERO"].toString())) << msg.toStdString();
-    EXPECT_EQ(bytes(), QByteArray("anterior"));
-    EXPECT_EQ(arquivosNoDiretorio(), 1);
+    for (const bool longo : {true, false}) {
+        SCOPED_TRACE(longo ? "longer" : "shorter");
+        m_conn->ExecSQL(QStringLiteral("DELETE FROM ENDERECO_AVALISTA_TESTE"));
+        m_linhas.clear();
+        (*m_dialogs)->shown.clear();
+        enderecoAvalista(linhaPadrao()["CPF_CNPJ_AVALISTA"].toString(), longo ? kEndereco + "x" : kEndereco,
+                         longo ? kCep : kCep.left(7), kCidade, kUf);
+        adiciona();
+        ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
+        (*m_dialogs)->answerMessage(1);
+        EXPECT_THROW(gera(GetParam().entrada), kel::ui::SilentAbort);
+        ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+        const QString msg = (*m_dialogs)->shown[0].text;
+        EXPECT_TRUE(msg.contains(QStringLiteral("registro 7"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("linha 3"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("posições 2 a 76"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(m_linhas[0]["SEU_NUMERO"].toString())) << msg.toStdString();
+        EXPECT_EQ(bytes(), QByteArray("anterior"));
+        EXPECT_EQ(arquivosNoDiretorio(), 1);
+    }
 }
 
 // The lookup runs after the layout test (not at all on a refusal) and stays open.

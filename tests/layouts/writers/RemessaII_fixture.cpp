@@ -12,7 +12,7 @@ QVariantMap RemessaIITest::padrao(int n) const
         {"INSCRICAO_EMPRESA", "07526557000100"},
         {"IDENTIFICACAO_EMPRESA_COBRANCA", "9988776"},
         {"CODIGO_EMPRESA_BANCO", "1234567"},
-        {"USO_BANCO_COBRANCA", "Uso do banco"},
+        {"USO_BANCO_COBRANCA", "07"},
         {"PREFIXO_AGENCIA", 3069},
         {"DIGITO_AGENCIA", "4"},
         {"CONTA_CORRENTE", "12345"},

@@ -145,6 +145,7 @@ Gerador apenasCnab400(Gerador g)
     g.itensAceitos = {cnab400};
     g.detalhes = nullptr;
     g.extras.clear();
+    g.colunas.removeAll(QStringLiteral("LAYOUT_REMESSA"));
     return g;
 }
 
