@@ -190,6 +190,32 @@ TEST_F(DetalheRemessa, YearlyNumberingStartsAtOneInANewYear)
     EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_REMESSA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA <> 955")).toInt(), 1);
 }
 
+TEST_F(DetalheRemessa, FileLabelTellsAMissingFile)
+{
+    remessa(956, QDateTime(QDate(2026, 12, 10), QTime(0, 0)), QStringLiteral("/nao/existe/CB1012001.REM"));
+    remessa(957);
+    abre(956, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("/nao/existe/CB1012001.REM não localizado."));
+        d.DBT_ArquivoClick();
+    });
+    abre(957, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo Inexistente ou não localizado."));
+        d.DBT_ArquivoClick();
+    });
+}
+
+TEST_F(DetalheRemessa, CriterionFourTakesTitlesOfClosedManifestsOnly)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO)"
+                                " VALUES (1000, 500)"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA) VALUES (1, SYSDATE)"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_VEN.ITEM_ROMANEIO (SEQUENCIAL_ITEM_ROMANEIO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO)"
+                                " VALUES (1, 1, 500)"));
+    EXPECT_EQ(adiciona(4, {}), 0);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_VEN.ROMANEIO SET DATA_BAIXA = SYSDATE"));
+    EXPECT_EQ(adiciona(4, {}), 1);
+}
+
 // --- The add-instructions dialog ---------------------------------------------------
 
 TEST_F(DetalheRemessa, CriterionOneSkipsAnInstructionFollowedByAValueChange)

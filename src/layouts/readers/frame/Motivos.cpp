@@ -66,6 +66,31 @@ const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
     return nullptr;
 }
 
+int TabelaMotivos::grupo(int ocorrencia) const
+{
+    for (int i = 0; i < int(m_grupos.size()); ++i)
+        if (m_grupos[size_t(i)].ocorrencia == ocorrencia || m_grupos[size_t(i)].ocorrencia == QualquerOcorrencia)
+            return i;
+    return -1;
+}
+
+const QString* TabelaMotivos::descreveNoGrupo(int indice, QLatin1StringView codigo) const
+{
+    if (indice < 0 || indice >= int(m_grupos.size()))
+        return nullptr;
+    const GrupoInterno& g = m_grupos[size_t(indice)];
+    const QByteArrayView bytes(codigo.data(), codigo.size());
+    quint64 chave;
+    if (empacota(bytes, chave)) {
+        const auto it = g.porCodigo.constFind(chave);
+        return it == g.porCodigo.constEnd() ? nullptr : &g.motivos[size_t(*it)].second;
+    }
+    for (size_t i = 0; i < g.codigosLatin1.size(); ++i)
+        if (QByteArrayView(g.codigosLatin1[i]) == bytes)
+            return &g.motivos[i].second;
+    return nullptr;
+}
+
 const QString* TabelaMotivos::descreve(int ocorrencia, QLatin1StringView codigo) const
 {
     const QByteArrayView bytes(codigo.data(), codigo.size());
