@@ -49,6 +49,7 @@ TabelaMotivos TabelaMotivos::porOcorrencias(std::initializer_list<GrupoOcorrenci
             t.m_grupos.push_back(gi);
         }
     }
+    t.indexa();
     return t;
 }
 
