@@ -203,7 +203,7 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     LBL_SituacaoPB = new QLabel(PNL_RetornoPlugBoleto);
     LBL_SituacaoPB->setObjectName(QStringLiteral("LBL_SituacaoPB"));
     servico->addWidget(LBL_SituacaoPB);
-    servico->addStretch(1);
+    montaPainelServico(PNL_RetornoPlugBoleto, servico);
     paineis->addWidget(PNL_RetornoPlugBoleto);
     grids->addWidget(paineis, 1);
     auto* faixa = new QHBoxLayout();
@@ -555,6 +555,10 @@ QString TF_ArquivoRetornoDetalhe::ConfiguraPainelTipoRemessa(double conta)
     const bool servico = t == QStringLiteral("PM") || t == QStringLiteral("PA");
     paineis->setCurrentWidget(servico ? PNL_RetornoPlugBoleto : pnlTitulos);
     ExibeBotoesSelecao(!servico);
+    if (servico) {
+        AbreRetornoPlugBoleto();
+        AtualizaBotoesPlugBoleto(true);
+    }
     return t;
 }
 

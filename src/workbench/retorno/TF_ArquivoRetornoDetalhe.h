@@ -2,6 +2,9 @@
 #include "ui/base/TCF_DetailGrid7.h"
 #include "ui/controls/TRadioGroup.h"
 #include "workbench/retorno/ContratoRetorno.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/db/Query.h"
 
 class QLabel;
 class QLineEdit;
@@ -109,6 +112,35 @@ public:
     virtual void DBEContaCorrenteExit();
     virtual void ztPesquisa1Param();
 
+    // --- The boleto web service's panel (RetornoServico.cpp) --------------------------
+    QToolButton* B_ConsultaRetornoPlugBoleto;   // "Consultar"
+    QToolButton* B_MarcarTodosPlugBoleto;
+    QToolButton* B_DesmarcarTodosPlugBoleto;
+    QToolButton* B_InverterSelecaoPlugBoleto;
+    QToolButton* B_ExcluiTituloPlugBoleto;
+    QLabel* LBL_SituacaoProcessamento;
+    QProgressBar* PGB_RetornoPlugBoleto;
+    QTableView* CXG_RetornoPlugBoleto;
+    kel::db::Query* Q_RetornoPlugBoleto;
+    kel::data::DataSetProvider* DSP_RetornoPlugBoleto;
+    kel::data::ClientDataSet* CDS_RetornoPlugBoleto;
+    kel::db::Query* qryInserirConciliado;
+    kel::db::Query* qryInserirNaoConciliado;
+    // The import's road for accounts of type "PM" and "PA": the chosen file
+    // uploaded to the service (B_ImportarArquivoClick calls it for them).
+    void ImportaRetornoPlugBoleto();
+    virtual void B_ConsultaRetornoPlugBoletoClick();
+    virtual void B_ExcluiTituloPlugBoletoClick();
+    virtual void B_MarcarTodosPlugBoletoClick();
+    virtual void B_DesmarcarTodosPlugBoletoClick();
+    virtual void B_InverterSelecaoPlugBoletoClick();
+    void AbreRetornoPlugBoleto();
+    void AtualizaBotoesPlugBoleto(bool VerificaToken);
+    void GravaLogRetornoPlugBoleto();
+    void MarcaLinhasPlugBoleto(double Valor, double ValorAnterior);
+    void ExcluiLinhasPlugBoleto();
+    void MarcaRetornoProcessadoPlugBoleto(double SequencialRetorno);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,5 +154,6 @@ private:
     kel::data::ClientDataSet* lista() const;
     double empresaSelecionada() const;
     void mostraLinhaLista();
+    void montaPainelServico(QWidget* painel, class QVBoxLayout* layout);
     double FSequencialContaCorrente = 0;
 };

@@ -154,6 +154,12 @@ TEST_P(RecusaTest, NothingRecordedAndTheEarlierFileStays)
                     });
             }
             detalhe.b_Enviar->click();
+            // The pre-checks mark the instruction's row (drawn red).
+            if (!GetParam().dialogoNome) {
+                EXPECT_EQ(detalhe.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SITUACAO")).AsString(),
+                          QStringLiteral("Advertência"));
+                testsupport::saveScreenshot(detalhe, QStringLiteral("remessa_detalhe_advertencia"));
+            }
             EXPECT_TRUE(detalhe.b_Enviar->isEnabled());
             EXPECT_FALSE(detalhe.LBL_AvisoRemessa->isVisible());
         });
@@ -284,6 +290,61 @@ TEST_F(Geracao, OutsideComponentGetsTheAccountTheFileAndOneDocumentPerRow)
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_REMESSA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"))
                   .toString(),
               QStringLiteral("QK"));
+}
+
+TEST_F(Geracao, OutsideComponentOfACaixaAccountCutsTheOurNumberAndTakesTheCpf)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BANCO (CODIGO_BANCO, NOME, LAYOUT_ARQUIVO_REMESSA) VALUES (104, 'Caixa', 'SIGCB240')"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO, NOME)"
+                                " VALUES (5, 104, 4321, '0', 'Caixa Centro')"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA,"
+                                " NUMERO_CONTA, DIGITO, NOME, ATIVA, TIPO_REMESSA, LAYOUT_REMESSA, UTILIZA_COBREBEMX, CODIGO_CEDENTE,"
+                                " DIGITO_CEDENTE, IMPRIME_SACADOR_AVALISTA, SACADOR_AVALISTA, TIPO_PESSOA_AVALISTA)"
+                                " VALUES (40, 5, 1, 44444, '4', 'Caixa Cobrança', 'S', 'QK', 0, 1, '654321', '1', 1,"
+                                " 'Fábrica São José', 'J')"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA,"
+                                " DESCRICAO, NAO_ENVIAR, AGUARDA_CONFIRMACAO_ENTRADA) VALUES (104, 1, 1, 'Remessa', 0, 0)"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+                                " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+                                " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO,"
+                                " DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) VALUES (1030, 'NF1030-1',"
+                                " '123456789012345678', 104, 1, 1, 101, 40, 1, 'DM', 50, 0, 0, 0, :1, :2, 'A', 1, 1)"),
+                 {QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QDateTime(QDate(2027, 1, 5), QTime(0, 0))});
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
+                                " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (1030, 1, 1030, :1, 'A')"),
+                 {QDateTime(QDate(2026, 12, 1), QTime(0, 0))});
+    contaComDiretorio(40);
+    ContaCorrenteGravada::gravadas.clear();
+    kel::remessa::FabricaContaCorrenteCobreBemX() = [] { return std::make_unique<ContaCorrenteGravada>(); };
+    struct Restaura {
+        ~Restaura() { kel::remessa::FabricaContaCorrenteCobreBemX() = nullptr; }
+    } restaura;
+    QString nossoNumero, cpf, chave;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("44444"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            ASSERT_EQ(detalhe.CDS_InstrucaoTitulo->RecordCount(), 1);
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+            detalhe.Q_Remessa.First();
+            nossoNumero = detalhe.Q_Remessa.FieldByName(QStringLiteral("NOSSO_NUMERO")).AsString();
+            cpf = detalhe.Q_Remessa.FieldByName(QStringLiteral("CPF_CNPJ_CLIENTE")).AsString();
+            chave = detalhe.Q_Remessa.FieldByName(QStringLiteral("CHAVE")).AsString();
+        });
+    });
+    ASSERT_EQ(ContaCorrenteGravada::gravadas.size(), 1u);
+    const ContaCorrenteGravada& c = ContaCorrenteGravada::gravadas.front();
+    EXPECT_EQ(c.ArquivoRemessa.Layout, QStringLiteral("SIGCB240"));
+    const kel::remessa::DocumentoCobrancaCobreBemX& d = c.DocumentosCobranca[0];
+    ASSERT_FALSE(nossoNumero.isEmpty());
+    EXPECT_EQ(d.NossoNumero, nossoNumero.left(nossoNumero.size() - 1));
+    // A person: CPF, never CNPJ.
+    EXPECT_EQ(d.CPFSacado, cpf);
+    EXPECT_TRUE(d.CNPJSacado.isEmpty());
+    EXPECT_EQ(d.NumeroDocumento, chave);
+    EXPECT_EQ(d.NumeroControle, chave);
+    EXPECT_EQ(d.SacadorAvalista, QStringLiteral("FABRICA SAO JOSE"));
 }
 
 TEST_F(Geracao, CancelledNameDialogWritesNothingButTypesTheTitles)

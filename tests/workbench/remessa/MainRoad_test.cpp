@@ -3,6 +3,7 @@
 // New, instructions added by criterion 1, the file generated.
 #include "RemessaWindows.h"
 #include "core/GlobalLibrary.h"
+#include "hostdb/HostDb.h"
 #include "platform/data/ClientDataSet.h"
 #include "ui/controls/TztDBEdit.h"
 #include "workbench/ExibeJanela.h"
@@ -83,6 +84,8 @@ TEST_F(MainRoad, NewRemittanceAddedAndGeneratedThroughTheWindows)
     EXPECT_EQ(valor("SELECT TIPO_REMESSA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(),
               QStringLiteral("QK"));
     EXPECT_EQ(valor("SELECT BANCO_PADRAO FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toInt(), 237);
+    // The titles were typed inside the replication-mode calls, switched off again.
+    EXPECT_FALSE(db().sessionValue(QString::fromLatin1(hostdb::kSessionReplication)).toBool());
     EXPECT_EQ(F_ArquivoRemessa, nullptr);
 }
 

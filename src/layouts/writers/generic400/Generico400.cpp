@@ -54,6 +54,8 @@ Condicao diasProtestoPositivo()
     return Condicao([col](Contexto& c) { return c.linha.inteiro(col) > 0; }, {col}, QStringLiteral("DIAS_PROTESTO > 0"));
 }
 
+} // namespace
+
 // ---- records ----------------------------------------------------------------
 
 Registro detalheFibra()
@@ -101,6 +103,8 @@ Registro headerFibra()
         {39, 8, brancos(8)},
     });
 }
+
+namespace {
 
 Registro detalheFibraV3()
 {

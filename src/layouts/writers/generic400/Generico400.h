@@ -9,6 +9,11 @@ class TF_ArquivoRemessaDetalhe;
 // detail, shifted left from 78 on, is a table of its own).
 namespace kel::remessa::generico400 {
 
+// Fibra's header and detail, also the base of the Fibra writers with the
+// invoice record.
+Registro headerFibra();
+Registro detalheFibra();
+
 const Gerador& fibra();
 const Gerador& fibraV3();
 const Gerador& bancoNordeste();

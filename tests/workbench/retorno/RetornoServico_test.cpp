@@ -1,0 +1,159 @@
+// The boleto web service's panel of the return detail window: the file
+// uploaded, its result consulted into the web grid, lines marked and deleted.
+#include "workbench/remessa/WorkbenchFixture.h"
+#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "boleto_service/U_PlugBoleto.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "workbench/ExibeJanela.h"
+#include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+class RetornoServico : public WorkbenchTest {
+protected:
+    RetornoServico()
+    {
+        auto& p = kel::plugboleto::padroes();
+        p.configuracao = [this] { return servico.configuracao(); };
+        p.espera = [this](int ms) { esperas.append(ms); };
+        p.pastaDados = dir.path();
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 2 WHERE CODIGO_INSTRUCAO_COBRANCA = 21"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 2"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'B1' WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'B2' WHERE SEQUENCIAL_TITULO_RECEBER = 1002"));
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, "
+                                    "NOME_ARQUIVO, SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO) VALUES (902, 237, 1, SYSDATE, '.', 13, 0)"));
+        for (const char* id : {"B1", "B2"})
+            servico.boletos.insert(QString::fromLatin1(id), boleto(QString::fromLatin1(id)));
+    }
+    ~RetornoServico() override { kel::plugboleto::padroes() = {}; }
+
+    static QJsonObject boleto(const QString& id)
+    {
+        return QJsonObject{{"IdIntegracao", id}, {"situacao", "REGISTRADO"}, {"PagamentoRealizado", false}, {"PagamentoValorPago", "0,00"},
+                           {"TituloValor", "150,00"}, {"PagamentoValorTaxaCobranca", "0,00"}, {"TituloValorJuros", "0,00"},
+                           {"TituloValorDesconto", "0,00"}, {"TituloNossoNumeroImpressao", id}, {"TituloNossoNumero", id},
+                           {"CedenteConta", "77777"}, {"CedenteContaNumeroDV", "7"}, {"CedenteAgencia", "1234"},
+                           {"CedenteAgenciaDV", "5"}, {"TituloNumeroDocumento", id}, {"PagamentoData", QJsonValue::Null},
+                           {"PagamentoDataCredito", QJsonValue::Null}, {"TituloDataEmissao", "01/12/2026"},
+                           {"CedenteCarteira", "9"}, {"TituloDocEspecie", "DM"}, {"PagamentoValorOutrasDespesas", "0,00"},
+                           {"TituloMovimentos", QJsonArray()}};
+    }
+
+    // The list shown modally, on return 902; the detail window opened by
+    // Edit, where work runs.
+    void detalhe(const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
+    {
+        dialogs->answerModal([this, work](QDialog& d) {
+            auto& l = static_cast<TF_ArquivoRetorno&>(d);
+            l.B_LocalizaClick(l.B_Localiza);
+            EXPECT_TRUE(l.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"), 902));
+            dialogs->answerModal([work](QDialog& d2) {
+                work(static_cast<TF_ArquivoRetornoDetalhe&>(d2));
+                return int(QDialog::Rejected);
+            });
+            l.B_Altera->click();
+            return int(QDialog::Rejected);
+        });
+        new TF_ArquivoRetorno();
+        kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
+    }
+
+    int linhas() { return valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(); }
+
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    QList<int> esperas;
+};
+
+TEST_F(RetornoServico, UploadConsultMarkAndDeleteThroughTheWindow)
+{
+    const QString arquivo = dir.filePath(QStringLiteral("CB0101.RET"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("02RETORNO\n9");
+    }
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        EXPECT_TRUE(d.PainelServicoNaFrente());
+        EXPECT_FALSE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
+        EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Em Processamento"));
+
+        dialogs->answerOpen(arquivo);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo de Retorno Importado com sucesso."));
+        d.ImportaRetornoPlugBoleto();
+        EXPECT_EQ(servico.arquivosRecebidos.value(QStringLiteral("RT-1")), QByteArray("02RETORNO\r\n9\r\n"));
+        EXPECT_TRUE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
+
+        servico.retornos.insert(QStringLiteral("RT-1"),
+                                QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}, QJsonObject{{"idIntegracao", "B2"}}}},
+                                            {"titulosNaoConciliados", QJsonArray()}});
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Consulta de títulos no Plug Boleto concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        EXPECT_EQ(esperas, QList<int>{4000});
+        EXPECT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
+        EXPECT_FALSE(d.LBL_SituacaoProcessamento->isVisible());
+        EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        EXPECT_EQ(valor("SELECT REGISTROS FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 2);
+
+        // Consulting again replaces the lines (after the question).
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor os registros já carregados?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        EXPECT_EQ(linhas(), 2);
+
+        // Marks: all, then inverted; the first row marked alone is deleted.
+        d.B_MarcarTodosPlugBoleto->click();
+        d.B_InverterSelecaoPlugBoleto->click();
+        d.CDS_RetornoPlugBoleto->First();
+        d.CDS_RetornoPlugBoleto->Edit();
+        d.CDS_RetornoPlugBoleto->FieldByName(QStringLiteral("SELECIONA_EXCLUI")).setAsFloat(1);
+        d.CDS_RetornoPlugBoleto->Post();
+        const double primeiro = d.CDS_RetornoPlugBoleto->FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).AsFloat();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        d.B_ExcluiTituloPlugBoleto->click();
+        EXPECT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE ID_ARQUIVO_RETORNO = :1", {primeiro}).toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22").toInt(), 0);
+
+        d.MarcaRetornoProcessadoPlugBoleto(902);
+        d.AtualizaBotoesPlugBoleto(true);
+        EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Processado"));
+        EXPECT_FALSE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
+        EXPECT_FALSE(d.B_ImportarArquivo->isEnabled());
+    });
+}
+
+TEST_F(RetornoServico, ConsultingWithoutAnUploadIsRefused)
+{
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo de Retorno não foi Importado, Verifique!"));
+        d.B_ConsultaRetornoPlugBoletoClick();
+    });
+    EXPECT_TRUE(servico.recebidas().isEmpty());
+}
+
+TEST_F(RetornoServico, AFailedConsultationKeepsTheLinesAndFreesTheButton)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO) VALUES (5, 902)"));
+    servico.forcadas.insert(QStringLiteral("retornos/TK"), {500, "{}"});
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 1);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("sobrepor"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("código HTTP 500"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        EXPECT_TRUE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
+        EXPECT_FALSE(d.LBL_SituacaoProcessamento->isVisible());
+    });
+    EXPECT_EQ(linhas(), 1);
+}
+
+} // namespace
