@@ -106,27 +106,34 @@ QByteArray arquivoRetorno240()
     return conteudo + registro("23700015") + registro("23799999");
 }
 
+// Reads a file's lines through a card without any database; gives the
+// number of lines and of records the card took, and reports the rate.
+void leSemBanco(const char* oque, const Cartao& cartao, const QByteArray& conteudo, Execucao& exec, int& registros)
+{
+    QElapsedTimer t;
+    t.start();
+    SemBanco srv;
+    exec.anoBase = anoBase(QDate::currentDate());
+    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    registros = 0;
+    Linha l(QByteArrayView(), 0, exec, srv, cartao);
+    for (int i = 0; i < linhas.size(); ++i) {
+        l.reinicia(linhas[i], i + 1);
+        if (interpreta(cartao, l))
+            ++registros;
+    }
+    bench::report(oque, linhas.size(), t.nsecsElapsed() / 1e9);
+}
+
 } // namespace
 
 // Reading alone: split the file and run the card on every line.
 KELMORAN_BENCH(reader_parse)
 {
-    const QByteArray conteudo = arquivoRetorno();
-    const Cartao& cartao = U_ImportaRetornoCobrancaBradesco::cartao();
-    QElapsedTimer t;
-    t.start();
-    SemBanco srv;
     Execucao exec;
-    exec.anoBase = anoBase(QDate::currentDate());
-    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
     int detalhes = 0;
-    Linha l(QByteArrayView(), 0, exec, srv, cartao);
-    for (int i = 0; i < linhas.size(); ++i) {
-        l.reinicia(linhas[i], i + 1);
-        if (interpreta(cartao, l))
-            ++detalhes;
-    }
-    bench::report("reader: parse Bradesco lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
+    leSemBanco("reader: parse Bradesco lines, no database (lines)", U_ImportaRetornoCobrancaBradesco::cartao(), arquivoRetorno(), exec,
+               detalhes);
     std::printf("    %d detail records\n", detalhes);
 }
 
@@ -134,23 +141,11 @@ KELMORAN_BENCH(reader_parse)
 // alone like the Bradesco lines: its rate per line sits beside theirs.
 KELMORAN_BENCH(reader_parse_cnab240)
 {
-    const QByteArray conteudo = arquivoRetorno240();
-    const Cartao& cartao = U_ImportaRetornoCobrancaCNAB240::cartao();
-    QElapsedTimer t;
-    t.start();
-    SemBanco srv;
     Execucao exec;
-    exec.anoBase = anoBase(QDate::currentDate());
     exec.item = cnab240;
-    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
     int segmentos = 0;
-    Linha l(QByteArrayView(), 0, exec, srv, cartao);
-    for (int i = 0; i < linhas.size(); ++i) {
-        l.reinicia(linhas[i], i + 1);
-        if (interpreta(cartao, l))
-            ++segmentos;
-    }
-    bench::report("reader: parse CNAB 240 lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
+    leSemBanco("reader: parse CNAB 240 lines, no database (lines)", U_ImportaRetornoCobrancaCNAB240::cartao(), arquivoRetorno240(),
+               exec, segmentos);
     std::printf("    %d segments, %d titles\n", segmentos, exec.contador);
 }
 
