@@ -6,6 +6,7 @@
 #include "BenchRegistry.h"
 #include "hostdb/HostDb.h"
 #include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
+#include "layouts/readers/cnab240/U_ImportaRetornoCobrancaCNAB240.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -72,28 +73,80 @@ QByteArray arquivoRetorno()
     return conteudo;
 }
 
+// A CNAB 240 return of 100,000 titles of the Bradesco account in turn: file
+// header, batch header, a segment T and a segment U per title, trailers.
+QByteArray arquivoRetorno240()
+{
+    static const char* const ocorrencias[] = {"06", "02", "03", "06", "09", "17"};
+    auto registro = [](const QByteArray& inicio) { return inicio + QByteArray(240 - inicio.size(), ' ') + "\r\n"; };
+    QByteArray lote(240, ' ');
+    lote.replace(0, 8, "23700011");
+    lote.replace(199, 8, "15012025");
+    QByteArray conteudo = registro("23700000") + lote + "\r\n";
+    QByteArray t(240, ' '), u(240, ' ');
+    auto poe = [](QByteArray& l, int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
+    poe(t, 1, "23700013");
+    poe(t, 14, "T 06");
+    poe(t, 24, "000000012345");
+    poe(u, 1, "23700013");
+    poe(u, 14, "U 06");
+    poe(u, 78, "000000000015000");
+    poe(u, 108, "000000000000250");
+    poe(u, 138, "15012025");
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray titulo = QByteArray::number(10000 + i % kTitulos);
+        poe(t, 9, QByteArray::number((2 * i + 1) % 100000).rightJustified(5, '0'));
+        poe(t, 16, ocorrencias[i % 6]);
+        poe(t, 38, titulo.rightJustified(20, '0'));
+        poe(t, 106, "0000000010" + titulo.rightJustified(15, '0'));
+        poe(u, 9, QByteArray::number((2 * i + 2) % 100000).rightJustified(5, '0'));
+        poe(u, 146, (i % 7) ? "16012025" : "00000000");
+        conteudo += t + "\r\n" + u + "\r\n";
+    }
+    return conteudo + registro("23700015") + registro("23799999");
+}
+
+// Reads a file's lines through a card without any database; gives the
+// number of lines and of records the card took, and reports the rate.
+void leSemBanco(const char* oque, const Cartao& cartao, const QByteArray& conteudo, Execucao& exec, int& registros)
+{
+    QElapsedTimer t;
+    t.start();
+    SemBanco srv;
+    exec.anoBase = anoBase(QDate::currentDate());
+    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    registros = 0;
+    Linha l(QByteArrayView(), 0, exec, srv, cartao);
+    for (int i = 0; i < linhas.size(); ++i) {
+        l.reinicia(linhas[i], i + 1);
+        if (interpreta(cartao, l))
+            ++registros;
+    }
+    bench::report(oque, linhas.size(), t.nsecsElapsed() / 1e9);
+}
+
 } // namespace
 
 // Reading alone: split the file and run the card on every line.
 KELMORAN_BENCH(reader_parse)
 {
-    const QByteArray conteudo = arquivoRetorno();
-    const Cartao& cartao = U_ImportaRetornoCobrancaBradesco::cartao();
-    QElapsedTimer t;
-    t.start();
-    SemBanco srv;
     Execucao exec;
-    exec.anoBase = anoBase(QDate::currentDate());
-    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
     int detalhes = 0;
-    Linha l(QByteArrayView(), 0, exec, srv, cartao);
-    for (int i = 0; i < linhas.size(); ++i) {
-        l.reinicia(linhas[i], i + 1);
-        if (interpreta(cartao, l))
-            ++detalhes;
-    }
-    bench::report("reader: parse Bradesco lines, no database (lines)", linhas.size(), t.nsecsElapsed() / 1e9);
+    leSemBanco("reader: parse Bradesco lines, no database (lines)", U_ImportaRetornoCobrancaBradesco::cartao(), arquivoRetorno(), exec,
+               detalhes);
     std::printf("    %d detail records\n", detalhes);
+}
+
+// The generic CNAB 240 reader on 100,000 titles (200,000 segments), read
+// alone like the Bradesco lines: its rate per line sits beside theirs.
+KELMORAN_BENCH(reader_parse_cnab240)
+{
+    Execucao exec;
+    exec.item = cnab240;
+    int segmentos = 0;
+    leSemBanco("reader: parse CNAB 240 lines, no database (lines)", U_ImportaRetornoCobrancaCNAB240::cartao(), arquivoRetorno240(),
+               exec, segmentos);
+    std::printf("    %d segments, %d titles\n", segmentos, exec.contador);
 }
 
 KELMORAN_BENCH(reader)

@@ -6,6 +6,7 @@
 #include "hostdb/HostDb.h"
 #include "platform/text/Format.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
+#include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QApplication>
 #include <QFileInfo>
 
@@ -126,6 +127,9 @@ void Library::exit()
 {
     requireNotEnded("LibExit");
     m_state = State::Ended;
+    // A remittance list window left open (modeless) goes before the
+    // connection its datasets read.
+    delete F_ArquivoRemessa;
     delete F_PesquisaGlobal7;
     F_PesquisaGlobal7 = nullptr;
     TGlobal_Library* holder = Global_Library;

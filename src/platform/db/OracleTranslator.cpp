@@ -555,6 +555,20 @@ SqlType Translator::columnType(const QList<QString>& partsIn)
     if (parts.size() >= 2) {
         QString table = aliases.value(parts[parts.size() - 2], parts[parts.size() - 2]);
         decl = ci.tableColumns.value(table).value(col);
+    } else {
+        // An unqualified name: the statement's tables that have the column, when
+        // they agree (else any table's declaration of that name).
+        QString only;
+        bool ambiguous = false;
+        for (const QString& table : aliases) {
+            const QString d = ci.tableColumns.value(table).value(col);
+            if (d.isEmpty() || d == only)
+                continue;
+            ambiguous = !only.isEmpty();
+            only = d;
+        }
+        if (!ambiguous)
+            decl = only;
     }
     if (decl.isEmpty())
         decl = ci.anyColumnType.value(col);

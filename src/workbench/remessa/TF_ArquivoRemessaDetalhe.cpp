@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -118,6 +119,34 @@ bool editando(const ClientDataSet& ds)
     return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
 }
 
+// The instruction grid: the "Excluir" column as a check box, and the rows the
+// generation's checks marked ("Advertência") in red.
+class DesenhoInstrucoes : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        auto* modelo = qobject_cast<const kel::data::DataSetTableModel*>(i.model());
+        if (i.column() == 0) {
+            o->features |= QStyleOptionViewItem::HasCheckIndicator;
+            o->checkState = o->text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+            o->text.clear();
+        }
+        if (modelo && modelo->dataSet()) {
+            const int campo = modelo->dataSet()->FindField(QStringLiteral("SITUACAO"))
+                                  ? modelo->dataSet()->FieldByName(QStringLiteral("SITUACAO")).Index()
+                                  : -1;
+            const bool selecionada = o->state & QStyle::State_Selected;
+            if (campo >= 0 && !selecionada
+                && modelo->dataSet()->valueAt(i.row(), campo).toString().startsWith(QLatin1Char('A')))
+                o->palette.setColor(QPalette::Text, Qt::red);
+        }
+    }
+};
+
 // Clicks of the file-name label.
 class Clique : public QObject {
 public:
@@ -175,6 +204,7 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     dados->addWidget(ztPesquisa1, 1, 2);
     DBTextNOME_CONTA_CORRENTE = new QLabel(cabecalho);
     DBTextNOME_CONTA_CORRENTE->setObjectName(QStringLiteral("DBTextNOME_CONTA_CORRENTE"));
+    DBTextNOME_CONTA_CORRENTE->setMinimumWidth(220);
     dados->addWidget(DBTextNOME_CONTA_CORRENTE, 1, 3);
     DBEdit1 = new TztDBEdit(cabecalho);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
@@ -268,6 +298,7 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
         });
     });
     // Rows the generation's checks marked are drawn red.
+    cxGrid1->setItemDelegate(new DesenhoInstrucoes(cxGrid1));
     meio->addWidget(cxGrid1, 1);
     auto* lateral = new QVBoxLayout;
     b_Adiciona = botaoLateral(paginaRemessa, "b_Adiciona", QStringLiteral("Incluir Registro"), QStyle::SP_FileDialogNewFolder);

@@ -167,10 +167,13 @@ void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
 {
     ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
     ds.FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
-    for (const char* f : {"EXECUTA_MOV_BANCARIO", "EXECUTA_RET_INSTRUCAO", "ATUALIZA_NOSSO_NUMERO", "REJEITADO", "PROCESSADO",
-                          "VALOR_PAGO", "VALOR_DESPESA", "VALOR_ENCARGOS", "VALOR_ACRESCIMO", "VALOR_DESCONTO", "VALOR_BRUTO",
-                          "SELECIONA", "EXCLUIDO"})
-        ds.FieldByName(QString::fromLatin1(f)).setAsInteger(0);
+    static const QString zerados[] = {
+        QStringLiteral("EXECUTA_MOV_BANCARIO"), QStringLiteral("EXECUTA_RET_INSTRUCAO"), QStringLiteral("ATUALIZA_NOSSO_NUMERO"),
+        QStringLiteral("REJEITADO"), QStringLiteral("PROCESSADO"), QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_DESPESA"),
+        QStringLiteral("VALOR_ENCARGOS"), QStringLiteral("VALOR_ACRESCIMO"), QStringLiteral("VALOR_DESCONTO"),
+        QStringLiteral("VALOR_BRUTO"), QStringLiteral("SELECIONA"), QStringLiteral("EXCLUIDO")};
+    for (const QString& f : zerados)
+        ds.FieldByName(f).setAsInteger(0);
     ds.FieldByName(QStringLiteral("CONCILIADO")).setAsString(QStringLiteral("S"));
     ds.FieldByName(QStringLiteral("COMPLEMENTO")).setAsString(QString());
     ds.FieldByName(QStringLiteral("DATA_OPERACAO")).Clear();

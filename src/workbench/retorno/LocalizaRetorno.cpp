@@ -382,7 +382,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
                                        bool SetarDadosConta, bool SetarDadosAgencia)
 {
     ClientDataSet& ds = cdsRetorno;
-    auto campo = [&](const char* nome) -> kel::db::Field& { return ds.FieldByName(QString::fromLatin1(nome)); };
+    auto campo = [&](const QString& nome) -> kel::db::Field& { return ds.FieldByName(nome); };
 
     // The title with its company's parameters and its account settings, or,
     // without title, the account alone.
@@ -409,7 +409,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA\n"
             "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
             "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-    const QVariant carteira = campo("CARTEIRA_BANCO").Value();
+    const QVariant carteira = campo(QStringLiteral("CARTEIRA_BANCO")).Value();
     qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
     qt.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
     qt.ParamByName(QStringLiteral("CONTA_ORIGINAL")).setAsFloat(ContaCorrenteOriginal);
@@ -451,20 +451,20 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         ds.Edit();
 
     // The day the line refers to: operation, else movement, else credit date.
-    QDateTime referencia = campo("DATA_OPERACAO").AsDateTime();
+    QDateTime referencia = campo(QStringLiteral("DATA_OPERACAO")).AsDateTime();
     if (!referencia.isValid())
-        referencia = campo("DATA_MOVIMENTO").AsDateTime();
+        referencia = campo(QStringLiteral("DATA_MOVIMENTO")).AsDateTime();
     if (!referencia.isValid())
-        referencia = campo("DATA_CREDITO").AsDateTime();
+        referencia = campo(QStringLiteral("DATA_CREDITO")).AsDateTime();
     const QVariant vencimento = valor(QStringLiteral("DATA_VENCIMENTO"));
     // A title without due date (or no title) is not overdue.
     const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
-    campo("VENCIDO").setAsInteger(vencido ? 1 : 0);
-    campo("DATA_VENCIMENTO").setValue(nulo(vencimento) ? QVariant() : vencimento);
-    campo("CARTEIRA_TITULO").setValue(nulo(valor(QStringLiteral("CARTEIRA_ESP_COBRANCA"))) ? QVariant(0) : valor(QStringLiteral("CARTEIRA_ESP_COBRANCA")));
+    campo(QStringLiteral("VENCIDO")).setAsInteger(vencido ? 1 : 0);
+    campo(QStringLiteral("DATA_VENCIMENTO")).setValue(nulo(vencimento) ? QVariant() : vencimento);
+    campo(QStringLiteral("CARTEIRA_TITULO")).setValue(nulo(valor(QStringLiteral("CARTEIRA_ESP_COBRANCA"))) ? QVariant(0) : valor(QStringLiteral("CARTEIRA_ESP_COBRANCA")));
 
     const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
-    const int ocorrencia = campo("CODIGO_OCORRENCIA").AsInteger();
+    const int ocorrencia = campo(QStringLiteral("CODIGO_OCORRENCIA")).AsInteger();
     const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
     if (SetarDadosOcorrencia) {
         QString descricao;
@@ -481,28 +481,28 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             if (k.cacheAtivo)
                 k.descricao.insert(instrucao, descricao);
         }
-        campo("DESCRICAO_OCORRENCIA").setAsString(descricao);
+        campo(QStringLiteral("DESCRICAO_OCORRENCIA")).setAsString(descricao);
     }
 
     const QString titulo = numeroTexto(TituloReceber);
     const QString conta = numeroTexto(ContaCorrente);
     if (!temLinha) {
-        campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") Chave Conta Corrente(") +
+        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") Chave Conta Corrente(") +
                                             conta + QStringLiteral(") não encontrados!"));
         return false;
     }
     if (instrucao == 0) {
-        campo("OBS_IMPORTACAO").setAsString(
+        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(
             QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") - Código Instrução (") +
-            numeroTexto(campo("CODIGO_OCORRENCIA").AsFloat()) +
+            numeroTexto(campo(QStringLiteral("CODIGO_OCORRENCIA")).AsFloat()) +
             QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
         return encontrado;
     }
     if (!encontrado) {
         if (nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))))
-            campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
+            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
         else if (nulo(valor(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))))
-            campo("OBS_IMPORTACAO").setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
+            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
     }
 
     const QVariant abatimento = valor(QStringLiteral("INSTRUCAO_ABATIMENTO_COBRANCA"));
@@ -515,19 +515,22 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     }
 
     if (SetarDadosParametros) {
-        for (const char* f : {"CODIGO_EMPRESA", "CONTA_ACRESCIMO1", "CONTA_DESCONTO1", "CODIGO_TIPO_BAIXA", "CODIGO_HISTORICO",
-                              "CODIGO_ESPECIE_MOVIMENTO", "NUMERO_TITULO", "VALOR_LIQUIDAR_RETORNO"})
-            campo(f).setValue(valor(QString::fromLatin1(f)));
-        campo("ATUALIZA_NOSSO_NUMERO").setAsInteger(valor(QStringLiteral("NOSSO_NUMERO")).toString() == QStringLiteral(".") ? 1 : 0);
+        static const QString parametros[] = {
+            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CONTA_ACRESCIMO1"), QStringLiteral("CONTA_DESCONTO1"),
+            QStringLiteral("CODIGO_TIPO_BAIXA"), QStringLiteral("CODIGO_HISTORICO"), QStringLiteral("CODIGO_ESPECIE_MOVIMENTO"),
+            QStringLiteral("NUMERO_TITULO"), QStringLiteral("VALOR_LIQUIDAR_RETORNO")};
+        for (const QString& f : parametros)
+            campo(f).setValue(valor(f));
+        campo(QStringLiteral("ATUALIZA_NOSSO_NUMERO")).setAsInteger(valor(QStringLiteral("NOSSO_NUMERO")).toString() == QStringLiteral(".") ? 1 : 0);
     }
 
     if (SetarValorRecebimento && !nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")))) {
         const double t = cents(valor(QStringLiteral("VALOR")).toDouble());
-        const double p = cents(campo("VALOR_PAGO").AsFloat());
+        const double p = cents(campo(QStringLiteral("VALOR_PAGO")).AsFloat());
         const double desconto = valor(QStringLiteral("DESCONTO")).toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        const bool noPrazo = dia(campo("DATA_MOVIMENTO").Value()) <= dia(valor(QStringLiteral("DATA_DESCONTO")));
+        const bool noPrazo = dia(campo(QStringLiteral("DATA_MOVIMENTO")).Value()) <= dia(valor(QStringLiteral("DATA_DESCONTO")));
         double bruto, acrescimo = 0, valorDesconto = 0;
         if (p > t) {
             bruto = t;
@@ -541,20 +544,20 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         } else {
             bruto = p;
         }
-        campo("VALOR_BRUTO").setAsFloat(bruto);
-        campo("VALOR_ACRESCIMO").setAsFloat(acrescimo);
-        campo("VALOR_DESCONTO").setAsFloat(valorDesconto);
-        campo("VALOR_TITULO").setAsFloat(t);
-        campo("VALOR_PAGO").setAsFloat(p);
-        campo("VALOR_ABERTO").setValue(valor(QStringLiteral("VALOR")));
+        campo(QStringLiteral("VALOR_BRUTO")).setAsFloat(bruto);
+        campo(QStringLiteral("VALOR_ACRESCIMO")).setAsFloat(acrescimo);
+        campo(QStringLiteral("VALOR_DESCONTO")).setAsFloat(valorDesconto);
+        campo(QStringLiteral("VALOR_TITULO")).setAsFloat(t);
+        campo(QStringLiteral("VALOR_PAGO")).setAsFloat(p);
+        campo(QStringLiteral("VALOR_ABERTO")).setValue(valor(QStringLiteral("VALOR")));
     }
     if (SetarDadosConta) {
-        campo("NUMERO_CONTA_CORRENTE").setValue(valor(QStringLiteral("NUMERO_CONTA")));
-        campo("DIGITO_CONTA_CORRENTE").setValue(valor(QStringLiteral("DIGITO_CONTA")));
+        campo(QStringLiteral("NUMERO_CONTA_CORRENTE")).setValue(valor(QStringLiteral("NUMERO_CONTA")));
+        campo(QStringLiteral("DIGITO_CONTA_CORRENTE")).setValue(valor(QStringLiteral("DIGITO_CONTA")));
     }
     if (SetarDadosAgencia) {
-        campo("NUMERO_AGENCIA").setValue(valor(QStringLiteral("CODIGO_AGENCIA")));
-        campo("DIGITO_AGENCIA").setValue(valor(QStringLiteral("DIGITO_AGENCIA")));
+        campo(QStringLiteral("NUMERO_AGENCIA")).setValue(valor(QStringLiteral("CODIGO_AGENCIA")));
+        campo(QStringLiteral("DIGITO_AGENCIA")).setValue(valor(QStringLiteral("DIGITO_AGENCIA")));
     }
     return encontrado;
 }

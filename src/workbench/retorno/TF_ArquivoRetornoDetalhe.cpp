@@ -253,6 +253,11 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     ztPesquisa1->OnParam = [this](TztPesquisa*) { ztPesquisa1Param(); };
     ztPesquisa1->OnClick = [this](TztPesquisa*) { kel::ui::guarded([this] { DBEContaCorrenteExit(); }); };
     DBEContaCorrente->installEventFilter(this);
+
+    cdsLog.AfterInsert = [this](ClientDataSet& ds) { cdsLogAfterInsert(ds); };
+    cdsLog.AfterPost = [this](ClientDataSet& ds) { cdsLogAfterPost(ds); };
+    connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ImportarArquivoClick(); }); });
+    connect(B_ProcessarRetorno, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ProcessarRetornoClick(); }); });
 }
 
 TF_ArquivoRetornoDetalhe::~TF_ArquivoRetornoDetalhe() = default;

@@ -80,6 +80,31 @@ public:
     // Whether the web-service panel is the one in front.
     bool PainelServicoNaFrente() const;
 
+    // --- Import and processing ---------------------------------------------------
+    // The file road of the import: the reader (or the outside component) fills
+    // the return's lines in one transaction with the log row and error rows.
+    virtual void B_ImportarArquivoClick();
+    void ImportaRetornoDll();
+    void ImportaRetornoCobreBemX();
+    // The web road of the import and the web branch of the processing
+    // (accounts of type "PM" and "PA").
+    virtual void ImportaRetornoServico();
+    virtual void ProcessaRetornoServico();
+    // Posts the reviewed lines to the receivables in one transaction.
+    virtual void B_ProcessarRetornoClick();
+    // Whether a line is still active (not ignored); liquidado tells whether
+    // such a line's title is already settled.
+    bool ExisteTituloLiquidado(bool& liquidado);
+    // Copies the titles' settlement dates into the active lines that lack one.
+    void AtualizaDataBaixaLinhas();
+    // The lines' buttons after an import or a processing.
+    void AtualizaBotoesLinhas();
+    // The return's log row has PROCESSADO 1.
+    bool RetornoProcessado();
+    // When set, a processing run calls it after each line (line number,
+    // lines done): the bar's mirror for tests and the host stand-in.
+    std::function<void(int linha, int feitas)> AoProcessarLinha;
+
     // --- Handlers -------------------------------------------------------------------
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
@@ -120,6 +145,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void cdsLogAfterInsert(kel::data::ClientDataSet& ds);
+    void cdsLogAfterPost(kel::data::ClientDataSet& ds);
+    void copiaLogParaLista();
+    void importaNaTransacao(const std::function<void()>& leitor);
+    void processaArquivo();
     // The return list's current row (F_ArquivoRetorno.Main_CDS).
     kel::data::ClientDataSet* lista() const;
     double empresaSelecionada() const;

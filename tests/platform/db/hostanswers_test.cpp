@@ -508,6 +508,7 @@ TEST_F(DbFixture, ConversionsThatFailNameTheHostsError)
 {
     const Refusal cases[] = {
         {"SELECT COUNT(*) FROM TORVA_FIN.TITULO T WHERE T.NUMERO = 12", "ORA-01722"},
+        {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE NUMERO = 12", "ORA-01722"},
         {"SELECT COUNT(*) FROM TORVA_FIN.TITULO WHERE VENC > '2025-01-01'", "ORA-01"},
         {"SELECT CAST(12.5 AS VARCHAR2(2)) FROM DUAL", "ORA-25137"},
         {"SELECT CAST('abc' AS NUMBER) FROM DUAL", "ORA-01722"},

@@ -3,6 +3,7 @@
 #include "RemessaWindows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "ui/controls/TztPesquisa.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -330,6 +331,39 @@ TEST_F(DetalheRemessa, WrittenOffTitleOnlyForTheWriteOffInstruction)
     EXPECT_EQ(valor(QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
                                    " WHERE SEQUENCIAL_REMESSA IS NOT NULL")).toInt(),
               974);
+}
+
+} // namespace
+
+namespace {
+
+// The lookups of the add dialog and of the detail window's account run on the
+// demo data: pending titles of the bank and company under keys 1 and 2, the
+// species, the borderôs, the accounts of the bank.
+TEST_F(DetalheRemessa, LookupsRunOnTheDemoData)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, CODIGO_EMPRESA, DATA) VALUES (77, 1, SYSDATE)"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 237)"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 1)"));
+    TF_ArquivoRemessaDetalheAdiciona dialogo(nullptr, &db());
+    const auto linhas = [this](const QStringList& sql, const QVariantMap& params = {}) {
+        kel::db::Query q(&db());
+        q.setSQL(sql.join(QLatin1Char('\n')));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.ParamByName(it.key()).setValue(it.value());
+        q.Open();
+        QStringList r;
+        for (; !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        return r;
+    };
+    EXPECT_EQ(linhas(dialogo.ztPesquisa1->KelmoranOptions->SQL()), QStringList{QStringLiteral("NF1000-1")});
+    EXPECT_EQ(linhas(dialogo.ztPesquisa2->KelmoranOptions->SQL()).size(), 3);
+    EXPECT_EQ(linhas(dialogo.ztPesquisa3->KelmoranOptions->SQL()), QStringList{QStringLiteral("77")});
+    TF_ArquivoRemessaDetalhe detalhe(&db());
+    EXPECT_EQ(linhas(detalhe.ztPesquisa1->KelmoranOptions->SQL(), {{QStringLiteral("CODIGO_BANCO"), 237}, {QStringLiteral("CODIGO_EMPRESA"), 1}}),
+              QStringList{QStringLiteral("12345")} << QStringLiteral("77777"));
 }
 
 } // namespace

@@ -154,6 +154,12 @@ TEST_P(RecusaTest, NothingRecordedAndTheEarlierFileStays)
                     });
             }
             detalhe.b_Enviar->click();
+            // The pre-checks mark the instruction's row (drawn red).
+            if (!GetParam().dialogoNome) {
+                EXPECT_EQ(detalhe.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SITUACAO")).AsString(),
+                          QStringLiteral("Advertência"));
+                testsupport::saveScreenshot(detalhe, QStringLiteral("remessa_detalhe_advertencia"));
+            }
             EXPECT_TRUE(detalhe.b_Enviar->isEnabled());
             EXPECT_FALSE(detalhe.LBL_AvisoRemessa->isVisible());
         });

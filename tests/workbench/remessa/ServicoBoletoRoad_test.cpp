@@ -85,6 +85,24 @@ TEST_F(ServicoBoletoRoad, RegistrationBatchIsSentAndItsFileRecorded)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = 7").toInt(), 0);
 }
 
+TEST_F(ServicoBoletoRoad, DueDateAlterationSendsTheInstructionsComplement)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 0 WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET CODIGO_INSTRUCAO_COBRANCA = 6, COMPLEMENTO = '05/03/2027' "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    detalheDaRemessa([&](TF_ArquivoRemessaDetalhe& detalhe) {
+        dialogs->answerSave(QString());
+        detalhe.b_Enviar->click();
+    });
+    const auto& r = servico.recebidas();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(0).caminho, QStringLiteral("/api/v1/boletos/altera/lote"));
+    EXPECT_EQ(r.at(0).corpo, "{\"Tipo\":\"0\",\"Boletos\":[{\"IdIntegracao\":\"00123\",\"TituloDataVencimento\":\"05/03/2027\"}]}");
+    EXPECT_EQ(r.at(1).caminho, QStringLiteral("/api/v1/boletos/altera/lote/AL-1"));
+    EXPECT_EQ(esperas, QList<int>{5000});
+    EXPECT_EQ(valor("SELECT SITUACAO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900").toString(), QStringLiteral("G"));
+}
+
 TEST_F(ServicoBoletoRoad, RefusedTitlesShowAsFailuresOfTheRemittance)
 {
     servico.falhas.insert(QStringLiteral("00123"), QStringLiteral(" - CEP inválido"));

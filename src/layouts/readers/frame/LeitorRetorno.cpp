@@ -267,18 +267,27 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
     return [p, n, largura, t, juncao, continua](Linha& l) {
         if (!continua)
             l.rejeicao.clear();
-        const int ocorrencia = l.ocorrencia();
-        // The pieces of the trimmed stretch, each trimmed; empty ones left out.
-        const QByteArrayView trecho = l.aparado(p, n);
-        for (qsizetype i = 0; i < trecho.size(); i += largura) {
-            const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
-            if (codigo.isEmpty())
-                continue;
-            bool ascii = true;
-            for (char c : codigo)
-                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            junta(l.rejeicao, ascii ? t->descreve(ocorrencia, QLatin1StringView(codigo)) : t->descreve(ocorrencia, decodifica(codigo)),
-                  juncao);
+        // An occurrence without a table gives no text, whatever the codes; only
+        // the separators after a text already begun (a second pass) remain.
+        const int grupo = t->grupo(l.ocorrencia());
+        if (grupo >= 0 || (juncao == Juncao::Descricao && !l.rejeicao.isEmpty())) {
+            // The pieces of the trimmed stretch, each trimmed; empty ones left out.
+            const QByteArrayView trecho = l.aparado(p, n);
+            for (qsizetype i = 0; i < trecho.size(); i += largura) {
+                const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
+                if (codigo.isEmpty())
+                    continue;
+                if (grupo < 0) {
+                    junta(l.rejeicao, nullptr, juncao);
+                    continue;
+                }
+                bool ascii = true;
+                for (char c : codigo)
+                    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+                junta(l.rejeicao,
+                      ascii ? t->descreveNoGrupo(grupo, QLatin1StringView(codigo)) : t->descreve(l.ocorrencia(), decodifica(codigo)),
+                      juncao);
+            }
         }
         l.grava(MOTIVO_REJEICAO, l.rejeicao);
     };

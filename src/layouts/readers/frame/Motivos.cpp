@@ -49,6 +49,7 @@ TabelaMotivos TabelaMotivos::porOcorrencias(std::initializer_list<GrupoOcorrenci
             t.m_grupos.push_back(gi);
         }
     }
+    t.indexa();
     return t;
 }
 
@@ -62,6 +63,31 @@ const QString* TabelaMotivos::descreve(int ocorrencia, QStringView codigo) const
                 return &m.second;
         return nullptr;
     }
+    return nullptr;
+}
+
+int TabelaMotivos::grupo(int ocorrencia) const
+{
+    for (int i = 0; i < int(m_grupos.size()); ++i)
+        if (m_grupos[size_t(i)].ocorrencia == ocorrencia || m_grupos[size_t(i)].ocorrencia == QualquerOcorrencia)
+            return i;
+    return -1;
+}
+
+const QString* TabelaMotivos::descreveNoGrupo(int indice, QLatin1StringView codigo) const
+{
+    if (indice < 0 || indice >= int(m_grupos.size()))
+        return nullptr;
+    const GrupoInterno& g = m_grupos[size_t(indice)];
+    const QByteArrayView bytes(codigo.data(), codigo.size());
+    quint64 chave;
+    if (empacota(bytes, chave)) {
+        const auto it = g.porCodigo.constFind(chave);
+        return it == g.porCodigo.constEnd() ? nullptr : &g.motivos[size_t(*it)].second;
+    }
+    for (size_t i = 0; i < g.codigosLatin1.size(); ++i)
+        if (QByteArrayView(g.codigosLatin1[i]) == bytes)
+            return &g.motivos[i].second;
     return nullptr;
 }
 

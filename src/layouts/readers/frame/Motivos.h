@@ -37,6 +37,9 @@ public:
     // The text of a code for an occurrence; nullptr when the table has none.
     const QString* descreve(int ocorrencia, QStringView codigo) const;
     const QString* descreve(int ocorrencia, QLatin1StringView codigo) const;
+    // The table of an occurrence (-1 when none) and a code's text in it.
+    int grupo(int ocorrencia) const;
+    const QString* descreveNoGrupo(int grupo, QLatin1StringView codigo) const;
     // A copy whose text of (occurrence, code) is replaced (added when missing).
     TabelaMotivos substitui(int ocorrencia, const QString& codigo, const QString& texto) const;
     int total() const;

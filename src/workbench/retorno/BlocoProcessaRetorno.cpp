@@ -1,0 +1,140 @@
+#include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Format.h"
+
+namespace kel::retorno {
+
+namespace {
+
+bool nulo(const QVariant& v)
+{
+    return v.isNull() || !v.isValid();
+}
+
+// A date of 1900 or earlier counts as no date.
+QVariant dataValida(const QVariant& v)
+{
+    if (nulo(v))
+        return {};
+    const QDateTime d = v.toDateTime();
+    if (!d.isValid() || d.date().year() <= 1900)
+        return {};
+    return v;
+}
+
+QVariant ouNulo(double v, bool condicao)
+{
+    return condicao ? QVariant(v) : QVariant();
+}
+
+} // namespace
+
+BlocoProcessaRetorno::BlocoProcessaRetorno(kel::db::Connection& c) : m_c(c)
+{
+    m_usuario = m_c.ExecSQLScalar(QStringLiteral("SELECT /*PRG #7885*/ USER FROM DUAL")).toString().trimmed();
+}
+
+void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
+{
+    instrucaoInserida = movimentoInserido = recebimentoInserido = faturaInserida = abatimentoInserido = 0;
+    const double titulo = p.SEQUENCIAL_TITULO_RECEBER;
+
+    // 1. The bank's own number, only on a title without one and not settled.
+    if (p.ATUALIZA_NOSSO_NUMERO == 1)
+        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = :1 "
+                                   "WHERE SEQUENCIAL_TITULO_RECEBER = :2 AND NVL(NUMERO_TITULO_BANCO, '.') = '.' "
+                                   "AND DATA_BAIXA IS NULL"),
+                    {p.NOSSO_NUMERO, titulo});
+
+    // 2. The title's data from the bank, while it is not settled.
+    if (p.BAIXADO == 0) {
+        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET NOSSO_NUMERO_BCOCORRESPONDENTE = :1, "
+                                   "CARTEIRA_RETORNO_BANCO = :2 WHERE SEQUENCIAL_TITULO_RECEBER = :3 "
+                                   "AND NOSSO_NUMERO_BCOCORRESPONDENTE IS NULL AND DATA_BAIXA IS NULL "
+                                   "AND (NOSSO_NUMERO_BCOCORRESPONDENTE <> :1 OR CARTEIRA_RETORNO_BANCO <> :2)"),
+                    {p.NOSSO_NUMERO_BCOCORRESPONDENTE, p.CARTEIRA_RETORNO_BANCO, titulo});
+        if (!nulo(p.IDENTIFICADOR_TITULO_BANCO))
+            m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET IDENTIFICADOR_TITULO_BANCO = :1 "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :2 AND IDENTIFICADOR_TITULO_BANCO IS NULL"),
+                        {p.IDENTIFICADOR_TITULO_BANCO, titulo});
+        // Written only when the line gives the value (a title in a bordero):
+        // another line's value is never carried into this title.
+        if (!nulo(p.RETORNA_TIT_CARTEIRA_COBRANCA))
+            m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET RETORNADO_CARTEIRA_COBRANCA = :1, "
+                                       "USUARIO_RETORNO_CARTEIRA = :2, DATA_RETORNO_CARTEIRA = SYSDATE "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :3"),
+                        {p.RETORNA_TIT_CARTEIRA_COBRANCA, m_usuario, titulo});
+    }
+
+    // 3. The outcome of the return's lines of this title.
+    m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
+                               "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER = :3"),
+                {p.SITUACAO, p.SEQUENCIAL_RETORNO, titulo});
+
+    // 4. The instruction the bank reported.
+    if (p.INSERE_INSTRUCAO == 1) {
+        instrucaoInserida = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")));
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
+                                   "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
+                                   "COMPLEMENTO, OBSERVACAO) VALUES (:1, :2, :3, :4, TRUNC(SYSDATE), UID, "
+                                   "SUBSTR(NVL(:5, '-'), 1, 100), SUBSTR(:6, 1, 1024))"),
+                    {instrucaoInserida, p.INSTRUCAO_RETORNADA, titulo, p.SEQUENCIAL_RETORNO, p.COMPLEMENTO, p.OBS_INSTRUCAO});
+    }
+
+    // 5. Dates of 1900 or earlier are missing; with none, the receipt is of today.
+    p.DATA_OPERACAO = dataValida(p.DATA_OPERACAO);
+    p.DATA_CREDITO = dataValida(p.DATA_CREDITO);
+    if (nulo(p.DATA_OPERACAO) && nulo(p.DATA_CREDITO))
+        p.DATA_CREDITO = kel::text::MakeDateTime(m_c.sysdate().date());
+
+    // 6. Receipt, bank movement, abatement: never on a settled title.
+    if (p.BAIXADO != 0)
+        return;
+    const bool parcialOuAbatimento = p.LIQUIDACAO_PARCIAL == 1 || p.INSERE_INSTRUCAO_ABATIMENTO == 1;
+    const double bruto = (parcialOuAbatimento && p.VALOR_DESCONTO > 0) ? p.VALOR_PAGO : p.VALOR_BRUTO;
+    const double desconto1 = parcialOuAbatimento ? 0 : p.VALOR_DESCONTO;
+    const QVariant contaAcrescimo = p.VALOR_ACRESCIMO == 0 ? QVariant() : p.CONTA_ACRESCIMO1;
+    const QVariant operacaoOuCredito = nulo(p.DATA_OPERACAO) ? p.DATA_CREDITO : p.DATA_OPERACAO;
+    if (p.INSERE_RECEBIMENTO_FATURA == 1) {
+        const QVariant contaDesconto = (parcialOuAbatimento || !(p.VALOR_DESCONTO > 0)) ? QVariant() : p.CONTA_DESCONTO1;
+        faturaInserida = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_RECEBIMENTO_FATURA")));
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, "
+                                   "SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, DATA_BASE, VALOR_BRUTO, VALOR_LIQUIDO, "
+                                   "ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, "
+                                   "CONTA_DESCONTO1, CONTA_DESCONTO2) VALUES (:1, :2, :3, :4, :4, :5, :6, :7, 0, :8, 0, :9, NULL, "
+                                   ":10, NULL)"),
+                    {faturaInserida, titulo, p.CODIGO_TIPO_BAIXA, operacaoOuCredito, bruto, p.VALOR_PAGO, p.VALOR_ACRESCIMO,
+                     desconto1, contaAcrescimo, contaDesconto});
+    } else if (p.INSERE_RECEBIMENTO == 1) {
+        const QVariant contaDesconto = (parcialOuAbatimento || p.VALOR_DESCONTO == 0) ? QVariant() : p.CONTA_DESCONTO1;
+        const QVariant creditoOuOperacao = nulo(p.DATA_CREDITO) ? p.DATA_OPERACAO : p.DATA_CREDITO;
+        movimentoInserido = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_MOVIMENTO_BANCARIO")));
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, "
+                                   "ORIGEM, CODIGO_HISTORICO, VALOR, SEQUENCIAL_CONTA_CORRENTE, DATA, DOCUMENTO, "
+                                   "CODIGO_ESPECIE_MOVIMENTO, CODIGO_EMPRESA) VALUES (:1, 'R', :2, :3, :4, :5, :6, :7, :8)"),
+                    {movimentoInserido, p.CODIGO_HISTORICO, p.VALOR_PAGO, p.SEQUENCIAL_CONTA_CORRENTE, creditoOuOperacao,
+                     p.NUMERO_TITULO, p.CODIGO_ESPECIE_MOVIMENTO, p.CODIGO_EMPRESA});
+        recebimentoInserido = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_RECEB_TITULO")));
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, "
+                                   "SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_MOVIMENTO_BANCARIO, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, "
+                                   "VALOR_LIQUIDO, ACRESCIMO1, CONTA_ACRESCIMO1, DESCONTO1, CONTA_DESCONTO1, USUARIO) "
+                                   "VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12)"),
+                    {recebimentoInserido, titulo, movimentoInserido, p.CODIGO_TIPO_BAIXA, operacaoOuCredito, bruto, p.VALOR_PAGO,
+                     p.VALOR_ACRESCIMO, contaAcrescimo, desconto1, contaDesconto, m_usuario});
+    }
+    if (p.INSERE_INSTRUCAO_ABATIMENTO == 1 && p.VALOR_DESCONTO > 0) {
+        abatimentoInserido = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")));
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
+                                   "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
+                                   "COMPLEMENTO) VALUES (:1, :2, :3, :4, TRUNC(SYSDATE), UID, SUBSTR(ROUND(:5, 2), 1, 100))"),
+                    {abatimentoInserido, p.INSTRUCAO_ABATIMENTO_COBRANCA, titulo, p.SEQUENCIAL_RETORNO, p.VALOR_DESCONTO});
+        // The link names the receipt this line inserted, whichever table it went to.
+        const double recebimento = recebimentoInserido > 0 ? recebimentoInserido : faturaInserida;
+        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.RELAC_ABATIMENTO_COBRANCA "
+                                   "(ID_RELAC_ABATIMENTO_COBRANCA, SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO) "
+                                   "VALUES (TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA.NEXTVAL, :1, :2)"),
+                    {abatimentoInserido, ouNulo(recebimento, recebimento > 0)});
+    }
+}
+
+} // namespace kel::retorno

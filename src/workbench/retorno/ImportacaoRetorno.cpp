@@ -1,0 +1,438 @@
+// The file road of the return import: the reader resolved and its layout
+// item and file name checked before anything changes, then the return's
+// lines replaced, the log row and the error rows written, all in one
+// transaction.
+#include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "core/Error.h"
+#include "core/Rotinas.h"
+#include "platform/db/Connection.h"
+#include "platform/module/Exports.h"
+#include "platform/text/Format.h"
+#include "platform/ui/DialogService.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "workbench/retorno/CobreBemXRetorno.h"
+#include "ui/controls/TNumEdit.h"
+#include "ui/controls/TztPesquisa.h"
+#include <QLineEdit>
+#include <QLabel>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+using kel::data::ClientDataSet;
+using kel::data::DataSetState;
+using kel::db::Query;
+using kel::ui::dialogs;
+
+namespace {
+
+bool emEdicao(const ClientDataSet& ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
+QByteArray leArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw kel::core::Error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+    return f.readAll();
+}
+
+} // namespace
+
+// --- Log row ------------------------------------------------------------------------
+
+void TF_ArquivoRetornoDetalhe::cdsLogAfterInsert(ClientDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("ID_LOG_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO")));
+    ds.FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
+    ds.FieldByName(QStringLiteral("DATA")).setValue(conexao()->sysdate());
+    ds.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(0);
+}
+
+void TF_ArquivoRetornoDetalhe::cdsLogAfterPost(ClientDataSet& ds)
+{
+    copiaLogParaLista();
+    if (ds.ApplyUpdates(0) > 0)
+        throw kel::core::Error(QStringLiteral("Não foi possível gravar o log do retorno."));
+}
+
+// The log's counters on the return list's row (shown there; not stored with it).
+void TF_ArquivoRetornoDetalhe::copiaLogParaLista()
+{
+    ClientDataSet* l = lista();
+    if (!l || !l->Active() || !cdsLog.Active() || cdsLog.IsEmpty())
+        return;
+    if (!emEdicao(*l))
+        l->Edit();
+    const int importados = cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).AsInteger();
+    const int rejeitados = cdsLog.FieldByName(QStringLiteral("REJEITADOS")).AsInteger();
+    const int processado = cdsLog.FieldByName(QStringLiteral("PROCESSADO")).AsInteger();
+    const auto poe = [l](const char* campo, const QVariant& v) {
+        if (kel::db::Field* f = l->FindField(QString::fromLatin1(campo)))
+            f->setValue(v);
+    };
+    poe("REGISTROS_IMPORTADOS", importados);
+    poe("REGISTROS_REJEITADOS", rejeitados);
+    poe("TOTAL_REGISTROS", importados + rejeitados);
+    poe("PROCESSADO", processado);
+    if (CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0)
+        poe("SITUACAO", processado != 0 ? QStringLiteral("Processada") : QStringLiteral("Pendente"));
+}
+
+bool TF_ArquivoRetornoDetalhe::RetornoProcessado()
+{
+    return conexao()
+               ->ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = :1 "
+                                              "AND NVL(PROCESSADO, 0) <> 0"),
+                               {SequencialRetorno()})
+               .toInt() > 0;
+}
+
+// --- Buttons --------------------------------------------------------------------------
+
+void TF_ArquivoRetornoDetalhe::AtualizaBotoesLinhas()
+{
+    const bool temLinhas = cdsRetorno.Active() && !cdsRetorno.IsEmpty();
+    const bool processado = CampoRetorno(QStringLiteral("PROCESSADO")).toDouble() != 0 || RetornoProcessado();
+    barraProgressao->setVisible(false);
+    DBEContaCorrente->setEnabled(!temLinhas);
+    ztPesquisa1->setEnabled(!temLinhas);
+    bool corrige = false;
+    if (temLinhas) {
+        corrige = cdsRetorno.FieldByName(QStringLiteral("CODIGO_OCORRENCIA")).AsString() == QStringLiteral("16") &&
+                  cdsRetorno.FieldByName(QStringLiteral("MOTIVO_REJEICAO")).AsString().left(32) ==
+                      QStringLiteral("TÍTULO NÃO REGISTRADO NO SISTEMA") &&
+                  CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt() == 341 && !processado;
+    }
+    B_Corrige->setEnabled(corrige);
+    btnDetalhes->setEnabled(temLinhas);
+    btnExcluir->setEnabled(temLinhas && !processado);
+    B_ProcessarRetorno->setEnabled(temLinhas && !processado);
+}
+
+// --- Import -------------------------------------------------------------------------------
+
+void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
+{
+    if (CampoRetorno(QStringLiteral("NUMERO_CONTA")).isNull()) {
+        ExibeMensagem(QStringLiteral("Cota Corrente não informada! Por favor, verifique! "), erro);
+        kel::ui::Abort();
+    }
+    if (ClientDataSet* l = lista(); l && emEdicao(*l)) {
+        l->Post();
+        l->ApplyUpdates(0);
+        l->Edit();
+    }
+    processou = false;
+    const QString tipo = TipoRemessaConta();
+    if (tipo == QStringLiteral("PM") || tipo == QStringLiteral("PA")) {
+        ImportaRetornoServico();
+        return;
+    }
+
+    // File road.
+    if (RetornoProcessado()) {
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado: nenhum arquivo pode ser importado nele de novo."), alerta);
+        kel::ui::Abort();
+    }
+    if (cdsRetorno.Active() && !cdsRetorno.IsEmpty() &&
+        ExibeMensagem(QStringLiteral("Deseja realmente sobrepor os registros já carregados?\r\r"
+                                     "OBS: TODOS OS REGISTROS DESSE RETORNO SERÃO APAGADOS!"),
+                      confirmacao) != kel::ui::mrYes)
+        kel::ui::Abort();
+
+    barraProgressao->setVisible(true);
+    std::exception_ptr falha;
+    try {
+        kel::ui::FileDialogOptions opcoes;
+        opcoes.initialDir = F_ArquivoRetorno ? F_ArquivoRetorno->DiretorioRetorno : QString();
+        const QString escolhido = dialogs().openFile(opcoes);
+        if (!escolhido.isEmpty()) {
+            ArquivoImportado = escolhido;
+            if (F_ArquivoRetorno)
+                F_ArquivoRetorno->SetarDiretorioRetorno(QFileInfo(escolhido).absolutePath(),
+                                                        CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+            if (!qryContaCorrente.Active() && CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble() > 0)
+                utiliza_cobrebemx = 0;
+            if (utiliza_cobrebemx != 0)
+                ImportaRetornoCobreBemX();
+            else
+                ImportaRetornoDll();
+        }
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    AtualizaBotoesLinhas();
+    if (falha)
+        std::rethrow_exception(falha);
+    if (B_ProcessarRetorno->isEnabled() &&
+        ExibeMensagem(QStringLiteral("Deseja processar o retorno?"), confirmacao) == kel::ui::mrYes)
+        B_ProcessarRetornoClick();
+}
+
+void TF_ArquivoRetornoDetalhe::ImportaRetornoServico()
+{
+    // The web road comes with the boleto web service's return upload.
+    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
+                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem importar retornos por aqui."),
+                  alerta);
+    kel::ui::Abort();
+}
+
+void TF_ArquivoRetornoDetalhe::ImportaRetornoDll()
+{
+    QString nome;
+    if (qryBanco.Active() && !qryBanco.Eof() && qryBanco.FieldByName(QStringLiteral("RETORNO_COBRANCA_CONTA")).AsFloat() != 0)
+        nome = BuscaRetornoCobrancaConta(qryBanco.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat(),
+                                         CampoRetorno(QStringLiteral("NUMERO_CONTA")).toDouble(), SeqConta);
+    else if (qryBanco.Active() && !qryBanco.Eof())
+        nome = qryBanco.FieldByName(QStringLiteral("RETORNO_COBRANCA_ELETRONICA")).AsString();
+    nome = nome.trimmed();
+    const QByteArray nomeExport = nome.toLatin1();
+    const kel::module::ExportResult r = kel::module::findExport(nome.isEmpty() ? nullptr : nomeExport.constData());
+    if (r.status != kel::module::ExportLookup::Found) {
+        // Nothing was deleted: the reader is resolved first.
+        ExibeMensagem(QStringLiteral("Não foi possível Importar os títulos do arquivo retorno!"), erro);
+        return;
+    }
+    using Leitor = void (*)(TF_ArquivoRetornoDetalhe**);
+    const Leitor leitor = reinterpret_cast<Leitor>(r.function);
+
+    // The reader's own refusals (layout item, file name) come before anything
+    // of the return is touched.
+    ApenasVerificacao = true;
+    try {
+        TF_ArquivoRetornoDetalhe* janela = this;
+        leitor(&janela);
+    } catch (...) {
+        ApenasVerificacao = false;
+        throw;
+    }
+    ApenasVerificacao = false;
+    importaNaTransacao([this, leitor] {
+        TF_ArquivoRetornoDetalhe* janela = this;
+        leitor(&janela);
+    });
+}
+
+// A file whose contents another return of the account already posted.
+static double retornoJaProcessado(kel::db::Connection& c, double conta, double retorno, const QByteArray& conteudo)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT R.SEQUENCIAL_RETORNO, R.ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO R "
+                            "WHERE R.SEQUENCIAL_CONTA_CORRENTE = :CONTA AND R.SEQUENCIAL_RETORNO <> :RETORNO "
+                            "AND R.ARQUIVO_RETORNO IS NOT NULL AND EXISTS (SELECT 1 FROM TORVA_FIN.LOG_RETORNO L "
+                            "WHERE L.SEQUENCIAL_RETORNO = R.SEQUENCIAL_RETORNO AND NVL(L.PROCESSADO, 0) <> 0)"));
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+    q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.Fields(1).Value().toByteArray() == conteudo)
+            return q.Fields(0).AsFloat();
+    return 0;
+}
+
+void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& leitor)
+{
+    const QByteArray conteudo = leArquivo(ArquivoImportado);
+    const double retorno = SequencialRetorno();
+    kel::db::Connection& c = *conexao();
+    if (const double anterior = retornoJaProcessado(c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(),
+                                                    retorno, conteudo)) {
+        ExibeMensagem(QStringLiteral("Este arquivo já foi processado nesta conta (retorno %1).\r"
+                                     "Ele não será importado de novo, para que nada seja baixado duas vezes.")
+                          .arg(kel::text::FloatToStr(anterior)),
+                      alerta);
+        kel::ui::Abort();
+    }
+
+    c.StartTransaction();
+    try {
+        // The earlier lines and the error rows of the earlier file go.
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.LOG_RETORNO_ERRO WHERE ID_LOG_RETORNO IN "
+                                 "(SELECT ID_LOG_RETORNO FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = :1)"),
+                    {retorno});
+        AbreLinhas();
+        AbreErros();
+        // The log row first, so that the reader's error rows carry its key.
+        AbreLog();
+        const auto gravaLog = [this](int registros) {
+            if (cdsLog.IsEmpty())
+                cdsLog.Append();
+            else if (!emEdicao(cdsLog))
+                cdsLog.Edit();
+            cdsLog.FieldByName(QStringLiteral("ARQUIVO")).setAsString(ArquivoImportado);
+            cdsLog.FieldByName(QStringLiteral("ESTRUTURA")).setAsString(QStringLiteral("OK"));
+            cdsLog.FieldByName(QStringLiteral("REGISTROS")).setAsInteger(registros);
+            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
+            cdsLog.Post();
+        };
+        gravaLog(0);
+        leitor();
+        if (emEdicao(cdsRetorno))
+            cdsRetorno.Post();
+        gravaLog(cdsRetorno.RecordCount());
+        const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+        for (cdsErros.First(); !cdsErros.Eof(); cdsErros.Next())
+            if (cdsErros.FieldByName(QStringLiteral("ID_LOG_RETORNO")).IsNull()) {
+                cdsErros.Edit();
+                cdsErros.FieldByName(QStringLiteral("ID_LOG_RETORNO")).setAsFloat(log);
+                cdsErros.Post();
+            }
+        if (cdsErros.ApplyUpdates(0) > 0)
+            throw kel::core::Error(QStringLiteral("Não foi possível gravar os erros da importação."));
+        // The file as imported: processing posts it only while it is unchanged.
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                  {conteudo, retorno});
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction())
+            c.Rollback();
+        ApenasVerificacao = false;
+        AbreLinhas();
+        AbreLog();
+        AbreErros();
+        copiaLogParaLista();
+        throw;
+    }
+    AtualizaDataBaixaLinhas();
+    ExibeMensagem(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"), informacao);
+    if (LinhasIgnoradas > 0)
+        ExibeMensagem(QStringLiteral("%1 linha(s) do arquivo não foram importadas.\r"
+                                     "Veja os motivos em \"Erros do Retorno\".")
+                          .arg(LinhasIgnoradas),
+                      alerta);
+}
+
+void TF_ArquivoRetornoDetalhe::AtualizaDataBaixaLinhas()
+{
+    if (emEdicao(cdsRetorno))
+        cdsRetorno.Post();
+    // The lines read their titles' settlement dates when they open.
+    AbreLinhas();
+}
+
+// --- Outside component ----------------------------------------------------------------------
+
+namespace kel::retorno {
+FabricaRetornoCobreBemX& FabricaContaCorrenteRetornoCobreBemX()
+{
+    static FabricaRetornoCobreBemX fabrica;
+    return fabrica;
+}
+} // namespace kel::retorno
+
+void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
+{
+    const double banco = F_ArquivoRetorno ? F_ArquivoRetorno->nedtCodBanco->Value() : CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+    if (!NomeArquivoPadraoBanco(banco, ArquivoImportado)) {
+        ExibeMensagem(QStringLiteral("Nome do arquivo fora do padrão para o ") + lblBanco->text() + QStringLiteral(".\r") +
+                          QStringLiteral("Verifique os prefixos e extensões de retorno, cadastrados no Banco."),
+                      alerta);
+        kel::ui::Abort();
+    }
+    const auto& fabrica = kel::retorno::FabricaContaCorrenteRetornoCobreBemX();
+    std::unique_ptr<kel::retorno::ContaCorrenteRetornoCobreBemX> componente = fabrica ? fabrica() : nullptr;
+    if (!componente) {
+        // Nothing of the return is touched.
+        ExibeMensagem(QStringLiteral("O componente de boletos \"CobreBemX.ContaCorrente\" não está instalado nesta máquina.\r"
+                                     "Os retornos desta conta não podem ser importados por aqui."),
+                      erro);
+        kel::ui::Abort();
+    }
+    componente->CodigoAgencia = qryContaCorrente.FieldByName(QStringLiteral("CODIGO_AGENCIA")).AsString() + QStringLiteral("-") +
+                                qryContaCorrente.FieldByName(QStringLiteral("DIGITO_AGENCIA")).AsString();
+    componente->NumeroContaCorrente = qryContaCorrente.FieldByName(QStringLiteral("NUMERO_CONTA")).AsString() +
+                                      QStringLiteral("-") + qryContaCorrente.FieldByName(QStringLiteral("DIGITO_CONTA")).AsString();
+    componente->ArquivoRetorno.Diretorio = F_ArquivoRetorno ? F_ArquivoRetorno->DiretorioRetorno
+                                                            : QFileInfo(ArquivoImportado).absolutePath();
+    componente->ArquivoRetorno.Arquivo = QFileInfo(ArquivoImportado).fileName();
+    const int item = rgLayoutItemIndex();
+    if (item == 0)
+        componente->ArquivoRetorno.Layout = banco == 104 ? QStringLiteral("SIGCB240") : QStringLiteral("FEBRABAN240");
+    else if (item == 1)
+        componente->ArquivoRetorno.Layout = QStringLiteral("CNAB400");
+    componente->OcorrenciasCobranca.clear();
+    componente->CarregaArquivosRetorno();
+    const double contaEntrada = qryContaCorrente.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat();
+
+    importaNaTransacao([&] {
+        LinhasIgnoradas = 0;
+        const auto& ocorrencias = componente->OcorrenciasCobranca;
+        ProgressaoImportacao.setPosition(0);
+        ProgressaoImportacao.setMax(int(ocorrencias.size()));
+        const auto valorDe = [](const QString& t) {
+            double v = 0;
+            return kel::text::TryStrToFloat(t.trimmed(), v) ? v : 0.0;
+        };
+        // Dates as the library reads them (dd/mm/yyyy), never by the machine's locale.
+        const auto dataDe = [](const QString& t) -> QVariant {
+            QDateTime d;
+            if (t.trimmed().isEmpty() || !kel::text::TryStrToDateTime(t.trimmed(), d))
+                return {};
+            return d;
+        };
+        for (int i = 0; i < ocorrencias.size(); ++i) {
+            ProgressaoImportacao.passo();
+            const auto& o = ocorrencias[i];
+            try {
+                cdsRetorno.Append();
+                const auto campo = [this](const char* nome) -> kel::db::Field& {
+                    return cdsRetorno.FieldByName(QString::fromLatin1(nome));
+                };
+                campo("CODIGO_EMPRESA_BANCO").Clear();
+                campo("SEU_NUMERO").setAsString(o.NumeroControle);
+                double chaveConta = banco != 104 ? valorDe(o.NumeroControle.left(10)) : contaEntrada;
+                const double numeroConta = valorDe(o.ContaCorrente);
+                const double chaveTitulo = banco != 104 ? valorDe(o.NumeroControle.mid(10, 15)) : valorDe(o.NumeroControle.left(11));
+                double original = 0, caucionada = 0;
+                LocalizaChaveConta(banco, numeroConta, QString(), chaveTitulo, chaveConta, original, caucionada, 0);
+                campo("SEQUENCIAL_CONTA_CORRENTE").setAsFloat(chaveConta);
+                campo("SEQUENCIAL_CONTA_ORIGINAL").setAsFloat(original);
+                campo("NOSSO_NUMERO").setAsString(o.NossoNumero);
+                double titulo = LocalizaSequencialTitulo(banco, chaveTitulo, o.NossoNumero, 0);
+                if (titulo == 0 && banco == 104) {
+                    QString digitos;
+                    for (QChar ch : o.NossoNumero)
+                        if (ch.isDigit())
+                            digitos += ch;
+                    titulo = LocalizaSequencialTitulo(banco, 0, digitos.left(10), 0);
+                    if (titulo == 0)
+                        titulo = LocalizaSequencialTitulo(banco, 0, digitos, 0);
+                }
+                campo("SEQUENCIAL_TITULO_RECEBER").setAsFloat(titulo);
+                campo("CODIGO_OCORRENCIA").setAsFloat(valorDe(o.CodigoOcorrencia));
+                campo("DATA_MOVIMENTO").setValue(dataDe(o.DataOcorrencia));
+                campo("VALOR_DESPESA").setAsFloat(o.ValorTaxaCobranca + o.ValorOutrasDespesas);
+                campo("VALOR_PAGO").setAsFloat(o.ValorPago);
+                campo("DATA_CREDITO").setValue(dataDe(o.DataCredito));
+                QStringList motivos;
+                for (const auto& m : o.MotivosOcorrencia)
+                    motivos << m.Descricao;
+                campo("MOTIVO_REJEICAO").setAsString(motivos.join(QStringLiteral(", ")));
+                BuscaDadosTitulo(chaveConta, original, titulo, true, true, true, true, true);
+                campo("LINHA").setAsInteger(i + 1);
+                campo("EXECUTA_RET_INSTRUCAO").setAsInteger(1);
+                if (o.Pagamento)
+                    campo("EXECUTA_MOV_BANCARIO").setAsInteger(1);
+                cdsRetorno.Post();
+            } catch (const kel::ui::SilentAbort&) {
+                cdsRetorno.Cancel();
+                throw;
+            } catch (...) {
+                const QString motivo = kel::ui::exceptionText(std::current_exception()).trimmed();
+                if (emEdicao(cdsRetorno))
+                    cdsRetorno.Cancel();
+                RegistraErroLinha(i + 1, QStringLiteral("Linha não importada: ") + motivo);
+            }
+        }
+    });
+}

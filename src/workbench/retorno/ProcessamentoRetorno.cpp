@@ -1,0 +1,569 @@
+// The return processing: every active line of the return posted to the
+// receivables in one read-committed transaction, with the log row, its items
+// and the file's contents; or, when a line fails, nothing posted and the
+// failed lines marked rejected afterwards, in a transaction of their own.
+#include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "core/Error.h"
+#include "core/Rotinas.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Format.h"
+#include "platform/ui/DialogService.h"
+#include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/TF_ArquivoRetorno.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <vector>
+
+using kel::data::ClientDataSet;
+using kel::data::DataSetState;
+using kel::db::Field;
+using kel::ui::dialogs;
+using kel::ui::MsgButtons;
+using kel::ui::MsgIcon;
+
+namespace {
+
+bool emEdicao(const ClientDataSet& ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
+bool nulo(const QVariant& v)
+{
+    return v.isNull() || !v.isValid();
+}
+
+// A log item of the run, kept until the commit.
+struct ItemLog {
+    QVariant titulo, ocorrencia, descricao, vencimento, liquidacao;
+    double acrescimo = 0, desconto = 0;
+    QVariant valorTitulo, valorPago;
+    QString motivo;
+    int liquidado = 0;
+    QVariant carteira;
+};
+
+struct ErroLinha {
+    QVariant linha;
+    QString mensagem;
+};
+
+// The complement of the instruction does not fit its type: the run stops.
+class ErroComplemento : public std::runtime_error {
+public:
+    explicit ErroComplemento(int codigo) : std::runtime_error("complemento"), codigo(codigo) {}
+    int codigo;
+};
+
+void aviso(const QString& caption, const QString& texto)
+{
+    dialogs().messageBox(caption, texto, MsgIcon::Warning, MsgButtons::OK);
+}
+
+} // namespace
+
+bool TF_ArquivoRetornoDetalhe::ExisteTituloLiquidado(bool& liquidado)
+{
+    liquidado = false;
+    bool ativo = false;
+    for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
+        if (cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).AsInteger() != 0)
+            continue;
+        ativo = true;
+        if (!cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull())
+            liquidado = true;
+    }
+    cdsRetorno.First();
+    return ativo;
+}
+
+void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
+{
+    // The web branch comes with the boleto web service's returns.
+    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
+                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem processar retornos por aqui."),
+                  alerta);
+    kel::ui::Abort();
+}
+
+void TF_ArquivoRetornoDetalhe::B_ProcessarRetornoClick()
+{
+    processou = true;
+    if (CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt() == 341)
+        AbreErros();
+    if (dialogs().messageBox(QStringLiteral(".:: Confirmar Processamento do Retorno ::."),
+                             QStringLiteral("Deseja realmente processar os títulos importados?"), MsgIcon::Question,
+                             MsgButtons::YesNo) != kel::ui::mrYes)
+        return;
+    const QString tipo = TipoRemessaConta();
+    if (tipo == QStringLiteral("PM") || tipo == QStringLiteral("PA")) {
+        ProcessaRetornoServico();
+        return;
+    }
+    // An empty type is a file account, as the import treats it.
+    if (!tipo.isEmpty() && tipo != QStringLiteral("QK"))
+        return;
+    processaArquivo();
+}
+
+void TF_ArquivoRetornoDetalhe::processaArquivo()
+{
+    kel::db::Connection& c = *conexao();
+    ClientDataSet* l = lista();
+    // 1.
+    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
+        aviso(QStringLiteral(".:: Advertência ::."),
+              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
+                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
+        kel::ui::Abort();
+    }
+    // A processed return is never posted twice.
+    if (RetornoProcessado()) {
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+        kel::ui::Abort();
+    }
+    if (!cdsLog.Active())
+        AbreLog();
+    const double retorno = SequencialRetorno();
+    // The file this return imported, unchanged since the import.
+    const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    const QVariant importado = c.ExecSQLScalar(
+        QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
+                          QStringLiteral("\rNada foi processado."),
+                      alerta);
+        kel::ui::Abort();
+    }
+    const QByteArray conteudo = f.readAll();
+    f.close();
+    if (!nulo(importado) && importado.toByteArray() != conteudo) {
+        ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
+                          QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
+                      alerta);
+        kel::ui::Abort();
+    }
+
+    // 2. and 3.
+    const int total = cdsRetorno.RecordCount();
+    ProgressaoImportacao.setPosition(0);
+    ProgressaoImportacao.setMax(total);
+    barraProgressao->setVisible(true);
+    if (l && l->Active()) {
+        if (!emEdicao(*l))
+            l->Edit();
+        l->FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(arquivo);
+        l->Post();
+        l->ApplyUpdates(0);
+    }
+    if (emEdicao(cdsLog))
+        cdsLog.Post();
+    if (emEdicao(cdsRetorno))
+        cdsRetorno.Post();
+
+    // 4.
+    bool liquidado = false;
+    if (!ExisteTituloLiquidado(liquidado)) {
+        barraProgressao->setVisible(false);
+        aviso(QStringLiteral(".:: Advertência ::."),
+              QStringLiteral("Não existe item Ativo para ser processado.\r\rVerifique se não foram todos Ignorados/Excluído!"));
+        kel::ui::Abort();
+    }
+    if (liquidado && dialogs().messageBox(QStringLiteral(".:: Confirmar Processamento do Retorno ::."),
+                                          QStringLiteral("O arquivo de retorno contém títulos já liquidados (títulos destacados "
+                                                         "em vermelho)! Deseja continuar o processamento?"),
+                                          MsgIcon::Question, MsgButtons::YesNo) != kel::ui::mrYes) {
+        barraProgressao->setVisible(false);
+        kel::ui::Abort();
+    }
+
+    // 6. The company's collection settings.
+    const QVariantList parametros = c.ExecSQLFirstRow(
+        QStringLiteral("SELECT INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, TIPO_DESCONTO_COBRANCA "
+                       "FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
+        {F_ArquivoRetorno ? F_ArquivoRetorno->EmpresaSelecionada() : CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble()});
+    const QVariant instrucaoAbatimento = parametros.value(0);
+    const QString tipoAcrescimo = parametros.value(1).toString();
+    const QString tipoDesconto = parametros.value(2).toString();
+    const double banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+
+    const QVariant linhaAtual = cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
+    cdsRetorno.DisableControls();
+    B_ImportarArquivo->setEnabled(false);
+    int processadas = 0, ignoradas = 0;
+    std::vector<double> falhas;
+    std::vector<ErroLinha> erros;
+    std::vector<ItemLog> itens;
+    itens.reserve(size_t(total));
+    int complementoInvalido = -1;
+    QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
+
+    const auto fechaTela = [&] {
+        ProgressaoImportacao.setPosition(0);
+        barraProgressao->setVisible(false);
+        AbreLinhas();
+        cdsRetorno.EnableControls();
+        if (!nulo(linhaAtual))
+            cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
+        AtualizaBotoesLinhas();
+    };
+
+    // 5. One transaction for the whole run.
+    c.StartTransaction();
+    try {
+        kel::retorno::BlocoProcessaRetorno bloco(c);
+        kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
+        const auto campo = [this](const char* nome) -> Field& { return cdsRetorno.FieldByName(QString::fromLatin1(nome)); };
+        Field& fId = campo("ID_ARQUIVO_RETORNO");
+        Field& fLinha = campo("LINHA");
+        Field& fExcluido = campo("EXCLUIDO");
+        Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
+        Field& fCarteira = campo("CARTEIRA_BANCO");
+        Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
+        Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
+        Field& fVencimento = campo("DATA_VENCIMENTO");
+        Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
+        Field& fMovimento = campo("DATA_MOVIMENTO");
+        Field& fCredito = campo("DATA_CREDITO");
+        Field& fOperacao = campo("DATA_OPERACAO");
+        Field& fLiquidar = campo("VALOR_LIQUIDAR_RETORNO");
+        Field& fAcrescimo = campo("VALOR_ACRESCIMO");
+        Field& fDesconto = campo("VALOR_DESCONTO");
+        Field& fPago = campo("VALOR_PAGO");
+        Field& fBruto = campo("VALOR_BRUTO");
+        Field& fAberto = campo("VALOR_ABERTO");
+        Field& fValorTitulo = campo("VALOR_TITULO");
+        Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
+        Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
+        Field& fVencido = campo("VENCIDO");
+        Field& fObs = campo("OBS_IMPORTACAO");
+        Field& fEmpresa = campo("CODIGO_EMPRESA");
+        Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+
+        cdsRetorno.First();
+        while (!cdsRetorno.Eof()) {
+            ProgressaoImportacao.passo();
+            const double titulo = fTitulo.AsFloat();
+            const QString liquidar = fLiquidar.AsString();
+            const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
+            if (fExcluido.AsInteger() != 0) {
+                ++ignoradas;
+                if (titulo > 0) {
+                    ItemLog item;
+                    item.titulo = titulo;
+                    item.ocorrencia = fOcorrencia.Value();
+                    item.descricao = fDescricao.Value();
+                    item.vencimento = fVencimento.Value();
+                    item.motivo = QStringLiteral("Linha Ignorada");
+                    item.carteira = fCarteira.Value();
+                    item.valorTitulo = fValorTitulo.Value();
+                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+                    itens.push_back(item);
+                }
+            } else {
+                kel::retorno::ParametrosProcessamento p;   // every parameter afresh
+                try {
+                    // F1 the log item.
+                    ItemLog item;
+                    item.titulo = titulo;
+                    item.ocorrencia = fOcorrencia.Value();
+                    item.descricao = fDescricao.Value();
+                    item.vencimento = fVencimento.Value();
+                    const double conta = fConta.AsFloat();
+                    auto dataBaixa = dataBaixaConta.find(conta);
+                    if (dataBaixa == dataBaixaConta.end())
+                        dataBaixa = dataBaixaConta.insert(
+                            conta, c.ExecSQLScalar(QStringLiteral("SELECT RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.CONTA_CORRENTE "
+                                                                  "WHERE SEQUENCIAL_CONTA_CORRENTE = :1"),
+                                                   {conta})
+                                       .toString());
+                    const bool pelaDataCredito = *dataBaixa == QStringLiteral("C");
+                    item.liquidacao = pelaDataCredito ? fCredito.Value() : fMovimento.Value();
+                    item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
+                    item.desconto = (liquidaPago && tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
+                    if (item.desconto < 0)
+                        item.desconto = 0;
+                    item.valorTitulo = fValorTitulo.Value();
+                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+
+                    // F2 the title, which must exist for anything to be posted to it.
+                    const QVariantList t = c.ExecSQLFirstRow(
+                        QStringLiteral("SELECT 1, DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                        {titulo});
+                    const bool existe = !t.isEmpty();
+                    p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
+
+                    // F3
+                    p.ATUALIZA_NOSSO_NUMERO = campo("ATUALIZA_NOSSO_NUMERO").AsInteger();
+                    p.NOSSO_NUMERO = campo("NOSSO_NUMERO").Value();
+                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = campo("NOSSO_NUMERO_CORRESPONDENTE").Value();
+                    p.CONTA_ACRESCIMO1 = campo("CONTA_ACRESCIMO1").Value();
+                    p.CONTA_DESCONTO1 = campo("CONTA_DESCONTO1").Value();
+                    p.SEQUENCIAL_TITULO_RECEBER = titulo;
+
+                    // F4 hold-back of what the company does not accept.
+                    const double valorTitulo = fValorTitulo.AsFloat(), pago = fPago.AsFloat(), acrescimo = fAcrescimo.AsFloat();
+                    const bool retido =
+                        fMovBancario.AsInteger() == 1 &&
+                        ((tipoDesconto.toUpper() == QStringLiteral("N") && valorTitulo > pago) ||
+                         (tipoAcrescimo.toUpper() == QStringLiteral("N") && acrescimo > 0 && fVencido.AsInteger() == 0) ||
+                         (tipoAcrescimo.toUpper() == QStringLiteral("T") && acrescimo > 0));
+                    // F5
+                    if (retido) {
+                        item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
+                    } else {
+                        p.INSERE_INSTRUCAO = fRetInstrucao.AsInteger();
+                        p.INSERE_RECEBIMENTO = fMovBancario.AsInteger();
+                        p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
+                        if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0) {
+                            p.LIQUIDACAO_PARCIAL = 1;
+                            item.motivo = QStringLiteral("Liquidação Parcial");
+                        }
+                    }
+                    // F6
+                    if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0)
+                        item.liquidado = 0;
+                    else
+                        item.liquidado = p.INSERE_RECEBIMENTO == 1 ? 1 : 0;
+                    item.carteira = fCarteira.Value();
+                    if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
+                        throw kel::core::Error(QStringLiteral("Título não encontrado."));
+
+                    // F7
+                    p.INSTRUCAO_RETORNADA = BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(banco));
+                    p.SEQUENCIAL_RETORNO = retorno;
+                    p.OBS_INSTRUCAO = campo("MOTIVO_REJEICAO").Value();
+                    p.COMPLEMENTO = campo("COMPLEMENTO").Value();
+                    p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
+
+                    // F8 and F9: a title in a bordero.
+                    const double bordero = BuscaBorderoTitulo(titulo);
+                    if (bordero > 0)
+                        p.RETORNA_TIT_CARTEIRA_COBRANCA =
+                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, campo("TIPO_COBRANCA1").AsFloat(),
+                                                   campo("TIPO_COBRANCA2").AsFloat());
+                    if (p.INSERE_RECEBIMENTO == 1) {
+                        if (bordero > 0) {
+                            double tipoBaixa = campo("CODIGO_TIPO_BAIXA").AsFloat();
+                            const QVariantList b = c.ExecSQLFirstRow(
+                                QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
+                                               "FROM TORVA_FIN.BORDERO B "
+                                               "LEFT JOIN TORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING "
+                                               "LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = B.CODIGO_BANCO "
+                                               "WHERE B.SEQUENCIAL_BORDERO = :1"),
+                                {bordero});
+                            if (!b.isEmpty()) {
+                                const QString empresa = fEmpresa.AsString();
+                                if (nulo(b.value(0)) && !nulo(b.value(3))) {
+                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, campo("SEQUENCIAL_CONTA_ORIGINAL").AsFloat(),
+                                                                           fCarteira.AsFloat());
+                                    if (tipoBaixa == 0)
+                                        throw kel::core::Error(
+                                            QStringLiteral(" Da empresa ") + empresa +
+                                            QStringLiteral("  está vinculado a um Borderô negociado com o Banco ") +
+                                            b.value(3).toString() + QStringLiteral(" - ") + b.value(4).toString() +
+                                            QStringLiteral(", Carteira ") + fCarteiraTitulo.AsString() +
+                                            QStringLiteral(",  e não foi encontrado Tipo de Baixa configurada nos Parametros de "
+                                                           "Cobrança para a conta do Título! Por favor, verifique!"));
+                                } else if (!nulo(b.value(0))) {
+                                    tipoBaixa = BuscaTipoBaixaFactoring(fEmpresa.AsFloat(), b.value(0).toDouble());
+                                    if (tipoBaixa == 0)
+                                        throw kel::core::Error(
+                                            QStringLiteral(" Da empresa ") + empresa + QStringLiteral(" está vinculado a um Borderô ") +
+                                            QStringLiteral(" negociado com a Factoring ") + b.value(0).toString() +
+                                            QStringLiteral(" - ") + b.value(1).toString() +
+                                            QStringLiteral(" , e não foi encontrado Tipo de Baixa") +
+                                            QStringLiteral(" configurada nos Parametros Financeiro, aba \"Negociação Desconto "
+                                                           "Títulos\"! Por favor, verifique!"));
+                                }
+                            }
+                            p.INSERE_RECEBIMENTO_FATURA = RetornadoCartCobranca(titulo) == 1 ? 0 : ValidaTipoBaixaNormal(tipoBaixa);
+                            p.CODIGO_TIPO_BAIXA = tipoBaixa;
+                        } else {
+                            p.CODIGO_TIPO_BAIXA = campo("CODIGO_TIPO_BAIXA").Value();
+                        }
+                        // F10
+                        p.CODIGO_EMPRESA = fEmpresa.Value();
+                        p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
+                        p.CODIGO_HISTORICO = campo("CODIGO_HISTORICO").Value();
+                        p.CODIGO_ESPECIE_MOVIMENTO = campo("CODIGO_ESPECIE_MOVIMENTO").Value();
+                        p.NUMERO_TITULO = campo("NUMERO_TITULO").Value();
+                        if (pelaDataCredito) {
+                            p.DATA_CREDITO = fCredito.Value();
+                            p.DATA_OPERACAO = fOperacao.Value();
+                        } else {
+                            p.DATA_CREDITO = fMovimento.Value();
+                        }
+                        // F11
+                        p.VALOR_BRUTO = fBruto.AsFloat();
+                        if (liquidaPago) {
+                            p.VALOR_PAGO = pago;
+                            p.VALOR_DESCONTO = fDesconto.AsFloat();
+                            p.VALOR_ACRESCIMO = acrescimo;
+                        } else {
+                            p.VALOR_PAGO = fAberto.AsFloat();
+                        }
+                    }
+                    // F12
+                    p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
+                    p.IDENTIFICADOR_TITULO_BANCO = campo("IDENTIFICADOR_TITULO_BANCO").Value();
+                    if (fRetInstrucao.AsInteger() == 1) {
+                        const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
+                        const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
+                                                        ? QStringLiteral("-")
+                                                        : p.COMPLEMENTO.toString();
+                        try {
+                            if (tipo == QStringLiteral("D"))
+                                c.ExecSQLScalar(QStringLiteral("SELECT TO_DATE(:1) FROM DUAL"), {complemento});
+                            else if (tipo == QStringLiteral("N"))
+                                c.ExecSQLScalar(QStringLiteral("SELECT TO_NUMBER(:1) FROM DUAL"), {complemento});
+                        } catch (const std::exception&) {
+                            throw ErroComplemento(p.INSTRUCAO_RETORNADA);
+                        }
+                    }
+                    // F13
+                    bloco.executa(p);
+                    itens.push_back(item);
+                    ++processadas;
+                } catch (const ErroComplemento& e) {
+                    complementoInvalido = e.codigo;
+                    falhas.push_back(fId.AsFloat());
+                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
+                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) +
+                                                         QStringLiteral(")Complemento inválido para a instrução ") +
+                                                         QString::number(e.codigo)});
+                    break;
+                } catch (const kel::ui::SilentAbort&) {
+                    throw;
+                } catch (...) {
+                    falhas.push_back(fId.AsFloat());
+                    itens.clear();
+                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
+                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")") +
+                                                         kel::ui::exceptionText(std::current_exception())});
+                }
+            }
+            if (AoProcessarLinha)
+                AoProcessarLinha(fLinha.AsInteger(), ProgressaoImportacao.Position);
+            cdsRetorno.Next();
+        }
+
+        // 10. Closing.
+        if (falhas.empty()) {
+            if (!emEdicao(cdsLog))
+                cdsLog.Edit();
+            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(processadas);
+            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(1);
+            cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
+            cdsLog.Post();
+            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            for (const ItemLog& i : itens)
+                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
+                                         "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
+                                         "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
+                                         "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
+                                         ":7, :8, :9, :10, :11, :12, :13)"),
+                          {log, i.titulo, i.ocorrencia, i.descricao, i.vencimento, i.liquidacao, i.acrescimo, i.desconto,
+                           i.valorTitulo, i.valorPago, i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo), i.liquidado,
+                           i.carteira});
+            c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
+                                     "WHERE SEQUENCIAL_RETORNO = :3"),
+                      {conteudo, arquivo, retorno});
+            c.Commit();
+        } else {
+            c.Rollback();
+        }
+    } catch (...) {
+        const QString motivo = kel::ui::exceptionText(std::current_exception());
+        const bool abortado = [] {
+            try {
+                throw;
+            } catch (const kel::ui::SilentAbort&) {
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }();
+        if (c.InTransaction())
+            c.Rollback();
+        AbreLog();
+        copiaLogParaLista();
+        fechaTela();
+        if (abortado)
+            throw;
+        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
+                                                       "Verifique os erros e tente processar novamente!"));
+    }
+
+    if (falhas.empty()) {
+        B_ProcessarRetorno->setEnabled(false);
+        btnExcluir->setEnabled(false);
+        // The file keeps its contents in the database; its name changes to ".BAK"
+        // unless that name is taken (a failed move is ignored).
+        const QFileInfo fi(arquivo);
+        const QString bak = fi.path() + QStringLiteral("/") + fi.completeBaseName() + QStringLiteral(".BAK");
+        if (!QFileInfo::exists(bak))
+            QFile::rename(arquivo, bak);
+        copiaLogParaLista();
+        fechaTela();
+        dialogs().messageBox(QStringLiteral(".:: Confirma Processamento Retorno ::."),
+                             QStringLiteral("Processamento concluído!\rForam processadas ") + QString::number(processadas) +
+                                 QStringLiteral(" linhas."),
+                             MsgIcon::Information, MsgButtons::OK);
+    } else {
+        // After the rollback: the counters, the error rows and the rejection
+        // marks, in a transaction of their own so that they stay.
+        c.StartTransaction();
+        try {
+            AbreLog();
+            if (cdsLog.IsEmpty())
+                cdsLog.Append();
+            else
+                cdsLog.Edit();
+            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(int(falhas.size()));
+            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
+            cdsLog.Post();
+            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            for (const ErroLinha& e : erros)
+                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ERRO (ID_LOG_RETORNO_ERRO, ID_LOG_RETORNO, LINHA, "
+                                         "MENSAGEM) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ERRO.NEXTVAL, :1, :2, SUBSTR(:3, 1, 4000))"),
+                          {log, e.linha, e.mensagem});
+            LimpaClausulaIn(1);
+            for (double id : falhas)
+                InsereClausulaIn(1, id);
+            c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
+                                     "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
+            c.Commit();
+        } catch (...) {
+            if (c.InTransaction())
+                c.Rollback();
+            fechaTela();
+            throw;
+        }
+        AbreErros();
+        fechaTela();
+        if (complementoInvalido >= 0)
+            dialogs().messageBox(QStringLiteral(".:: Erro ::."),
+                                 QStringLiteral("Erro na Formatação do Tipo do Complemento da Instrução de Código ") +
+                                     QString::number(complementoInvalido) + QStringLiteral("! Por favor, verifique o Cadastro! "),
+                                 MsgIcon::Error, MsgButtons::OK);
+        aviso(QStringLiteral(".:: Inconsistências no Processamento de Retorno ::."),
+              QStringLiteral("Existe ") + QString::number(falhas.size()) +
+                  QStringLiteral(" linha(s) com inconsistência no Retorno.\rAcerte essas inconsistências e tente processar "
+                                 "novamente."));
+    }
+    if (l && l->Active() && emEdicao(*l)) {
+        l->Post();
+        l->ApplyUpdates(0);
+    }
+    B_Grava->setEnabled(false);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The return side of the main road: the return list and its detail window
+// shown modally through the scripted dialog service, a Bradesco return file
+// built from the record positions, its import and its processing.
+#include "workbench/remessa/RemessaWindows.h"
+#include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include <QDate>
+#include <functional>
+
+namespace workbenchtest {
+
+// A Bradesco CNAB 400 detail record of title 1000 of account 10.
+struct DetalheRetorno {
+    QByteArray seuNumero = "0000000010000000000001000";
+    QByteArray nossoNumero = "00000001000";
+    QByteArray ocorrencia = "06";
+    QDate movimento = QDate::currentDate();
+    QDate credito = QDate::currentDate();
+    QByteArray pago = "0000000015000";
+    QByteArray desconto = "0000000000000";
+    QByteArray sequencia = "000002";
+    QByteArray linha() const;
+};
+
+class CaminhoRetornoTest : public RemessaWindowsTest {
+protected:
+    // A "02" header, the details and a trailer, CR LF after each, into a file
+    // of the test's directory; returns its path.
+    QString arquivoRetorno(const QList<DetalheRetorno>& detalhes, const QString& nome = QStringLiteral("CB0101A.RET"));
+    // The return list shown modally; work runs while it is shown.
+    void listaRetorno(const std::function<void(TF_ArquivoRetorno&)>& work);
+    // New return of the list's bank, account 12345 entered; work runs on the detail window.
+    void novoRetorno(TF_ArquivoRetorno& lista, const std::function<void(TF_ArquivoRetornoDetalhe&)>& work);
+    // Imports the file (answers: the file, the completion box, No to processing).
+    void importa(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int ignoradas = 0);
+    // Processes (Yes), with the final box expected.
+    void processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal);
+    // A trigger that makes every insert into a table fail.
+    void falhaAoInserir(const QString& tabela);
+};
+
+} // namespace workbenchtest

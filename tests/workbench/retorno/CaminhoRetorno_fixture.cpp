@@ -1,0 +1,103 @@
+#include "CaminhoRetorno.h"
+#include "platform/db/Connection.h"
+#include "workbench/ExibeJanela.h"
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+#include <sqlite3.h>
+
+namespace workbenchtest {
+
+QByteArray DetalheRetorno::linha() const
+{
+    QByteArray l(400, ' ');
+    auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
+    poe(1, "1");
+    poe(2, "02");
+    poe(21, "00090123400123456");
+    poe(38, seuNumero);
+    poe(71, nossoNumero);
+    poe(108, "1");
+    poe(109, ocorrencia);
+    poe(111, movimento.toString(QStringLiteral("ddMMyy")).toLatin1());
+    poe(176, "0000000000000");
+    poe(189, "0000000000000");
+    poe(241, desconto);
+    poe(254, pago);
+    poe(296, credito.toString(QStringLiteral("ddMMyy")).toLatin1());
+    poe(319, "0000000000");
+    poe(395, sequencia);
+    return l;
+}
+
+QString CaminhoRetornoTest::arquivoRetorno(const QList<DetalheRetorno>& detalhes, const QString& nome)
+{
+    QByteArray conteudo;
+    QByteArray cabecalho(400, ' ');
+    cabecalho.replace(0, 9, "02RETORNO");
+    cabecalho.replace(394, 6, "000001");
+    conteudo += cabecalho + "\r\n";
+    for (const DetalheRetorno& d : detalhes)
+        conteudo += d.linha() + "\r\n";
+    QByteArray trailer(400, ' ');
+    trailer.replace(0, 1, "9");
+    trailer.replace(394, 6, QByteArray::number(detalhes.size() + 2).rightJustified(6, '0'));
+    conteudo += trailer + "\r\n";
+    const QString caminho = dir.filePath(nome);
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(conteudo);
+    return caminho;
+}
+
+void CaminhoRetornoTest::listaRetorno(const std::function<void(TF_ArquivoRetorno&)>& work)
+{
+    dialogs->answerModal([work](QDialog& d) {
+        work(static_cast<TF_ArquivoRetorno&>(d));
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRetorno();
+    kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
+}
+
+void CaminhoRetornoTest::novoRetorno(TF_ArquivoRetorno& lista, const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
+{
+    dialogs->answerModal([work](QDialog& d) {
+        auto& detalhe = static_cast<TF_ArquivoRetornoDetalhe&>(d);
+        detalhe.DBEContaCorrente->setText(QStringLiteral("12345"));
+        detalhe.DBEContaCorrenteExit();
+        work(detalhe);
+        return int(QDialog::Rejected);
+    });
+    lista.B_Novo->click();
+}
+
+void CaminhoRetornoTest::importa(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int ignoradas)
+{
+    dialogs->answerOpen(arquivo);
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"));
+    if (ignoradas > 0)
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("%1 linha(s) do arquivo não foram importadas").arg(ignoradas));
+    dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja processar o retorno?"));
+    d.B_ImportarArquivo->click();
+}
+
+void CaminhoRetornoTest::processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal)
+{
+    dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+    dialogs->answerMessage(kel::ui::mrOK, textoFinal);
+    d.B_ProcessarRetornoClick();
+}
+
+void CaminhoRetornoTest::falhaAoInserir(const QString& tabela)
+{
+    const QByteArray sql = "CREATE TRIGGER falha_teste BEFORE INSERT ON " + tabela.toLatin1() +
+                           " BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END;";
+    char* erro = nullptr;
+    if (sqlite3_exec(db().handle(), sql.constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        ADD_FAILURE() << erro;
+        sqlite3_free(erro);
+    }
+}
+
+} // namespace workbenchtest
