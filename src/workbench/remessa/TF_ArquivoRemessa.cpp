@@ -311,6 +311,10 @@ void TF_ArquivoRemessa::FormCreate(QObject* Sender)
     TCF_EntryGrid7::FormCreate(Sender);
     Main_ztDataControl->setFormDetail([this](QWidget* owner) -> QDialog* {
         auto* detalhe = new TF_ArquivoRemessaDetalhe(connection(), owner);
+        // Save posts the remittance and closes; save-and-new posts and starts another.
+        // The save stores the row in one transaction with its number's reading.
+        Main_ztDataControl->setButtonPost(detalhe->B_Grava, [this] { GravaRemessa(); });
+        Main_ztDataControl->setButtonPostInsert(detalhe->B_Novo, [detalhe] { detalhe->B_NovoClick(detalhe->B_Novo); });
         return detalhe;
     });
     FContaDuplicada = false;

@@ -69,17 +69,15 @@ void aviso(const QString& caption, const QString& texto)
 
 bool TF_ArquivoRetornoDetalhe::ExisteTituloLiquidado(bool& liquidado)
 {
-    liquidado = false;
-    bool ativo = false;
-    for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
-        if (cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).AsInteger() != 0)
-            continue;
-        ativo = true;
-        if (!cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull())
-            liquidado = true;
-    }
-    cdsRetorno.First();
-    return ativo;
+    // The lines are stored as they change; the titles are read as they are now
+    // (a title may have been settled since the import).
+    const QVariantList r = conexao()->ExecSQLFirstRow(
+        QStringLiteral("SELECT COUNT(*), COUNT(T.DATA_BAIXA) FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                       "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                       "WHERE AR.SEQUENCIAL_RETORNO = :1 AND NVL(AR.EXCLUIDO, 0) = 0"),
+        {SequencialRetorno()});
+    liquidado = r.value(1).toInt() > 0;
+    return r.value(0).toInt() > 0;
 }
 
 void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()

@@ -3,6 +3,7 @@
 #include "RemessaWindows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "ui/controls/TztDBEdit.h"
 #include "ui/controls/TztPesquisa.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -215,6 +216,25 @@ TEST_F(DetalheRemessa, CriterionFourTakesTitlesOfClosedManifestsOnly)
     EXPECT_EQ(adiciona(4, {}), 0);
     db().ExecSQL(QStringLiteral("UPDATE TORVA_VEN.ROMANEIO SET DATA_BAIXA = SYSDATE"));
     EXPECT_EQ(adiciona(4, {}), 1);
+}
+
+TEST_F(DetalheRemessa, BankWithoutWriterWarnsAndSaveStoresTheRemittance)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.BANCO SET REMESSA_COBRANCA_ELETRONICA = NULL WHERE CODIGO_BANCO = 237"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET REMESSA_COBRANCA_ELETRONICA = NULL"));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            EXPECT_FALSE(d.DBEditNUMERO_REMESSA->isReadOnly());
+            d.B_Grava->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("É necessário configurar a Remessa no Cadastro de Bancos!"));
+        lista.B_Novo->click();
+        EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Browse);
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_REMESSA || '/' || SEQUENCIAL_CONTA_CORRENTE FROM TORVA_FIN.REMESSA")).toString(),
+              QStringLiteral("1/10"));
 }
 
 // --- The add-instructions dialog ---------------------------------------------------

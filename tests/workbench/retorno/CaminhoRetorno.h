@@ -35,7 +35,7 @@ protected:
     // Imports the file (answers: the file, the completion box, No to processing).
     void importa(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int ignoradas = 0);
     // Processes (Yes), with the final box expected.
-    void processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal);
+    void processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal, bool liquidados = false);
     // A trigger that makes every insert into a table fail.
     void falhaAoInserir(const QString& tabela);
 };

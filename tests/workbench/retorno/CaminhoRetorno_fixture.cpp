@@ -67,6 +67,11 @@ void CaminhoRetornoTest::novoRetorno(TF_ArquivoRetorno& lista, const std::functi
         detalhe.DBEContaCorrente->setText(QStringLiteral("12345"));
         detalhe.DBEContaCorrenteExit();
         work(detalhe);
+        // The operator stores the return's row before leaving ("Gravar").
+        if (F_ArquivoRetorno && F_ArquivoRetorno->Main_CDS->State() != kel::data::DataSetState::Browse) {
+            F_ArquivoRetorno->Main_CDS->Post();
+            F_ArquivoRetorno->Main_CDS->ApplyUpdates(0);
+        }
         return int(QDialog::Rejected);
     });
     lista.B_Novo->click();
@@ -82,9 +87,11 @@ void CaminhoRetornoTest::importa(TF_ArquivoRetornoDetalhe& d, const QString& arq
     d.B_ImportarArquivo->click();
 }
 
-void CaminhoRetornoTest::processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal)
+void CaminhoRetornoTest::processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal, bool liquidados)
 {
     dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+    if (liquidados)
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("contém títulos já liquidados"));
     dialogs->answerMessage(kel::ui::mrOK, textoFinal);
     d.B_ProcessarRetornoClick();
 }

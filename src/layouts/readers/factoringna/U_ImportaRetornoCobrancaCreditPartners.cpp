@@ -1,5 +1,5 @@
-#include "layouts/readers/factoring/U_ImportaRetornoCobrancaCreditPartners.h"
-#include "layouts/readers/factoring/MotivosFactoring.h"
+#include "layouts/readers/factoringna/U_ImportaRetornoCobrancaCreditPartners.h"
+#include "layouts/readers/factoringna/MotivosFactoringNa.h"
 #include <algorithm>
 
 namespace U_ImportaRetornoCobrancaCreditPartners {

@@ -1,5 +1,5 @@
-#include "layouts/readers/factoring/U_ImportaRetornoFactoringNa.h"
-#include "layouts/readers/factoring/MotivosFactoring.h"
+#include "layouts/readers/factoringna/U_ImportaRetornoFactoringNa.h"
+#include "layouts/readers/factoringna/MotivosFactoringNa.h"
 
 namespace U_ImportaRetornoFactoringNa {
 

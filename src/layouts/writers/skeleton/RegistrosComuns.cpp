@@ -1,0 +1,39 @@
+#include "layouts/writers/skeleton/RegistrosComuns.h"
+
+namespace kel::remessa::esqueleto {
+
+Registro enderecoSacador5()
+{
+    return Registro{QStringLiteral("registro 5"), Papel::Opcional, 400, {
+        {1, 1, lit("5")},
+        {2, 120, brancos(120)},
+        {122, 2, zp("TIPO_INSCRICAO_EMPRESA", 2)},
+        {124, 14, zp("INSCRICAO_EMPRESA", 14)},
+        {138, 40, texto("LOGRADOURO_SACADOR", 40)},
+        {178, 12, texto("BAIRRO_SACADOR", 12)},
+        {190, 8, z(limpa(primeiros(col("CEP_SACADOR"), 8)), 8)},
+        {198, 15, texto("CIDADE_SACADOR", 15)},
+        {213, 2, texto("ESTADO_SACADOR", 2)},
+        {215, 180, brancos(180)},
+        {395, 6, numero()},
+    }};
+}
+
+std::vector<Campo> blocoMensagens69(int inicio, std::vector<LinhaMensagem69> linhas)
+{
+    std::vector<Campo> c;
+    int p = inicio;
+    for (LinhaMensagem69& l : linhas) {
+        c.push_back({p, 69, std::move(l.texto)});
+        c.push_back({p + 69, 1, lit(l.marca)});
+        p += 70;
+    }
+    return c;
+}
+
+Valor linhaMensagem69(Valor texto)
+{
+    return limpa(retSpace(primeiros(std::move(texto), 69), 69));
+}
+
+} // namespace kel::remessa::esqueleto

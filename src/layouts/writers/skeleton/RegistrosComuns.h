@@ -1,0 +1,31 @@
+#pragma once
+#include "layouts/writers/skeleton/Esqueleto.h"
+#include <utility>
+#include <vector>
+
+// Records shared by several bank families, beyond the builders of Esqueleto.h.
+namespace kel::remessa::esqueleto {
+
+// The drawer-guarantor address record (type 5): the company as drawer, its
+// inscription (TIPO_INSCRICAO_EMPRESA CZ2, INSCRICAO_EMPRESA CZ14 at 122-137)
+// and its address (LOGRADOURO_SACADOR A40, BAIRRO_SACADOR A12, CEP_SACADOR
+// first 8 cleaned then zeros to 8, CIDADE_SACADOR A15, ESTADO_SACADOR A2 at
+// 138-214), blanks, and the record's number at 395 (the writer's counter).
+Registro enderecoSacador5();
+
+// One line of a message block: its 69-character text and the one-character
+// mark that follows it.
+struct LinhaMensagem69 {
+    Valor texto;
+    QString marca;
+};
+
+// The message block of the message records: the lines one after another from
+// `inicio`, each 69 characters followed by its mark (70 positions per line).
+std::vector<Campo> blocoMensagens69(int inicio, std::vector<LinhaMensagem69> linhas);
+
+// A message line as the message records write it: its first 69 characters,
+// blanks to 69, accents removed; the letter case stays as typed.
+Valor linhaMensagem69(Valor texto);
+
+} // namespace kel::remessa::esqueleto

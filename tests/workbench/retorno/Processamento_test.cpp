@@ -1,0 +1,234 @@
+// Processing a return through the detail window: the company's discount
+// rules, settled titles, a failing line among many, a file that vanished or
+// changed, and an import that fails after its reader stored lines.
+#include "CaminhoRetorno.h"
+#include "platform/db/Connection.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace workbenchtest;
+
+namespace {
+
+class Processamento : public CaminhoRetornoTest {
+protected:
+    // Titles key .. key + n - 1 of account 10, copies of title 1000.
+    void titulos(int primeiro, int n)
+    {
+        for (int k = primeiro; k < primeiro + n; ++k)
+            db().ExecSQL(QStringLiteral(
+                             "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
+                             "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                             "CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) "
+                             "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
+                             "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
+                             "HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                         {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0'))});
+    }
+    static DetalheRetorno detalhe(int titulo, const QByteArray& pago = "0000000015000")
+    {
+        DetalheRetorno d;
+        d.seuNumero = "0000000010" + QByteArray::number(titulo).rightJustified(15, '0');
+        d.nossoNumero = QByteArray::number(titulo).rightJustified(11, '0');
+        d.pago = pago;
+        return d;
+    }
+    void tipoDesconto(const QString& tipo)
+    {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET TIPO_DESCONTO_COBRANCA = :1 WHERE CODIGO_EMPRESA = 1"), {tipo});
+    }
+    // Import then process on a new return; `meio` runs between them.
+    void ciclo(const QString& arquivo, const QString& textoFinal, const std::function<void(TF_ArquivoRetornoDetalhe&)>& meio = {},
+               bool liquidados = false)
+    {
+        listaRetorno([&](TF_ArquivoRetorno& lista) {
+            novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+                importa(d, arquivo);
+                if (meio)
+                    meio(d);
+                processa(d, textoFinal, liquidados);
+            });
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
+    int conta(const QString& sql) { return valor(sql).toInt(); }
+};
+
+TEST_F(Processamento, OneFailingLineAmongAHundredPostsNothing)
+{
+    titulos(2000, 100);
+    QList<DetalheRetorno> detalhes;
+    for (int k = 2000; k < 2100; ++k)
+        detalhes << detalhe(k);
+    const QString arquivo = arquivoRetorno(detalhes);
+    // The receipt of the 51st title fails in the database.
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER falha_2050 BEFORE INSERT ON TORVA_FIN__RECEBIMENTO_TITULO "
+                           "WHEN NEW.SEQUENCIAL_TITULO_RECEBER = 2050 BEGIN SELECT RAISE(ABORT, 'recebimento recusado'); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK);
+    ciclo(arquivo, QStringLiteral("Existe 1 linha(s) com inconsistência no Retorno."), [&](TF_ArquivoRetornoDetalhe& d) {
+        EXPECT_EQ(d.cdsRetorno.RecordCount(), 100);
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_RETORNO IS NOT NULL"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SITUACAO = 'R' AND REJEITADO = 1 "
+                    "AND SEQUENCIAL_TITULO_RECEBER = 2050"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SITUACAO IS NULL"), 99);
+    EXPECT_EQ(conta("SELECT REJEITADOS FROM TORVA_FIN.LOG_RETORNO"), 1);
+    EXPECT_EQ(conta("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM"), 0);
+}
+
+TEST_F(Processamento, TheCompanysDiscountRules)
+{
+    struct Caso {
+        QString tipo;
+        int recebimentos, instrucoes, abatimentos;
+        double bruto;
+        QString motivo;
+        int liquidado;
+    };
+    // Paid 140,00 of a title of 150,00: a discount of 10,00.
+    const QList<Caso> casos = {
+        {QStringLiteral("N"), 0, 0, 0, 0, QStringLiteral("Titulo com desconto"), 0},
+        {QStringLiteral("P"), 1, 1, 0, 140, QStringLiteral("Liquidação Parcial"), 0},
+        {QStringLiteral("I"), 1, 1, 1, 140, QString(), 1},
+        {QStringLiteral("S"), 1, 1, 0, 150, QString(), 1},
+    };
+    int titulo = 3000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipo.toStdString());
+        titulos(titulo, 1);
+        tipoDesconto(caso.tipo);
+        const QString arquivo = arquivoRetorno({detalhe(titulo, "0000000014000")}, QStringLiteral("CB%1.RET").arg(titulo));
+        ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+        const QVariantList t{titulo};
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :1", t).toInt(),
+                  caso.recebimentos);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :1 "
+                        "AND CODIGO_INSTRUCAO_COBRANCA = 20", t).toInt(),
+                  caso.instrucoes);
+        EXPECT_EQ(valor("SELECT MOTIVO FROM TORVA_FIN.LOG_RETORNO_ITEM WHERE SEQUENCIAL_TITULO_RECEBER = :1", t).toString(),
+                  caso.motivo);
+        EXPECT_EQ(valor("SELECT LIQUIDADO FROM TORVA_FIN.LOG_RETORNO_ITEM WHERE SEQUENCIAL_TITULO_RECEBER = :1", t).toInt(),
+                  caso.liquidado);
+        if (caso.recebimentos) {
+            EXPECT_EQ(valor("SELECT VALOR_BRUTO FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :1", t)
+                          .toDouble(), caso.bruto);
+            EXPECT_EQ(valor("SELECT VALOR_LIQUIDO FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :1", t)
+                          .toDouble(), 140.0);
+        }
+        // The abatement instruction is linked to the receipt this line inserted.
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA R "
+                        "JOIN TORVA_FIN.INSTRUCAO_TITULO I ON I.SEQUENCIAL_INSTRUCAO_RECEBER = R.SEQUENCIAL_INSTRUCAO_RECEBER "
+                        "JOIN TORVA_FIN.RECEBIMENTO_TITULO RT ON RT.ID_RECEBIMENTO_TITULO = R.ID_RECEBIMENTO_TITULO "
+                        "WHERE I.CODIGO_INSTRUCAO_COBRANCA = 4 AND I.COMPLEMENTO = '10' "
+                        "AND RT.SEQUENCIAL_TITULO_RECEBER = :1 AND I.SEQUENCIAL_TITULO_RECEBER = :1", t).toInt(),
+                  caso.abatimentos);
+        ++titulo;
+    }
+}
+
+TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
+{
+    titulos(4000, 1);
+    const QString arquivo = arquivoRetorno({detalhe(4000)});
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."), [&](TF_ArquivoRetornoDetalhe&) {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 4000"));
+    }, true);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4000 "
+                    "AND CODIGO_INSTRUCAO_COBRANCA = 20"), 1);
+    EXPECT_EQ(valor("SELECT SITUACAO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("O"));
+}
+
+TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
+{
+    for (bool apagado : {true, false}) {
+        SCOPED_TRACE(apagado);
+        const QString arquivo = arquivoRetorno({detalhe(1000)}, apagado ? QStringLiteral("CBA.RET") : QStringLiteral("CBB.RET"));
+        listaRetorno([&](TF_ArquivoRetorno& lista) {
+            novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+                importa(d, arquivo);
+                if (apagado) {
+                    QFile::remove(arquivo);
+                } else {
+                    QFile f(arquivo);
+                    f.open(QIODevice::Append);
+                    f.write("\r\n");
+                }
+                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+                dialogs->answerMessage(kel::ui::mrOK, apagado ? QStringLiteral("não foi encontrado")
+                                                              : QStringLiteral("foi alterado depois da importação"));
+                EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+                EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+            });
+        });
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"), 0);
+    }
+}
+
+TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
+{
+    titulos(5000, 2);
+    const QString primeiro = arquivoRetorno({detalhe(5000)}, QStringLiteral("CB1.RET"));
+    const QString segundo = arquivoRetorno({detalhe(5000), detalhe(5001)}, QStringLiteral("CB2.RET"));
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, primeiro);
+            const QVariant id = valor("SELECT ID_ARQUIVO_RETORNO FROM TORVA_FIN.ARQUIVO_RETORNO");
+            // The second file's lines are stored, then the database refuses the end of the import.
+            char* erro = nullptr;
+            ASSERT_EQ(sqlite3_exec(db().handle(),
+                                   "CREATE TRIGGER falha_fim BEFORE UPDATE OF ARQUIVO_RETORNO ON TORVA_FIN__RETORNO "
+                                   "BEGIN SELECT RAISE(ABORT, 'gravação recusada'); END;",
+                                   nullptr, nullptr, &erro),
+                      SQLITE_OK);
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            dialogs->answerOpen(segundo);
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("gravação recusada"));
+            d.B_ImportarArquivo->click();
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO"), 1);
+            EXPECT_EQ(valor("SELECT ID_ARQUIVO_RETORNO FROM TORVA_FIN.ARQUIVO_RETORNO"), id);
+            EXPECT_EQ(valor("SELECT ARQUIVO FROM TORVA_FIN.LOG_RETORNO").toString(), primeiro);
+            EXPECT_EQ(conta("SELECT REGISTROS FROM TORVA_FIN.LOG_RETORNO"), 1);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+TEST_F(Processamento, ALineTheReaderCannotStoreIsReportedNotDropped)
+{
+    titulos(6000, 3);
+    const QString arquivo = arquivoRetorno({detalhe(6000), detalhe(6001), detalhe(6002)});
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER falha_linha BEFORE INSERT ON TORVA_FIN__ARQUIVO_RETORNO "
+                           "WHEN NEW.SEQUENCIAL_TITULO_RECEBER = 6001 BEGIN SELECT RAISE(ABORT, 'linha recusada'); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK);
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo, 1);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), 2);
+            EXPECT_EQ(d.cdsErros.RecordCount(), 1);
+        });
+    });
+    EXPECT_EQ(conta("SELECT REGISTROS FROM TORVA_FIN.LOG_RETORNO"), 2);
+    EXPECT_EQ(conta("SELECT LINHA FROM TORVA_FIN.LOG_RETORNO_ERRO"), 3);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO E JOIN TORVA_FIN.LOG_RETORNO L "
+                    "ON L.ID_LOG_RETORNO = E.ID_LOG_RETORNO"), 1);
+    EXPECT_FALSE(dialogs->pending());
+}
+
+} // namespace
