@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTableView>
 
 using kel::data::ClientDataSet;
 using kel::data::DataSetState;
@@ -100,6 +101,10 @@ void TF_ArquivoRetornoDetalhe::AtualizaBotoesLinhas()
     const bool temLinhas = cdsRetorno.Active() && !cdsRetorno.IsEmpty();
     const bool processado = CampoRetorno(QStringLiteral("PROCESSADO")).toDouble() != 0 || RetornoProcessado();
     barraProgressao->setVisible(false);
+    // The account is fixed once the return has lines: its edit gives the focus
+    // away first, so that leaving it validates nothing more.
+    if (temLinhas && DBEContaCorrente->hasFocus())
+        grdTitulos->setFocus(Qt::ActiveWindowFocusReason);
     DBEContaCorrente->setEnabled(!temLinhas);
     ztPesquisa1->setEnabled(!temLinhas);
     bool corrige = false;
