@@ -82,6 +82,9 @@ public:
     // layout item and the file name (before the return's earlier lines are
     // deleted): the reader refuses as usual or returns without reading.
     bool ApenasVerificacao = false;
+    // Set by a check whose reader asked the operator a question (Sicredi's
+    // account) and got Yes: the reader's run that follows asks no more.
+    bool PerguntaConfirmada = false;
     // Counters of the last run of a reader: lines of the file, lines stored,
     // lines left out with an error row (see RegistraErroLinha).
     int LinhasArquivo = 0;

@@ -131,6 +131,32 @@ TEST_F(BradescoFormatoTest, TitlesAreSoughtUnderTheTitleBankOfEachMember)
     }
 }
 
+TEST_F(BradescoFormatoTest, EachMemberGivesEachLookupItsBank)
+{
+    struct Bancos {
+        const char* nome;
+        double titulo, conta;
+    } esperados[] = {
+        {"Athena", 237, 237}, {"BocomBBM", 33, 33}, {"SulInvest", 237, 237}, {"ValeCred", 237, 237}, {"SifraOpiniao", 348, 348},
+        {"RedFactoring", 237, 237}, {"QIQuata", 237, 329}, {"UY3", 457, 457}, {"Finaxis", 94, 94}, {"Ouribank", 712, 712},
+    };
+    ContratoRegistraBuscas* buscas = registraBuscas(237);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(kMembros[i].nome);
+        ASSERT_STREQ(kMembros[i].nome, esperados[i].nome);
+        buscas->bancosTitulo.clear();
+        buscas->contas.clear();
+        leArquivo(kMembros[i].cartao(), {detalhe()});
+        ASSERT_EQ(buscas->bancosTitulo.size(), 1);
+        ASSERT_EQ(buscas->contas.size(), 1);
+        EXPECT_EQ(buscas->bancosTitulo[0], esperados[i].titulo);
+        EXPECT_EQ(buscas->contas[0].banco, esperados[i].conta);
+        EXPECT_EQ(buscas->contas[0].numero, 12345.0);
+        EXPECT_EQ(buscas->contas[0].identificacao,
+                  QByteArrayView(kMembros[i].nome) == "SifraOpiniao" ? QStringLiteral("00090123") : QStringLiteral("00090123400123456"));
+    }
+}
+
 TEST_F(BradescoFormatoTest, TheLiquidationRuleOfEachMember)
 {
     // Occurrence 7 liquidates in the instruction table of every lookup bank;

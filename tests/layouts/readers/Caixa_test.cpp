@@ -58,40 +58,22 @@ struct Detalhe {
     }
 };
 
-// A contract that tells what the account lookup was given.
-class ContratoContas : public kel::retorno::ContratoRetorno {
-public:
-    using ContratoRetorno::ContratoRetorno;
-    QList<std::pair<double, QString>> pedidos;
-    void LocalizaChaveConta(double banco, double numeroConta, const QString& identificacao, double titulo, double& conta,
-                            double& original, double& caucionada, double carteira) override
-    {
-        pedidos.append({numeroConta, identificacao});
-        ContratoRetorno::LocalizaChaveConta(banco, numeroConta, identificacao, titulo, conta, original, caucionada, carteira);
-    }
-};
-
 class CaixaTest : public LeitorTest {
 protected:
     void SetUp() override
     {
         LeitorTest::SetUp();
-        auto c = std::make_unique<ContratoContas>(m_conn.get());
-        c->ListaRetorno = &m_lista;
-        c->codigo_banco = 104;
-        c->HojeDatas = QDate(2025, 6, 1);
-        m_contas = c.get();
-        m_contrato = std::move(c);
+        m_contas = registraBuscas(104);
         titulosDoBanco(104);
     }
     QVariantMap le(const Cartao& c, const QList<QByteArray>& linhas)
     {
-        m_contas->pedidos.clear();
+        m_contas->contas.clear();
         const auto g = leArquivo(c, linhas);
         EXPECT_EQ(g.size(), 1);
         return g.value(0);
     }
-    ContratoContas* m_contas = nullptr;
+    ContratoRegistraBuscas* m_contas = nullptr;
 };
 
 } // namespace
@@ -115,13 +97,13 @@ TEST_F(CaixaTest, TheFieldsOfBothReaders)
         EXPECT_EQ(l["DATA_CREDITO"].toDateTime(), dia(2025, 1, 17));
         EXPECT_EQ(l["LINHA"].toInt(), 2);
         EXPECT_TRUE(l["CODIGO_EMPRESA_BANCO"].isNull());
-        ASSERT_EQ(m_contas->pedidos.size(), 1);
+        ASSERT_EQ(m_contas->contas.size(), 1);
         if (c == &caixa()) {
-            EXPECT_EQ(m_contas->pedidos[0].first, 12345.0);
-            EXPECT_EQ(m_contas->pedidos[0].second, QStringLiteral("654321"));
+            EXPECT_EQ(m_contas->contas[0].numero, 12345.0);
+            EXPECT_EQ(m_contas->contas[0].identificacao, QStringLiteral("654321"));
         } else {
-            EXPECT_EQ(m_contas->pedidos[0].first, 7654321.0);
-            EXPECT_EQ(m_contas->pedidos[0].second, QStringLiteral("7654321"));
+            EXPECT_EQ(m_contas->contas[0].numero, 7654321.0);
+            EXPECT_EQ(m_contas->contas[0].identificacao, QStringLiteral("7654321"));
         }
     }
 }
@@ -149,8 +131,8 @@ TEST_F(CaixaTest, TheHeaderAccountNumber)
         else
             linhas.append(Detalhe().linha());
         le(c.cartao(), linhas);
-        ASSERT_EQ(m_contas->pedidos.size(), 1);
-        EXPECT_EQ(m_contas->pedidos[0].first, c.esperado);
+        ASSERT_EQ(m_contas->contas.size(), 1);
+        EXPECT_EQ(m_contas->contas[0].numero, c.esperado);
     }
 }
 

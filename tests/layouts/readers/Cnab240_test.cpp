@@ -295,3 +295,43 @@ TEST_F(Cnab240Test, SicoobCnab400ReadsItsRecordAndTheHeaderDateForCaucionada)
     EXPECT_TRUE(le(sicoob(), {lote("15022024"), SegmentoT().linha(), SegmentoU().linha()}, 756, 1).isEmpty());
     EXPECT_TRUE(le(sicoob(), {h, d}, 756, 0).isEmpty());
 }
+
+TEST_F(Cnab240Test, TheLookupsTakeTheWindowsBankAndItsAccountNumber)
+{
+    struct Caso {
+        const Cartao& (*cartao)();
+        double banco;
+    } casos[] = {
+        {U_ImportaRetornoCobrancaCNAB240::cartao, 1},
+        {U_ImportaRetornoCobrancaCNAB240::cartao, 341},
+        {U_ImportaRetornoCobrancaSicoob::cartao, 756},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        ContratoRegistraBuscas* buscas = registraBuscas(c.banco);
+        SegmentoT t;
+        QByteArray linha = t.linha();
+        // (24, 12) reads "000000012345"; (31, 5) of bank 341 reads "12345" too,
+        // so a digit before position 31 tells the two apart.
+        poe(linha, 24, "900000012345");
+        le(c.cartao(), {linha, SegmentoU().linha()}, c.banco);
+        ASSERT_EQ(buscas->bancosTitulo.size(), 1);
+        ASSERT_EQ(buscas->contas.size(), 1);
+        EXPECT_EQ(buscas->bancosTitulo[0], c.banco);
+        EXPECT_EQ(buscas->contas[0].banco, c.banco);
+        EXPECT_EQ(buscas->contas[0].numero, c.banco == 341 ? 12345.0 : 900000012345.0);
+        EXPECT_EQ(buscas->contas[0].identificacao, QStringLiteral("0000000010000000000001000"));
+    }
+}
+
+TEST_F(Cnab240Test, ItemsThatAreNotCnab240AreToldAndReadNothing)
+{
+    for (int item : {cnab444, cnab240Autbank}) {
+        (*m_dialogs)->shown.clear();
+        (*m_dialogs)->answerMessage(1);
+        m_contrato->codigo_banco = 1;
+        EXPECT_THROW(importa(generico(), arquivo({SegmentoT().linha(), SegmentoU().linha()}), item), kel::ui::SilentAbort);
+        EXPECT_EQ((*m_dialogs)->shown.size(), 1);
+    }
+    EXPECT_TRUE(gravadas().isEmpty());
+}

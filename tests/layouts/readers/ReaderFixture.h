@@ -10,6 +10,8 @@
 
 namespace readertest {
 
+class ContratoRegistraBuscas;
+
 // A return of the demo database (key 500, bank 237, company 1, account 10)
 // standing as the return list's current row, and a reader contract on it,
 // with two-digit years placed as in 2025. Files go to a temporary directory.
@@ -40,6 +42,8 @@ protected:
     // Runs the card on a fresh return (its earlier lines and error rows gone)
     // and gives the stored lines.
     QList<QVariantMap> leArquivo(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item = 1);
+    // Puts a contract that records its lookups in place of the fixture's.
+    ContratoRegistraBuscas* registraBuscas(double codigoBanco);
 
     std::unique_ptr<kel::db::Connection> m_conn;
     kel::data::ClientDataSet m_lista;
@@ -72,6 +76,21 @@ public:
     using ContratoRetorno::ContratoRetorno;
     double falhaEm = -1;
     double LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta) override;
+};
+
+// A contract that tells what its title and account lookups were given.
+class ContratoRegistraBuscas : public kel::retorno::ContratoRetorno {
+public:
+    using ContratoRetorno::ContratoRetorno;
+    struct Conta {
+        double banco, numero;
+        QString identificacao;
+    };
+    QList<double> bancosTitulo;
+    QList<Conta> contas;
+    double LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta) override;
+    void LocalizaChaveConta(double banco, double numeroConta, const QString& identificacao, double titulo, double& conta,
+                            double& original, double& caucionada, double carteira) override;
 };
 
 } // namespace readertest

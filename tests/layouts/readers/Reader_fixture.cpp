@@ -156,4 +156,28 @@ double ContratoTituloFalho::LocalizaSequencialTitulo(double banco, double chave,
     return ContratoRetorno::LocalizaSequencialTitulo(banco, chave, nn, seqConta);
 }
 
+double ContratoRegistraBuscas::LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta)
+{
+    bancosTitulo.append(banco);
+    return ContratoRetorno::LocalizaSequencialTitulo(banco, chave, nn, seqConta);
+}
+
+void ContratoRegistraBuscas::LocalizaChaveConta(double banco, double numeroConta, const QString& identificacao, double titulo,
+                                                double& conta, double& original, double& caucionada, double carteira)
+{
+    contas.append({banco, numeroConta, identificacao});
+    ContratoRetorno::LocalizaChaveConta(banco, numeroConta, identificacao, titulo, conta, original, caucionada, carteira);
+}
+
+ContratoRegistraBuscas* LeitorTest::registraBuscas(double codigoBanco)
+{
+    auto c = std::make_unique<ContratoRegistraBuscas>(m_conn.get());
+    c->ListaRetorno = &m_lista;
+    c->codigo_banco = codigoBanco;
+    c->HojeDatas = QDate(2025, 6, 1);
+    ContratoRegistraBuscas* r = c.get();
+    m_contrato = std::move(c);
+    return r;
+}
+
 } // namespace readertest

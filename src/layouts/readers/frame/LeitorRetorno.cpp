@@ -185,6 +185,11 @@ Passo data8(Campo c, int p)
     return [c, p](Linha& l) { l.grava(c, l.data8(p)); };
 }
 
+Passo dataAnoPrimeiro(Campo c, int p)
+{
+    return [c, p](Linha& l) { l.grava(c, comoData(dataAAAAMMDD(l.aparado(p, 8)))); };
+}
+
 Passo limpa(Campo c)
 {
     return [c](Linha& l) { l.limpa(c); };
@@ -256,20 +261,26 @@ Passo dataCredito(int p, int pCaucionada, bool usaCabecalho)
     };
 }
 
-Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao)
+Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao, bool continua)
 {
     const TabelaMotivos* t = &tabela;
-    return [p, n, largura, t, juncao](Linha& l) {
-        l.rejeicao.clear();
-        // An occurrence without a table gives no text, whatever the codes.
+    return [p, n, largura, t, juncao, continua](Linha& l) {
+        if (!continua)
+            l.rejeicao.clear();
+        // An occurrence without a table gives no text, whatever the codes; only
+        // the separators after a text already begun (a second pass) remain.
         const int grupo = t->grupo(l.ocorrencia());
-        if (grupo >= 0) {
+        if (grupo >= 0 || (juncao == Juncao::Descricao && !l.rejeicao.isEmpty())) {
             // The pieces of the trimmed stretch, each trimmed; empty ones left out.
             const QByteArrayView trecho = l.aparado(p, n);
             for (qsizetype i = 0; i < trecho.size(); i += largura) {
                 const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
                 if (codigo.isEmpty())
                     continue;
+                if (grupo < 0) {
+                    junta(l.rejeicao, nullptr, juncao);
+                    continue;
+                }
                 bool ascii = true;
                 for (char c : codigo)
                     ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -411,6 +422,13 @@ public:
     double bancoDaLista() override { return m_c.CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble(); }
     int mensagem(const QString& texto, int tipo) override { return m_c.ExibeMensagem(texto, TtipoMensagem(tipo)); }
     ContratoRetorno* contrato() override { return &m_c; }
+    double seqConta() override { return m_c.SeqConta; }
+    double contaRetornoCobranca(double banco, double numeroConta) override
+    {
+        double seq = 0;
+        m_c.BuscaRetornoCobrancaConta(banco, numeroConta, seq);
+        return seq;
+    }
 
 private:
     ContratoRetorno& m_c;
@@ -513,18 +531,44 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         contrato.ExibeMensagem(mensagemItem(cartao, item), alerta);
         throw kel::ui::SilentAbort();
     }
-    if (contrato.ApenasVerificacao)
-        return;
     exec.item = item;
+    const auto leArquivo = [&contrato] {
+        QFile arquivo(contrato.ArquivoImportado);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                               .arg(contrato.ArquivoImportado, arquivo.errorString()));
+        return arquivo.readAll();
+    };
+    // The operator's question, before anything of the return is deleted or read.
+    const auto pergunta = [&](const QList<QByteArrayView>& linhas) {
+        const QString texto = cartao.pergunta(exec, srv, linhas);
+        if (texto.isEmpty())
+            return;
+        if (contrato.ExibeMensagem(texto, confirmacao) != 6) {
+            contrato.PerguntaConfirmada = false;
+            throw kel::ui::SilentAbort();
+        }
+    };
+    if (contrato.ApenasVerificacao) {
+        contrato.PerguntaConfirmada = false;
+        if (cartao.pergunta) {
+            const QByteArray conteudo = leArquivo();
+            pergunta(divideLinhas(conteudo));
+            contrato.PerguntaConfirmada = true;
+        }
+        return;
+    }
 
     // 3. The whole file.
-    QFile arquivo(contrato.ArquivoImportado);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                           .arg(contrato.ArquivoImportado, arquivo.errorString()));
-    const QByteArray conteudo = arquivo.readAll();
-    arquivo.close();
+    const QByteArray conteudo = leArquivo();
     const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    if (cartao.pergunta) {
+        if (contrato.PerguntaConfirmada)
+            cartao.pergunta(exec, srv, linhas);   // its values for the run; answered in the check
+        else
+            pergunta(linhas);
+        contrato.PerguntaConfirmada = false;
+    }
     contrato.LinhasArquivo = int(linhas.size());
     contrato.ProgressaoImportacao.setPosition(0);
     contrato.ProgressaoImportacao.setMax(int(linhas.size()));

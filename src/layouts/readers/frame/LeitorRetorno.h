@@ -135,6 +135,16 @@ public:
     virtual double bancoDaLista() = 0;
     virtual int mensagem(const QString& texto, int tipo) = 0;   // ExibeMensagem
     virtual kel::retorno::ContratoRetorno* contrato() { return nullptr; }
+    // The window's SeqConta (the return's account as the import found it).
+    virtual double seqConta() { return 0; }
+    // BuscaRetornoCobrancaConta: the key of the account of the bank with that
+    // number (any account of the bank for 0); 0 when none.
+    virtual double contaRetornoCobranca(double banco, double numeroConta)
+    {
+        (void)banco;
+        (void)numeroConta;
+        return 0;
+    }
 };
 
 // What lasts for the whole run of a reader.
@@ -242,6 +252,7 @@ struct Cartao {
     QList<int> itens{cnab400};
     Passo cabecalho;
     std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>& linhas)> preLeitura;
+    std::function<QString(Execucao&, Servicos&, const QList<QByteArrayView>& linhas)> pergunta;
     std::vector<TipoRegistro> registros;
     Passo depoisGravar;
 };
@@ -262,6 +273,7 @@ Passo valor(Campo c, int p, int n);
 Passo somaValor(Campo c, int p, int n);
 Passo data6(Campo c, int p);
 Passo data8(Campo c, int p);
+Passo dataAnoPrimeiro(Campo c, int p);   // date written year first (YYYYMMDD), null first
 Passo limpa(Campo c);
 Passo vazio(Campo c);   // the empty text (a reader that reads no reasons)
 Passo copia(Campo destino, Campo origem);
@@ -281,8 +293,11 @@ Passo localizaConta();
 Passo dataCredito(int p, int pCaucionada = 111, bool usaCabecalho = true);
 
 // Reasons: text (p, n) cut into codes of `largura`, each looked up for the
-// line's occurrence and joined; MOTIVO_REJEICAO := the joined text.
-Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao = Juncao::Descricao);
+// line's occurrence and joined; MOTIVO_REJEICAO := the joined text. With
+// continua, the rejection text of an earlier motivos step of the same line is
+// joined on (a second pass over a reason field) instead of starting empty.
+Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao juncao = Juncao::Descricao,
+              bool continua = false);
 
 Passo passo(Passo f);
 

@@ -36,4 +36,33 @@ Valor linhaMensagem69(Valor texto)
     return limpa(retSpace(primeiros(std::move(texto), 69), 69));
 }
 
+Condicao ambas(Condicao a, Condicao b)
+{
+    QStringList cols = a.colunas;
+    for (const QString& s : b.colunas)
+        if (!cols.contains(s, Qt::CaseInsensitive))
+            cols << s;
+    const QString desc = QStringLiteral("%1 e %2").arg(a.descricao, b.descricao);
+    return Condicao([fa = std::move(a.funcao), fb = std::move(b.funcao)](Contexto& c) { return fa(c) && fb(c); },
+                    cols, desc);
+}
+
+Condicao nao(Condicao a)
+{
+    const QString desc = QStringLiteral("não (%1)").arg(a.descricao);
+    return Condicao([f = std::move(a.funcao)](Contexto& c) { return !f(c); }, a.colunas, desc);
+}
+
+Valor semPrimeiro(Valor v, int n)
+{
+    const QString desc = QStringLiteral("sem o primeiro(%1, %2)").arg(v.descricao).arg(n);
+    auto f = v.funcao;
+    return Valor([f = std::move(f), n](Contexto& c) {
+        const QString t = f(c);
+        if (!t.isEmpty() && t[0] != u'0')
+            c.recusaValor(t);
+        return t.mid(1, n);
+    }, v.colunas, desc);
+}
+
 } // namespace kel::remessa::esqueleto

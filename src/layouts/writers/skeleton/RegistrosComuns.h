@@ -28,4 +28,14 @@ std::vector<Campo> blocoMensagens69(int inicio, std::vector<LinhaMensagem69> lin
 // blanks to 69, accents removed; the letter case stays as typed.
 Valor linhaMensagem69(Valor texto);
 
+// Both conditions hold / the condition does not hold.
+Condicao ambas(Condicao a, Condicao b);
+Condicao nao(Condicao a);
+
+// The value without its first character, then `n` characters of it (the
+// layouts that drop the leading digit of a wider amount: "0" + characters 2
+// to 13). A dropped character other than "0" would change the amount: the
+// run is refused naming the value.
+Valor semPrimeiro(Valor v, int n);
+
 } // namespace kel::remessa::esqueleto
