@@ -182,11 +182,8 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoServico()
 {
-    // The web road comes with the boleto web service's return upload.
-    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
-                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem importar retornos por aqui."),
-                  alerta);
-    kel::ui::Abort();
+    // The web road: the file goes to the boleto web service (RetornoServico.cpp).
+    ImportaRetornoPlugBoleto();
 }
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoDll()
