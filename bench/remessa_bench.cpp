@@ -11,6 +11,8 @@
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
 #include "layouts/writers/cnab240/U_GeraRemessaCobrancaCNAB240.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
+#include "layouts/writers/fibra/FibraNota.h"
+#include "layouts/writers/generic400/Generico400.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/workbench/remessa/RemessaVolume.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <ctime>
@@ -279,4 +282,79 @@ KELMORAN_BENCH(remessa_cnab240_write)
         std::printf("    processor time %.3f s\n", (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9);
     }
     std::printf("    file of %lld bytes\n", static_cast<long long>(QFileInfo(form.nome_arquivo).size()));
+}
+
+// Two CNAB 400 bank writers on a remittance of 100,000 instructions of the
+// demo database's account 10 (given a Fibra-width identification and a
+// one-character portfolio): HSBC (one detail per row) and Fibra v4, whose
+// rows of titles with an invoice (every other one) also write the invoice
+// record: 150,002 lines. The dataset is opened as the generation opens it;
+// only the writing of each file is timed, the best of three runs.
+KELMORAN_BENCH(remessa_bancos)
+{
+    constexpr int kInstrucoes = 100000;
+    constexpr int kRemessa = 902;
+    hostdb::installServer();
+    int argc = 0;
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, nullptr);
+    }
+    auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();
+    dialogs->onUnexpected = [](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); };
+    kel::ui::setDialogService(dialogs);
+
+    auto db = hostdb::openDemoInMemory();
+    remessavolume::criaCarteiraEmpresa(*db);
+    db->ExecSQL("UPDATE TORVA_FIN.CARTEIRA SET CARTEIRA_REMESSA = '1', CARTEIRA_IMPRESSAO = '1' WHERE CODIGO_CARTEIRA = 900");
+    db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET IDENTIFICACAO_EMPRESA_COBRANCA = '12345678' WHERE SEQUENCIAL_CONTA_CORRENTE = 10");
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                               " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
+                {kRemessa});
+    remessavolume::preencheRemessa(*db, kRemessa, kInstrucoes);
+    // an invoice for every other title
+    db->ExecSQL("INSERT INTO TORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, SERIE)"
+                " SELECT SEQUENCIAL_TITULO_RECEBER, 'A', 1, '35250307526557000100550010000012341000012345',"
+                " SEQUENCIAL_TITULO_RECEBER, '1' FROM TORVA_FIN.TITULO_RECEBER WHERE MOD(SEQUENCIAL_TITULO_RECEBER, 2) = 0");
+    db->ExecSQL("INSERT INTO TORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO,"
+                " VALOR_TOTAL, SITUACAO, ID_NOTA_FISCAL) SELECT SEQUENCIAL_TITULO_RECEBER, 1, SEQUENCIAL_TITULO_RECEBER, '1',"
+                " DATA_EMISSAO, VALOR, 'A', SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER"
+                " WHERE MOD(SEQUENCIAL_TITULO_RECEBER, 2) = 0");
+    db->ExecSQL("INSERT INTO TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
+                " SELECT SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER"
+                " WHERE MOD(SEQUENCIAL_TITULO_RECEBER, 2) = 0");
+
+    QTemporaryDir dir;
+    TF_ArquivoRemessaDetalhe form(db.get());
+    form.nome_arquivo = dir.filePath(QStringLiteral("CB150301.REM"));
+    form.rgLayout->setItemIndex(cnab400);
+
+    const struct {
+        const char* nome;
+        void (*entrada)(TF_ArquivoRemessaDetalhe*&);
+    } escritores[] = {
+        {"hsbc", U_GeraRemessaCobrancaHSBC::GeraRemessaCobranca},
+        {"fibra_v4", U_GeraRemessaCobrancaFibraV4::GeraRemessaCobranca},
+    };
+    for (const auto& e : escritores) {
+        AbreRemessaCNAB400(form, 237, kRemessa, kel::remessa::colunasLidasPor(form, e.entrada));
+        TF_ArquivoRemessaDetalhe* janela = &form;
+        double melhor = 1e9;
+        for (int vez = 0; vez < 3; ++vez) {
+            QElapsedTimer t;
+            t.start();
+            e.entrada(janela);
+            melhor = std::min(melhor, t.nsecsElapsed() / 1e9);
+        }
+        bench::report(std::string("remessa_bancos: write the ") + e.nome + " file (instructions)",
+                      form.qryRemessaCNAB400.RecordCount(), melhor);
+        const QStringList linhas = [&] {
+            QFile f(form.nome_arquivo);
+            f.open(QIODevice::ReadOnly);
+            return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }();
+        std::printf("    %lld lines, file of %lld bytes (limit 0.8 s: %s)\n", static_cast<long long>(linhas.size()),
+                    static_cast<long long>(QFileInfo(form.nome_arquivo).size()), melhor < 0.8 ? "met" : "NOT met");
+    }
 }

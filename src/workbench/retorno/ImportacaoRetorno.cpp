@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTableView>
 
 using kel::data::ClientDataSet;
 using kel::data::DataSetState;
@@ -100,6 +101,10 @@ void TF_ArquivoRetornoDetalhe::AtualizaBotoesLinhas()
     const bool temLinhas = cdsRetorno.Active() && !cdsRetorno.IsEmpty();
     const bool processado = CampoRetorno(QStringLiteral("PROCESSADO")).toDouble() != 0 || RetornoProcessado();
     barraProgressao->setVisible(false);
+    // The account is fixed once the return has lines: its edit gives the focus
+    // away first, so that leaving it validates nothing more.
+    if (temLinhas && DBEContaCorrente->hasFocus())
+        grdTitulos->setFocus(Qt::ActiveWindowFocusReason);
     DBEContaCorrente->setEnabled(!temLinhas);
     ztPesquisa1->setEnabled(!temLinhas);
     bool corrige = false;
@@ -177,11 +182,8 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoServico()
 {
-    // The web road comes with the boleto web service's return upload.
-    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
-                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem importar retornos por aqui."),
-                  alerta);
-    kel::ui::Abort();
+    // The web road: the file goes to the boleto web service (RetornoServico.cpp).
+    ImportaRetornoPlugBoleto();
 }
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoDll()

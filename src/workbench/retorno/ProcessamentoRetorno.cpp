@@ -80,15 +80,6 @@ bool TF_ArquivoRetornoDetalhe::ExisteTituloLiquidado(bool& liquidado)
     return r.value(0).toInt() > 0;
 }
 
-void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
-{
-    // The web branch comes with the boleto web service's returns.
-    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
-                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem processar retornos por aqui."),
-                  alerta);
-    kel::ui::Abort();
-}
-
 void TF_ArquivoRetornoDetalhe::B_ProcessarRetornoClick()
 {
     processou = true;

@@ -7,6 +7,11 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Mensagem.h"
+#include "core/Error.h"
+#include "platform/text/Format.h"
+#include "workbench/retorno/BlocoProcessaRetorno.h"
+#include <QFile>
+#include <vector>
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QFileInfo>
@@ -131,6 +136,9 @@ void TF_ArquivoRetornoDetalhe::AbreRetornoPlugBoleto()
     CDS_RetornoPlugBoleto->Close();
     Q_RetornoPlugBoleto->ParamByName(QStringLiteral("SEQUENCIAL_RETORNO")).setAsFloat(SequencialRetorno());
     CDS_RetornoPlugBoleto->Open();
+    // The return's lines are the same rows: the window's line dataset follows
+    // (closing the window keeps the logs of a return that has lines).
+    AbreLinhas();
 }
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoPlugBoleto()
@@ -340,4 +348,372 @@ void TF_ArquivoRetornoDetalhe::MarcaRetornoProcessadoPlugBoleto(double Sequencia
 {
     conexao()->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET SITUACAO_PLUGBOLETO = 'Processado' WHERE SEQUENCIAL_RETORNO = :1"),
                        {SequencialRetorno});
+}
+
+// --- Processing of the web-service lines -----------------------------------------------------
+
+namespace {
+
+struct ItemServico {
+    QVariant titulo, ocorrencia, descricao, vencimento, liquidacao;
+    double acrescimo = 0, desconto = 0;
+    QVariant valorTitulo, valorPago;
+    QString motivo;
+    int liquidado = 0;
+    QVariant carteira;
+};
+
+struct ErroServico {
+    QVariant linha;
+    QString mensagem;
+};
+
+bool vazio(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+} // namespace
+
+void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
+{
+    kel::db::Connection& c = *conexao();
+    ClientDataSet* l = lista();
+    // W1 the web rows.
+    if (!CDS_RetornoPlugBoleto->Active())
+        AbreRetornoPlugBoleto();
+    if (CDS_RetornoPlugBoleto->IsEmpty()) {
+        dialogs().messageBox(QStringLiteral(".:: Advertência ::."),
+                             QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
+                                            "Importe algum \"arquivo retorno\" para poder processá-lo !"),
+                             kel::ui::MsgIcon::Warning, kel::ui::MsgButtons::OK);
+        kel::ui::Abort();
+    }
+    const double retorno = SequencialRetorno();
+    // A processed return is never posted twice.
+    if (RetornoProcessado()
+        || c.ExecSQLScalar(QStringLiteral("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+                   .toString()
+               == QStringLiteral("Processado")) {
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+        kel::ui::Abort();
+    }
+    if (CDS_RetornoPlugBoleto->State() != kel::data::DataSetState::Browse)
+        CDS_RetornoPlugBoleto->Post();
+    if (l && (l->State() == kel::data::DataSetState::Edit || l->State() == kel::data::DataSetState::Insert))
+        l->Post();
+    AbreLog();
+    if (cdsLog.IsEmpty())
+        GravaLogRetornoPlugBoleto();
+    const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+
+    // The company's collection settings.
+    const QVariantList parametros = c.ExecSQLFirstRow(
+        QStringLiteral("SELECT INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, TIPO_DESCONTO_COBRANCA "
+                       "FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
+        {F_ArquivoRetorno ? F_ArquivoRetorno->EmpresaSelecionada() : CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble()});
+    const QVariant instrucaoAbatimento = parametros.value(0);
+    const QString tipoAcrescimo = parametros.value(1).toString().toUpper();
+    const QString tipoDesconto = parametros.value(2).toString();
+    const double banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+
+    // The rows as stored (what the grid shows; its marks are not read).
+    Query linhas(&c);
+    linhas.setSQL(QStringLiteral("SELECT AR.*, CC.RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                                 "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = AR.SEQUENCIAL_CONTA_CORRENTE "
+                                 "WHERE AR.SEQUENCIAL_RETORNO = :1 ORDER BY AR.ID_ARQUIVO_RETORNO"));
+    linhas.Params(0).setAsFloat(retorno);
+    linhas.Open();
+    Query dados(&c);
+    dados.setSQL(QStringLiteral(
+        "SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR, T.DATA_BAIXA, T.DATA_DESCONTO, "
+        "T.DESCONTO, (SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = "
+        "T.SEQUENCIAL_TITULO_RECEBER) QTD_RECEBIMENTO, HB.CODIGO_ESPECIE_MOVIMENTO, "
+        "NVL(PPL.CODIGO_HISTORICO_BANCARIO, P.CODIGO_HISTORICO) CODIGO_HISTORICO, "
+        "NVL(PPL.CODIGO_TIPO_BAIXA, P.CODIGO_TIPO_BAIXA) CODIGO_TIPO_BAIXA, P.REC_ACRESCIMO1 CONTA_ACRESCIMO1, "
+        "P.REC_DESCONTO1 CONTA_DESCONTO1 FROM TORVA_FIN.TITULO_RECEBER T "
+        "JOIN TORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL "
+        "JOIN TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) PPL ON 1 = 1 "
+        "LEFT JOIN TORVA_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO = P.CODIGO_HISTORICO "
+        "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+
+    const int total = linhas.RecordCount();
+    PGB_RetornoPlugBoleto->setRange(0, total);
+    PGB_RetornoPlugBoleto->setValue(0);
+    PGB_RetornoPlugBoleto->setVisible(true);
+    B_ImportarArquivo->setEnabled(false);
+    int processadas = 0;
+    std::vector<double> falhas;
+    std::vector<ErroServico> erros;
+    std::vector<ItemServico> itens;
+    int complementoInvalido = -1;
+    const auto fechaTela = [&] {
+        PGB_RetornoPlugBoleto->setVisible(false);
+        AbreRetornoPlugBoleto();
+        AtualizaBotoesPlugBoleto(true);
+    };
+
+    c.StartTransaction();
+    try {
+        kel::retorno::BlocoProcessaRetorno bloco(c);
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            PGB_RetornoPlugBoleto->setValue(PGB_RetornoPlugBoleto->value() + 1);
+            auto f = [&](const char* nome) -> kel::db::Field& { return linhas.FieldByName(QLatin1String(nome)); };
+            kel::retorno::ParametrosProcessamento p;   // every parameter afresh
+            try {
+                const double titulo = f("SEQUENCIAL_TITULO_RECEBER").AsFloat();
+                // W2 the values of a row with a title.
+                double aberto = f("VALOR_TITULO").AsFloat(), pago = f("VALOR_PAGO").AsFloat();
+                double acrescimo = f("VALOR_ACRESCIMO").AsFloat(), desconto = f("VALOR_DESCONTO").AsFloat();
+                double bruto = f("VALOR_BRUTO").AsFloat();
+                QVariant contaAcrescimo = f("CONTA_ACRESCIMO1").Value(), contaDesconto = f("CONTA_DESCONTO1").Value();
+                QVariant tipoBaixa = f("CODIGO_TIPO_BAIXA").Value(), historico = f("CODIGO_HISTORICO").Value();
+                QVariant especie = f("CODIGO_ESPECIE_MOVIMENTO").Value();
+                QVariant dataBaixa;
+                if (titulo > 0) {
+                    dados.Close();
+                    dados.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+                    dados.ParamByName(QStringLiteral("CONTA")).setAsFloat(f("SEQUENCIAL_CONTA_CORRENTE").AsFloat());
+                    dados.ParamByName(QStringLiteral("CARTEIRA")).setValue(f("CARTEIRA_TITULO").Value());
+                    dados.Open();
+                    if (!dados.Eof()) {
+                        aberto = dados.FieldByName(QStringLiteral("VALOR")).AsFloat();
+                        acrescimo = 0;
+                        desconto = 0;
+                        if (pago > aberto) {
+                            acrescimo = pago - aberto;
+                            bruto = aberto;
+                        } else {
+                            bruto = pago;
+                            const QVariant limite = dados.FieldByName(QStringLiteral("DATA_DESCONTO")).Value();
+                            const double percentual = dados.FieldByName(QStringLiteral("DESCONTO")).AsFloat();
+                            if (!vazio(limite) && !f("DATA_MOVIMENTO").IsNull()
+                                && f("DATA_MOVIMENTO").AsDateTime().date() <= limite.toDateTime().date() && percentual > 0
+                                && dados.FieldByName(QStringLiteral("QTD_RECEBIMENTO")).AsInteger() == 0) {
+                                desconto = kel::text::RoundTo(percentual / 100 * aberto, 2);
+                                bruto = pago + desconto;
+                            } else if (aberto > pago && pago != 0) {
+                                desconto = aberto - pago;
+                                bruto = pago + desconto;
+                            }
+                        }
+                        contaAcrescimo = dados.FieldByName(QStringLiteral("CONTA_ACRESCIMO1")).Value();
+                        contaDesconto = dados.FieldByName(QStringLiteral("CONTA_DESCONTO1")).Value();
+                        tipoBaixa = dados.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).Value();
+                        historico = dados.FieldByName(QStringLiteral("CODIGO_HISTORICO")).Value();
+                        especie = dados.FieldByName(QStringLiteral("CODIGO_ESPECIE_MOVIMENTO")).Value();
+                        dataBaixa = dados.FieldByName(QStringLiteral("DATA_BAIXA")).Value();
+                    }
+                }
+                // W3 the log item; an instruction the title already has only gets its date.
+                const bool pelaDataCredito = f("RETORNO_DATA_BAIXA_TITULO").AsString() == QStringLiteral("C");
+                ItemServico item;
+                item.titulo = titulo;
+                item.ocorrencia = f("CODIGO_OCORRENCIA").Value();
+                item.descricao = f("DESCRICAO_OCORRENCIA").Value();
+                item.vencimento = f("DATA_VENCIMENTO").Value();
+                item.liquidacao = pelaDataCredito ? f("DATA_CREDITO").Value() : f("DATA_MOVIMENTO").Value();
+                item.acrescimo = acrescimo;
+                item.desconto = tipoDesconto != QStringLiteral("P") && desconto > 0 ? desconto : 0;
+                item.valorTitulo = aberto;
+                item.valorPago = pago;
+                const bool existe = titulo > 0
+                                    && !c.ExecSQLScalar(QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                                        {titulo})
+                                            .isNull();
+                p.BAIXADO = vazio(dataBaixa) ? 0 : 1;
+                const double ocorrencia = f("CODIGO_OCORRENCIA").AsFloat();
+                const double chave = LocalizaSequencialTitulo(banco, 0, f("NOSSO_NUMERO").AsString(), 0);
+                const bool instrucaoExiste = chave > 0 && ExisteInstrucaoTitulo(chave, ocorrencia);
+                if (instrucaoExiste)
+                    AtualizaDataInstrucaoTitulo(ocorrencia, titulo);
+                // W4
+                p.ATUALIZA_NOSSO_NUMERO = f("ATUALIZA_NOSSO_NUMERO").AsInteger();
+                p.NOSSO_NUMERO = f("NOSSO_NUMERO").Value();
+                p.NOSSO_NUMERO_BCOCORRESPONDENTE = f("NOSSO_NUMERO_CORRESPONDENTE").Value();
+                p.SEQUENCIAL_TITULO_RECEBER = titulo;
+                const bool movimenta = f("EXECUTA_MOV_BANCARIO").AsInteger() == 1;
+                const bool retido = movimenta
+                                    && ((tipoDesconto.toUpper() == QStringLiteral("N") && aberto > pago)
+                                        || (tipoAcrescimo == QStringLiteral("N") && acrescimo > 0 && f("VENCIDO").AsInteger() == 0)
+                                        || (tipoAcrescimo == QStringLiteral("T") && acrescimo > 0));
+                if (retido) {
+                    item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
+                } else {
+                    p.INSERE_INSTRUCAO = instrucaoExiste ? 0 : f("EXECUTA_RET_INSTRUCAO").AsInteger();
+                    p.INSERE_RECEBIMENTO = movimenta ? 1 : 0;
+                    p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
+                    if (tipoDesconto == QStringLiteral("P") && desconto > 0) {
+                        p.LIQUIDACAO_PARCIAL = 1;
+                        item.motivo = QStringLiteral("Liquidação Parcial");
+                    }
+                }
+                item.liquidado = (tipoDesconto == QStringLiteral("P") && desconto > 0) ? 0 : (p.INSERE_RECEBIMENTO == 1 ? 1 : 0);
+                item.carteira = f("CARTEIRA_TITULO").Value();
+                if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
+                    throw kel::core::Error(QStringLiteral("Título não encontrado."));
+                // W5
+                p.INSTRUCAO_RETORNADA = int(ocorrencia);
+                p.SEQUENCIAL_RETORNO = retorno;
+                p.OBS_INSTRUCAO = f("MOTIVO_REJEICAO").Value();
+                p.COMPLEMENTO = f("COMPLEMENTO").Value();
+                p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
+                // W6
+                if (p.INSERE_RECEBIMENTO == 1) {
+                    p.CODIGO_EMPRESA = f("CODIGO_EMPRESA").Value();
+                    p.SEQUENCIAL_CONTA_CORRENTE = f("SEQUENCIAL_CONTA_CORRENTE").Value();
+                    p.CODIGO_HISTORICO = historico;
+                    p.CODIGO_ESPECIE_MOVIMENTO = especie;
+                    p.CODIGO_TIPO_BAIXA = tipoBaixa;
+                    p.NUMERO_TITULO = f("NUMERO_TITULO").Value();
+                    if (pelaDataCredito) {
+                        p.DATA_CREDITO = f("DATA_CREDITO").Value();
+                        p.DATA_OPERACAO = f("DATA_OPERACAO").Value();
+                    } else {
+                        p.DATA_CREDITO = f("DATA_MOVIMENTO").Value();
+                    }
+                    p.VALOR_BRUTO = bruto;
+                    p.VALOR_PAGO = pago;
+                    p.VALOR_DESCONTO = desconto;
+                    p.VALOR_ACRESCIMO = acrescimo;
+                    p.CONTA_DESCONTO1 = contaDesconto;
+                    p.CONTA_ACRESCIMO1 = contaAcrescimo;
+                }
+                // W7
+                p.CARTEIRA_RETORNO_BANCO = f("CARTEIRA_TITULO").Value();
+                if (f("EXECUTA_RET_INSTRUCAO").AsInteger() == 1) {
+                    const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
+                    const QString complemento = vazio(p.COMPLEMENTO) ? QStringLiteral("-") : p.COMPLEMENTO.toString();
+                    try {
+                        if (tipo == QStringLiteral("D"))
+                            c.ExecSQLScalar(QStringLiteral("SELECT TO_DATE(:1) FROM DUAL"), {complemento});
+                        else if (tipo == QStringLiteral("N"))
+                            c.ExecSQLScalar(QStringLiteral("SELECT TO_NUMBER(:1) FROM DUAL"), {complemento});
+                    } catch (const std::exception&) {
+                        complementoInvalido = p.INSTRUCAO_RETORNADA;
+                        falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
+                        erros.push_back({f("LINHA").Value(), QStringLiteral("Chave Tit(") + kel::text::FloatToStr(titulo)
+                                                                 + QStringLiteral(")Complemento inválido para a instrução ")
+                                                                 + QString::number(p.INSTRUCAO_RETORNADA)});
+                        break;
+                    }
+                }
+                bloco.executa(p);
+                itens.push_back(item);
+                ++processadas;
+            } catch (const kel::ui::SilentAbort&) {
+                throw;
+            } catch (...) {
+                falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
+                itens.clear();
+                erros.push_back({f("LINHA").Value(), f("OBS_IMPORTACAO").AsString().trimmed() + QStringLiteral(" Chave Tit(")
+                                                         + kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")")
+                                                         + kel::ui::exceptionText(std::current_exception())});
+            }
+        }
+        if (falhas.empty()) {
+            AbreLog();
+            cdsLog.Edit();
+            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(processadas);
+            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(1);
+            cdsLog.Post();
+            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            for (const ItemServico& i : itens)
+                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
+                                         "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
+                                         "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
+                                         "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
+                                         ":7, :8, :9, :10, :11, :12, :13)"),
+                          {log, i.titulo, i.ocorrencia, i.descricao, i.vencimento, i.liquidacao, i.acrescimo, i.desconto,
+                           i.valorTitulo, i.valorPago, i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo), i.liquidado,
+                           i.carteira});
+            QFile f(arquivo);
+            if (!arquivo.isEmpty() && f.open(QIODevice::ReadOnly))
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                          {f.readAll(), retorno});
+            // Marked in the same transaction, so that it can never be processed again.
+            MarcaRetornoProcessadoPlugBoleto(retorno);
+            c.Commit();
+        } else {
+            c.Rollback();
+        }
+    } catch (...) {
+        const QString motivo = kel::ui::exceptionText(std::current_exception());
+        bool abortado = false;
+        try {
+            throw;
+        } catch (const kel::ui::SilentAbort&) {
+            abortado = true;
+        } catch (...) {
+        }
+        if (c.InTransaction())
+            c.Rollback();
+        AbreLog();
+        fechaTela();
+        if (abortado)
+            throw;
+        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
+                                                       "Verifique os erros e tente processar novamente!"));
+    }
+
+    if (falhas.empty()) {
+        const QFileInfo fi(arquivo);
+        if (!arquivo.isEmpty() && fi.exists()) {
+            const QString bak = fi.path() + QStringLiteral("/") + fi.completeBaseName() + QStringLiteral(".BAK");
+            if (!QFileInfo::exists(bak))
+                QFile::rename(arquivo, bak);
+        }
+        copiaLogParaLista();
+        fechaTela();
+        dialogs().messageBox(QStringLiteral(".:: Confirma Processamento Retorno ::."),
+                             QStringLiteral("Processamento concluído!\rForam processadas ") + QString::number(processadas)
+                                 + QStringLiteral(" linhas."),
+                             kel::ui::MsgIcon::Information, kel::ui::MsgButtons::OK);
+        LBL_SituacaoPB->setText(QStringLiteral("Processado"));
+    } else {
+        c.StartTransaction();
+        try {
+            AbreLog();
+            if (cdsLog.IsEmpty())
+                cdsLog.Append();
+            else
+                cdsLog.Edit();
+            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(0);
+            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(int(falhas.size()));
+            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
+            cdsLog.Post();
+            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            for (const ErroServico& e : erros)
+                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ERRO (ID_LOG_RETORNO_ERRO, ID_LOG_RETORNO, LINHA, "
+                                         "MENSAGEM) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ERRO.NEXTVAL, :1, :2, SUBSTR(:3, 1, 4000))"),
+                          {log, e.linha, e.mensagem});
+            for (double id : falhas)
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
+                          {id});
+            c.Commit();
+        } catch (...) {
+            if (c.InTransaction())
+                c.Rollback();
+            fechaTela();
+            throw;
+        }
+        AbreErros();
+        copiaLogParaLista();
+        fechaTela();
+        if (complementoInvalido >= 0)
+            dialogs().messageBox(QStringLiteral(".:: Erro ::."),
+                                 QStringLiteral("Erro na Formatação do Tipo do Complemento da Instrução de Código ")
+                                     + QString::number(complementoInvalido) + QStringLiteral("! Por favor, verifique o Cadastro! "),
+                                 kel::ui::MsgIcon::Error, kel::ui::MsgButtons::OK);
+        dialogs().messageBox(QStringLiteral(".:: Inconsistências no Processamento de Retorno ::."),
+                             QStringLiteral("Existe ") + QString::number(falhas.size())
+                                 + QStringLiteral(" linha(s) com inconsistência no Retorno.\rAcerte essas inconsistências e tente "
+                                                  "processar novamente."),
+                             kel::ui::MsgIcon::Warning, kel::ui::MsgButtons::OK);
+    }
+    if (l && l->Active() && (l->State() == kel::data::DataSetState::Edit || l->State() == kel::data::DataSetState::Insert)) {
+        l->Post();
+        l->ApplyUpdates(0);
+    }
 }

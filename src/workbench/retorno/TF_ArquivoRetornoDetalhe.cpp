@@ -254,6 +254,7 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     ztPesquisa1->OnClick = [this](TztPesquisa*) { kel::ui::guarded([this] { DBEContaCorrenteExit(); }); };
     DBEContaCorrente->installEventFilter(this);
 
+    configuraGradeRetorno();
     cdsLog.AfterInsert = [this](ClientDataSet& ds) { cdsLogAfterInsert(ds); };
     cdsLog.AfterPost = [this](ClientDataSet& ds) { cdsLogAfterPost(ds); };
     connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ImportarArquivoClick(); }); });

@@ -2,6 +2,7 @@
 #include "ui/base/TCF_DetailGrid7.h"
 #include "ui/controls/TRadioGroup.h"
 #include "workbench/retorno/ContratoRetorno.h"
+#include <QColor>
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
@@ -101,6 +102,25 @@ public:
     void AtualizaBotoesLinhas();
     // The return's log row has PROCESSADO 1.
     bool RetornoProcessado();
+    // --- Review of the lines -------------------------------------------------------
+    // One audit row in TORVA.LOG_TORVA when the configuration asks for it;
+    // false when nothing was written (a failure never stops the edit).
+    bool GravaLogAuditoria(const QString& form, const QString& action, const QString& observacao);
+    void MarcaLinhas(int valor);
+    virtual void DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
+    virtual void btnExcluirClick();
+    virtual void b_SelecionarTodosClick();
+    virtual void b_DesmarcarTodosClick();
+    virtual void b_InverterSelecaoClick();
+    virtual void btnDetalhesClick();
+    virtual void B_CorrigeClick();
+    virtual void btnExportaExcelClick();
+    // The text colour of a grid row (0-based), as the grid draws it.
+    QColor CorTextoLinha(int linha) const;
+    // A title key or account number typed into a line: checked against the
+    // return's bank and audited; false (with a message) when refused.
+    bool ValidaDigitacaoLinha(const QString& campo, const QVariant& valor);
+
     // When set, a processing run calls it after each line (line number,
     // lines done): the bar's mirror for tests and the host stand-in.
     std::function<void(int linha, int feitas)> AoProcessarLinha;
@@ -145,6 +165,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void configuraGradeRetorno();
+    void cdsRetornoAfterDelete(kel::data::ClientDataSet& ds);
     void cdsLogAfterInsert(kel::data::ClientDataSet& ds);
     void cdsLogAfterPost(kel::data::ClientDataSet& ds);
     void copiaLogParaLista();

@@ -88,7 +88,7 @@ TEST_F(RetornoServico, UploadConsultMarkAndDeleteThroughTheWindow)
 
         dialogs->answerOpen(arquivo);
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo de Retorno Importado com sucesso."));
-        d.ImportaRetornoPlugBoleto();
+        d.B_ImportarArquivo->click();
         EXPECT_EQ(servico.arquivosRecebidos.value(QStringLiteral("RT-1")), QByteArray("02RETORNO\r\n9\r\n"));
         EXPECT_TRUE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
 
@@ -154,6 +154,60 @@ TEST_F(RetornoServico, AFailedConsultationKeepsTheLinesAndFreesTheButton)
         EXPECT_FALSE(d.LBL_SituacaoProcessamento->isVisible());
     });
     EXPECT_EQ(linhas(), 1);
+}
+
+TEST_F(RetornoServico, ConsultedLinesAreProcessedOnceWithTheMoneyOnTheSettlement)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
+    QJsonObject b = boleto(QStringLiteral("B1"));
+    b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
+    b[QStringLiteral("PagamentoRealizado")] = true;
+    b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
+    b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
+    b[QStringLiteral("TituloMovimentos")] =
+        QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
+                   QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
+    servico.boletos.insert(QStringLiteral("B1"), b);
+    servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
+                                                              {"titulosNaoConciliados", QJsonArray()}});
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
+        EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+        d.B_ProcessarRetorno->click();
+        EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Processado"));
+        EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled());
+        EXPECT_FALSE(d.B_ConsultaRetornoPlugBoleto->isEnabled());
+    });
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 1);
+    EXPECT_EQ(valor("SELECT VALOR FROM TORVA_FIN.MOVIMENTO_BANCARIO").toDouble(), 150.0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 1);
+    EXPECT_EQ(valor("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = 902").toString(),
+              QStringLiteral("Processado"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 1);
+    EXPECT_EQ(valor("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 1);
+    EXPECT_EQ(valor("SELECT IMPORTADOS FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 2);
+}
+
+TEST_F(RetornoServico, AFailingWebLinePostsNothingAndIsMarkedRejected)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO, SEQUENCIAL_TITULO_RECEBER, "
+                                "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, CODIGO_OCORRENCIA, EXECUTA_MOV_BANCARIO, "
+                                "EXECUTA_RET_INSTRUCAO, VALOR_PAGO, LINHA) VALUES (7, 902, 999999, 1, 13, 20, 1, 1, 10, 1)"));
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("processar"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Existe 1 linha(s) com inconsistência no Retorno."));
+        d.B_ProcessarRetornoClick();
+    });
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 0);
+    EXPECT_EQ(valor("SELECT REJEITADO FROM TORVA_FIN.ARQUIVO_RETORNO WHERE ID_ARQUIVO_RETORNO = 7").toInt(), 1);
+    EXPECT_TRUE(valor("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = 902").isNull());
+    EXPECT_TRUE(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO").toString().contains(QStringLiteral("Título não encontrado.")));
 }
 
 } // namespace

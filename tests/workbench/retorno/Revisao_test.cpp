@@ -1,0 +1,153 @@
+// The review of a return's lines in the detail window: the grid, the title
+// pick with its audit row, typed keys checked, ignoring and marking lines,
+// colours, and the logs dropped with the last line.
+#include "CaminhoRetorno.h"
+#include "platform/data/DataSetTableModel.h"
+#include "platform/db/Connection.h"
+#include "ui/search/TF_PesquisaGlobal7.h"
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+class Revisao : public CaminhoRetornoTest {
+protected:
+    // A return of three lines: title 1000, an unknown title, title 1000 again.
+    void comRetorno(const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
+    {
+        DetalheRetorno conhecido;
+        DetalheRetorno desconhecido;
+        desconhecido.seuNumero = "0000000010000000000009999";
+        desconhecido.nossoNumero = "00000009999";
+        const QString arquivo = arquivoRetorno({conhecido, desconhecido, conhecido});
+        listaRetorno([&](TF_ArquivoRetorno& lista) {
+            novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+                importa(d, arquivo);
+                ASSERT_EQ(d.cdsRetorno.RecordCount(), 3);
+                work(d);
+            });
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
+    // Answers the title search with the row of the title key.
+    void escolheTitulo(int chave)
+    {
+        dialogs->answerModal([chave](QDialog& dd) {
+            auto& p = static_cast<TF_PesquisaGlobal7&>(dd);
+            p.B_Localiza->click();
+            EXPECT_TRUE(p.cdsMain.Locate(p.cdsMain.Fields(0).FieldName(), chave));
+            return int(QDialog::Accepted);
+        });
+    }
+    void auditoria(int ativa) { db().ExecSQL(QStringLiteral("UPDATE TORVA.CONFIG_TORVA SET ATIVA_LOG_AUDITORIA = :1"), {ativa}); }
+    int auditorias() { return valor("SELECT COUNT(*) FROM TORVA.LOG_TORVA WHERE FORM = 'F_ArquivoRetornoDetalhe'").toInt(); }
+};
+
+TEST_F(Revisao, TheGridShowsTheLinesColumnsAndColours)
+{
+    comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+        auto* m = static_cast<kel::data::DataSetTableModel*>(d.grdTitulos->model());
+        ASSERT_EQ(m->columnCount(), 36);
+        EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Chave Título"));
+        EXPECT_EQ(m->headerData(14, Qt::Horizontal).toString(), QStringLiteral("Valor Aberto"));
+        EXPECT_EQ(m->headerData(35, Qt::Horizontal).toString(), QStringLiteral("Identificador Título Factoring"));
+        for (int oculta : {29, 30, 32, 34})
+            EXPECT_TRUE(d.grdTitulos->isColumnHidden(oculta));
+        EXPECT_EQ(m->displayText(0, 15), QStringLiteral("R$ 150,00"));
+        EXPECT_TRUE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m->flags(m->index(0, 15)) & Qt::ItemIsEditable);
+        EXPECT_EQ(d.CorTextoLinha(0), QColor(Qt::black));
+        testsupport::saveScreenshot(d, QStringLiteral("retorno_revisao"));
+
+        // A title settled since: red; an ignored line: grey.
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+        d.AbreLinhas();
+        EXPECT_EQ(d.CorTextoLinha(0), QColor(Qt::red));
+        d.cdsRetorno.First();
+        d.cdsRetorno.Edit();
+        d.cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+        d.cdsRetorno.Post();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente excluir o registro selecionado?"));
+        d.btnExcluir->click();
+        EXPECT_EQ(d.CorTextoLinha(0), QColor(Qt::gray));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE EXCLUIDO = 1").toInt(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SELECIONA = 1").toInt(), 0);
+
+        // None marked: refused.
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente excluir o registro selecionado?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Nenhum registro selecionado para ser excluído!"));
+        d.btnExcluir->click();
+
+        // Inverting: an empty mark becomes 1, a 1 becomes 0.
+        d.b_InverterSelecaoClick();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SELECIONA = 1").toInt(), 3);
+        d.b_InverterSelecaoClick();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SELECIONA = 0").toInt(), 3);
+    });
+}
+
+TEST_F(Revisao, PickingOrTypingATitleIsCheckedAndAudited)
+{
+    auditoria(1);
+    comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+        // A line that has its title: the search does nothing.
+        d.cdsRetorno.First();
+        d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
+        // The line of the unknown title.
+        for (d.cdsRetorno.First(); !d.cdsRetorno.Eof(); d.cdsRetorno.Next())
+            if (d.cdsRetorno.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString().isEmpty())
+                break;
+        ASSERT_FALSE(d.cdsRetorno.Eof());
+        const QVariant id = d.cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
+        escolheTitulo(1002);
+        d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
+        EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1002);
+        d.cdsRetorno.Post();
+        EXPECT_EQ(valor("SELECT SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO WHERE ID_ARQUIVO_RETORNO = :1", {id}).toInt(), 1002);
+        ASSERT_EQ(auditorias(), 1);
+        EXPECT_EQ(valor("SELECT OBSERVACAO FROM TORVA.LOG_TORVA").toString(),
+                  QStringLiteral("Alterou registro de retorno do arquivo \"%1").arg(d.cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString()).left(50));
+        EXPECT_EQ(valor("SELECT ACTION FROM TORVA.LOG_TORVA").toString(), QStringLiteral("update"));
+
+        // The same key again: no audit row. Auditing off: none either.
+        escolheTitulo(1002);
+        d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
+        d.cdsRetorno.Post();
+        EXPECT_EQ(auditorias(), 1);
+
+        // Typed: a key the return's bank does not have is refused; a good one is audited.
+        auto* m = d.grdTitulos->model();
+        const int linha = d.cdsRetorno.RecNo() - 1;
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não encontrado"));
+        EXPECT_FALSE(m->setData(m->index(linha, 2), QStringLiteral("77777")));
+        EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1002);
+        EXPECT_TRUE(m->setData(m->index(linha, 2), QStringLiteral("1000")));
+        d.cdsRetorno.Post();
+        EXPECT_EQ(auditorias(), 2);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não encontrada"));
+        EXPECT_FALSE(m->setData(m->index(linha, 3), QStringLiteral("99999")));
+        auditoria(0);
+        EXPECT_TRUE(m->setData(m->index(linha, 2), QStringLiteral("1002")));
+        d.cdsRetorno.Post();
+        EXPECT_EQ(auditorias(), 2);
+    });
+}
+
+TEST_F(Revisao, DeletingTheLastLineDropsTheLogs)
+{
+    comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO").toInt(), 1);
+        d.cdsRetorno.First();
+        d.cdsRetorno.Delete();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO").toInt(), 1);
+        while (!d.cdsRetorno.IsEmpty())
+            d.cdsRetorno.Delete();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO").toInt(), 0);
+    });
+}
+
+} // namespace
