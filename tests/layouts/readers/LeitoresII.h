@@ -31,11 +31,14 @@ public:
     double contaAchada = 0;                         // the account found (0: none)
     double caucionada = 0;                          // its caucionada flag
     int resposta = 6;                               // the answer to a question (6 Yes, 7 No)
+    int falhaDados = 0;                             // BuscaDadosTitulo fails on this call (1-based; 0 never)
+    int chamadasDados = 0;
 
     double LocalizaSequencialTitulo(double banco, double chave, const QString& nn, double seqConta) override;
     void LocalizaChaveConta(double banco, double numeroConta, const QString& ident, double titulo, double& conta,
                             double& original, double& cauc, double carteira) override;
     int ExibeMensagem(const QString& msg, TtipoMensagem tipo) override;
+    bool BuscaDadosTitulo(double conta, double original, double titulo, bool a, bool b, bool c, bool d, bool e) override;
 };
 
 class LeitoresIITest : public LeitorTest {

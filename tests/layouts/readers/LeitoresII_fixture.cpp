@@ -1,4 +1,5 @@
 #include "layouts/readers/LeitoresII.h"
+#include "platform/db/DbError.h"
 #include "platform/text/Format.h"
 
 namespace readertest {
@@ -24,6 +25,13 @@ int ContratoGravado::ExibeMensagem(const QString& msg, TtipoMensagem tipo)
     mensagens.append(msg);
     tipos.append(int(tipo));
     return tipo == confirmacao ? resposta : 1;
+}
+
+bool ContratoGravado::BuscaDadosTitulo(double conta, double original, double titulo, bool a, bool b, bool c, bool d, bool e)
+{
+    if (++chamadasDados == falhaDados)
+        throw kel::db::DbError(QStringLiteral("ORA-01013: o usuário solicitou o cancelamento da operação"));
+    return ContratoRetorno::BuscaDadosTitulo(conta, original, titulo, a, b, c, d, e);
 }
 
 void LeitoresIITest::SetUp()

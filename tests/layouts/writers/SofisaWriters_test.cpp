@@ -174,3 +174,17 @@ TEST_F(SofisaTest, EmptyRemittanceWithTheTitlesBankHeader)
     EXPECT_EQ(field(l[0], 77, 18), "637BANCO SOFISA SA");
     EXPECT_EQ(field(l[1], 395, 6), "000002");
 }
+
+TEST_F(SofisaTest, Items1And2GiveTheSameFile)
+{
+    adiciona({{"LAYOUT_REMESSA", 2}, {"IMPRIME_SACADOR_AVALISTA", 1}});
+    adiciona();
+    const QStringList l = arquivo(kV2, cnab400, true);
+    ASSERT_EQ(l.size(), 5);
+    const QByteArray item1 = bytes();
+    // the same rows, the same window, item 2
+    m_form->rgLayout->setItemIndex(cnab444);
+    TF_ArquivoRemessaDetalhe* janela = m_form.get();
+    kV2(janela);
+    EXPECT_EQ(bytes(), item1);
+}

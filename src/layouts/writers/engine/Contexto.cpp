@@ -85,8 +85,8 @@ void LinhaDados::erroConversao(const QString& coluna, const QString& texto, cons
 {
     const QString tit = titulo();
     QString msg = texto.isEmpty()
-        ? QStringLiteral("A coluna %1 está vazia e deveria conter um %2").arg(coluna, QLatin1String(tipo))
-        : QStringLiteral("O valor '%1' da coluna %2 não é um %3 válido").arg(texto, coluna, QLatin1String(tipo));
+        ? QStringLiteral("A coluna %1 está vazia e deveria conter um %2").arg(coluna, QString::fromUtf8(tipo))
+        : QStringLiteral("O valor '%1' da coluna %2 não é um %3 válido").arg(texto, coluna, QString::fromUtf8(tipo));
     if (!tit.isEmpty())
         msg += QStringLiteral(" (título %1)").arg(tit);
     msg += u'.';

@@ -145,7 +145,7 @@ void gera(TF_ArquivoRemessaDetalhe& form, const Gerador& g)
 
     Contexto ctx(form, ds, form.rgLayout->ItemIndex(), g.numeracao);
     if (!g.semTesteLayout && !g.itensAceitos.contains(ctx.item))
-        ctx.recusa(ctx.item == cnab240Febraban ? g.recusaCnab240 : g.recusaOutros);
+        ctx.recusa(g.recusasPorItem.value(ctx.item, ctx.item == cnab240Febraban ? g.recusaCnab240 : g.recusaOutros));
 
     const QStringList colunas = g.colunasLidas();
     verificaColunas(ds, colunas);

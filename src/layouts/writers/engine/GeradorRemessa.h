@@ -3,6 +3,7 @@
 #include "layouts/writers/engine/Contexto.h"
 #include "layouts/writers/engine/Registro.h"
 #include <QList>
+#include <QMap>
 #include <functional>
 
 class TF_ArquivoRemessaDetalhe;
@@ -88,6 +89,8 @@ struct Gerador {
     QString recusaCnab240;     // item 0, for writers that do not write CNAB 240
     QString recusaOutros;      // any other refused item, and no selection
     QList<int> itensAceitos;   // e.g. {cnab400, cnab444}
+    // A refused item with a text of its own (taking the place of the two above).
+    QMap<int, QString> recusasPorItem;
 
     // The writers that make no layout test at all (those that read a dataset
     // of their own) say so here; itensAceitos is then not looked at.
