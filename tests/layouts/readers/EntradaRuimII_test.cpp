@@ -141,3 +141,73 @@ TEST_F(EntradaRuimIITest, ALineThatFailsIsLeftOutWithAnErrorRowAndTheOthersStay)
         EXPECT_TRUE(c().mensagens.isEmpty());
     }
 }
+
+TEST_F(EntradaRuimIITest, RefusedNamesAndLayoutItemsAreToldWithTheReadersTextsAndReadNothing)
+{
+    struct Caso {
+        CartaoFn cartao;
+        const char* nome;      // the file-name message
+        const char* cnab240;   // the CNAB240 message
+    } casos[] = {
+        {U_ImportaRetornoCobrancaFibra::cartao, "Nome do arquivo fora do padrão para o Banco Fibra.", "para o Fibra."},
+        {U_ImportaRetornoCobrancaFibraV3::cartao, "Nome do arquivo fora do padrão para o Banco Fibra.", "para o Fibra."},
+        {U_ImportaRetornoCobrancaFibraV4::cartao, "Nome do arquivo fora do padrão para o Banco Fibra.", "para o Fibra."},
+        {U_ImportaRetornoCobrancaDaycoval::cartao, "Nome do arquivo fora do padrão para o Banco Daycoval.", "para o Banco Daycoval."},
+        {U_ImportaRetornoCobrancaDaycovalv102018::cartao, "Nome do arquivo fora do padrão para o Banco Daycoval.",
+         "para o Banco Daycoval."},
+        {U_ImportaRetornoCobrancaSofisa::cartao, "Nome do arquivo fora do padrão para o Banco Sofisa.", "para o Sofisa."},
+        {U_ImportaRetornoCobrancaSofisaV2::cartao, "Nome do arquivo fora do padrão para o Banco Sofisa.", "para o Sofisa."},
+        {U_ImportaRetornoCobrancaIndustrialBrasil::cartao, "Nome do arquivo fora do padrão para o Banco Industrial do Brasil.",
+         "para o Banco Industrial do Brasil."},
+        {U_ImportaRetornoCobrancaBanestes::cartao, "Nome do arquivo fora do padrão para o Banco Banestes.", "para o Banco Banestes."},
+        {U_ImportaRetornoCobrancaPaulista::cartao, "Nome do arquivo fora do padrão para o Banco Paulista.", "para o Banco Paulista."},
+        {U_ImportaRetornoCobrancaRendimento::cartao, "Nome do arquivo fora do padrão para o Banco Rendimento.", "para o Rendimento."},
+        {U_ImportaRetornoCobrancaAbcBrasil::cartao, "Nome do arquivo fora do padrão para o Banco Abc Brasil.", "para o Abc Brasil."},
+        {U_ImportaRetornoCobrancaIndusval::cartao, "Nome do arquivo fora do padrão para o Indusval.", "para o Indusval."},
+        {U_ImportaRetornoCobrancaTrendBank::cartao, "Nome do arquivo fora do padrão para a Factoring TrendBank.",
+         "para a Factoring TrendBank."},
+        {U_ImportaRetornoCobrancaSicredi::cartao, "Nome do arquivo fora do padrão para o Banco Sicredi.", "para o Sicredi."},
+        {U_ImportaRetornoCobrancaVotorantim::cartao, "Nome do arquivo fora do padrão para o Banco Votorantim.", "para o Votorantim."},
+        {U_ImportaRetornoCobrancaHSBC::cartao, "Nome do arquivo fora do padrão para o Banco HSBC.", "para o HSBC."},
+    };
+    const QString fim = QStringLiteral("\rVerifique os prefixos e extensões de retorno, cadastrados no Banco.");
+    // The return's account asks for the check; no bank of these readers has a pattern the name fits.
+    executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET VALIDA_PREFIXO_EXT_RETORNO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+    const QString errado = arquivo({linha({{109, "06"}})}, QStringLiteral("XYZ.TXT"));
+    const QString certo = arquivo({linha({{109, "06"}})}, QStringLiteral("CB0101A.RET"));
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.cartao().exportacao.toStdString());
+        c().mensagens.clear();
+        EXPECT_THROW(importa(k.cartao(), errado), kel::ui::SilentAbort);
+        ASSERT_EQ(c().mensagens.size(), 1);
+        EXPECT_EQ(c().mensagens[0], QString::fromUtf8(k.nome) + fim);
+        EXPECT_EQ(c().tipos[0], int(alerta));
+        executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET VALIDA_PREFIXO_EXT_RETORNO = 0 WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+        const QString cnab240 = QStringLiteral("Layout \"CNAB240\" não disponível ") + QString::fromUtf8(k.cnab240);
+        for (int item : {0, 2, 3}) {
+            c().mensagens.clear();
+            EXPECT_THROW(importa(k.cartao(), certo, item), kel::ui::SilentAbort);
+            ASSERT_EQ(c().mensagens.size(), 1);
+            if (item == 0)
+                EXPECT_EQ(c().mensagens[0], cnab240);
+            else
+                EXPECT_TRUE(c().mensagens[0].endsWith(QString::fromUtf8(k.cnab240)));
+        }
+        executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET VALIDA_PREFIXO_EXT_RETORNO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+        EXPECT_TRUE(gravadas().isEmpty());
+        EXPECT_EQ(m_contrato->ProgressaoImportacao.Max, 0);
+    }
+    // Kobold's own text names the bank "Itaú " and the account.
+    c().mensagens.clear();
+    EXPECT_THROW(importa(U_ImportaRetornoCobrancaKobold::cartao(), errado), kel::ui::SilentAbort);
+    ASSERT_EQ(c().mensagens.size(), 1);
+    EXPECT_EQ(c().mensagens[0], QStringLiteral("Nome do arquivo fora do padrão para o Banco Itaú .\rVerifique os prefixos e "
+                                               "extensões de retorno, cadastrados no Banco ou na Conta."));
+    // The correspondent reader checks against the return's own bank: Bradesco's pattern fits.
+    c().mensagens.clear();
+    EXPECT_NO_THROW(importa(U_ImportaRetornoCobrancaCorrespondenteAutBank::cartao(), certo));
+    EXPECT_EQ(gravadas().size(), 1);
+    EXPECT_THROW(importa(U_ImportaRetornoCobrancaCorrespondenteAutBank::cartao(), errado), kel::ui::SilentAbort);
+    ASSERT_EQ(c().mensagens.size(), 1);
+    EXPECT_EQ(c().mensagens[0], QStringLiteral("Nome do arquivo fora do padrão para este Banco.") + fim);
+}
