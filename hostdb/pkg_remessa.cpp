@@ -192,6 +192,15 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
                                return build(args, nb);
                            });
     }
+    // Kobold's check digit of a title key (agency, account, portfolio and
+    // number joined): modulo 11 of its digits; null for a null key.
+    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_KOBOLD"), 1,
+                       [](Connection&, const QVariantList& args) -> QVariant {
+                           if (isNull(args.value(0)))
+                               return {};
+                           const QString d = digitsOf(args[0]);
+                           return textResult(dv11(d.isEmpty() ? QStringLiteral("0") : d));
+                       });
     // The assignor code as the banks print it: its digits.
     c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), 2,
                        [](Connection&, const QVariantList& args) { return textResult(digitsOf(args.value(1))); });

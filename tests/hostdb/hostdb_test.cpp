@@ -368,6 +368,9 @@ TEST(HostDbPackages, TextAndTitleNumberFunctions)
         {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(:1, :2) R FROM DUAL", {QStringLiteral("19"), QStringLiteral("2")},
          QStringLiteral("000000000028")},
         {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(:1, :2) R FROM DUAL", {QStringLiteral("09"), QVariant()}, QVariant()},
+        // Kobold's check digit: modulo 11 of the key's digits (2 × 2 = 4, 11 - 4 = 7).
+        {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_KOBOLD(:1) R FROM DUAL", {QStringLiteral("2")}, QStringLiteral("7")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_KOBOLD(:1) R FROM DUAL", {QVariant()}, QVariant()},
         {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1002}, QStringLiteral("-02")},
         {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1000}, QStringLiteral("-01")},
         {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, DATE '2025-02-05') R FROM DUAL", {}, QStringLiteral("050225")},

@@ -50,7 +50,7 @@ void CampoIIbTest::verifica(const CasoCampo& c)
     adiciona(c.mudancas);
     const QStringList l = arquivoBanco(c.entrada, c.banco, c.item, true);
     ASSERT_EQ(l.size(), c.linhas);
-    EXPECT_EQ(testsupport::field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+    EXPECT_EQ(testsupport::field(l[c.linha], c.posicao, c.tamanho).toStdString(), c.esperado.toStdString());
 }
 
 } // namespace remessaiib
