@@ -71,4 +71,11 @@ KELMORAN_EXPORT void KelmoranCreateDemoDatabase(const char* databasePath, const 
 // outputDir). say receives each line of its account, UTF-8.
 KELMORAN_EXPORT void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8Line));
 
+// The return side of the headless road: the return list opened through
+// Ex_F_ArquivoRetorno, a new return of the demo Bradesco account, the file
+// (UTF-8 path) imported and processed through the real windows with scripted
+// answers; say receives the messages shown, the log row's counters and the
+// postings made.
+KELMORAN_EXPORT void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf8Line));
+
 } // extern "C"

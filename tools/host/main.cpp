@@ -9,6 +9,12 @@
 //                                       job through the real windows with
 //                                       scripted answers, on a fresh demo
 //                                       database under dir/road
+//   kelmoran_host --demo [dir] --road-return FILE
+//                                       no display needed: on a fresh demo database
+//                                       under dir/road, a return of the demo Bradesco
+//                                       account, FILE imported and processed through
+//                                       the real windows; prints the log's counters
+//                                       and the postings
 //   kelmoran_host --check               connect, switch the company and end in a
 //                                       fresh temporary directory, checking every
 //                                       step; exit code 0 when all hold
@@ -50,7 +56,11 @@ struct Exports {
     CreateDemo_t CreateDemoDatabase = nullptr;
     Janela_t ArquivoRemessa = nullptr;
     Roteiro_t RoteiroRemessa = nullptr;
+    Roteiro_t RoteiroRetorno = nullptr;
 };
+
+// The return file of --road-return.
+QString g_returnFile;
 
 class Failure : public std::exception {
 public:
@@ -94,6 +104,7 @@ Exports load()
     e.CreateDemoDatabase = reinterpret_cast<CreateDemo_t>(symbol(library, "KelmoranCreateDemoDatabase"));
     e.ArquivoRemessa = reinterpret_cast<Janela_t>(symbol(library, "Ex_F_ArquivoRemessa"));
     e.RoteiroRemessa = reinterpret_cast<Roteiro_t>(symbol(library, "KelmoranDemoRoadRemessa"));
+    e.RoteiroRetorno = reinterpret_cast<Roteiro_t>(symbol(library, "KelmoranDemoRoadRetorno"));
     // The library is never unloaded: its windows and the application object
     // it may have created live until the process ends.
     return e;
@@ -120,7 +131,7 @@ void expectCompany(const Exports& e, int32_t expected, bool check)
         throw Failure("a empresa atual é " + std::to_string(company) + ", esperada " + std::to_string(expected));
 }
 
-enum class Mode { Check, Window, Road };
+enum class Mode { Check, Window, Road, RoadReturn };
 
 bool hasDisplay()
 {
@@ -150,7 +161,7 @@ void session(const QString& dir, Mode mode)
 
     const Exports e = load();
     // The road always starts from a fresh demo database.
-    if (mode == Mode::Road) {
+    if (mode == Mode::Road || mode == Mode::RoadReturn) {
         QFile::remove(database);
         QFile::remove(settings);
     }
@@ -181,6 +192,8 @@ void session(const QString& dir, Mode mode)
     } else if (mode == Mode::Road) {
         const QString output = QDir(dir).absoluteFilePath(QStringLiteral("remessas"));
         call("KelmoranDemoRoadRemessa", [&] { e.RoteiroRemessa(output.toUtf8().constData(), sayLine); });
+    } else if (mode == Mode::RoadReturn) {
+        call("KelmoranDemoRoadRetorno", [&] { e.RoteiroRetorno(g_returnFile.toUtf8().constData(), sayLine); });
     }
     if (mode != Mode::Check) {
         call("LibExit", [&] { e.LibExit(); });
@@ -216,6 +229,9 @@ int usage()
                  "                                            (criado na primeira vez)\n"
                  "     kelmoran_host --demo [pasta] --road    o caminho principal da remessa sem tela, com respostas\n"
                  "                                            roteirizadas, num banco novo em pasta/road\n"
+                 "     kelmoran_host --demo [pasta] --road-return ARQUIVO\n"
+                 "                                            importa e processa ARQUIVO num retorno da conta Bradesco\n"
+                 "                                            de demonstração, num banco novo em pasta/road\n"
                  "     kelmoran_host --check                  conecta, troca a empresa e encerra numa pasta\n"
                  "                                            temporária, verificando cada passo\n");
     return 2;
@@ -226,8 +242,11 @@ int usage()
 int main(int argc, char** argv)
 {
     const std::string option = argc > 1 ? argv[1] : "";
-    const bool road = argc > 2 && std::string(argv[argc - 1]) == "--road";
-    const int rest = road ? argc - 1 : argc;
+    const bool roadReturn = argc > 3 && std::string(argv[argc - 2]) == "--road-return";
+    if (roadReturn)
+        g_returnFile = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const bool road = roadReturn || (argc > 2 && std::string(argv[argc - 1]) == "--road");
+    const int rest = roadReturn ? argc - 2 : road ? argc - 1 : argc;
     // Without a display the library's application object needs Qt's
     // offscreen platform (the road shows nothing).
     if ((qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
@@ -241,7 +260,9 @@ int main(int argc, char** argv)
     try {
         if (option == "--demo" && rest <= 3) {
             const QString dir = rest > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo");
-            if (road)
+            if (roadReturn)
+                session(QDir(dir).filePath(QStringLiteral("road")), Mode::RoadReturn);
+            else if (road)
                 session(QDir(dir).filePath(QStringLiteral("road")), Mode::Road);
             else
                 session(dir, Mode::Window);
