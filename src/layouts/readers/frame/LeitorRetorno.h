@@ -78,7 +78,7 @@ namespace kel::retorno { class ContratoRetorno; }
 //  2. the layout item: not read -> mensagemCnab240 for item 0, a message of the
 //     same form naming the item otherwise, then the silent abort (the import
 //     then ends without touching the return); with ApenasVerificacao set, the
-//     run ends here;
+//     run ends here, after the card's pergunta when it has one;
 //  3. the whole file read (Windows-1252, lines at CR LF, LF or CR); progress
 //     position 0 and maximum = the number of lines; preLeitura;
 //  4. every line: progress + 1, then inside the per-line guard: cabecalho,
