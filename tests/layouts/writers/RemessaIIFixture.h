@@ -25,8 +25,8 @@ protected:
 // "" when every record the writer may write tiles its width (400 or 444).
 QString tabelasInvalidas(const kel::remessa::Gerador& g);
 
-// The first n characters of a text, upper-cased and cleaned as rule A does
-// for the plain ASCII texts of the fixture, padded with blanks.
+// The first n characters of a text, upper-cased and cleaned as the writers' name texts
+// are for the plain ASCII texts of the fixture, padded with blanks.
 QString a(const QString& s, int n);
 
 } // namespace remessaii
