@@ -3,10 +3,12 @@
 #include "platform/db/DbInternal.h"
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kel::db::detail {
 
@@ -73,11 +75,58 @@ bool number(sqlite3_value* v, double& out)
     }
 }
 
+// The text of a value when every character is a single byte: an integer's
+// digits (written into `buf`) or a text of plain ASCII. Such a text is the same
+// bytes in UTF-8 and the same characters in UTF-16, so the text functions work
+// on it in place, without the round trip through QString; any other value
+// (a real number, a date, a text with accents) takes the general road.
+bool asciiText(sqlite3_value* v, std::string_view& out, char (&buf)[24])
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_value_int64(v)));
+        out = std::string_view(buf, size_t(r.ptr - buf));
+        return true;
+    }
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        for (int i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(p[i]) >= 0x80)
+                return false;
+        out = std::string_view(p, size_t(n));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void resultAscii(sqlite3_context* ctx, std::string_view s)
+{
+    if (s.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
 void resultText(sqlite3_context* ctx, const QString& s)
 {
     if (s.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
+    }
+    // A short text of plain ASCII is its own UTF-8: copied byte by byte.
+    if (s.size() <= 256) {
+        char buf[256];
+        const ushort* u = s.utf16();
+        qsizetype i = 0;
+        for (; i < s.size() && u[i] < 0x80; ++i)
+            buf[i] = char(u[i]);
+        if (i == s.size()) {
+            sqlite3_result_text(ctx, buf, int(i), SQLITE_TRANSIENT);
+            return;
+        }
     }
     // Handed over as UTF-8, the engine's own encoding (it would convert UTF-16
     // character by character).
@@ -206,6 +255,28 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     n = std::min<qint64>(n, 4000);
     if (n < 1) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    char b0[24], b2[24];
+    std::string_view as, ap(" ");
+    if (asciiText(argv[0], as, b0) && (argc <= 2 || asciiText(argv[2], ap, b2))) {
+        if (qint64(as.size()) >= n) {
+            resultAscii(ctx, as.substr(0, size_t(n)));
+            return;
+        }
+        if (ap.empty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        QVarLengthArray<char, 256> out;
+        const qint64 falta = n - qint64(as.size());
+        if (!left)
+            out.append(as.data(), qsizetype(as.size()));
+        for (qint64 k = 0; k < falta; ++k)
+            out.append(ap[size_t(k % qint64(ap.size()))]);
+        if (left)
+            out.append(as.data(), qsizetype(as.size()));
+        resultAscii(ctx, std::string_view(out.data(), size_t(out.size())));
         return;
     }
     const QString s = text(argv[0]);
@@ -347,6 +418,19 @@ void trimSet(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bo
         sqlite3_result_null(ctx);
         return;
     }
+    char b0[24], b1[24];
+    std::string_view as, aset(" ");
+    if (asciiText(argv[0], as, b0) && (argc <= 1 || asciiText(argv[1], aset, b1))) {
+        size_t a = 0, b = as.size();
+        if (left)
+            while (a < b && aset.find(as[a]) != std::string_view::npos)
+                ++a;
+        if (right)
+            while (b > a && aset.find(as[b - 1]) != std::string_view::npos)
+                --b;
+        resultAscii(ctx, as.substr(a, b - a));
+        return;
+    }
     const QString s = text(argv[0]);
     const QString set = argc > 1 ? text(argv[1]) : QStringLiteral(" ");
     qsizetype a = 0, b = s.size();
@@ -403,6 +487,100 @@ QString dateMaskArg(int argc, sqlite3_value** argv, int at)
     return argc > at && !isNull(argv[at]) ? text(argv[at]) : QStringLiteral("DD/MM/YYYY");
 }
 
+// The date masks of the layouts ("DDMMYY", "DDMMYYYY", "YYYYMMDD",
+// "DD/MM/YYYY") written straight from the Julian day, as formatDateMask writes
+// them; false for any other mask or a date outside the years 1 to 9999.
+bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
+{
+    enum Forma { DDMMYY, DDMMYYYY, YYYYMMDD, DD_MM_YYYY } forma;
+    if (mask == "DDMMYY")
+        forma = DDMMYY;
+    else if (mask == "DDMMYYYY")
+        forma = DDMMYYYY;
+    else if (mask == "YYYYMMDD")
+        forma = YYYYMMDD;
+    else if (mask == "DD/MM/YYYY")
+        forma = DD_MM_YYYY;
+    else
+        return false;
+    if (!std::isfinite(jd))
+        return false;
+    // the day as fromJulian takes it: whole milliseconds, noon based
+    const double ms = std::round((jd + 0.5) * 86400000.0);
+    if (ms < 0 || ms > 1e17)
+        return false;
+    const QDate d = QDate::fromJulianDay(qint64(ms) / 86400000);
+    const int ano = d.year();
+    if (!d.isValid() || ano < 1 || ano > 9999)
+        return false;
+    char o[10];
+    auto dois = [](char* p, int v) {
+        p[0] = char('0' + v / 10);
+        p[1] = char('0' + v % 10);
+    };
+    auto quatro = [&dois](char* p, int v) {
+        dois(p, v / 100);
+        dois(p + 2, v % 100);
+    };
+    size_t n = 0;
+    switch (forma) {
+    case DDMMYY:
+        dois(o, d.day());
+        dois(o + 2, d.month());
+        dois(o + 4, ano % 100);
+        n = 6;
+        break;
+    case DDMMYYYY:
+        dois(o, d.day());
+        dois(o + 2, d.month());
+        quatro(o + 4, ano);
+        n = 8;
+        break;
+    case YYYYMMDD:
+        quatro(o, ano);
+        dois(o + 4, d.month());
+        dois(o + 6, d.day());
+        n = 8;
+        break;
+    case DD_MM_YYYY:
+        dois(o, d.day());
+        o[2] = '/';
+        dois(o + 3, d.month());
+        o[5] = '/';
+        quatro(o + 6, ano);
+        n = 10;
+        break;
+    }
+    resultAscii(ctx, std::string_view(o, n));
+    return true;
+}
+
+// TO_CHAR of a number with a mask of zeros only ("0000000000000", amounts in
+// cents), written as bytes exactly as formatNumberMask writes it; false when
+// the general road must take it.
+bool toCharZerosFast(sqlite3_context* ctx, double v, std::string_view mask)
+{
+    if (mask.empty() || mask.find_first_not_of('0') != std::string_view::npos || !std::isfinite(v))
+        return false;
+    const double r = v == std::trunc(v) ? v : decimalRound(v, 0);
+    if (!(std::fabs(r) < 1e15))
+        return false;
+    char d[24];
+    const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(qint64(std::fabs(r))));
+    const size_t nd = size_t(fim.ptr - d);
+    const size_t largura = mask.size();
+    QVarLengthArray<char, 64> out(qsizetype(largura + 1));
+    if (nd > largura) {
+        std::fill(out.begin(), out.end(), '#');
+    } else {
+        std::fill(out.begin(), out.end(), '0');
+        out[0] = r < 0 ? '-' : ' ';
+        std::copy(d, d + nd, out.begin() + qsizetype(largura + 1 - nd));
+    }
+    resultAscii(ctx, std::string_view(out.data(), size_t(out.size())));
+    return true;
+}
+
 void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (isNull(argv[0])) {
@@ -412,6 +590,12 @@ void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!isNumeric(argv[0])) {
         resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
         return;
+    }
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        char bm[24];
+        std::string_view m;
+        if (asciiText(argv[1], m, bm) && toCharDateFast(ctx, sqlite3_value_double(argv[0]), m))
+            return;
     }
     try {
         resultText(ctx, formatDateMask(fromJulian(sqlite3_value_double(argv[0])), dateMaskArg(argc, argv, 1)));
@@ -427,6 +611,12 @@ FN(fnToChar)
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
         return;
+    }
+    if (argc == 2 && isNumeric(argv[0]) && !isDate(argv[0]) && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        char bm[24];
+        std::string_view m;
+        if (asciiText(argv[1], m, bm) && toCharZerosFast(ctx, sqlite3_value_double(argv[0]), m))
+            return;
     }
     const bool dateMask = argc > 1 && looksLikeDateMask(text(argv[1]));
     if (isDate(argv[0]) || (dateMask && isNumeric(argv[0]))) {
@@ -801,6 +991,23 @@ FN(fnAscii)
 
 FN(fnConcat)
 {
+    {
+        QVarLengthArray<char, 256> out;
+        char buf[24];
+        std::string_view a;
+        int i = 0;
+        for (; i < argc; ++i) {
+            if (isNull(argv[i]))
+                continue;
+            if (!asciiText(argv[i], a, buf))
+                break;
+            out.append(a.data(), qsizetype(a.size()));
+        }
+        if (i == argc) {
+            resultAscii(ctx, std::string_view(out.data(), size_t(out.size())));
+            return;
+        }
+    }
     QString s;
     for (int i = 0; i < argc; ++i)
         if (!isNull(argv[i]))
