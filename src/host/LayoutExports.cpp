@@ -30,4 +30,15 @@ QStringList exportsRetorno()
 #undef RETORNO
 }
 
+QList<QPair<QString, QString>> unidadesDosExports()
+{
+#define REMESSA(nomeExport, unidade) {QStringLiteral(#nomeExport), QStringLiteral(#unidade)},
+#define RETORNO(nomeExport, unidade) {QStringLiteral(#nomeExport), QStringLiteral(#unidade)},
+    return {
+#include "host/LayoutExportsTable.h"
+    };
+#undef REMESSA
+#undef RETORNO
+}
+
 } // namespace kel::host

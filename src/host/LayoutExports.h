@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class TF_ArquivoRemessaDetalhe;
@@ -39,4 +41,6 @@ namespace kel::host {
 // The names of the layout exports of the table, writers and readers.
 QStringList exportsRemessa();
 QStringList exportsRetorno();
+// Every export of the table with the layout unit it reaches, writers first.
+QList<QPair<QString, QString>> unidadesDosExports();
 } // namespace kel::host

@@ -366,7 +366,12 @@ QByteArray geraEntrada(const QString& exportacao, std::uint64_t semente, qint64 
     if (it == modelos.end())
         it = modelos.insert(exportacao, modelo(cartao));
     const Modelo& m = *it;
-    std::seed_seq seq{std::uint32_t(semente), std::uint32_t(semente >> 32), std::uint32_t(qHash(exportacao)),
+    // The reader's name enters the seed through a hash of its own (Qt's string
+    // hash is seeded afresh in every process).
+    std::uint32_t nome = 2166136261u;
+    for (char ch : exportacao.toLatin1())
+        nome = (nome ^ std::uint8_t(ch)) * 16777619u;
+    std::seed_seq seq{std::uint32_t(semente), std::uint32_t(semente >> 32), nome,
                       std::uint32_t(n), std::uint32_t(quint64(n) >> 32)};
     Rng r(seq);
 

@@ -3,7 +3,7 @@
 //
 //   kelmoran_fuzz_leitores [--entradas N] [--semente S] [--processos P]
 //                          [--leitor EXPORT]... [--saida DIR] [--limite SEGUNDOS]
-//                          [--lote N] [--sem-grandes] [--lista]
+//                          [--lote N] [--ate SEGUNDOS] [--sem-grandes] [--lista]
 //
 // The inputs of each reader are split into runs of --lote inputs, each in a
 // process of its own (P at a time): a crash or a hang ends that process
@@ -69,6 +69,7 @@ struct Args {
     int processos = 8;
     qint64 lote = 20000;
     int limite = 30;
+    qint64 ate = 0;   // seconds of the whole run (0: no limit)
     bool grandes = true;
     bool trabalhador = false;
     bool lista = false;
@@ -121,8 +122,10 @@ int coordena(const Args& a, const QString& programa)
     if (!a.saida.isEmpty())
         QDir().mkpath(a.saida);
     std::deque<Tarefa> fila;
-    for (const QString& l : leitores)
-        for (qint64 i = 0; i < a.entradas; i += a.lote)
+    // Every reader's first run of inputs, then every reader's second, and so
+    // on: a run cut short by --ate leaves the readers equally covered.
+    for (qint64 i = 0; i < a.entradas; i += a.lote)
+        for (const QString& l : leitores)
             fila.push_back({l, a.inicio + i, a.inicio + std::min(a.entradas, i + a.lote)});
 
     QMap<QString, kel::fuzz::Contagem> contagens;
@@ -223,7 +226,20 @@ int coordena(const Args& a, const QString& programa)
             fila.push_front({r.t.leitor, n + 1, r.t.fim});
     };
 
+    bool cortado = false;
     while (!fila.empty() || !rodando.empty()) {
+        if (a.ate > 0 && !cortado && relogio.elapsed() > a.ate * 1000) {
+            // Time is up: no new runs; the running ones stop after what they told.
+            cortado = true;
+            fila.clear();
+            for (Rodando& r : rodando) {
+                r.p->kill();
+                r.p->waitForFinished(5000);
+                le(r);
+            }
+            rodando.clear();
+            break;
+        }
         while (!fila.empty() && int(rodando.size()) < std::max(1, a.processos)) {
             inicia(fila.front());
             fila.pop_front();
@@ -265,9 +281,9 @@ int coordena(const Args& a, const QString& programa)
                 static_cast<long long>(total.linhas), static_cast<long long>(total.registros), static_cast<long long>(total.gravadas),
                 static_cast<long long>(total.ignoradas), static_cast<long long>(total.perdidas), static_cast<long long>(total.recusas),
                 static_cast<long long>(total.falhas), static_cast<long long>(totalQuedas), static_cast<long long>(totalTravamentos));
-    std::printf("leitores %lld, semente %llu, %lld entradas por leitor pedidas, %lld s\n", static_cast<long long>(leitores.size()),
+    std::printf("leitores %lld, semente %llu, %lld entradas por leitor pedidas, %lld s%s\n", static_cast<long long>(leitores.size()),
                 static_cast<unsigned long long>(a.semente), static_cast<long long>(a.entradas),
-                static_cast<long long>(relogio.elapsed() / 1000));
+                static_cast<long long>(relogio.elapsed() / 1000), cortado ? ", cortado pelo limite de tempo" : "");
     for (const QString& x : achados)
         std::printf("%s\n", x.toUtf8().constData());
     std::fflush(stdout);
@@ -295,6 +311,8 @@ int main(int argc, char** argv)
             a.processos = proximo().toInt();
         else if (x == QLatin1StringView("--lote"))
             a.lote = std::max<qint64>(1, proximo().toLongLong());
+        else if (x == QLatin1StringView("--ate"))
+            a.ate = proximo().toLongLong();
         else if (x == QLatin1StringView("--limite"))
             a.limite = proximo().toInt();
         else if (x == QLatin1StringView("--leitor"))

@@ -20,14 +20,6 @@
 using kel::db::Query;
 namespace pb = kel::plugboleto;
 
-void ServicoBoletoNaoConfigurado()
-{
-    ExibeMensagem(QStringLiteral("O serviço de registro de boletos (PlugBoleto) não está configurado nesta instalação.\r"
-                                 "Contas do tipo \"PlugBoleto\" (PM e PA) não podem gerar nem enviar remessas por aqui."),
-                  alerta);
-    kel::ui::Abort();
-}
-
 namespace {
 
 pb::Ambiente ambienteDaJanela(kel::db::Connection* conexao)

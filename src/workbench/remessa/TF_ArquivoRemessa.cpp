@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
+#include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -630,8 +631,28 @@ void TF_ArquivoRemessa::B_NovoClick(QObject*)
     EDT_ContaCorrenteExit();
     const QString tipo = TipoParametrizacaoBoleto();
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
-        // Service remittances are built by the boleto service's wizard.
-        ServicoBoletoNaoConfigurado();
+        // Service remittances are built by the boleto service's wizard; the
+        // list is read again however it ended, and no row is inserted here.
+        const auto releLista = [this] {
+            Main_CDS->DisableControls();
+            struct Reativa {
+                ClientDataSet* ds;
+                ~Reativa() { ds->EnableControls(); }
+            } reativa{Main_CDS};
+            if (editando(*Main_CDS))
+                Main_CDS->Cancel();
+            Main_CDS->Close();
+            Main_CDS->Open();
+            B_LocalizaClick(B_Localiza);
+        };
+        try {
+            ExecutaRemessaPlugBoleto(this);
+        } catch (...) {
+            kel::ui::guarded(releLista);
+            throw;
+        }
+        releLista();
+        kel::ui::Abort();
     }
 }
 

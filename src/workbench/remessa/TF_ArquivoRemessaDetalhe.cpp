@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <algorithm>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
@@ -235,6 +236,7 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     gs->addWidget(new QLabel(QStringLiteral("Mensagem"), situacao), 3, 0);
     LBL_Msgs = new QLabel(QStringLiteral("Mensagens"), situacao);
     LBL_Msgs->setObjectName(QStringLiteral("LBL_Msgs"));
+    AoClicarNoRotulo(LBL_Msgs, [this] { EvMostraErrosRemessa(this); });
     gs->addWidget(LBL_Msgs, 3, 1);
     topo->addWidget(situacao, 1);
 
@@ -877,8 +879,18 @@ void TF_ArquivoRemessaDetalhe::b_cancelaClick()
 void TF_ArquivoRemessaDetalhe::B_NovoClick(QObject* Sender)
 {
     const QString tipo = F_ArquivoRemessa ? F_ArquivoRemessa->TipoParametrizacaoBoleto() : QString();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA"))
-        ServicoBoletoNaoConfigurado();
+    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
+        // The boleto service's wizard makes the remittances; this window
+        // inserts no row of its own.
+        try {
+            ExecutaRemessaPlugBoleto(this);
+        } catch (...) {
+            kel::ui::guarded([] { F_ArquivoRemessa->B_LocalizaClick(F_ArquivoRemessa->B_Localiza); });
+            throw;
+        }
+        F_ArquivoRemessa->B_LocalizaClick(F_ArquivoRemessa->B_Localiza);
+        kel::ui::Abort();
+    }
     TCF_DetailGrid7::B_NovoClick(Sender);
 }
 

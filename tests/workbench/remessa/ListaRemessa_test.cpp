@@ -186,12 +186,15 @@ TEST_F(ListaRemessa, PostWithoutAnAccountOfTheBankIsRefusedAfterTheDefaultBank)
     EXPECT_EQ(remessas(), 0);
 }
 
-TEST_F(ListaRemessa, ServiceAccountsGetTheNotConfiguredMessageAndNoRow)
+TEST_F(ListaRemessa, ServiceAccountsOpenTheWizardAndInsertNoRow)
 {
     listaModal([&](TF_ArquivoRemessa& lista) {
-        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não está configurado"));
         escolheConta(lista, QStringLiteral("77777"));
         EXPECT_TRUE(lista.B_Novo->isEnabled());
+        dialogs->answerModal([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Adicionar Instruções na Remessa"));
+            return int(QDialog::Rejected);
+        });
         lista.B_Novo->click();
         EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Browse);
     });

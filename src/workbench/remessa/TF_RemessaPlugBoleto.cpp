@@ -1,0 +1,1303 @@
+// The service-remittance wizard, its result page and the failure list of the
+// boleto web service.
+#include "workbench/remessa/TF_RemessaPlugBoleto.h"
+#include "core/Rotinas.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSetTableModel.h"
+#include "platform/data/DataSource.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/ui/ButtonClick.h"
+#include "platform/ui/DialogService.h"
+#include "ui/controls/TztPesquisa.h"
+#include "workbench/ExibeJanela.h"
+#include "workbench/remessa/TF_ArquivoRemessa.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+
+using kel::data::ClientDataSet;
+using kel::data::DataSetState;
+using kel::db::Query;
+using kel::ui::dialogs;
+using kel::ui::MsgButtons;
+using kel::ui::MsgIcon;
+
+TF_RemessaPlugBoleto* F_RemessaPlugBoleto = nullptr;
+TF_RelacaoFalhas* F_RelacaoFalhas = nullptr;
+
+namespace {
+
+const int kChaveBanco = 1;
+const int kChaveEmpresa = 2;
+const int kChaveRemocao = 0;
+const int kChaveIds = 99;
+const int kChaveNumeros = 77;
+
+// The instruction I, its title T, the title's species E, collection species
+// EC and portfolio CA, the instruction's kind IC, the title's bank B (the
+// correspondent when set), the title company's parameters PR and the
+// configuration row S.
+const char* const kFrom = R"SQL(
+  FROM TORVA_FIN.INSTRUCAO_TITULO I
+    JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
+    JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
+    JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+    JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA
+    JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
+    JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO)
+    JOIN TORVA_FIN.PARAMETROS PR ON PR.CODIGO_EMPRESA = T.CODIGO_EMPRESA
+    CROSS JOIN TORVA.CONFIG_TORVA S)SQL";
+
+const char* const kNotaDoTitulo =
+    "SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT"
+    " JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA"
+    " WHERE RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER";
+
+const char* const kAprovacao =
+    "(S.APROVACAO_PAGAMENTO = 0 OR (S.APROVACAO_PAGAMENTO = 1 AND I.SITUACAO_APROVACAO = 'A'))";
+
+const char* const kCarteira =
+    "(CA.IMPRIME_BOLETO = 0 OR (CA.IMPRIME_BOLETO = 1 AND T.NUMERO_TITULO_BANCO IS NOT NULL))";
+
+const char* const kConta = "COALESCE(T.SEQ_CONTA_CORRESPONDENTE, T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)";
+
+QString regraNota()
+{
+    return QStringLiteral("(EXISTS (%1 AND NS.ID_NOTA_FISCAL IN (SELECT NF.ID_NOTA_FISCAL FROM TORVA_NFE.NOTA_FISCAL NF"
+                          " WHERE NF.SITUACAO = 'A' OR NF.FORMA_EMISSAO <> 1)) OR NOT EXISTS (%1))")
+        .arg(QLatin1String(kNotaDoTitulo));
+}
+
+// The rules every option applies; the invoice rule apart (closed folders
+// drop it for titles sold without a packing list).
+QStringList regras(bool nota, bool especie)
+{
+    QStringList r{
+        QStringLiteral("I.SEQUENCIAL_REMESSA IS NULL"),
+        QStringLiteral("I.CODIGO_INSTRUCAO_COBRANCA = :INSTRUCAO_COBRANCA_PB"),
+        QStringLiteral("IC.GERA_REMESSA = 1"),
+        QStringLiteral("(T.DATA_BAIXA IS NULL OR T.DATA_BAIXA > :DATA_REMESSA"
+                       " OR I.CODIGO_INSTRUCAO_COBRANCA = PR.CODIGO_INSTRUCAO_BAIXA_BANCO"
+                       " OR EXISTS (%1 AND NS.SITUACAO = 'C')"
+                       " OR I.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL)")
+            .arg(QLatin1String(kNotaDoTitulo)),
+        QStringLiteral("E.REMESSA_BANCARIA = 1"),
+        QStringLiteral("T.CODIGO_INDICE = 1"),
+        QStringLiteral("T.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA"),
+        QStringLiteral("NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO) = :CODIGO_BANCO"),
+        QLatin1String(kAprovacao),
+        QStringLiteral("(%1 IS NULL OR %1 = :SQ_CONTA_CORRENTE)").arg(QLatin1String(kConta)),
+        QLatin1String(kCarteira),
+        QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_BANCO IB WHERE IB.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA"
+            " AND IB.CODIGO_BANCO = :CODIGO_BANCO AND IB.NAO_ENVIAR = 1)"),
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_BANCO IB WHERE IB.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA"
+            " AND IB.CODIGO_BANCO = :CODIGO_BANCO AND (NVL(IB.AGUARDA_CONFIRMACAO_ENTRADA, 0) = 0"
+            " OR EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+            " AND X.CODIGO_INSTRUCAO_COBRANCA = IB.INSTRUCAO_CONFIRMACAO_ENTRADA)))"),
+    };
+    if (nota)
+        r << regraNota();
+    if (especie)
+        r << QStringLiteral("E.CODIGO_ESPECIE = :CODIGO_ESPECIE");
+    return r;
+}
+
+// No later instruction of the title (of code C only, when mesmoCodigo) that
+// modifies it.
+QString semModificacaoPosterior(bool mesmoCodigo)
+{
+    return QStringLiteral(
+               "NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO X"
+               " JOIN TORVA_FIN.INSTRUCAO_COBRANCA XC ON XC.CODIGO_INSTRUCAO_COBRANCA = X.CODIGO_INSTRUCAO_COBRANCA"
+               " WHERE X.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND X.DATA > I.DATA"
+               " AND XC.ATUALIZA_TITULO = 1 AND XC.CAMPO_MODIFICACAO = 'A' AND XC.TIPO_MODIFICACAO IN ('U', 'A', 'S')%1)")
+        .arg(mesmoCodigo ? QStringLiteral(" AND X.CODIGO_INSTRUCAO_COBRANCA = :INSTRUCAO_COBRANCA_PB") : QString());
+}
+
+QString selecao(const QStringList& termos)
+{
+    return QStringLiteral("SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER") + QLatin1String(kFrom) + QStringLiteral("\n  WHERE ")
+           + termos.join(QStringLiteral("\n    AND "));
+}
+
+// The rows of the grid: the instructions linked to a remittance of the run.
+const char* const kSqlInstrucaoTitulo = R"SQL(SELECT /*PRG# 7574*/
+  0 AS SELECIONA, I.SEQUENCIAL_INSTRUCAO_RECEBER, I.SEQUENCIAL_REMESSA, I.CODIGO_INSTRUCAO_COBRANCA,
+  I.SEQUENCIAL_TITULO_RECEBER, I.DATA, I.USUARIO, I.COMPLEMENTO, I.SEQUENCIAL_BORDERO,
+  T.NUMERO_TITULO, T.ID_INTEGRACAO_PLUGBOLETO, T.DATA_EMISSAO, T.VALOR, T.CODIGO_EMPRESA, T.NUMERO_TITULO_BANCO,
+  T.NOSSO_NUMERO_BCOCORRESPONDENTE,
+  CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN T.DATA_VENCIMENTO_ORIGINAL ELSE T.DATA_VENCIMENTO END AS DATA_VENCIMENTO_ORIGINAL,
+  C.RAZAO_SOCIAL, IC.DESCRICAO, E.CODIGO_ESPECIE,
+  NVL((SELECT CT.NUMERO_CONTA FROM TORVA_FIN.CONTA_CORRENTE CT WHERE CT.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE),
+      (SELECT CB.NUMERO_CONTA FROM TORVA_FIN.BANCO BB JOIN TORVA_FIN.CONTA_CORRENTE CB
+         ON CB.SEQUENCIAL_CONTA_CORRENTE = BB.SEQUENCIAL_CONTA_CORRENTE WHERE BB.CODIGO_BANCO = T.CODIGO_BANCO)) AS CONTA_CORRENTE_TITULO
+  FROM TORVA_FIN.INSTRUCAO_TITULO I
+    JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
+    JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
+    JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
+    JOIN TORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+    LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+    CROSS JOIN TORVA.CONFIG_TORVA S
+  WHERE I.SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)
+    AND (S.APROVACAO_PAGAMENTO = 0 OR (S.APROVACAO_PAGAMENTO = 1 AND I.SITUACAO_APROVACAO = 'A')))SQL";
+
+// The result page's remittances: those of the run (numbers under key 77) of
+// the company and account, dated on the given day.
+const char* const kSqlGeradas = R"SQL(SELECT /*PRG# 7574*/
+  R.SEQUENCIAL_REMESSA, R.NUMERO_REMESSA, R.CODIGO_BANCO, R.CODIGO_EMPRESA, R.DATA, R.SEQUENCIAL_CONTA_CORRENTE,
+  R.SITUACAO, R.NOME_ARQUIVO, CC.NUMERO_CONTA, CC.NOME AS NOME_CONTA,
+  DECODE(CC.TIPO_REMESSA, 'QK', 'Kelmoran (Manual)', 'PM', 'PlugBoleto (Manual)', 'PA', 'PlugBoleto (Automático)') AS DESC_TIPO_REMESSA,
+  CASE WHEN :CODIGO_BANCO = 329 THEN TO_CHAR(R.DATA, 'DDMMYYYY') ELSE TO_CHAR(R.DATA, 'DDMM') END AS IDENTIFICADOR_ARQUIVO,
+  CASE WHEN :CODIGO_BANCO = 707 THEN '1' ELSE '001' END AS SUFIXO_ARQUIVO,
+  (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO I WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA) AS TITULOS,
+  (SELECT SUM(T.VALOR) FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.TITULO_RECEBER T
+     ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA) AS VALOR_AGREGADO,
+  (SELECT IC.DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA IC WHERE IC.CODIGO_INSTRUCAO_COBRANCA =
+     (SELECT MAX(I.CODIGO_INSTRUCAO_COBRANCA) FROM TORVA_FIN.INSTRUCAO_TITULO I
+       WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA)) AS DESC_INSTRUCAO
+  FROM TORVA_FIN.REMESSA R
+    JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE
+  WHERE R.CODIGO_EMPRESA = :EMPRESA AND R.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CT_CORRENTE
+    AND TRUNC(R.DATA) = :DATA_REMESSA
+    AND R.NUMERO_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 77)
+  ORDER BY R.NUMERO_REMESSA)SQL";
+
+bool editando(const ClientDataSet& ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
+void avisoAtencao(const QString& caption, const QString& texto)
+{
+    dialogs().messageBox(caption, texto, MsgIcon::Warning, MsgButtons::OK);
+}
+
+void dialogoErro(const QString& texto)
+{
+    dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle), texto, MsgIcon::Error, MsgButtons::OK);
+}
+
+QDateTime meiaNoite(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QDateTimeEdit* editData(QWidget* parent, const char* nome, bool comHora)
+{
+    auto* e = new QDateTimeEdit(parent);
+    e->setObjectName(QLatin1String(nome));
+    e->setDisplayFormat(comHora ? QStringLiteral("dd/MM/yyyy HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setMinimumDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    return e;
+}
+
+// An empty date edit shows its minimum as a blank.
+bool dataVazia(const QDateTimeEdit* e)
+{
+    return e->dateTime() == e->minimumDateTime();
+}
+
+void limpaData(QDateTimeEdit* e)
+{
+    e->setDateTime(e->minimumDateTime());
+}
+
+} // namespace
+
+// --- Statements -------------------------------------------------------------------------------
+
+QString TF_RemessaPlugBoleto::SqlOpcao(Opcao opcao, bool especie)
+{
+    QString sub;
+    switch (opcao) {
+    case Todas:
+        sub = selecao(regras(true, especie) << semModificacaoPosterior(false));
+        break;
+    case GeradasEm:
+        // The whole last day counts: an instruction made at any time of it is in the range.
+        sub = selecao(regras(true, especie) << QStringLiteral("I.DATA >= :DATA_INICIAL AND I.DATA < :DATA_FINAL + 1"));
+        break;
+    case TituloAvulso:
+        sub = selecao(regras(true, false) << QStringLiteral("T.NUMERO_TITULO = :NUMERO_TITULO"));
+        break;
+    case Bordero:
+        sub = selecao(regras(true, false) << QStringLiteral("T.SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO"));
+        break;
+    case PastaFechada: {
+        const QString fechadas = QStringLiteral(
+            "EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
+            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
+            " JOIN TORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = IR.SEQUENCIAL_ROMANEIO"
+            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND RO.DATA_BAIXA IS NOT NULL)");
+        const QString semRomaneio = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
+            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
+            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+        sub = selecao(regras(true, especie) << fechadas << semModificacaoPosterior(true)) + QStringLiteral("\n  UNION\n")
+              + selecao(regras(false, especie) << semRomaneio << semModificacaoPosterior(true));
+        break;
+    }
+    case Nenhuma:
+        return {};
+    }
+    QString sets = QStringLiteral("SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA");
+    if (opcao == Bordero)
+        sets += QStringLiteral(", SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO");
+    return QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET ") + sets
+           + QStringLiteral("\nWHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (") + sub + QStringLiteral(")");
+}
+
+QString TF_RemessaPlugBoleto::SqlRB3()
+{
+    // The account of an instruction: the correspondent's, else the title's,
+    // else the bank's default; none counts as one more value.
+    const QString conta = QStringLiteral("NVL(") + QLatin1String(kConta) + QStringLiteral(", -1)");
+    const QString from = QStringLiteral(
+        " FROM TORVA_FIN.INSTRUCAO_TITULO I"
+        " JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
+        " JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA"
+        " LEFT JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO)"
+        " CROSS JOIN TORVA.CONFIG_TORVA S");
+    const QString candidatas =
+        QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + from
+        + QStringLiteral(
+              " JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE"
+              " JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA"
+              " JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA"
+              " WHERE I.SEQUENCIAL_REMESSA IS NULL AND T.NUMERO_TITULO = :NUMERO_TITULO"
+              " AND I.CODIGO_INSTRUCAO_COBRANCA = :INSTRUCAO_COBRANCA_PB AND IC.GERA_REMESSA = 1"
+              " AND E.REMESSA_BANCARIA = 1 AND B.CODIGO_BANCO = :CODIGO_BANCO"
+              " AND T.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA"
+              " AND (T.DATA_BAIXA IS NULL OR T.DATA_BAIXA > :DATA_REMESSA) AND ")
+        + QLatin1String(kCarteira) + QStringLiteral(" AND ") + QLatin1String(kAprovacao);
+    const QString naRemessa = QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + from
+                              + QStringLiteral(" WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA AND ")
+                              + QLatin1String(kAprovacao);
+    return QStringLiteral("SELECT /*PRG# 7574*/ CONTAS FROM (SELECT COUNT(DISTINCT CONTA) AS CONTAS FROM (") + candidatas
+           + QStringLiteral(" UNION ALL ") + naRemessa + QStringLiteral(")) WHERE CONTAS > 1");
+}
+
+// --- First page -------------------------------------------------------------------------------
+
+TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* connection)
+    : TCF_Global_Form7(owner, connection)
+{
+    setObjectName(QStringLiteral("F_RemessaPlugBoleto"));
+    setWindowTitle(QStringLiteral("Adicionar Instruções na Remessa"));
+    B_Sair = m_strip.addButton(QStringLiteral("B_Sair"), QStringLiteral("&Cancela"), QStringLiteral("Fechar a janela"),
+                               kel::ui::standardGlyph(QStyle::SP_DialogCancelButton));
+    m_strip.addStretch();
+
+    auto* area = new QWidget(clientArea());
+    auto* v = new QVBoxLayout(area);
+    auto* topo = new QHBoxLayout;
+    LBL_DataRemessa = new QLabel(QStringLiteral("Data Remessa"), area);
+    CXD_DataRemessa = editData(area, "CXD_DataRemessa", true);
+    CXD_DataRemessa->setEnabled(false);
+    LBL_ContaCorrente = new QLabel(QStringLiteral("Conta Corrente"), area);
+    LBL_Conta = new QLabel(QStringLiteral("-"), area);
+    LBL_Conta->setObjectName(QStringLiteral("LBL_Conta"));
+    topo->addWidget(LBL_DataRemessa);
+    topo->addWidget(CXD_DataRemessa);
+    topo->addSpacing(16);
+    topo->addWidget(LBL_ContaCorrente);
+    topo->addWidget(LBL_Conta, 1);
+    v->addLayout(topo);
+
+    GBX_Filtros = new QGroupBox(QStringLiteral("Opções de Filtro"), area);
+    GBX_Filtros->setObjectName(QStringLiteral("GBX_Filtros"));
+    auto* g = new QGridLayout(GBX_Filtros);
+    RB_Todas = new QRadioButton(QStringLiteral("Todas instruções não enviadas"), GBX_Filtros);
+    RB_GeradasEm = new QRadioButton(QStringLiteral("Instruções geradas em"), GBX_Filtros);
+    CXD_DataInicial = editData(GBX_Filtros, "CXD_DataInicial", false);
+    CXD_DataFinal = editData(GBX_Filtros, "CXD_DataFinal", false);
+    RB_TituloAvuslo = new QRadioButton(QStringLiteral("Título Avulso"), GBX_Filtros);
+    EDT_Avulso = new QLineEdit(GBX_Filtros);
+    ztP_Avulsos = new TztPesquisa(GBX_Filtros);
+    RB_Bordero = new QRadioButton(QStringLiteral("Borderô"), GBX_Filtros);
+    EDT_Bordero = new QLineEdit(GBX_Filtros);
+    ztP_Bordero = new TztPesquisa(GBX_Filtros);
+    CHK_Especie = new QCheckBox(QStringLiteral("Espécie"), GBX_Filtros);
+    EDT_Especie = new QLineEdit(GBX_Filtros);
+    ztP_Especie = new TztPesquisa(GBX_Filtros);
+    RB_PastaFechada = new QRadioButton(QStringLiteral("Todos os Títulos de Pastas Fechadas"), GBX_Filtros);
+    LBL_Aviso = new QLabel(QStringLiteral("Adicionando os Títulos à Remessa. Por favor, aguarde..."), GBX_Filtros);
+    LBL_Aviso->setVisible(false);
+    B_Adiciona = new QPushButton(QStringLiteral("Adiciona"), GBX_Filtros);
+    B_Adiciona->setToolTip(QStringLiteral("Adiciona os Títulos á Remessa"));
+    B_Remove = new QPushButton(QStringLiteral("Remove"), GBX_Filtros);
+    B_Remove->setToolTip(QStringLiteral("Remove os Títulos Selecionados da Remessa"));
+    const struct {
+        QObject* o;
+        const char* nome;
+    } nomes[] = {{RB_Todas, "RB_Todas"},         {RB_GeradasEm, "RB_GeradasEm"},   {RB_TituloAvuslo, "RB_TituloAvuslo"},
+                 {EDT_Avulso, "EDT_Avulso"},     {ztP_Avulsos, "ztP_Avulsos"},     {RB_Bordero, "RB_Bordero"},
+                 {EDT_Bordero, "EDT_Bordero"},   {ztP_Bordero, "ztP_Bordero"},     {CHK_Especie, "CHK_Especie"},
+                 {EDT_Especie, "EDT_Especie"},   {ztP_Especie, "ztP_Especie"},     {RB_PastaFechada, "RB_PastaFechada"},
+                 {LBL_Aviso, "LBL_Aviso"},       {B_Adiciona, "B_Adiciona"},       {B_Remove, "B_Remove"}};
+    for (const auto& n : nomes)
+        n.o->setObjectName(QLatin1String(n.nome));
+    g->addWidget(RB_Todas, 0, 0, 1, 3);
+    g->addWidget(RB_GeradasEm, 1, 0);
+    g->addWidget(CXD_DataInicial, 1, 1);
+    g->addWidget(CXD_DataFinal, 1, 2);
+    g->addWidget(RB_TituloAvuslo, 2, 0);
+    g->addWidget(EDT_Avulso, 2, 1);
+    g->addWidget(ztP_Avulsos, 2, 2, Qt::AlignLeft);
+    g->addWidget(RB_Bordero, 3, 0);
+    g->addWidget(EDT_Bordero, 3, 1);
+    g->addWidget(ztP_Bordero, 3, 2, Qt::AlignLeft);
+    g->addWidget(CHK_Especie, 4, 0);
+    g->addWidget(EDT_Especie, 4, 1);
+    g->addWidget(ztP_Especie, 4, 2, Qt::AlignLeft);
+    g->addWidget(RB_PastaFechada, 5, 0, 1, 3);
+    g->addWidget(B_Adiciona, 0, 3);
+    g->addWidget(B_Remove, 1, 3);
+    g->addWidget(LBL_Aviso, 6, 0, 1, 4);
+    v->addWidget(GBX_Filtros);
+
+    Q_InstrucaoTitulo = new Query(this->connection());
+    Q_InstrucaoTitulo->Name = QStringLiteral("Q_InstrucaoTitulo");
+    Q_InstrucaoTitulo->setSQL(QString::fromUtf8(kSqlInstrucaoTitulo));
+    DSP_InstrucaoTitulo = new kel::data::DataSetProvider(Q_InstrucaoTitulo);
+    DSP_InstrucaoTitulo->updateMode = kel::data::upWhereKeyOnly;
+    CDS_InstrucaoTitulo = new ClientDataSet();
+    CDS_InstrucaoTitulo->Name = QStringLiteral("CDS_InstrucaoTitulo");
+    CDS_InstrucaoTitulo->setProvider(DSP_InstrucaoTitulo);
+    DS_Conteudo = new kel::data::DataSource(CDS_InstrucaoTitulo, this);
+    CXG_Titulos = createDataGrid(CDS_InstrucaoTitulo, area);
+    CXG_Titulos->setObjectName(QStringLiteral("CXG_Titulos"));
+    static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())
+        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}},
+                      {QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("Chave"), {}},
+                      {QStringLiteral("NUMERO_TITULO"), QStringLiteral("Nº Título"), {}},
+                      {QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"), {}},
+                      {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Sacado"), {}},
+                      {QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), {}},
+                      {QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), QStringLiteral("Vencimento"), {}},
+                      {QStringLiteral("VALOR"), QStringLiteral("Valor"), QStringLiteral("###,###,##0.00")},
+                      {QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), QStringLiteral("Seq. Instrução"), {}},
+                      {QStringLiteral("DESCRICAO"), QStringLiteral("Instrução"), {}},
+                      {QStringLiteral("NUMERO_TITULO_BANCO"), QStringLiteral("Nosso Número"), {}}});
+    CXG_Titulos->setColumnHidden(8, true);
+    // "Excluir" ticks and clears with a click, posted at once.
+    connect(CXG_Titulos, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() != 0)
+            return;
+        kel::ui::guarded([this] {
+            CDS_InstrucaoTitulo->Edit();
+            auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
+            f.setAsInteger(f.AsInteger() == 1 ? 0 : 1);
+            CDS_InstrucaoTitulo->Post();
+        });
+    });
+    v->addWidget(CXG_Titulos, 1);
+    LBL_Rodape = new QLabel(area);
+    LBL_Rodape->setObjectName(QStringLiteral("LBL_Rodape"));
+    v->addWidget(LBL_Rodape);
+
+    auto* pe = new QHBoxLayout;
+    B_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), area);
+    B_SelecionarTodos->setToolTip(QStringLiteral("Selecionar Todos"));
+    B_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), area);
+    B_DesmarcarTodos->setToolTip(QStringLiteral("Desmarcar Todos"));
+    B_InverterSelecao = new QPushButton(QStringLiteral("Inverter Seleção"), area);
+    B_InverterSelecao->setToolTip(QStringLiteral("Inverter Seleção"));
+    B_Proximo = new QPushButton(QStringLiteral("Próximo"), area);
+    B_Proximo->setObjectName(QStringLiteral("B_Proximo"));
+    B_Proximo->setToolTip(QStringLiteral("Separa os Títulos e  continua para o próximo passo"));
+    pe->addWidget(B_SelecionarTodos);
+    pe->addWidget(B_DesmarcarTodos);
+    pe->addWidget(B_InverterSelecao);
+    pe->addStretch();
+    pe->addWidget(B_Proximo);
+    v->addLayout(pe);
+    clientLayout()->addWidget(area);
+    resize(900, 600);
+
+    // Look-ups: the species; the borderôs and titles of the bank (key 1) and company (key 2).
+    const QString pendentes = QStringLiteral(
+        " FROM TORVA_FIN.TITULO_RECEBER T"
+        " JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE"
+        " JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA"
+        " JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA%1"
+        " CROSS JOIN TORVA.CONFIG_TORVA S"
+        " WHERE EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC"
+        "   ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA"
+        "   WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND I.SEQUENCIAL_REMESSA IS NULL"
+        "   AND IC.GERA_REMESSA = 1 AND ") + QLatin1String(kAprovacao) + QStringLiteral(")"
+        " AND ") + QLatin1String(kCarteira) + QStringLiteral(
+        " AND E.REMESSA_BANCARIA = 1 AND T.CODIGO_INDICE = 1 AND T.DATA_BAIXA IS NULL"
+        " AND NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO) IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 1)"
+        " AND ") + regraNota();
+    ztP_Especie->KelmoranOptions->setSQL(QStringLiteral(
+        "SELECT /*PRG# 7574*/ DESCRICAO AS \"Descrição\", CODIGO_ESPECIE AS \"Código\" FROM TORVA_FIN.ESPECIE_TITULO"));
+    ztP_Especie->KelmoranOptions->Result = 2;
+    ztP_Especie->KelmoranOptions->MsgNotFound = QStringLiteral("Espécie Não Encontrada");
+    ztP_Especie->KelmoranOptions->setReturn(EDT_Especie);
+    ztP_Bordero->KelmoranOptions->setSQL(
+        QStringLiteral("SELECT DISTINCT /*PRG# 7574*/ BO.SEQUENCIAL_BORDERO AS \"Borderô\", BO.DATA AS \"Data Borderô\"")
+        + pendentes.arg(QStringLiteral(" JOIN TORVA_FIN.BORDERO BO ON BO.SEQUENCIAL_BORDERO = T.SEQUENCIAL_BORDERO"))
+        + QStringLiteral(" AND BO.CODIGO_EMPRESA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 2)"));
+    ztP_Bordero->KelmoranOptions->Result = 1;
+    ztP_Bordero->KelmoranOptions->MsgNotFound = QStringLiteral("Borderô Não Encontrado");
+    ztP_Bordero->KelmoranOptions->setReturn(EDT_Bordero);
+    ztP_Avulsos->KelmoranOptions->setSQL(
+        QStringLiteral("SELECT /*PRG# 7574*/ T.NUMERO_TITULO AS \"Número Título\", T.SEQUENCIAL_TITULO_RECEBER AS \"Chave\","
+                       " T.VALOR AS \"Valor\"")
+        + pendentes.arg(QString())
+        + QStringLiteral(" AND T.CODIGO_EMPRESA_LOCAL IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 2)"
+                         " AND EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_BANCO IB WHERE IB.CODIGO_BANCO = T.CODIGO_BANCO"
+                         " AND (NVL(IB.AGUARDA_CONFIRMACAO_ENTRADA, 0) = 0 OR (IB.INSTRUCAO_CONFIRMACAO_ENTRADA = IB.CODIGO_INSTRUCAO_COBRANCA"
+                         " AND EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+                         " AND X.CODIGO_INSTRUCAO_COBRANCA = IB.CODIGO_INSTRUCAO_COBRANCA))))"));
+    ztP_Avulsos->KelmoranOptions->Result = 1;
+    ztP_Avulsos->KelmoranOptions->MsgNotFound = QStringLiteral("Título Não Encontrado");
+    ztP_Avulsos->KelmoranOptions->setReturn(EDT_Avulso);
+    for (TztPesquisa* p : {ztP_Especie, ztP_Bordero, ztP_Avulsos}) {
+        p->KelmoranOptions->Connection = this->connection();
+        p->KelmoranOptions->Operator = TOperador::Iniciado;
+        p->KelmoranOptions->PacketRecords = -1;
+    }
+
+    connect(RB_Todas, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_TodasClick(); }); });
+    connect(RB_GeradasEm, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_GeradasEmClick(); }); });
+    connect(RB_TituloAvuslo, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_TituloAvusloClick(); }); });
+    connect(RB_Bordero, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_BorderoClick(); }); });
+    connect(RB_PastaFechada, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_PastaFechadaClick(); }); });
+    connect(CHK_Especie, &QCheckBox::clicked, this, [this] { kel::ui::guarded([this] { CHK_EspecieClick(); }); });
+    kel::ui::setOnClick(B_Adiciona, [this] { B_AdicionaClick(); });
+    kel::ui::setOnClick(B_Remove, [this] { B_RemoveClick(); });
+    kel::ui::setOnClick(B_SelecionarTodos, [this] { B_SelecionarTodosClick(); });
+    kel::ui::setOnClick(B_DesmarcarTodos, [this] { B_DesmarcarTodosClick(); });
+    kel::ui::setOnClick(B_InverterSelecao, [this] { B_InverterSelecaoClick(); });
+    kel::ui::setOnClick(B_Proximo, [this] { B_ProximoClick(); });
+    kel::ui::setOnClick(B_Sair, [this] { B_SairClick(); });
+
+    RB_Todas->setChecked(true);
+    RB_TodasClick();
+    ensureCreated();
+}
+
+TF_RemessaPlugBoleto::~TF_RemessaPlugBoleto()
+{
+    // However the run ended, its keys go with it.
+    try {
+        limpaChavesDaExecucao();
+    } catch (...) {
+    }
+    if (F_RemessaPlugBoleto == this)
+        F_RemessaPlugBoleto = nullptr;
+    delete CDS_InstrucaoTitulo;
+    delete DSP_InstrucaoTitulo;
+    delete Q_InstrucaoTitulo;
+}
+
+void TF_RemessaPlugBoleto::FormCreate(QObject* Sender)
+{
+    TCF_Global_Form7::FormCreate(Sender);
+    FConcluiuWizard = false;
+    FListaRemessas.clear();
+    IDRemessas.clear();
+    LimpaClausulaIn(kChaveNumeros);
+    LimpaClausulaIn(kChaveIds);
+    m_chavesLimpas = false;
+}
+
+void TF_RemessaPlugBoleto::FormShow(QObject* Sender)
+{
+    TCF_Global_Form7::FormShow(Sender);
+    TF_ArquivoRemessa& lista = *F_ArquivoRemessa;
+    ClientDataSet& l = *lista.Main_CDS;
+    LimpaClausulaIn(kChaveBanco);
+    InsereClausulaIn(kChaveBanco, l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat() : 0.0);
+    LimpaClausulaIn(kChaveEmpresa);
+    InsereClausulaIn(kChaveEmpresa, lista.EmpresaSelecionada());
+    CXD_DataRemessa->setDateTime(kel::workbench::RelogioLocal()());
+    LBL_Conta->setText(lista.DescricaoContaBanco());
+}
+
+void TF_RemessaPlugBoleto::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    TCF_Global_Form7::FormClose(Sender, Action);
+    // The run ends with the window, however it is closed.
+    if (Action != caNone)
+        limpaChavesDaExecucao();
+}
+
+void TF_RemessaPlugBoleto::limpaChavesDaExecucao()
+{
+    if (m_chavesLimpas)
+        return;
+    LimpaClausulaIn(kChaveNumeros);
+    LimpaClausulaIn(kChaveIds);
+    m_chavesLimpas = true;
+}
+
+void TF_RemessaPlugBoleto::liga(QWidget* w, bool on)
+{
+    w->setEnabled(on);
+    w->setStyleSheet(on ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: rgb(212, 208, 200);"));
+}
+
+void TF_RemessaPlugBoleto::RB_TodasClick()
+{
+    liga(CXD_DataInicial, false);
+    liga(CXD_DataFinal, false);
+    limpaData(CXD_DataInicial);
+    limpaData(CXD_DataFinal);
+    liga(EDT_Avulso, false);
+    ztP_Avulsos->setEnabled(false);
+    liga(EDT_Bordero, false);
+    ztP_Bordero->setEnabled(false);
+    CHK_Especie->setEnabled(true);
+    CHK_EspecieClick();
+}
+
+void TF_RemessaPlugBoleto::RB_GeradasEmClick()
+{
+    const QDateTime agora = kel::workbench::RelogioLocal()();
+    CXD_DataInicial->setDateTime(agora);
+    CXD_DataFinal->setDateTime(agora);
+    liga(CXD_DataInicial, true);
+    liga(CXD_DataFinal, true);
+    liga(EDT_Avulso, false);
+    ztP_Avulsos->setEnabled(false);
+    liga(EDT_Bordero, false);
+    ztP_Bordero->setEnabled(false);
+    CHK_Especie->setEnabled(true);
+    CHK_EspecieClick();
+}
+
+void TF_RemessaPlugBoleto::RB_TituloAvusloClick()
+{
+    liga(CXD_DataInicial, false);
+    liga(CXD_DataFinal, false);
+    limpaData(CXD_DataInicial);
+    limpaData(CXD_DataFinal);
+    liga(EDT_Avulso, true);
+    ztP_Avulsos->setEnabled(true);
+    liga(EDT_Bordero, false);
+    ztP_Bordero->setEnabled(false);
+    CHK_Especie->setChecked(false);
+    CHK_Especie->setEnabled(false);
+    CHK_EspecieClick();
+}
+
+void TF_RemessaPlugBoleto::RB_BorderoClick()
+{
+    liga(CXD_DataInicial, false);
+    liga(CXD_DataFinal, false);
+    limpaData(CXD_DataInicial);
+    limpaData(CXD_DataFinal);
+    liga(EDT_Avulso, false);
+    ztP_Avulsos->setEnabled(false);
+    liga(EDT_Bordero, true);
+    ztP_Bordero->setEnabled(true);
+    CHK_Especie->setChecked(false);
+    CHK_Especie->setEnabled(false);
+    CHK_EspecieClick();
+}
+
+void TF_RemessaPlugBoleto::RB_PastaFechadaClick()
+{
+    RB_TodasClick();
+}
+
+void TF_RemessaPlugBoleto::CHK_EspecieClick()
+{
+    const bool on = CHK_Especie->isChecked();
+    liga(EDT_Especie, on);
+    ztP_Especie->setEnabled(on);
+    if (on)
+        EDT_Especie->setFocus();
+}
+
+TF_RemessaPlugBoleto::Opcao TF_RemessaPlugBoleto::opcao() const
+{
+    if (RB_Todas->isChecked())
+        return Todas;
+    if (RB_Bordero->isChecked())
+        return Bordero;
+    if (RB_GeradasEm->isChecked())
+        return GeradasEm;
+    if (RB_TituloAvuslo->isChecked())
+        return TituloAvulso;
+    if (RB_PastaFechada->isChecked())
+        return PastaFechada;
+    return Nenhuma;
+}
+
+bool TF_RemessaPlugBoleto::ValidaOpcoes()
+{
+    const auto recusa = [](const QString& texto) {
+        avisoAtencao(QStringLiteral("Atenção"), texto);
+    };
+    const auto limpaEFoca = [](QLineEdit* e) {
+        e->clear();
+        if (e->isEnabled() && e->isVisible())
+            e->setFocus();
+    };
+    if (RB_GeradasEm->isChecked()) {
+        if (dataVazia(CXD_DataInicial) || dataVazia(CXD_DataFinal)) {
+            recusa(QStringLiteral("É necessário informar a data Inicial e Final."));
+            limpaData(CXD_DataInicial);
+            limpaData(CXD_DataFinal);
+            kel::ui::Abort();
+        }
+        if (CXD_DataFinal->dateTime() < CXD_DataInicial->dateTime()) {
+            recusa(QStringLiteral("A Data Inicial não pode ser maior que a final."));
+            CXD_DataInicial->setFocus();
+            limpaData(CXD_DataInicial);
+            limpaData(CXD_DataFinal);
+            kel::ui::Abort();
+        }
+    }
+    if (RB_TituloAvuslo->isChecked() && EDT_Avulso->text().trimmed().isEmpty()) {
+        recusa(QStringLiteral("É necessário informar o título Avulso para continuar."));
+        limpaEFoca(EDT_Avulso);
+        kel::ui::Abort();
+    }
+    if (RB_Bordero->isChecked() && EDT_Bordero->text().trimmed().isEmpty()) {
+        recusa(QStringLiteral("É necessário informar o título Bordero para continuar."));
+        limpaEFoca(EDT_Bordero);
+        kel::ui::Abort();
+    }
+    if (CHK_Especie->isChecked() && EDT_Especie->text().trimmed().isEmpty()) {
+        recusa(QStringLiteral("É necessário informar a Espécie para continuar."));
+        limpaEFoca(EDT_Especie);
+        kel::ui::Abort();
+    }
+    QApplication::processEvents();
+    return opcao() != Nenhuma;
+}
+
+void TF_RemessaPlugBoleto::B_AdicionaClick()
+{
+    LBL_Aviso->setVisible(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FListaRemessas.clear();
+    CDS_InstrucaoTitulo->DisableControls();
+    struct Restaura {
+        TF_RemessaPlugBoleto* w;
+        ~Restaura()
+        {
+            w->CDS_InstrucaoTitulo->EnableControls();
+            QApplication::restoreOverrideCursor();
+            w->LBL_Aviso->setVisible(false);
+        }
+    } restaura{this};
+
+    ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
+    if (editando(l))
+        l.Cancel();
+    l.Close();
+    l.Open();
+    if (ValidaOpcoes()) {
+        AdicionaInstrucoes();
+        reabreGrade();
+    }
+}
+
+void TF_RemessaPlugBoleto::reabreGrade()
+{
+    CDS_InstrucaoTitulo->Close();
+    CDS_InstrucaoTitulo->Open();
+    atualizaRodape();
+}
+
+void TF_RemessaPlugBoleto::atualizaRodape()
+{
+    int n = 0;
+    double soma = 0;
+    if (CDS_InstrucaoTitulo->Active()) {
+        const auto marca = CDS_InstrucaoTitulo->GetBookmark();
+        CDS_InstrucaoTitulo->DisableControls();
+        for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
+            ++n;
+            soma += CDS_InstrucaoTitulo->FieldByName(QStringLiteral("VALOR")).AsFloat();
+        }
+        if (CDS_InstrucaoTitulo->BookmarkValid(marca))
+            CDS_InstrucaoTitulo->GotoBookmark(marca);
+        CDS_InstrucaoTitulo->EnableControls();
+    }
+    LBL_Rodape->setText(QStringLiteral("%1    %2").arg(n).arg(kel::text::FormatFloat(QStringLiteral(",0.000"), soma)));
+}
+
+void TF_RemessaPlugBoleto::AdicionaInstrucoes()
+{
+    kel::db::Connection& db = *connection();
+    TF_ArquivoRemessa& lista = *F_ArquivoRemessa;
+    ClientDataSet& l = *lista.Main_CDS;
+
+    // 1. The service's instruction codes, one remittance each.
+    QStringList codigos;
+    {
+        Query q(&db);
+        q.setSQL(QStringLiteral("SELECT /*PRG# 7574*/ CODIGO_INSTRUCAO_COBRANCA FROM TORVA_FIN.INSTRUCAO_COBRANCA"
+                                " WHERE OCORRENCIA_PLUGBOLETO IS NOT NULL ORDER BY CODIGO_INSTRUCAO_COBRANCA"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            codigos << q.FieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).AsString();
+    }
+
+    // 2. The species, when asked for, must exist.
+    const bool especie = CHK_Especie->isChecked();
+    if (especie) {
+        Query q(&db);
+        q.setSQL(QStringLiteral("SELECT /*PRG# 7574*/ CODIGO_ESPECIE FROM TORVA_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :ESPECIE"));
+        q.ParamByName(QStringLiteral("ESPECIE")).setAsString(EDT_Especie->text());
+        q.Open();
+        if (q.IsEmpty()) {
+            dialogoErro(QStringLiteral("Espécie inexistente !"));
+            EDT_Especie->setFocus();
+            kel::ui::Abort();
+        }
+    }
+
+    const Opcao op = opcao();
+    // A borderô that is no number is refused before anything is made.
+    double bordero = 0;
+    if (op == Bordero) {
+        if (!kel::text::TryStrToFloat(EDT_Bordero->text().trimmed(), bordero)) {
+            avisoAtencao(QStringLiteral("Atenção"), QStringLiteral("Borderô inválido: \"%1\".").arg(EDT_Bordero->text().trimmed()));
+            EDT_Bordero->setFocus();
+            kel::ui::Abort();
+        }
+    }
+
+    // 3. The single title's account check, before any remittance is made.
+    if (op == TituloAvulso && !codigos.isEmpty()) {
+        const bool temLinha = l.Active() && !l.IsEmpty();
+        Query v(&db);
+        v.setSQL(SqlRB3());
+        v.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(temLinha ? l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat() : 0);
+        v.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA"))
+            .setAsFloat(temLinha ? l.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat() : 0);
+        v.ParamByName(QStringLiteral("DATA_REMESSA"))
+            .setAsDateTime(temLinha ? meiaNoite(l.FieldByName(QStringLiteral("DATA")).AsDateTime().date())
+                                    : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        v.ParamByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(lista.EmpresaSelecionada());
+        v.ParamByName(QStringLiteral("NUMERO_TITULO")).setAsString(EDT_Avulso->text());
+        v.ParamByName(QStringLiteral("INSTRUCAO_COBRANCA_PB")).setAsFloat(kel::text::StrToFloat(codigos.first()));
+        v.Open();
+        if (!v.IsEmpty()) {
+            dialogoErro(QStringLiteral("A conta da instrução a ser inserida é diferente das que já foram inseridas !"));
+            kel::ui::Abort();
+        }
+    }
+
+    // 4. One remittance per code, all in one transaction: a failure leaves
+    // no remittance, link or key of this Adiciona behind.
+    Query u(&db);
+    u.setSQL(SqlOpcao(op, especie));
+    QStringList novas;
+    QHash<qint64, QVariant> borderoAnterior;
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        for (const QString& codigo : codigos) {
+            l.Append();
+            lista.GravaRemessa();
+            const double id = l.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
+            const double numero = l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsFloat();
+            const double conta = op == Todas ? lista.Sequencial_CT_Corrente()
+                                             : l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat();
+            novas << QString::number(qint64(id));
+            InsereClausulaIn(kChaveIds, id);
+            InsereClausulaIn(kChaveNumeros, numero);
+
+            const auto define = [&u](const QString& nome, const std::function<void(kel::db::Param&)>& f) {
+                if (kel::db::Param* p = u.FindParam(nome))
+                    f(*p);
+            };
+            define(QStringLiteral("SQ_CONTA_CORRENTE"), [&](kel::db::Param& p) { p.setAsFloat(conta); });
+            define(QStringLiteral("SEQUENCIAL_REMESSA"), [&](kel::db::Param& p) { p.setAsFloat(id); });
+            define(QStringLiteral("CODIGO_BANCO"),
+                   [&](kel::db::Param& p) { p.setAsFloat(l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat()); });
+            define(QStringLiteral("CODIGO_EMPRESA"), [&](kel::db::Param& p) { p.setAsFloat(lista.EmpresaSelecionada()); });
+            define(QStringLiteral("DATA_REMESSA"), [&](kel::db::Param& p) {
+                p.setAsDateTime(meiaNoite(l.FieldByName(QStringLiteral("DATA")).AsDateTime().date()));
+            });
+            define(QStringLiteral("SEQUENCIAL_BORDERO"), [&](kel::db::Param& p) { p.setAsFloat(bordero); });
+            define(QStringLiteral("DATA_INICIAL"),
+                   [&](kel::db::Param& p) { p.setAsDateTime(meiaNoite(CXD_DataInicial->date())); });
+            define(QStringLiteral("DATA_FINAL"), [&](kel::db::Param& p) { p.setAsDateTime(meiaNoite(CXD_DataFinal->date())); });
+            define(QStringLiteral("NUMERO_TITULO"), [&](kel::db::Param& p) { p.setAsString(EDT_Avulso->text()); });
+            define(QStringLiteral("CODIGO_ESPECIE"), [&](kel::db::Param& p) { p.setAsString(EDT_Especie->text()); });
+            define(QStringLiteral("INSTRUCAO_COBRANCA_PB"),
+                   [&](kel::db::Param& p) { p.setAsFloat(kel::text::StrToFloat(codigo)); });
+
+            if (op == Bordero) {
+                // What the instructions about to be linked held before.
+                Query antes(&db);
+                antes.setSQL(QStringLiteral(
+                    "SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER, I.SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                    " JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
+                    " WHERE I.SEQUENCIAL_REMESSA IS NULL AND I.CODIGO_INSTRUCAO_COBRANCA = :CODIGO"
+                    " AND T.SEQUENCIAL_BORDERO = :BORDERO"));
+                antes.ParamByName(QStringLiteral("CODIGO")).setAsFloat(kel::text::StrToFloat(codigo));
+                antes.ParamByName(QStringLiteral("BORDERO")).setAsFloat(bordero);
+                antes.Open();
+                for (antes.First(); !antes.Eof(); antes.Next())
+                    borderoAnterior.insert(antes.FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsLargeInt(),
+                                           antes.FieldByName(QStringLiteral("SEQUENCIAL_BORDERO")).Value());
+            }
+            u.ExecSQL();
+
+            if (!RemessaPossuiInstrucoes(id))
+                ExcluiRemessa(id);
+        }
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        // The list forgets the rows that were not kept.
+        kel::ui::guarded([&l] {
+            if (editando(l))
+                l.Cancel();
+            l.Close();
+            l.Open();
+        });
+        throw;
+    }
+    m_chavesLimpas = false;
+    FListaRemessas = novas;
+    IDRemessas = FListaRemessas.join(QLatin1Char(',')).remove(QLatin1Char('"'));
+    // Only instructions that this Adiciona linked remember their borderô.
+    for (auto it = borderoAnterior.cbegin(); it != borderoAnterior.cend(); ++it) {
+        const QVariant r = db.ExecSQLScalar(QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                                           " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"),
+                                            {it.key()});
+        if (!r.isNull() && novas.contains(QString::number(qint64(r.toDouble()))) && !m_borderoAnterior.contains(it.key()))
+            m_borderoAnterior.insert(it.key(), it.value());
+    }
+}
+
+bool TF_RemessaPlugBoleto::RemessaPossuiInstrucoes(double remessa)
+{
+    Query q(connection());
+    q.setSQL(QStringLiteral("SELECT /*PRG# 7574*/ SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
+                            " WHERE SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void TF_RemessaPlugBoleto::ExcluiRemessa(double remessa)
+{
+    Query q(connection());
+    q.setSQL(QStringLiteral("DELETE FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
+    q.ExecSQL();
+}
+
+void TF_RemessaPlugBoleto::VerificaInstrucaoEnviada(double instrucao, double remessa)
+{
+    Query q(connection());
+    q.setSQL(QStringLiteral("SELECT /*PRG# 7574*/ I.SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                            " JOIN TORVA_FIN.REMESSA R ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
+                            " WHERE I.SEQUENCIAL_INSTRUCAO_RECEBER = :INSTRUCAO AND R.SEQUENCIAL_REMESSA = :REMESSA"
+                            " AND R.DATA_ENVIO IS NOT NULL"));
+    q.ParamByName(QStringLiteral("INSTRUCAO")).setAsFloat(instrucao);
+    q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(remessa);
+    q.Open();
+    if (!q.IsEmpty()) {
+        dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle),
+                             QStringLiteral("Não é permitida a exclusão da instrução %1 pois já foi gerado o arquivo!")
+                                 .arg(qint64(instrucao)),
+                             MsgIcon::Question, MsgButtons::OK);
+        kel::ui::Abort();
+    }
+}
+
+void TF_RemessaPlugBoleto::TrocaSelecao(int de, int para)
+{
+    CDS_InstrucaoTitulo->DisableControls();
+    struct Reativa {
+        ClientDataSet* ds;
+        ~Reativa() { ds->EnableControls(); }
+    } reativa{CDS_InstrucaoTitulo};
+    if (!CDS_InstrucaoTitulo->Active())
+        return;
+    for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
+        auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
+        if (f.AsInteger() != de)
+            continue;
+        CDS_InstrucaoTitulo->Edit();
+        f.setAsInteger(para);
+        CDS_InstrucaoTitulo->Post();
+    }
+}
+
+void TF_RemessaPlugBoleto::InverteSelecao()
+{
+    CDS_InstrucaoTitulo->DisableControls();
+    struct Reativa {
+        ClientDataSet* ds;
+        ~Reativa() { ds->EnableControls(); }
+    } reativa{CDS_InstrucaoTitulo};
+    if (!CDS_InstrucaoTitulo->Active())
+        return;
+    for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
+        auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
+        CDS_InstrucaoTitulo->Edit();
+        f.setAsInteger(f.AsInteger() != 0 ? 0 : 1);
+        CDS_InstrucaoTitulo->Post();
+    }
+}
+
+void TF_RemessaPlugBoleto::B_RemoveClick()
+{
+    if (!CDS_InstrucaoTitulo->Active() || CDS_InstrucaoTitulo->IsEmpty()) {
+        avisoAtencao(QStringLiteral(".::Atenção::."), QStringLiteral("Não existem títulos para serem removidos."));
+        kel::ui::Abort();
+    }
+    if (dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle),
+                             QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"), MsgIcon::Question,
+                             MsgButtons::YesNo)
+        != kel::ui::mrYes)
+        return;
+    LimpaClausulaIn(kChaveRemocao);
+    CDS_InstrucaoTitulo->DisableControls();
+    struct Reativa {
+        ClientDataSet* ds;
+        ~Reativa() { ds->EnableControls(); }
+    } reativa{CDS_InstrucaoTitulo};
+    // Each row is taken by its own instruction key, never by its title
+    // number, which several instructions may share.
+    for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
+        if (CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).AsInteger() != 1)
+            continue;
+        const double instrucao = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsFloat();
+        VerificaInstrucaoEnviada(instrucao, CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+        InsereClausulaIn(kChaveRemocao, instrucao);
+    }
+    Query q(connection());
+    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
+    q.ExecSQL();
+
+    ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
+    l.Close();
+    l.Open();
+    F_ArquivoRemessa->VerificaEDeletaRemessasZeradas();
+    reabreGrade();
+    if (CDS_InstrucaoTitulo->IsEmpty()) {
+        if (editando(l))
+            l.Cancel();
+        l.Append();
+    }
+}
+
+void TF_RemessaPlugBoleto::B_ProximoClick()
+{
+    if (!CDS_InstrucaoTitulo->Active() || CDS_InstrucaoTitulo->IsEmpty()) {
+        avisoAtencao(QStringLiteral(".::Atenção::."),
+                     QStringLiteral("Não existem títulos para gerar essa remessa. Por Favor, Verifique."));
+        kel::ui::Abort();
+    }
+    std::unique_ptr<TF_RemessaPlugBoleto_Detalhe> pagina(new TF_RemessaPlugBoleto_Detalhe(nullptr, connection()));
+    ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
+    if (editando(l))
+        l.Cancel();
+    l.Close();
+    l.Open();
+    F_ArquivoRemessa->VerificaEDeletaRemessasZeradas();
+    pagina->setFormularioAnterior(this);
+    hide();
+    dialogs().execModal(*pagina);
+    if (FConcluiuWizard)
+        close();
+    else if (!isVisible())
+        show();
+}
+
+void TF_RemessaPlugBoleto::B_SairClick()
+{
+    if (CDS_InstrucaoTitulo->Active() && !CDS_InstrucaoTitulo->IsEmpty())
+        DescartaRemessas();
+    limpaChavesDaExecucao();
+    close();
+}
+
+void TF_RemessaPlugBoleto::DescartaRemessas()
+{
+    kel::db::Connection& db = *connection();
+    ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
+    // Unlinking, giving the borderôs back and deleting go together.
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        for (auto it = m_borderoAnterior.cbegin(); it != m_borderoAnterior.cend(); ++it)
+            db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_BORDERO = :1"
+                                      " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_REMESSA IN"
+                                      " (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"),
+                       {it.value(), it.key()});
+        db.ExecSQL(QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"
+                                  " WHERE SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"));
+        db.ExecSQL(QStringLiteral("DELETE /*PRG# 7574*/ FROM TORVA_FIN.REMESSA"
+                                  " WHERE SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"));
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    m_borderoAnterior.clear();
+    if (editando(l))
+        l.Cancel();
+    l.Close();
+    l.Open();
+    CDS_InstrucaoTitulo->Close();
+}
+
+// --- Result page -------------------------------------------------------------------------------
+
+TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::db::Connection* connection)
+    : TCF_Global_Form7(owner, connection)
+{
+    setObjectName(QStringLiteral("F_RemessaPlugBoleto_Detalhe"));
+    setWindowTitle(QStringLiteral("Remessas Geradas"));
+    Panel_ToolBar->setVisible(false);
+    auto* area = new QWidget(clientArea());
+    auto* v = new QVBoxLayout(area);
+    auto* topo = new QHBoxLayout;
+    LBL_DataRemessa = new QLabel(QStringLiteral("Data Remessa"), area);
+    CXD_DataRemessa = editData(area, "CXD_DataRemessa", true);
+    CXD_DataRemessa->setEnabled(false);
+    LBL_ContaCorrente = new QLabel(QStringLiteral("Conta Corrente"), area);
+    LBL_Conta = new QLabel(QStringLiteral("--------------------"), area);
+    LBL_Conta->setObjectName(QStringLiteral("LBL_Conta"));
+    topo->addWidget(LBL_DataRemessa);
+    topo->addWidget(CXD_DataRemessa);
+    topo->addSpacing(16);
+    topo->addWidget(LBL_ContaCorrente);
+    topo->addWidget(LBL_Conta, 1);
+    v->addLayout(topo);
+
+    Q_Geradas = new Query(this->connection());
+    Q_Geradas->Name = QStringLiteral("Q_Geradas");
+    Q_Geradas->setSQL(QString::fromUtf8(kSqlGeradas));
+    DSP_Geradas = new kel::data::DataSetProvider(Q_Geradas);
+    CDS_Geradas = new ClientDataSet();
+    CDS_Geradas->Name = QStringLiteral("CDS_Geradas");
+    CDS_Geradas->setProvider(DSP_Geradas);
+    DS_Geradas = new kel::data::DataSource(CDS_Geradas, this);
+    GBX_Remessas = new QGroupBox(QStringLiteral("Remessas"), area);
+    auto* gv = new QVBoxLayout(GBX_Remessas);
+    CXG_Remessas = createDataGrid(CDS_Geradas, GBX_Remessas);
+    CXG_Remessas->setObjectName(QStringLiteral("CXG_Remessas"));
+    static_cast<kel::data::DataSetTableModel*>(CXG_Remessas->model())
+        ->setColumns({{QStringLiteral("NUMERO_REMESSA"), QStringLiteral("Número Remessa"), {}},
+                      {QStringLiteral("DESC_INSTRUCAO"), QStringLiteral("Tipo Remessa"), {}},
+                      {QStringLiteral("TITULOS"), QStringLiteral("Títulos"), {}},
+                      {QStringLiteral("VALOR_AGREGADO"), QStringLiteral("Valor"), QStringLiteral("###,###,##0.00")}});
+    gv->addWidget(CXG_Remessas);
+    v->addWidget(GBX_Remessas, 1);
+    auto* botoes = new QHBoxLayout;
+    B_Voltar = new QPushButton(QStringLiteral("Voltar"), area);
+    B_Voltar->setObjectName(QStringLiteral("B_Voltar"));
+    B_Voltar->setToolTip(QStringLiteral("Volta para a tela anterior."));
+    B_Concluir = new QPushButton(QStringLiteral("Concluir"), area);
+    B_Concluir->setObjectName(QStringLiteral("B_Concluir"));
+    B_Concluir->setToolTip(QStringLiteral("Finaliza a criação das Remessas"));
+    botoes->addStretch();
+    botoes->addWidget(B_Voltar);
+    botoes->addWidget(B_Concluir);
+    v->addLayout(botoes);
+    clientLayout()->addWidget(area);
+    resize(600, 400);
+
+    kel::ui::setOnClick(B_Voltar, [this] { B_VoltarClick(); });
+    kel::ui::setOnClick(B_Concluir, [this] { B_ConcluirClick(); });
+    ensureCreated();
+}
+
+TF_RemessaPlugBoleto_Detalhe::~TF_RemessaPlugBoleto_Detalhe()
+{
+    delete CDS_Geradas;
+    delete DSP_Geradas;
+    delete Q_Geradas;
+}
+
+void TF_RemessaPlugBoleto_Detalhe::FormShow(QObject* Sender)
+{
+    TCF_Global_Form7::FormShow(Sender);
+    if (F_RemessaPlugBoleto) {
+        CXD_DataRemessa->setDateTime(F_RemessaPlugBoleto->CXD_DataRemessa->dateTime());
+        LBL_Conta->setText(F_RemessaPlugBoleto->LBL_Conta->text());
+    }
+    CDS_Geradas->Close();
+    Q_GeradasBeforeOpen();
+    CDS_Geradas->Open();
+}
+
+void TF_RemessaPlugBoleto_Detalhe::Q_GeradasBeforeOpen()
+{
+    ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
+    const bool temLinha = l.Active() && !l.IsEmpty();
+    const auto campo = [&](const char* nome) {
+        return temLinha ? l.FieldByName(QLatin1String(nome)).AsFloat() : 0.0;
+    };
+    Q_Geradas->ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(campo("CODIGO_BANCO"));
+    Q_Geradas->ParamByName(QStringLiteral("SEQUENCIAL_CT_CORRENTE")).setAsFloat(campo("SEQUENCIAL_CONTA_CORRENTE"));
+    Q_Geradas->ParamByName(QStringLiteral("EMPRESA")).setAsFloat(campo("CODIGO_EMPRESA"));
+    // The remittances carry the server's date: the day is the server's too.
+    Q_Geradas->ParamByName(QStringLiteral("DATA_REMESSA")).setAsDateTime(meiaNoite(DataHoraServidor().date()));
+}
+
+void TF_RemessaPlugBoleto_Detalhe::B_VoltarClick()
+{
+    CDS_Geradas->Close();
+    if (!FFormularioAnterior)
+        return;
+    m_voltando = true;
+    FFormularioAnterior->show();
+    close();
+    m_voltando = false;
+}
+
+void TF_RemessaPlugBoleto_Detalhe::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    TCF_Global_Form7::FormClose(Sender, Action);
+    if (m_voltando)
+        return;
+    CDS_Geradas->Close();
+    if (FFormularioAnterior)
+        FFormularioAnterior->show();
+}
+
+void TF_RemessaPlugBoleto_Detalhe::B_ConcluirClick()
+{
+    if (F_RemessaPlugBoleto)
+        F_RemessaPlugBoleto->setConcluiuWizard(true);
+    LimpaClausulaIn(kChaveNumeros);
+    LimpaClausulaIn(kChaveIds);
+    close();
+}
+
+// --- Failure list ---------------------------------------------------------------------------------
+
+TF_RelacaoFalhas::TF_RelacaoFalhas(QWidget* owner, kel::db::Connection* connection)
+    : TCF_Single_Form7(owner, connection)
+{
+    setObjectName(QStringLiteral("F_RelacaoFalhas"));
+    setWindowTitle(QStringLiteral("Relação de Falhas - Remessa"));
+    SDS_RelacaoFalhas = new Query(this->connection());
+    SDS_RelacaoFalhas->Name = QStringLiteral("SDS_RelacaoFalhas");
+    SDS_RelacaoFalhas->setSQL(QStringLiteral("SELECT ERP.ERRO FROM TORVA_FIN.ERROS_REMESSA_PLUGBOLETO ERP"
+                                             " WHERE ERP.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"));
+    DSP_RelacaoFalhas = new kel::data::DataSetProvider(SDS_RelacaoFalhas);
+    CDS_RelacaoFalhas = new ClientDataSet();
+    CDS_RelacaoFalhas->setProvider(DSP_RelacaoFalhas);
+    cxGrid_RelacaoFalhas = createDataGrid(CDS_RelacaoFalhas, clientArea());
+    cxGrid_RelacaoFalhas->setObjectName(QStringLiteral("cxGrid_RelacaoFalhas"));
+    static_cast<kel::data::DataSetTableModel*>(cxGrid_RelacaoFalhas->model())
+        ->setColumns({{QStringLiteral("ERRO"), QStringLiteral("Mensagem"), {}}});
+    cxGrid_RelacaoFalhas->horizontalHeader()->setStretchLastSection(true);
+    clientLayout()->addWidget(cxGrid_RelacaoFalhas);
+    resize(600, 300);
+    ensureCreated();
+}
+
+TF_RelacaoFalhas::~TF_RelacaoFalhas()
+{
+    delete CDS_RelacaoFalhas;
+    delete DSP_RelacaoFalhas;
+    delete SDS_RelacaoFalhas;
+}
+
+void TF_RelacaoFalhas::MostraErros(int ASQRemessa)
+{
+    CDS_RelacaoFalhas->Close();
+    SDS_RelacaoFalhas->ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(ASQRemessa);
+    CDS_RelacaoFalhas->Open();
+    dialogs().execModal(*this);
+}
+
+void TF_RelacaoFalhas::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    TCF_Single_Form7::FormClose(Sender, Action);
+    CDS_RelacaoFalhas->Close();
+}
+
+// --- Callers ---------------------------------------------------------------------------------------
+
+void ExecutaRemessaPlugBoleto(QWidget* owner)
+{
+    struct Limpa {
+        ~Limpa()
+        {
+            delete F_RemessaPlugBoleto;
+            F_RemessaPlugBoleto = nullptr;
+        }
+    } limpa;
+    F_RemessaPlugBoleto = new TF_RemessaPlugBoleto(owner);
+    dialogs().execModal(*F_RemessaPlugBoleto);
+}
+
+void EvMostraErrosRemessa(QWidget* owner)
+{
+    struct Limpa {
+        ~Limpa()
+        {
+            delete F_RelacaoFalhas;
+            F_RelacaoFalhas = nullptr;
+        }
+    } limpa;
+    F_RelacaoFalhas = new TF_RelacaoFalhas(owner);
+    F_RelacaoFalhas->MostraErros(F_ArquivoRemessa->Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger());
+}
+
+namespace {
+
+class CliqueNoRotulo : public QObject {
+public:
+    CliqueNoRotulo(QLabel* label, std::function<void()> handler) : QObject(label), m_handler(std::move(handler))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            kel::ui::guarded(m_handler);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+void AoClicarNoRotulo(QLabel* label, std::function<void()> handler)
+{
+    new CliqueNoRotulo(label, std::move(handler));
+}

@@ -1,0 +1,408 @@
+// The service-remittance wizard of "PM" accounts, driven from the remittance
+// list's New: remittances per service code, the options' selections, the
+// result page, Cancela, failures, and the batch of a wizard remittance sent
+// to the stand-in service with its failure list.
+#include "RemessaWindows.h"
+#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "boleto_service/U_PlugBoleto.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/DialogService.h"
+#include "workbench/remessa/TF_RemessaPlugBoleto.h"
+#include <QCheckBox>
+#include <sqlite3.h>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace workbenchtest;
+
+namespace {
+
+const QDateTime kAgora(QDate(2026, 12, 17), QTime(10, 0));
+
+// Account 13 ("PM", number 77777, bank 237, company 1) with titles of its own.
+// Service codes: 1, 2, 4 and 6 (the demo's occurrences).
+class RemessaPlugBoletoTest : public RemessaWindowsTest {
+protected:
+    RemessaPlugBoletoTest()
+    {
+        relogios(kAgora, kAgora);
+        // title, number, bordero, account
+        titulo(2000, "PB-2000", QVariant(), 13);
+        titulo(2001, "PB-2001", QVariant(), 13);
+        titulo(2002, "PB-2002", QVariant(), 13);
+        titulo(2003, "PB-2003", QVariant(), 13);
+        titulo(2004, "PB-2004", 55, 13);
+        titulo(2005, "PB-2005", 55, 13);
+        // instruction, code, title, date, bordero of the instruction
+        instrucao(5000, 1, 2000, QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        instrucao(5001, 1, 2001, QDateTime(QDate(2026, 12, 12), QTime(15, 30)));
+        instrucao(5002, 2, 2002, QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+        instrucao(5003, 6, 2003, QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+        instrucao(5004, 1, 2004, QDateTime(QDate(2026, 12, 15), QTime(8, 0)), 7);
+        instrucao(5005, 2, 2005, QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+    }
+
+    void titulo(int id, const char* numero, const QVariant& bordero, int conta)
+    {
+        db().ExecSQL(QStringLiteral(
+                         "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+                         " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+                         " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL,"
+                         " CODIGO_INDICE, ID_INTEGRACAO_PLUGBOLETO, SEQUENCIAL_BORDERO, SITUACAO_APROVACAO)"
+                         " VALUES (:1, :2, :3, 237, 1, 1, 100, :4, 1, 'DM', :5, :6, :7, :7, 1, :8, :9, 'A')"),
+                     {id, QString::fromLatin1(numero), QString::number(id), conta, 100.0 + id % 100,
+                      QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QDateTime(QDate(2027, 1, 20), QTime(0, 0)),
+                      QStringLiteral("ID%1").arg(id), bordero});
+    }
+
+    void instrucao(int id, int codigo, int titulo, const QDateTime& data, const QVariant& bordero = QVariant())
+    {
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                                    " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, SITUACAO_APROVACAO,"
+                                    " SEQUENCIAL_BORDERO) VALUES (:1, NULL, :2, :3, :4, 'KELMORAN', 'A', :5)"),
+                     {id, codigo, titulo, data, bordero});
+    }
+
+    // The list of account 77777; New opens the wizard, where work runs.
+    void assistente(const std::function<void(TF_RemessaPlugBoleto&)>& work)
+    {
+        listaModal([this, work](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("77777"));
+            dialogs->answerModal([work](QDialog& d) {
+                auto& w = static_cast<TF_RemessaPlugBoleto&>(d);
+                EXPECT_EQ(F_RemessaPlugBoleto, &w);
+                work(w);
+                return int(QDialog::Rejected);
+            });
+            lista.B_Novo->click();
+            EXPECT_EQ(F_RemessaPlugBoleto, nullptr);
+        });
+    }
+
+    // Próximo, then the result page's driver.
+    void proximo(TF_RemessaPlugBoleto& w, const std::function<void(TF_RemessaPlugBoleto_Detalhe&)>& work)
+    {
+        dialogs->answerModal([work](QDialog& d) {
+            work(static_cast<TF_RemessaPlugBoleto_Detalhe&>(d));
+            return int(QDialog::Rejected);
+        });
+        w.B_Proximo->click();
+    }
+
+    // remittance id of each linked instruction, by instruction
+    QMap<int, int> vinculos()
+    {
+        QMap<int, int> r;
+        kel::db::Query q(&db());
+        q.setSQL(QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                " WHERE SEQUENCIAL_REMESSA IS NOT NULL ORDER BY 1"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            r.insert(q.FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsInteger(),
+                     q.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger());
+        return r;
+    }
+
+    // The code and number of each remittance of account 13, by id.
+    QStringList remessas()
+    {
+        QStringList r;
+        kel::db::Query q(&db());
+        q.setSQL(QStringLiteral(
+            "SELECT R.NUMERO_REMESSA, (SELECT MAX(I.CODIGO_INSTRUCAO_COBRANCA) FROM TORVA_FIN.INSTRUCAO_TITULO I"
+            " WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA) AS CODIGO,"
+            " (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO I WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA) AS QTDE"
+            " FROM TORVA_FIN.REMESSA R WHERE R.SEQUENCIAL_CONTA_CORRENTE = 13 ORDER BY R.NUMERO_REMESSA"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            r << QStringLiteral("%1:%2x%3")
+                     .arg(q.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
+                          q.FieldByName(QStringLiteral("CODIGO")).AsString(), q.FieldByName(QStringLiteral("QTDE")).AsString());
+        return r;
+    }
+
+    int chave(int k) { return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = :1"), {k}).toInt(); }
+
+    // Everything a run may change, as text.
+    QString estado()
+    {
+        QString s;
+        for (const char* sql : {"SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA, SEQUENCIAL_BORDERO FROM "
+                                "TORVA_FIN.INSTRUCAO_TITULO ORDER BY 1",
+                                "SELECT SEQUENCIAL_REMESSA, NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE FROM TORVA_FIN.REMESSA ORDER BY 1",
+                                "SELECT CHAVE, NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE IN (77, 99, 0) ORDER BY 1, 2"}) {
+            kel::db::Query q(&db());
+            q.setSQL(QString::fromLatin1(sql));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    s += q.Fields(i).AsString() + QLatin1Char('|');
+                s += QLatin1Char('\n');
+            }
+        }
+        return s;
+    }
+};
+
+struct CasoOpcao {
+    const char* nome;
+    std::function<void(TF_RemessaPlugBoleto&)> escolhe;
+    QList<int> vinculadas;        // instructions linked by the run
+    QStringList remessas;         // "number:code xcount" of account 13
+};
+
+TEST_F(RemessaPlugBoletoTest, EachOptionLinksItsInstructionsOneRemittancePerCode)
+{
+    const QList<CasoOpcao> casos{
+        {"Todas", [](TF_RemessaPlugBoleto& w) { w.RB_Todas->click(); }, {5000, 5001, 5002, 5003, 5004, 5005},
+         {"1:1x3", "2:2x2", "3:6x1"}},
+        {"GeradasEm, whole last day",
+         [](TF_RemessaPlugBoleto& w) {
+             w.RB_GeradasEm->click();
+             w.CXD_DataInicial->setDate(QDate(2026, 12, 12));
+             w.CXD_DataFinal->setDate(QDate(2026, 12, 12));
+         },
+         {5001, 5002}, {"1:1x1", "2:2x1"}},
+        {"TituloAvulso",
+         [](TF_RemessaPlugBoleto& w) {
+             w.RB_TituloAvuslo->click();
+             w.EDT_Avulso->setText(QStringLiteral("PB-2002"));
+         },
+         {5002}, {"1:2x1"}},
+        {"Bordero",
+         [](TF_RemessaPlugBoleto& w) {
+             w.RB_Bordero->click();
+             w.EDT_Bordero->setText(QStringLiteral("55"));
+         },
+         {5004, 5005}, {"1:1x1", "2:2x1"}},
+        {"PastaFechada with species",
+         [](TF_RemessaPlugBoleto& w) {
+             w.RB_PastaFechada->click();
+             w.CHK_Especie->click();
+             w.EDT_Especie->setText(QStringLiteral("DM"));
+         },
+         {5000, 5001, 5002, 5003, 5004, 5005}, {"1:1x3", "2:2x2", "3:6x1"}},
+    };
+    for (const CasoOpcao& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"));
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.REMESSA"));
+        int paginas = 0;
+        assistente([&](TF_RemessaPlugBoleto& w) {
+            c.escolhe(w);
+            w.B_Adiciona->click();
+            EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), c.vinculadas.size());
+            // Every service code got a remittance; the empty ones are gone again.
+            EXPECT_EQ(w.ListaRemessas().size(), 4);
+            EXPECT_EQ(chave(99), 4);
+            EXPECT_EQ(chave(77), 4);
+            if (QString::fromLatin1(c.nome) == QLatin1String("Todas"))
+                testsupport::saveScreenshot(w, QStringLiteral("remessa_plugboleto_instrucoes"));
+            proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
+                ++paginas;
+                EXPECT_FALSE(w.isVisible());
+                EXPECT_EQ(p.CDS_Geradas->RecordCount(), c.remessas.size());
+                if (QString::fromLatin1(c.nome) == QLatin1String("Todas"))
+                    testsupport::saveScreenshot(p, QStringLiteral("remessa_plugboleto_geradas"));
+                p.B_Concluir->click();
+                EXPECT_TRUE(w.ConcluiuWizard());
+            });
+        });
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(vinculos().keys(), c.vinculadas);
+        EXPECT_EQ(remessas(), c.remessas);
+        EXPECT_EQ(chave(99), 0);
+        EXPECT_EQ(chave(77), 0);
+    }
+    // The other account's and the other banks' instructions stay pending.
+    EXPECT_TRUE(valor("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull());
+}
+
+TEST_F(RemessaPlugBoletoTest, BorderoOptionWritesTheBorderoAndCancelaGivesEverythingBack)
+{
+    const QString antes = estado();
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.RB_Bordero->click();
+        w.EDT_Bordero->setText(QStringLiteral("55"));
+        w.B_Adiciona->click();
+        ASSERT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 2);
+        EXPECT_EQ(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5004").toInt(), 55);
+        // A second Adiciona with another option adds to the same run.
+        w.RB_TituloAvuslo->click();
+        w.EDT_Avulso->setText(QStringLiteral("PB-2000"));
+        w.B_Adiciona->click();
+        EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 3);
+        w.B_Sair->click();
+    });
+    EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(RemessaPlugBoletoTest, RemoveTakesTheMarkedInstructionByItsOwnKey)
+{
+    // Two instructions of the same title: removing one keeps the other.
+    instrucao(5010, 1, 2002, QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.B_Adiciona->click();
+        ASSERT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 7);
+        ASSERT_TRUE(w.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), 5010));
+        w.CDS_InstrucaoTitulo->Edit();
+        w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+        w.CDS_InstrucaoTitulo->Post();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        w.B_Remove->click();
+        EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 6);
+        EXPECT_FALSE(w.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), 5010));
+        // Selection: all, none, inverted.
+        w.B_SelecionarTodos->click();
+        w.B_InverterSelecao->click();
+        int marcadas = 0;
+        for (w.CDS_InstrucaoTitulo->First(); !w.CDS_InstrucaoTitulo->Eof(); w.CDS_InstrucaoTitulo->Next())
+            marcadas += w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).AsInteger();
+        EXPECT_EQ(marcadas, 0);
+        w.B_Sair->click();
+    });
+    EXPECT_TRUE(valor("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5002").isNull());
+    EXPECT_TRUE(vinculos().isEmpty());
+    EXPECT_EQ(remessas(), QStringList());
+}
+
+TEST_F(RemessaPlugBoletoTest, FailureInTheMiddleOfAdicionaLeavesNothingHalfMade)
+{
+    // The link of code 2 fails after code 1's remittance was stored.
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER FALHA_CODIGO_2 BEFORE UPDATE OF SEQUENCIAL_REMESSA"
+                           " ON TORVA_FIN__INSTRUCAO_TITULO WHEN NEW.CODIGO_INSTRUCAO_COBRANCA = 2"
+                           " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK)
+        << erro;
+    const QString antes = estado();
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("falha simulada"));
+        w.B_Adiciona->click();
+        EXPECT_FALSE(w.LBL_Aviso->isVisible());
+        EXPECT_EQ(chave(99), 0);
+        EXPECT_FALSE(w.CDS_InstrucaoTitulo->Active() && w.CDS_InstrucaoTitulo->RecordCount() > 0);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Não existem títulos para gerar essa remessa. Por Favor, Verifique."));
+        w.B_Proximo->click();
+        w.B_Sair->click();
+    });
+    EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(RemessaPlugBoletoTest, BadInputIsRefusedAndMakesNothing)
+{
+    // No eligible instruction at all.
+    db().ExecSQL(QStringLiteral("UPDATE TORVA.CONFIG_TORVA SET APROVACAO_PAGAMENTO = 1"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SITUACAO_APROVACAO = 'P'"));
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.B_Adiciona->click();
+        EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 0);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Não existem títulos para gerar essa remessa. Por Favor, Verifique."));
+        w.B_Proximo->click();
+        // Option inputs.
+        w.RB_GeradasEm->click();
+        w.CXD_DataInicial->setDate(QDate(2026, 12, 15));
+        w.CXD_DataFinal->setDate(QDate(2026, 12, 10));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A Data Inicial não pode ser maior que a final."));
+        w.B_Adiciona->click();
+        w.RB_Bordero->click();
+        w.EDT_Bordero->clear();
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("É necessário informar o título Bordero para continuar."));
+        w.B_Adiciona->click();
+        w.RB_Todas->click();
+        w.CHK_Especie->click();
+        w.EDT_Especie->setText(QStringLiteral("ZZ"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Espécie inexistente !"));
+        w.B_Adiciona->click();
+        w.B_Sair->click();
+    });
+    EXPECT_EQ(remessas(), QStringList());
+    EXPECT_TRUE(vinculos().isEmpty());
+}
+
+TEST_F(RemessaPlugBoletoTest, SingleTitleOfAnotherAccountIsRefused)
+{
+    // The account's newest remittance holds an instruction of account 13;
+    // title PB-9 has pending instructions on account 13 and on account 10.
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (900, 1, 237, :1, 1, 13)"),
+                 {kAgora});
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 900 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5000"));
+    titulo(2009, "PB-9", QVariant(), 10);
+    instrucao(5009, 1, 2009, kAgora.addDays(-2));
+    const QString antes = estado();
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.RB_TituloAvuslo->click();
+        w.EDT_Avulso->setText(QStringLiteral("PB-9"));
+        dialogs->answerMessage(kel::ui::mrOK,
+                               QStringLiteral("A conta da instrução a ser inserida é diferente das que já foram inseridas !"));
+        w.B_Adiciona->click();
+        w.B_Sair->click();
+    });
+    EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(RemessaPlugBoletoTest, WizardRemittanceGoesToTheServiceAndItsFailuresAreListed)
+{
+    auto& p = kel::plugboleto::padroes();
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    p.configuracao = [&servico] { return servico.configuracao(); };
+    p.espera = [](int) {};
+    p.pastaDados = dir.path();
+    struct Restaura {
+        ~Restaura() { kel::plugboleto::padroes() = {}; }
+    } restaura;
+    // Code 1 registers at the service; it refuses every title.
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 99 WHERE CODIGO_INSTRUCAO_COBRANCA = 1"));
+    for (const char* id : {"ID2000", "ID2001", "ID2004"})
+        servico.falhas.insert(QString::fromLatin1(id), QStringLiteral(" - CEP inválido"));
+
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        dialogs->answerModal([&](QDialog& d) {
+            auto& w = static_cast<TF_RemessaPlugBoleto&>(d);
+            w.B_Adiciona->click();
+            proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& pg) { pg.B_Concluir->click(); });
+            return int(QDialog::Rejected);
+        });
+        lista.B_Novo->click();
+        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("NUMERO_REMESSA"), 1));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            ASSERT_EQ(detalhe.CDS_InstrucaoTitulo->RecordCount(), 3);
+            detalhe.b_Enviar->click();
+            EXPECT_EQ(detalhe.LBL_Msgs->text(), QStringLiteral("Existem 3 falha(s)"));
+            dialogs->answerModal([&](QDialog& d) {
+                auto& f = static_cast<TF_RelacaoFalhas&>(d);
+                EXPECT_EQ(F_RelacaoFalhas, &f);
+                EXPECT_EQ(f.windowTitle(), QStringLiteral("Relação de Falhas - Remessa"));
+                EXPECT_EQ(f.CDS_RelacaoFalhas->RecordCount(), 3);
+                testsupport::saveScreenshot(f, QStringLiteral("remessa_plugboleto_falhas"));
+                return int(QDialog::Rejected);
+            });
+            QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(detalhe.LBL_Msgs, &solta);
+            EXPECT_EQ(F_RelacaoFalhas, nullptr);
+        });
+        lista.B_Altera->click();
+    });
+    ASSERT_EQ(servico.lotes.size(), 1);
+    QStringList enviados = servico.lotes.at(0);
+    enviados.sort();
+    EXPECT_EQ(enviados, (QStringList{QStringLiteral("ID2000"), QStringLiteral("ID2001"), QStringLiteral("ID2004")}));
+    // Nothing was marked as sent.
+    EXPECT_TRUE(valor("SELECT SITUACAO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_CONTA_CORRENTE = 13 AND NUMERO_REMESSA = 1").isNull());
+    EXPECT_TRUE(valor("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_CONTA_CORRENTE = 13 AND NUMERO_REMESSA = 1").isNull());
+}
+
+} // namespace
