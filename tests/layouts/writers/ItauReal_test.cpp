@@ -252,3 +252,25 @@ TEST_F(ProprioTest, RealSplitsAnElevenDigitCompanyInscription)
     ASSERT_EQ(l.size(), 4);
     EXPECT_EQ(field(l[1], 4, 14), "12345678" "0901" "00");
 }
+
+TEST_F(ProprioTest, ItauTakesNumbersWithoutTheBlankOfTheSign)
+{
+    QVariantMap r = linhaItau(1);
+    r.insert("CODIGO_INSTRUCAO_COBRANCA", " 01");
+    r.insert("VALOR", " 0000000100001");
+    r.insert("DESCONTO", " 0000000000000");
+    r.insert("DIGITO_CONTA_CORRENTE", " 6");
+    r.insert("SEQUENCIAL_LINHA", " 000002");
+    r.insert("TOTAL_LINHAS", " 000003");
+    abreProprio(m_form->Q_ArquivoItau, QStringLiteral("ITAU_SINAL"), {r});
+    const QStringList l = roda(kItau, 0);
+    ASSERT_EQ(l.size(), 3);
+    for (const QString& s : l)
+        EXPECT_EQ(s.size(), 400);
+    EXPECT_EQ(field(l[0], 38, 1), "6");
+    EXPECT_EQ(field(l[1], 29, 1), "6");
+    EXPECT_EQ(field(l[1], 109, 2), "01");
+    EXPECT_EQ(field(l[1], 127, 13), "0000000100001");
+    EXPECT_EQ(field(l[1], 395, 6), "000002");
+    EXPECT_EQ(field(l[2], 395, 6), "000003");
+}

@@ -7,6 +7,19 @@ using namespace kel::remessa::esqueleto;
 
 namespace {
 
+// The dataset shapes several numbers with masks that keep the sign's position
+// (" 01", " 0000000000150"): the digits are taken without that blank, so that
+// the value has the width of its field.
+Valor numerico(const QString& coluna)
+{
+    return apara(col(coluna));
+}
+
+Valor digito()
+{
+    return z(apara(col("DIGITO_CONTA_CORRENTE")), 1);
+}
+
 Registro header()
 {
     return Registro{QStringLiteral("header"), Papel::Header, 400, {
@@ -18,7 +31,7 @@ Registro header()
         {27, 4, lit("0504")},
         {31, 2, lit("00")},
         {33, 5, bc("NUMERO_CONTA", 5)},
-        {38, 1, zc("DIGITO_CONTA_CORRENTE", 1)},
+        {38, 1, digito()},
         {39, 8, brancos(8)},
         {47, 30, bc("NOME_EMPRESA", 30)},
         {77, 3, lit("341")},
@@ -38,7 +51,7 @@ Registro detalhe()
         {18, 4, col("PREFIXO_AGENCIA")},
         {22, 2, lit("00")},
         {24, 5, bc("NUMERO_CONTA", 5)},
-        {29, 1, zc("DIGITO_CONTA_CORRENTE", 1)},
+        {29, 1, digito()},
         {30, 4, brancos(4)},
         {34, 4, lit("0000")},
         {38, 25, bc("SEQUENCIAL_TITULO_RECEBER", 25)},
@@ -47,10 +60,10 @@ Registro detalhe()
         {84, 3, col("CARTEIRA")},
         {87, 21, brancos(21)},
         {108, 1, col("TIPO_CARTEIRA")},
-        {109, 2, col("CODIGO_INSTRUCAO_COBRANCA")},
+        {109, 2, numerico("CODIGO_INSTRUCAO_COBRANCA")},
         {111, 10, bc("NUMERO_TITULO", 10)},
         {121, 6, col("DATA_VENCIMENTO")},
-        {127, 13, col("VALOR")},
+        {127, 13, numerico("VALOR")},
         {140, 3, lit("341")},
         {143, 5, lit("00000")},
         {148, 2, lit("01")},
@@ -60,7 +73,7 @@ Registro detalhe()
         {159, 2, lit("05")},
         {161, 13, brancos(13)},
         {174, 6, col("DATA_DESCONTO")},
-        {180, 13, col("DESCONTO")},
+        {180, 13, numerico("DESCONTO")},
         {193, 13, zeros(13)},
         {206, 13, zeros(13)},
         {219, 2, col("TIPO_INSCRICAO")},
@@ -75,7 +88,16 @@ Registro detalhe()
         {386, 6, brancos(6)},
         {392, 2, lit("05")},
         {394, 1, brancos(1)},
-        {395, 6, col("SEQUENCIAL_LINHA")},
+        {395, 6, numerico("SEQUENCIAL_LINHA")},
+    }};
+}
+
+Registro trailer()
+{
+    return Registro{QStringLiteral("trailer"), Papel::Trailer, 400, {
+        {1, 1, lit("9")},
+        {2, 393, brancos(393)},
+        {395, 6, z(numerico("TOTAL_LINHAS"), 6)},
     }};
 }
 
@@ -83,7 +105,7 @@ Registro detalhe()
 
 const Gerador& itauProprio()
 {
-    static const Registro h = header(), d = detalhe(), t = trailerPadrao();
+    static const Registro h = header(), d = detalhe(), t = trailer();
     static const Gerador g = [] {
         Gerador r = gerador(QStringLiteral("o Banco Itaú"), Numeracao::Dataset, h, d, t, {}, {::cnab240Febraban});
         r.dataset = [](TF_ArquivoRemessaDetalhe& f) -> kel::db::DataSet& { return f.Q_ArquivoItau; };
