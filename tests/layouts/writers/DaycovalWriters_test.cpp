@@ -16,39 +16,15 @@ const Entrada kV2 = &U_GeraRemessaCobrancaDaycovalV2::GeraRemessaCobranca;
 
 class DaycovalTest : public RemessaIITest {};
 
-struct CasoDaycoval {
-    std::string nome;
-    Entrada entrada;
-    QVariantMap mudancas;
-    int linha;
-    int posicao;
-    int tamanho;
-    QString esperado;
-};
+class DaycovalCampoTest : public PosicaoTest {};
 
-class DaycovalCampoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoDaycoval> {};
-
-struct CasoRecusaDaycoval {
-    std::string nome;
-    Entrada entrada;
-    int item;
-};
-
-class DaycovalRecusaTest : public RemessaIITest, public ::testing::WithParamInterface<CasoRecusaDaycoval> {};
+class DaycovalRecusaTest : public LayoutRecusadoTest {};
 
 const QString kNosso = QStringLiteral("2500001");
 const QString kBradesco = QStringLiteral("7700001");
 const QString kUso = direita(QStringLiteral("07"), 24);
 const QVariantMap kDescontoEAbatimento{{"VALOR_DESCONTO", "0000000001000"}, {"VALOR_ABATIMENTO", "0000000000250"},
                                        {"CODIGO_INSTRUCAO_COBRANCA", "04"}};
-
-QString numeros(const QStringList& l)
-{
-    QString r;
-    for (const QString& s : l)
-        r += field(s, 1, 1) + field(s, 395, 6) + u' ';
-    return r.trimmed();
-}
 
 } // namespace
 
@@ -60,24 +36,22 @@ TEST(DaycovalTabelas, EveryRecordTiles400)
 
 TEST_P(DaycovalRecusaTest, RefusesItemsOtherThan1)
 {
-    const CasoRecusaDaycoval& c = GetParam();
+    const CasoLayoutRecusado& c = GetParam();
     adiciona();
-    esperaRecusa(c.entrada, c.item,
-                 c.item == cnab240Febraban ? QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Daycoval.")
-                                           : QStringLiteral("Layout não disponível para o Banco Daycoval."));
+    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Daycoval")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Daycoval, DaycovalRecusaTest,
-                         ::testing::Values(CasoRecusaDaycoval{"Daycoval0", kDaycoval, cnab240Febraban},
-                                           CasoRecusaDaycoval{"Daycoval2", kDaycoval, cnab444},
-                                           CasoRecusaDaycoval{"V1_3", kV1, cnab240Autbank},
-                                           CasoRecusaDaycoval{"V102018_0", k102018, cnab240Febraban},
-                                           CasoRecusaDaycoval{"V2_2", kV2, cnab444}),
-                         [](const ::testing::TestParamInfo<CasoRecusaDaycoval>& i) { return i.param.nome; });
+                         ::testing::Values(CasoLayoutRecusado{"Daycoval0", kDaycoval, cnab240Febraban},
+                                           CasoLayoutRecusado{"Daycoval2", kDaycoval, cnab444},
+                                           CasoLayoutRecusado{"V1_3", kV1, cnab240Autbank},
+                                           CasoLayoutRecusado{"V102018_0", k102018, cnab240Febraban},
+                                           CasoLayoutRecusado{"V2_2", kV2, cnab444}),
+                         NomeDoCaso());
 
 TEST_P(DaycovalCampoTest, Field)
 {
-    const CasoDaycoval& c = GetParam();
+    const CasoPosicao& c = GetParam();
     adiciona(c.mudancas);
     const QStringList l = arquivo(c.entrada);
     ASSERT_GT(l.size(), c.linha);
@@ -87,37 +61,37 @@ TEST_P(DaycovalCampoTest, Field)
 INSTANTIATE_TEST_SUITE_P(
     Daycoval, DaycovalCampoTest,
     ::testing::Values(
-        CasoDaycoval{"Header", kDaycoval, {}, 0, 12, 83,
+        CasoPosicao{"Header", kDaycoval, {}, 0, 12, 83,
                      direita("COBRANCA", 15) + direita("9988776", 20) + a("Kelmoran Fomento Mercantil Ltda", 30) +
                          direita("707DAYCOVAL SA", 18)},
-        CasoDaycoval{"Inicio", kDaycoval, {{"TIPO_INSCRICAO_SACADOR", "04"}}, 1, 1, 37,
+        CasoPosicao{"Inicio", kDaycoval, {{"TIPO_INSCRICAO_SACADOR", "04"}}, 1, 1, 37,
                      "1" "04" "07526557000100" + direita("9988776", 20)},
-        CasoDaycoval{"Carteira4", kDaycoval, {}, 1, 63, 46, QString(8, u'0') + esquerda(kNosso, 13) + kUso + "4"},
-        CasoDaycoval{"Carteira4Bradesco", kDaycoval, {{"CODIGO_BANCO", 237}}, 1, 71, 13, esquerda(kBradesco, 13)},
-        CasoDaycoval{"Carteira04", kDaycoval, {{"CARTEIRA_REMESSA", "04"}}, 1, 71, 38, QString(37, u' ') + "0"},
-        CasoDaycoval{"CarteiraBranco4", kDaycoval, {{"CARTEIRA_REMESSA", " 4"}}, 1, 71, 37, QString(37, u' ')},
-        CasoDaycoval{"Meio", kDaycoval, {{"ACEITE_COBRANCA", "s"}}, 1, 140, 34, "707" "00000" "01" "S" "010325" "0000" "0000000000050"},
-        CasoDaycoval{"Fim", kDaycoval, {{"DIAS_PROTESTO", 5}}, 1, 382, 13, QString(10, u' ') + "05" "0"},
-        CasoDaycoval{"V1Soma", kV1, kDescontoEAbatimento, 1, 161, 58,
+        CasoPosicao{"Carteira4", kDaycoval, {}, 1, 63, 46, QString(8, u'0') + esquerda(kNosso, 13) + kUso + "4"},
+        CasoPosicao{"Carteira4Bradesco", kDaycoval, {{"CODIGO_BANCO", 237}}, 1, 71, 13, esquerda(kBradesco, 13)},
+        CasoPosicao{"Carteira04", kDaycoval, {{"CARTEIRA_REMESSA", "04"}}, 1, 71, 38, QString(37, u' ') + "0"},
+        CasoPosicao{"CarteiraBranco4", kDaycoval, {{"CARTEIRA_REMESSA", " 4"}}, 1, 71, 37, QString(37, u' ')},
+        CasoPosicao{"Meio", kDaycoval, {{"ACEITE_COBRANCA", "s"}}, 1, 140, 34, "707" "00000" "01" "S" "010325" "0000" "0000000000050"},
+        CasoPosicao{"Fim", kDaycoval, {{"DIAS_PROTESTO", 5}}, 1, 382, 13, QString(10, u' ') + "05" "0"},
+        CasoPosicao{"V1Soma", kV1, kDescontoEAbatimento, 1, 161, 58,
                      QString(13, u'0') + "000000" + esquerda("1250", 13) + QString(13, u'0') + QString(13, u'0')},
-        CasoDaycoval{"V102018Inscricao", k102018, {{"TIPO_INSCRICAO_SACADOR2", "03"}, {"INSCRICAO_EMPRESA_SACADOR", "12345678909"}},
+        CasoPosicao{"V102018Inscricao", k102018, {{"TIPO_INSCRICAO_SACADOR2", "03"}, {"INSCRICAO_EMPRESA_SACADOR", "12345678909"}},
                      1, 1, 17, "1" "03" + direita("12345678909", 14)},
-        CasoDaycoval{"V102018Banco707", k102018, {{"CODIGO_BANCO", 707}, {"CODIGO_INSTRUCAO_COBRANCA", "1"},
+        CasoPosicao{"V102018Banco707", k102018, {{"CODIGO_BANCO", 707}, {"CODIGO_INSTRUCAO_COBRANCA", "1"},
                                                   {"NOSSO_NUMERO", "123456789"}}, 1, 63, 45, "12345678" + QString(37, u' ')},
-        CasoDaycoval{"V102018Bradesco1", k102018, {{"CODIGO_BANCO", 237}, {"CODIGO_INSTRUCAO_COBRANCA", "1"},
+        CasoPosicao{"V102018Bradesco1", k102018, {{"CODIGO_BANCO", 237}, {"CODIGO_INSTRUCAO_COBRANCA", "1"},
                                                    {"NOSSO_NUMERO_BCOCORRESPONDENTE", "55"}}, 1, 63, 45,
                      "00000055" + esquerda(kBradesco, 13) + kUso},
-        CasoDaycoval{"V102018Bradesco01", k102018, {{"CODIGO_BANCO", 237}}, 1, 63, 45, QString(8, u'0') + QString(37, u' ')},
-        CasoDaycoval{"V102018Abatimento04", k102018, kDescontoEAbatimento, 1, 161, 58,
+        CasoPosicao{"V102018Bradesco01", k102018, {{"CODIGO_BANCO", 237}}, 1, 63, 45, QString(8, u'0') + QString(37, u' ')},
+        CasoPosicao{"V102018Abatimento04", k102018, kDescontoEAbatimento, 1, 161, 58,
                      QString(13, u'0') + "000000" + esquerda("1000", 13) + QString(13, u'0') + esquerda("250", 13)},
-        CasoDaycoval{"V102018Abatimento4", k102018, {{"CODIGO_INSTRUCAO_COBRANCA", "4"}, {"VALOR_ABATIMENTO", "0000000000250"}}, 1,
+        CasoPosicao{"V102018Abatimento4", k102018, {{"CODIGO_INSTRUCAO_COBRANCA", "4"}, {"VALOR_ABATIMENTO", "0000000000250"}}, 1,
                      206, 13, esquerda("250", 13)},
-        CasoDaycoval{"V102018SemAbatimento", k102018, {{"VALOR_ABATIMENTO", "0000000000250"}}, 1, 206, 13, QString(13, u'0')},
-        CasoDaycoval{"V102018Sacador", k102018, {}, 1, 352, 30, a("Kelmoran Fomento Mercantil Ltda", 30)},
-        CasoDaycoval{"V2Soma", kV2, kDescontoEAbatimento, 1, 174, 45,
+        CasoPosicao{"V102018SemAbatimento", k102018, {{"VALOR_ABATIMENTO", "0000000000250"}}, 1, 206, 13, QString(13, u'0')},
+        CasoPosicao{"V102018Sacador", k102018, {}, 1, 352, 30, a("Kelmoran Fomento Mercantil Ltda", 30)},
+        CasoPosicao{"V2Soma", kV2, kDescontoEAbatimento, 1, 174, 45,
                      "300425" + esquerda("1250", 13) + QString(13, u'0') + esquerda("250", 13)},
-        CasoDaycoval{"V2SemValores", kV2, {}, 1, 174, 19, "000000" + QString(13, u'0')}),
-    [](const ::testing::TestParamInfo<CasoDaycoval>& i) { return i.param.nome; });
+        CasoPosicao{"V2SemValores", kV2, {}, 1, 174, 19, "000000" + QString(13, u'0')}),
+    NomeDoCaso());
 
 TEST_F(DaycovalTest, InvoiceRecordAfterItsDetail)
 {
@@ -125,7 +99,7 @@ TEST_F(DaycovalTest, InvoiceRecordAfterItsDetail)
     adiciona();
     const QStringList l = arquivo(kDaycoval);
     ASSERT_EQ(l.size(), 5);
-    EXPECT_EQ(numeros(l), "0000001 1000002 4000003 1000004 9000005");
+    EXPECT_EQ(tiposENumeros(l), "0000001 1000002 4000003 1000004 9000005");
     EXPECT_EQ(field(l[2], 1, 394), "4" + direita("4567", 15) + "0000000100000" "01032025" + txt(m_linhas[0]["CHAVE_ACESSO_NFE"]) +
                                        QString(313, u' '));
 }

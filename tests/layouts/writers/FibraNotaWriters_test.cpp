@@ -16,14 +16,6 @@ const Entrada kPine = &U_GeraRemessaCobrancaPine::GeraRemessaCobranca;
 
 class FibraNotaTest : public RemessaIITest {};
 
-QString numeros(const QStringList& l)
-{
-    QString r;
-    for (const QString& s : l)
-        r += field(s, 1, 1) + field(s, 395, 6) + u' ';
-    return r.trimmed();
-}
-
 } // namespace
 
 TEST(FibraNotaTabelas, EveryRecordTiles400)
@@ -58,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRecusa{"V5Autbank", kV5, cnab240Autbank, "Layout não disponível para o Banco Fibra."},
                       CasoRecusa{"PineCnab240", kPine, cnab240Febraban, "Layout \"CNAB240\" não disponível para o Banco Pine S/A."},
                       CasoRecusa{"PineCnab444", kPine, cnab444, "Layout não disponível para o Banco Pine S/A."}),
-    [](const ::testing::TestParamInfo<CasoRecusa>& i) { return i.param.nome; });
+    NomeDoCaso());
 
 TEST_F(FibraNotaTest, InvoiceRecordFollowsItsDetailAndTakesTheNextNumber)
 {
@@ -67,7 +59,7 @@ TEST_F(FibraNotaTest, InvoiceRecordFollowsItsDetailAndTakesTheNextNumber)
     adiciona({{"VALOR_TOTAL_NOTA_FORMATADO", "0000000500000"}});
     const QStringList l = arquivo(kV4);
     ASSERT_EQ(l.size(), 5);
-    EXPECT_EQ(numeros(l), "0000001 1000002 4000003 1000004 9000005");
+    EXPECT_EQ(tiposENumeros(l), "0000001 1000002 4000003 1000004 9000005");
     const QString n = l[2];
     EXPECT_EQ(field(n, 2, 80), direita("000123", 15) + "0000000100000" "01032025" + txt(m_linhas[0]["CHAVE_ACESSO_NFE"]));
     EXPECT_EQ(field(n, 82, 160), QString(15, u' ') + QString(13, u'0') + QString(52, u' ') + QString(15, u' ') +
@@ -83,21 +75,11 @@ TEST_F(FibraNotaTest, EmptyRemittanceCountsHeaderAndTrailer)
 
 namespace {
 
-struct CasoFibra {
-    std::string nome;
-    Entrada entrada;
-    QVariantMap mudancas;
-    int linha;
-    int posicao;
-    int tamanho;
-    QString esperado;
-};
-
-class FibraNotaCampoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoFibra> {};
+class FibraNotaCampoTest : public PosicaoTest {};
 
 TEST_P(FibraNotaCampoTest, Field)
 {
-    const CasoFibra& c = GetParam();
+    const CasoPosicao& c = GetParam();
     adiciona(c.mudancas);
     const QStringList l = arquivo(c.entrada);
     ASSERT_GT(l.size(), c.linha);
@@ -112,35 +94,35 @@ const QString kNosso = QStringLiteral("2500001");
 INSTANTIATE_TEST_SUITE_P(
     FibraNota, FibraNotaCampoTest,
     ::testing::Values(
-        CasoFibra{"V4Header", kV4, {}, 0, 27, 68,
+        CasoPosicao{"V4Header", kV4, {}, 0, 27, 68,
                   esquerda("9988776", 12) + QString(8, u' ') + a("Kelmoran Fomento Mercantil Ltda", 30) + "224BANCO FIBRA S/A"},
-        CasoFibra{"V4Multa2", kV4, {{"PORCENTAGEM_MULTA", 2.0}, {"PORCENTAGEM_MULTA_4C", "0000000020000"}}, 1, 87, 21,
+        CasoPosicao{"V4Multa2", kV4, {{"PORCENTAGEM_MULTA", 2.0}, {"PORCENTAGEM_MULTA_4C", "0000000020000"}}, 1, 87, 21,
                   "   " "2" "0000000020000" "01" "  "},
-        CasoFibra{"V4SemMulta", kV4, {}, 1, 90, 16, "0" + QString(13, u'0') + "00"},
-        CasoFibra{"V4Carteira6", kV4, {{"CARTEIRA_IMPRESSAO", "6"}, {"NOSSO_NUMERO", kNosso11}}, 1, 63, 24, kNosso11 + "00" + kNosso11},
-        CasoFibra{"V4OutraCarteira", kV4, {{"NOSSO_NUMERO", kNosso11}}, 1, 63, 24, QString(11, u'0') + "00" + kNosso11},
-        CasoFibra{"V4BancoDoTitulo", kV4, {{"CODIGO_BANCO", 237}}, 1, 140, 8, "237" "00000"},
-        CasoFibra{"V4AceiteMinusculo", kV4, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "N"},
-        CasoFibra{"V4Fim", kV4, {{"DIAS_PROTESTO", 5}}, 1, 382, 13, QString(10, u' ') + "05" "0"},
-        CasoFibra{"V5Header", kV5, {}, 0, 27, 20, direita("9988776", 20)},
-        CasoFibra{"V5Inicio", kV5, {{"TIPO_INSCRICAO_SACADOR2", "04"}, {"INSCRICAO_EMPRESA_SACADOR", "98765432000110"}}, 1, 1, 37,
+        CasoPosicao{"V4SemMulta", kV4, {}, 1, 90, 16, "0" + QString(13, u'0') + "00"},
+        CasoPosicao{"V4Carteira6", kV4, {{"CARTEIRA_IMPRESSAO", "6"}, {"NOSSO_NUMERO", kNosso11}}, 1, 63, 24, kNosso11 + "00" + kNosso11},
+        CasoPosicao{"V4OutraCarteira", kV4, {{"NOSSO_NUMERO", kNosso11}}, 1, 63, 24, QString(11, u'0') + "00" + kNosso11},
+        CasoPosicao{"V4BancoDoTitulo", kV4, {{"CODIGO_BANCO", 237}}, 1, 140, 8, "237" "00000"},
+        CasoPosicao{"V4AceiteMinusculo", kV4, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "N"},
+        CasoPosicao{"V4Fim", kV4, {{"DIAS_PROTESTO", 5}}, 1, 382, 13, QString(10, u' ') + "05" "0"},
+        CasoPosicao{"V5Header", kV5, {}, 0, 27, 20, direita("9988776", 20)},
+        CasoPosicao{"V5Inicio", kV5, {{"TIPO_INSCRICAO_SACADOR2", "04"}, {"INSCRICAO_EMPRESA_SACADOR", "98765432000110"}}, 1, 1, 37,
                   "1" "04" "98765432000110" + direita("9988776", 20)},
-        CasoFibra{"V5CarteiraD", kV5, {{"CARTEIRA_IMPRESSAO", "D"}, {"NOSSO_NUMERO", kNosso11}, {"CODIGO_BANCO", 237}}, 1, 63, 24,
+        CasoPosicao{"V5CarteiraD", kV5, {{"CARTEIRA_IMPRESSAO", "D"}, {"NOSSO_NUMERO", kNosso11}, {"CODIGO_BANCO", 237}}, 1, 63, 24,
                   kNosso11 + "00" + kNosso11},
-        CasoFibra{"V5Carteira6", kV5, {{"CARTEIRA_IMPRESSAO", "6"}, {"CODIGO_BANCO", 237}}, 1, 63, 11, QString(11, u'0')},
-        CasoFibra{"V5Banco224", kV5, {}, 1, 74, 13, QString(13, u'0')},
-        CasoFibra{"PineHeader", kPine, {}, 0, 27, 20, esquerda("1234567", 8) + QString(12, u' ')},
-        CasoFibra{"PineHeaderBanco", kPine, {}, 0, 77, 18, "643PINE S/A       "},
-        CasoFibra{"PineSemCodigo", kPine, {{"CODIGO_EMPRESA_BANCO", ""}}, 0, 27, 8, esquerda("9988776", 8)},
-        CasoFibra{"PineSemCodigoDetalhe", kPine, {{"CODIGO_EMPRESA_BANCO", ""}}, 1, 18, 20, direita("9988776", 20)},
-        CasoFibra{"PineNosso", kPine, {}, 1, 63, 24, esquerda(kNosso, 11) + QString(13, u' ')},
-        CasoFibra{"PineTitulo", kPine, {{"NUMERO_TITULO", "ab12"}}, 1, 108, 13, "1" "01" "000000ab12"},
-        CasoFibra{"PineBanco", kPine, {{"CODIGO_BANCO", 643}}, 1, 140, 11, "643" "0000" "0" "01" "A"},
-        CasoFibra{"PineAceiteMinusculo", kPine, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "A"},
-        CasoFibra{"PineAceiteSim", kPine, {{"ACEITE_COBRANCA", "Sim"}}, 1, 150, 1, "A"},
-        CasoFibra{"PineAceiteNao", kPine, {{"ACEITE_COBRANCA", "N"}}, 1, 150, 1, "N"},
-        CasoFibra{"PineInstrucoes", kPine, {}, 1, 157, 4, "0607"}),
-    [](const ::testing::TestParamInfo<CasoFibra>& i) { return i.param.nome; });
+        CasoPosicao{"V5Carteira6", kV5, {{"CARTEIRA_IMPRESSAO", "6"}, {"CODIGO_BANCO", 237}}, 1, 63, 11, QString(11, u'0')},
+        CasoPosicao{"V5Banco224", kV5, {}, 1, 74, 13, QString(13, u'0')},
+        CasoPosicao{"PineHeader", kPine, {}, 0, 27, 20, esquerda("1234567", 8) + QString(12, u' ')},
+        CasoPosicao{"PineHeaderBanco", kPine, {}, 0, 77, 18, "643PINE S/A       "},
+        CasoPosicao{"PineSemCodigo", kPine, {{"CODIGO_EMPRESA_BANCO", ""}}, 0, 27, 8, esquerda("9988776", 8)},
+        CasoPosicao{"PineSemCodigoDetalhe", kPine, {{"CODIGO_EMPRESA_BANCO", ""}}, 1, 18, 20, direita("9988776", 20)},
+        CasoPosicao{"PineNosso", kPine, {}, 1, 63, 24, esquerda(kNosso, 11) + QString(13, u' ')},
+        CasoPosicao{"PineTitulo", kPine, {{"NUMERO_TITULO", "ab12"}}, 1, 108, 13, "1" "01" "000000ab12"},
+        CasoPosicao{"PineBanco", kPine, {{"CODIGO_BANCO", 643}}, 1, 140, 11, "643" "0000" "0" "01" "A"},
+        CasoPosicao{"PineAceiteMinusculo", kPine, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "A"},
+        CasoPosicao{"PineAceiteSim", kPine, {{"ACEITE_COBRANCA", "Sim"}}, 1, 150, 1, "A"},
+        CasoPosicao{"PineAceiteNao", kPine, {{"ACEITE_COBRANCA", "N"}}, 1, 150, 1, "N"},
+        CasoPosicao{"PineInstrucoes", kPine, {}, 1, 157, 4, "0607"}),
+    NomeDoCaso());
 
 TEST_F(FibraNotaTest, TwelveCharacterNossoNumeroOfPortfolio6StopsTheRun)
 {

@@ -25,8 +25,38 @@ protected:
 // "" when every record the writer may write tiles its width (400 or 444).
 QString tabelasInvalidas(const kel::remessa::Gerador& g);
 
-// The first n characters of a text, upper-cased and cleaned as rule A does
-// for the plain ASCII texts of the fixture, padded with blanks.
+// The first n characters of a text, upper-cased and cleaned as the writers' name texts
+// are for the plain ASCII texts of the fixture, padded with blanks.
 QString a(const QString& s, int n);
+
+// One field of one line of the file a writer makes from the default row with
+// `mudancas`: `linha` counts from 0 (the header).
+struct CasoPosicao {
+    std::string nome;
+    Entrada entrada;
+    QVariantMap mudancas;
+    int linha;
+    int posicao;
+    int tamanho;
+    QString esperado;
+};
+class PosicaoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoPosicao> {};
+
+// A file layout (item) the writer refuses.
+struct CasoLayoutRecusado {
+    std::string nome;
+    Entrada entrada;
+    int item;
+};
+class LayoutRecusadoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoLayoutRecusado> {};
+
+// The refusal text of a layout for `banco` ("o Banco Safra"): CNAB 240 is named.
+QString recusaDeLayout(int item, const QString& banco);
+
+// Each line's record type and number at 395-400, blank-separated.
+QString tiposENumeros(const QStringList& linhas);
+
+// `a` with the values of `b` over it.
+QVariantMap sobre(QVariantMap a, const QVariantMap& b);
 
 } // namespace remessaii

@@ -1,5 +1,6 @@
 #include "RemessaIIFixture.h"
 #include "layouts/writers/engine/Registro.h"
+#include "support/TestSupport.h"
 
 namespace remessaii {
 
@@ -118,6 +119,27 @@ QString tabelasInvalidas(const kel::remessa::Gerador& g)
 QString a(const QString& s, int n)
 {
     return direita(s.left(n).toUpper(), n);
+}
+
+QString recusaDeLayout(int item, const QString& banco)
+{
+    return item == cnab240Febraban ? QStringLiteral("Layout \"CNAB240\" não disponível para %1.").arg(banco)
+                                               : QStringLiteral("Layout não disponível para %1.").arg(banco);
+}
+
+QString tiposENumeros(const QStringList& linhas)
+{
+    QString r;
+    for (const QString& s : linhas)
+        r += testsupport::field(s, 1, 1) + testsupport::field(s, 395, 6) + u' ';
+    return r.trimmed();
+}
+
+QVariantMap sobre(QVariantMap a, const QVariantMap& b)
+{
+    for (auto it = b.begin(); it != b.end(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
 }
 
 } // namespace remessaii

@@ -16,25 +16,9 @@ const Entrada kBanespa = &U_GeraRemessaCobrancaBanespa::GeraRemessaCobranca;
 
 class SantanderTest : public RemessaIITest {};
 
-struct CasoRecusaSantander {
-    std::string nome;
-    Entrada entrada;
-    int item;
-};
+class SantanderRecusaTest : public LayoutRecusadoTest {};
 
-class SantanderRecusaTest : public RemessaIITest, public ::testing::WithParamInterface<CasoRecusaSantander> {};
-
-struct CasoSantander {
-    std::string nome;
-    Entrada entrada;
-    QVariantMap mudancas;
-    int linha;
-    int posicao;
-    int tamanho;
-    QString esperado;
-};
-
-class SantanderCampoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoSantander> {};
+class SantanderCampoTest : public PosicaoTest {};
 
 const QVariantMap kConta8{{"CONTA_CORRENTE", "12345678"}, {"DIGITO_CONTA_CORRENTE", "9"}};
 
@@ -48,24 +32,22 @@ TEST(SantanderTabelas, EveryRecordTiles400)
 
 TEST_P(SantanderRecusaTest, RefusesItemsOtherThan1)
 {
-    const CasoRecusaSantander& c = GetParam();
+    const CasoLayoutRecusado& c = GetParam();
     adiciona();
-    esperaRecusa(c.entrada, c.item,
-                 c.item == cnab240Febraban ? QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Santander Banespa.")
-                                           : QStringLiteral("Layout não disponível para o Banco Santander Banespa."));
+    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Santander Banespa")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Santander, SantanderRecusaTest,
-                         ::testing::Values(CasoRecusaSantander{"Santander0", kSantander, cnab240Febraban},
-                                           CasoRecusaSantander{"Santander2", kSantander, cnab444},
-                                           CasoRecusaSantander{"V2_0_3", kV2_0, cnab240Autbank},
-                                           CasoRecusaSantander{"Banespa0", kBanespa, cnab240Febraban},
-                                           CasoRecusaSantander{"Banespa2", kBanespa, cnab444}),
-                         [](const ::testing::TestParamInfo<CasoRecusaSantander>& i) { return i.param.nome; });
+                         ::testing::Values(CasoLayoutRecusado{"Santander0", kSantander, cnab240Febraban},
+                                           CasoLayoutRecusado{"Santander2", kSantander, cnab444},
+                                           CasoLayoutRecusado{"V2_0_3", kV2_0, cnab240Autbank},
+                                           CasoLayoutRecusado{"Banespa0", kBanespa, cnab240Febraban},
+                                           CasoLayoutRecusado{"Banespa2", kBanespa, cnab444}),
+                         NomeDoCaso());
 
 TEST_P(SantanderCampoTest, Field)
 {
-    const CasoSantander& c = GetParam();
+    const CasoPosicao& c = GetParam();
     adiciona(c.mudancas);
     const QStringList l = arquivo(c.entrada);
     ASSERT_EQ(l.size(), 3);
@@ -75,32 +57,32 @@ TEST_P(SantanderCampoTest, Field)
 INSTANTIATE_TEST_SUITE_P(
     Santander, SantanderCampoTest,
     ::testing::Values(
-        CasoSantander{"Header", kSantander, {}, 0, 27, 68,
+        CasoPosicao{"Header", kSantander, {}, 0, 27, 68,
                       esquerda("9988776", 20) + a("Kelmoran Fomento Mercantil Ltda", 30) + direita("033SANTANDER", 18)},
-        CasoSantander{"HeaderFim", kSantander, {}, 0, 95, 306, "050225" + QString(16, u'0') + QString(275, u' ') + "000" "000001"},
-        CasoSantander{"Inicio", kSantander, {}, 1, 1, 37, "1" "02" "07526557000100" + esquerda("9988776", 12) + "00001234"},
-        CasoSantander{"Conta9", kSantander, {{"CONTA_CORRENTE", "123456789"}}, 1, 30, 8, "12345678"},
-        CasoSantander{"Conta7", kSantander, {{"CONTA_CORRENTE", "1234567"}}, 1, 30, 8, "00123456"},
-        CasoSantander{"NossoInteiro", kSantander, {{"NOSSO_NUMERO", "000123"}}, 1, 63, 8, "00000123"},
-        CasoSantander{"SemMultaComPorcentagem", kSantander, {{"PORCENTAGEM_MULTA", 2.0}}, 1, 77, 6, " 00000"},
-        CasoSantander{"Multa", kSantander, {{"VALOR_MULTA", 3.09}, {"PORCENTAGEM_MULTA", 2.5}}, 1, 78, 5, "40250"},
-        CasoSantander{"AgenciaImprime", kSantander, {{"PREFIXO_AGENCIA", 12}, {"DIGITO_AGENCIA", "3"}}, 1, 140, 8, "033" "00123"},
-        CasoSantander{"AgenciaBancoImprime", kSantander, {{"IMPRIME_BOLETO", 0}}, 1, 143, 5, "00000"},
-        CasoSantander{"Complemento", kSantander, kConta8, 1, 382, 13, " I89" + QString(6, u' ') + "00 "},
-        CasoSantander{"ComplementoCurto", kSantander, {{"CONTA_CORRENTE", "1234567"}}, 1, 383, 3, "   "},
-        CasoSantander{"Trailer", kSantander, {{"VALOR_TOTAL_TITULOS", 9.99}}, 2, 1, 400,
+        CasoPosicao{"HeaderFim", kSantander, {}, 0, 95, 306, "050225" + QString(16, u'0') + QString(275, u' ') + "000" "000001"},
+        CasoPosicao{"Inicio", kSantander, {}, 1, 1, 37, "1" "02" "07526557000100" + esquerda("9988776", 12) + "00001234"},
+        CasoPosicao{"Conta9", kSantander, {{"CONTA_CORRENTE", "123456789"}}, 1, 30, 8, "12345678"},
+        CasoPosicao{"Conta7", kSantander, {{"CONTA_CORRENTE", "1234567"}}, 1, 30, 8, "00123456"},
+        CasoPosicao{"NossoInteiro", kSantander, {{"NOSSO_NUMERO", "000123"}}, 1, 63, 8, "00000123"},
+        CasoPosicao{"SemMultaComPorcentagem", kSantander, {{"PORCENTAGEM_MULTA", 2.0}}, 1, 77, 6, " 00000"},
+        CasoPosicao{"Multa", kSantander, {{"VALOR_MULTA", 3.09}, {"PORCENTAGEM_MULTA", 2.5}}, 1, 78, 5, "40250"},
+        CasoPosicao{"AgenciaImprime", kSantander, {{"PREFIXO_AGENCIA", 12}, {"DIGITO_AGENCIA", "3"}}, 1, 140, 8, "033" "00123"},
+        CasoPosicao{"AgenciaBancoImprime", kSantander, {{"IMPRIME_BOLETO", 0}}, 1, 143, 5, "00000"},
+        CasoPosicao{"Complemento", kSantander, kConta8, 1, 382, 13, " I89" + QString(6, u' ') + "00 "},
+        CasoPosicao{"ComplementoCurto", kSantander, {{"CONTA_CORRENTE", "1234567"}}, 1, 383, 3, "   "},
+        CasoPosicao{"Trailer", kSantander, {{"VALOR_TOTAL_TITULOS", 9.99}}, 2, 1, 400,
                       "9" "000003" "0000000000999" + QString(374, u'0') + "000003"},
-        CasoSantander{"V2_0Identificacao", kV2_0, {{"IDENTIFICACAO_EMPRESA_COBRANCA", "123456789012345678901"}}, 1, 18, 20,
+        CasoPosicao{"V2_0Identificacao", kV2_0, {{"IDENTIFICACAO_EMPRESA_COBRANCA", "123456789012345678901"}}, 1, 18, 20,
                       "12345678901234567890"},
-        CasoSantander{"BanespaHeader", kBanespa, {}, 0, 95, 306, "050225" "01600" "BPI" + QString(286, u' ') + "000001"},
-        CasoSantander{"BanespaInicio", kBanespa, {{"INSCRICAO_EMPRESA", "12345678909"}}, 1, 1, 37,
+        CasoPosicao{"BanespaHeader", kBanespa, {}, 0, 95, 306, "050225" "01600" "BPI" + QString(286, u' ') + "000001"},
+        CasoPosicao{"BanespaInicio", kBanespa, {{"INSCRICAO_EMPRESA", "12345678909"}}, 1, 1, 37,
                       "1" "02" + direita("12345678909", 14) + esquerda("9988776", 20)},
-        CasoSantander{"BanespaNosso", kBanespa, {{"NOSSO_NUMERO", "12ab"}}, 1, 63, 8, "000012ab"},
-        CasoSantander{"BanespaAgencia", kBanespa, {}, 1, 143, 5, "00000"},
-        CasoSantander{"BanespaComplemento", kBanespa, kConta8, 1, 383, 3, "i89"},
-        CasoSantander{"BanespaTrailer", kBanespa, {{"VALOR_TOTAL_TITULOS", 9.99}, {"QTD_TITULOS", 1}}, 2, 1, 400,
+        CasoPosicao{"BanespaNosso", kBanespa, {{"NOSSO_NUMERO", "12ab"}}, 1, 63, 8, "000012ab"},
+        CasoPosicao{"BanespaAgencia", kBanespa, {}, 1, 143, 5, "00000"},
+        CasoPosicao{"BanespaComplemento", kBanespa, kConta8, 1, 383, 3, "i89"},
+        CasoPosicao{"BanespaTrailer", kBanespa, {{"VALOR_TOTAL_TITULOS", 9.99}, {"QTD_TITULOS", 1}}, 2, 1, 400,
                       "9" "000001" "0000000000999" + QString(374, u' ') + "000003"}),
-    [](const ::testing::TestParamInfo<CasoSantander>& i) { return i.param.nome; });
+    NomeDoCaso());
 
 TEST_F(SantanderTest, NossoNumeroWithLettersIsAConversionErrorAndLeavesNoFile)
 {

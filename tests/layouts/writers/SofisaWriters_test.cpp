@@ -18,36 +18,12 @@ const Entrada kV2 = &U_GeraRemessaCobrancaSofisaV2::GeraRemessaCobranca;
 
 class SofisaTest : public RemessaIITest {};
 
-struct CasoSofisa {
-    std::string nome;
-    Entrada entrada;
-    QVariantMap mudancas;
-    int linha;
-    int posicao;
-    int tamanho;
-    QString esperado;
-};
+class SofisaCampoTest : public PosicaoTest {};
 
-class SofisaCampoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoSofisa> {};
-
-struct CasoRecusaSofisa {
-    std::string nome;
-    Entrada entrada;
-    int item;
-};
-
-class SofisaRecusaTest : public RemessaIITest, public ::testing::WithParamInterface<CasoRecusaSofisa> {};
+class SofisaRecusaTest : public LayoutRecusadoTest {};
 
 const QString kNosso = QStringLiteral("2500001");
 const QVariantMap kItau{{"CODIGO_BANCO", 341}, {"NUMERO_TITULO_BANCO", "ab123"}};
-
-QString numeros(const QStringList& l)
-{
-    QString r;
-    for (const QString& s : l)
-        r += field(s, 1, 1) + field(s, 395, 6) + u' ';
-    return r.trimmed();
-}
 
 } // namespace
 
@@ -66,25 +42,23 @@ TEST(SofisaTabelas, EveryRecordTilesItsWidth)
 
 TEST_P(SofisaRecusaTest, RefusesItems0And3)
 {
-    const CasoRecusaSofisa& c = GetParam();
+    const CasoLayoutRecusado& c = GetParam();
     adiciona();
-    esperaRecusa(c.entrada, c.item,
-                 c.item == cnab240Febraban ? QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Sofisa.")
-                                           : QStringLiteral("Layout não disponível para o Banco Sofisa."));
+    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Sofisa")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sofisa, SofisaRecusaTest,
-                         ::testing::Values(CasoRecusaSofisa{"Sofisa0", kSofisa, cnab240Febraban},
-                                           CasoRecusaSofisa{"Sofisa3", kSofisa, cnab240Autbank},
-                                           CasoRecusaSofisa{"V2Sacador0", kV2Sacador, cnab240Febraban},
-                                           CasoRecusaSofisa{"V3Sacador3", kV3Sacador, cnab240Autbank},
-                                           CasoRecusaSofisa{"V4Sacador0", kV4Sacador, cnab240Febraban},
-                                           CasoRecusaSofisa{"V2_3", kV2, cnab240Autbank}),
-                         [](const ::testing::TestParamInfo<CasoRecusaSofisa>& i) { return i.param.nome; });
+                         ::testing::Values(CasoLayoutRecusado{"Sofisa0", kSofisa, cnab240Febraban},
+                                           CasoLayoutRecusado{"Sofisa3", kSofisa, cnab240Autbank},
+                                           CasoLayoutRecusado{"V2Sacador0", kV2Sacador, cnab240Febraban},
+                                           CasoLayoutRecusado{"V3Sacador3", kV3Sacador, cnab240Autbank},
+                                           CasoLayoutRecusado{"V4Sacador0", kV4Sacador, cnab240Febraban},
+                                           CasoLayoutRecusado{"V2_3", kV2, cnab240Autbank}),
+                         NomeDoCaso());
 
 TEST_P(SofisaCampoTest, Field)
 {
-    const CasoSofisa& c = GetParam();
+    const CasoPosicao& c = GetParam();
     adiciona(c.mudancas);
     const QStringList l = arquivo(c.entrada, cnab400, true);
     ASSERT_GT(l.size(), c.linha);
@@ -94,43 +68,43 @@ TEST_P(SofisaCampoTest, Field)
 INSTANTIATE_TEST_SUITE_P(
     Sofisa, SofisaCampoTest,
     ::testing::Values(
-        CasoSofisa{"Header", kSofisa, {}, 0, 12, 89,
+        CasoPosicao{"Header", kSofisa, {}, 0, 12, 89,
                    direita("COBRANCA", 15) + direita("9988776", 20) + a("Kelmoran Fomento Mercantil Ltda", 30) +
                        direita("637SOFISA S/A", 18) + "050225"},
-        CasoSofisa{"Inicio", kSofisa, {}, 1, 1, 37, "1" "02" "07526557000100" + direita("9988776", 20)},
-        CasoSofisa{"InicioComSacador", kSofisa, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"TIPO_INSCRICAO_SACADOR", "04"}}, 1, 1, 3, "104"},
-        CasoSofisa{"Nosso", kSofisa, {{"NOSSO_NUMERO_BCOCORRESPONDENTE", "123456789"}}, 1, 63, 46,
+        CasoPosicao{"Inicio", kSofisa, {}, 1, 1, 37, "1" "02" "07526557000100" + direita("9988776", 20)},
+        CasoPosicao{"InicioComSacador", kSofisa, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"TIPO_INSCRICAO_SACADOR", "04"}}, 1, 1, 3, "104"},
+        CasoPosicao{"Nosso", kSofisa, {{"NOSSO_NUMERO_BCOCORRESPONDENTE", "123456789"}}, 1, 63, 46,
                    "12345678" + esquerda(kNosso, 13) + QString(24, u' ') + "1"},
-        CasoSofisa{"NossoItau", kSofisa, kItau, 1, 71, 13, esquerda("AB123", 13)},
-        CasoSofisa{"NossoNumero341NaoEItau", kSofisa, {{"NOSSO_NUMERO", "341"}}, 1, 71, 13, esquerda("341", 13)},
-        CasoSofisa{"BancoDoTitulo", kSofisa, {{"CODIGO_BANCO", 33}}, 1, 140, 8, "033" "00000"},
-        CasoSofisa{"AceiteMinusculo", kSofisa, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "N"},
-        CasoSofisa{"EnderecoLimpo", kSofisa, {{"ENDERECO_CLIENTE", "R. A,B"}, {"BAIRRO_CLIENTE", "Sé-Centro"},
+        CasoPosicao{"NossoItau", kSofisa, kItau, 1, 71, 13, esquerda("AB123", 13)},
+        CasoPosicao{"NossoNumero341NaoEItau", kSofisa, {{"NOSSO_NUMERO", "341"}}, 1, 71, 13, esquerda("341", 13)},
+        CasoPosicao{"BancoDoTitulo", kSofisa, {{"CODIGO_BANCO", 33}}, 1, 140, 8, "033" "00000"},
+        CasoPosicao{"AceiteMinusculo", kSofisa, {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "N"},
+        CasoPosicao{"EnderecoLimpo", kSofisa, {{"ENDERECO_CLIENTE", "R. A,B"}, {"BAIRRO_CLIENTE", "Sé-Centro"},
                                               {"CIDADE_CLIENTE", "São Paulo"}}, 1, 275, 75,
                    direita("R  A B", 40) + direita("SE CENTRO", 12) + "13010100" + direita("SAO PAULO", 15)},
-        CasoSofisa{"SacadorLimpo", kSofisa, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"SACADOR_AVALISTA", "Fundo d'Água S/A"}}, 1, 352, 30,
+        CasoPosicao{"SacadorLimpo", kSofisa, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"SACADOR_AVALISTA", "Fundo d'Água S/A"}}, 1, 352, 30,
                    direita("FUNDO D AGUA S A", 30)},
-        CasoSofisa{"Fim", kSofisa, {{"DIAS_PROTESTO", 5}, {"MOEDA", 9}}, 1, 382, 19, QString(10, u' ') + "05" "9" "000002"},
-        CasoSofisa{"ChaveDaLinha", kSofisa, {{"LAYOUT_REMESSA", 2}, {"CHAVE_ACESSO_NFE", "123"}}, 1, 395, 50,
+        CasoPosicao{"Fim", kSofisa, {{"DIAS_PROTESTO", 5}, {"MOEDA", 9}}, 1, 382, 19, QString(10, u' ') + "05" "9" "000002"},
+        CasoPosicao{"ChaveDaLinha", kSofisa, {{"LAYOUT_REMESSA", 2}, {"CHAVE_ACESSO_NFE", "123"}}, 1, 395, 50,
                    "000002" + esquerda("123", 44)},
-        CasoSofisa{"V2SacadorNosso", kV2Sacador, {}, 1, 63, 27, QString(11, u'0') + esquerda(kNosso, 13) + "   "},
-        CasoSofisa{"V2SacadorNossoItau", kV2Sacador, kItau, 1, 74, 13, esquerda("AB123", 13)},
-        CasoSofisa{"V2SacadorCorrespondente", kV2Sacador, {{"NOSSO_NUMERO_BCOCORRESPONDENTE", "1234567890123"}}, 1, 63, 11,
+        CasoPosicao{"V2SacadorNosso", kV2Sacador, {}, 1, 63, 27, QString(11, u'0') + esquerda(kNosso, 13) + "   "},
+        CasoPosicao{"V2SacadorNossoItau", kV2Sacador, kItau, 1, 74, 13, esquerda("AB123", 13)},
+        CasoPosicao{"V2SacadorCorrespondente", kV2Sacador, {{"NOSSO_NUMERO_BCOCORRESPONDENTE", "1234567890123"}}, 1, 63, 11,
                    "12345678901"},
-        CasoSofisa{"V2SacadorSemMulta", kV2Sacador, {}, 1, 90, 18, QString(16, u'0') + "  "},
-        CasoSofisa{"V2SacadorMulta", kV2Sacador, {{"PORCENTAGEM_MULTA", 2.0}, {"PORCENTAGEM_MULTA_4C", "0000000020000"}}, 1, 90, 18,
+        CasoPosicao{"V2SacadorSemMulta", kV2Sacador, {}, 1, 90, 18, QString(16, u'0') + "  "},
+        CasoPosicao{"V2SacadorMulta", kV2Sacador, {{"PORCENTAGEM_MULTA", 2.0}, {"PORCENTAGEM_MULTA_4C", "0000000020000"}}, 1, 90, 18,
                    "2" "0000000020000" "01" "  "},
-        CasoSofisa{"V3SacadorCorrespondente", kV3Sacador, {{"DESC_BANCO_CORRESPONDENTE", "237BRADESCO"}, {"DESC_BANCO", "341ITAU"}},
+        CasoPosicao{"V3SacadorCorrespondente", kV3Sacador, {{"DESC_BANCO_CORRESPONDENTE", "237BRADESCO"}, {"DESC_BANCO", "341ITAU"}},
                    0, 77, 18, direita("237BRADESCO", 18)},
-        CasoSofisa{"V3SacadorBanco", kV3Sacador, {{"DESC_BANCO", "341ITAU UNIBANCO S"}}, 0, 77, 18, "341ITAU UNIBANCO S"},
-        CasoSofisa{"V3SacadorSemBanco", kV3Sacador, {}, 0, 77, 18, "637BANCO SOFISA SA"},
-        CasoSofisa{"V4SacadorInscricao", kV4Sacador, {{"TIPO_INSCRICAO_SACADOR4", "03"}}, 1, 1, 3, "103"},
-        CasoSofisa{"V4SacadorSacador", kV4Sacador, {{"IMPRIME_SACADOR_AVALISTA", 1}}, 1, 352, 30, direita("FUNDO GARANTIDOR", 30)},
-        CasoSofisa{"V2SemSacador", kV2, {}, 1, 1, 17, "1" "02" "07526557000100"},
-        CasoSofisa{"V2Registro5", kV2, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"TIPO_INSCRICAO_SAC_AVALISTA637", "01"}}, 2, 1, 400,
+        CasoPosicao{"V3SacadorBanco", kV3Sacador, {{"DESC_BANCO", "341ITAU UNIBANCO S"}}, 0, 77, 18, "341ITAU UNIBANCO S"},
+        CasoPosicao{"V3SacadorSemBanco", kV3Sacador, {}, 0, 77, 18, "637BANCO SOFISA SA"},
+        CasoPosicao{"V4SacadorInscricao", kV4Sacador, {{"TIPO_INSCRICAO_SACADOR4", "03"}}, 1, 1, 3, "103"},
+        CasoPosicao{"V4SacadorSacador", kV4Sacador, {{"IMPRIME_SACADOR_AVALISTA", 1}}, 1, 352, 30, direita("FUNDO GARANTIDOR", 30)},
+        CasoPosicao{"V2SemSacador", kV2, {}, 1, 1, 17, "1" "02" "07526557000100"},
+        CasoPosicao{"V2Registro5", kV2, {{"IMPRIME_SACADOR_AVALISTA", 1}, {"TIPO_INSCRICAO_SAC_AVALISTA637", "01"}}, 2, 1, 400,
                    "5" + QString(120, u' ') + "01" "98765432000110" + direita("AV  BRASIL  500", 40) + direita("CENTRO", 12) +
                        "90010000" + direita("PORTO ALEGRE", 15) + "RS" + QString(180, u' ') + "000003"}),
-    [](const ::testing::TestParamInfo<CasoSofisa>& i) { return i.param.nome; });
+    NomeDoCaso());
 
 TEST_F(SofisaTest, KeyFollowsTheRowNotTheItemAndIsNotCounted)
 {
@@ -143,7 +117,7 @@ TEST_F(SofisaTest, KeyFollowsTheRowNotTheItemAndIsNotCounted)
     EXPECT_EQ(field(l[1], 401, 44), txt(m_linhas[0]["CHAVE_ACESSO_NFE"]));
     EXPECT_EQ(l[2].size(), 400);
     EXPECT_EQ(l[3].size(), 400);
-    EXPECT_EQ(numeros(l), "0000001 1000002 1000003 9000004");
+    EXPECT_EQ(tiposENumeros(l), "0000001 1000002 1000003 9000004");
 }
 
 TEST_F(SofisaTest, Item2WritesA400DetailForARowOfLayout1)
@@ -160,7 +134,7 @@ TEST_F(SofisaTest, GuarantorRecordTakesTheNextNumber)
     adiciona();
     const QStringList l = arquivo(kV2, cnab444, true);
     ASSERT_EQ(l.size(), 5);
-    EXPECT_EQ(numeros(l), "0000001 1000002 5000003 1000004 9000005");
+    EXPECT_EQ(tiposENumeros(l), "0000001 1000002 5000003 1000004 9000005");
     EXPECT_EQ(l[1].size(), 444);
     EXPECT_EQ(l[2].size(), 400);
     EXPECT_EQ(field(l[1], 1, 17), "1" "04" "98765432000110");

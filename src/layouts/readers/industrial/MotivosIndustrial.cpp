@@ -1,98 +1,31 @@
 #include "layouts/readers/industrial/Industrial.h"
+#include "layouts/readers/sofisa/Sofisa.h"
 
 // The banks' texts exactly as their layouts give them (trailing blanks included).
 namespace kel::retorno::leitor {
 
+// Sofisa's tables with Industrial do Brasil's own texts of occurrence 3.
 const TabelaMotivos& motivosIndustrial()
 {
-    static const TabelaMotivos tabela{
-        {3, {
-            {"03", "CEP inválido - Não temos cobrador - Cobrador não Localizado"},
-            {"04", "Sigla do Estado inválida"},
-            {"05", "Data de Vencimento inválida ou fora do prazo mínimo"},
-            {"06", "Código do Banco inválido"},
-            {"08", "Nome do sacado não informado"},
-            {"10", "Logradouro não informado"},
-            {"14", "Registro em duplicidade"},
-            {"19", "Data de desconto inválida ou maior que a data de vencimento"},
-            {"20", "Valor de IOF não numérico"},
-            {"22", "Valor de desconto + abatimento maior que o valor do título"},
-            {"25", "CNPJ ou CPF do sacado inválido (aceito com restrições)"},
-            {"26", "Espécies de documento inválida (difere de 01...10,13 e 99)"},
-            {"27", "Data de emissão do título inválida"},
-            {"28", "Seu número não informado"},
-            {"29", "CEP é igual a espaço ou zeros; ou não numérico"},
-            {"30", "Valor do título não numérico ou inválido"},
-            {"36", "Valor de permanência não numérico"},
-            {"37", "Valor de permanência inconsistente, pois, dentro de um mês, será maior que o valor do título"},
-            {"38", "Valor de desconto/abatimento não numérico ou inválido"},
-            {"39", "Valor de abatimento não numérico"},
-            {"42", "Título já existente em nossos registros. Nosso número não aceito "},
-            {"43", "Título enviado em duplicidade nesse movimento"},
-            {"44", "Título zerado ou em branco; ou não numérico na remessa"},
-            {"46", "Título enviado fora da faixa de Nosso Número, estipulada para o cliente"},
-            {"53", "Prazo de vencimento do título excede ao da contratação"},
-            {"54", "Banco informado não é nosso correspondente 140-142"},
-            {"55", "Banco correspondente informado não cobra este CEP ou não possui faixas de CEP cadastradas"},
-            {"56", "Nosso número no correspondente não foi informado"},
-            {"57", "Remessa contendo duas instruções incompatíveis - não protestar e dias de protesto ou prazo para protesto inválido."},
-            {"58", "Entradas Rejeitadas - Reprovado no Represamento para Análise"},
-            {"60", "CNPJ/CPF do sacado inválido - título recusado"},
-            {"87", "Excede Prazo máximo entre emissão e vencimento"},
-            {"AE", "Título não possui abatimento"},
-            {"AG", "Movimento não permitido - Título à vista ou contra apresentação"},
-            {"AK", "Título pertence a outro cliente"},
-            {"AL", "Sacado impedido de entrar nesta cobrança"},
-            {"AY", "Título deve estar em aberto e vencido para acatar protesto"},
-            {"BC", "Análise gerencial-sacado inválido p/operação crédito"},
-            {"BD", "Análise gerencial-sacado inadimplente"},
-            {"BE", "Análise gerencial-sacado difere do exigido"},
-            {"BF", "Análise gerencial-vencto excede vencto da operação de crédito"},
-            {"BG", "Análise gerencial-sacado com baixa liquidez"},
-            {"BH", "Análise gerencial-sacado excede concentração"},
-            {"CB", "Título possui protesto efetivado/a efetivar hoje"},
-            {"CC", "Valor de iof incompatível com a espécie documento"},
-            {"CD", "Efetivação de protesto sem agenda válida"},
-            {"CE", "Título não aceito - pessoa física"},
-            {"CF", "Excede prazo máximo da entrada ao vencimento"},
-            {"CG", "Título não aceito - por análise gerencial"},
-            {"CH", "Título em espera - em análise pelo banco"},
-            {"CJ", "Análise gerencial-vencto do titulo abaixo przcurto"},
-            {"CK", "Análise gerencial-vencto do titulo abaixo przlongo"},
-            {"CS", "Título rejeitado pela checagem de duplicatas"},
-            {"CT", "Título já baixado"},
-            {"DA", "Análise gerencial - Entrada de Título Descontado com limite cancelado"},
-            {"DB", "Análise gerencial - Entrada de Título Descontado com limite vencido"},
-            {"DC", "Análise gerencial - cedente com limite cancelado"},
-            {"DD", "Análise gerencial - cedente é sacado e teve seu limite cancelado"},
-            {"DE", "Análise gerencial - apontamento no Serasa"},
-            {"DG", "Endereço sacador/avalista não informado"},
-            {"DH", "Cep do sacador/avalista não informado"},
-            {"DI", "Cidade do sacador/avalista não informado"},
-            {"DJ", "Estado do sacador/avalista inválido ou n informado"},
-        }},
-        {15, {
-            {"05", "Solicitação de baixa para título já baixado ou liquidado"},
-            {"06", "Solicitação de baixa para título não registrado no sistema"},
-            {"08", "Solicitação de baixa para título em float"},
-        }},
-        {16, {
-            {"04", "Data de vencimento não numérica ou inválida"},
-            {"14", "Registro em duplicidade"},
-            {"20", "Campo livre não informado"},
-            {"21", "Título não registrado no sistema"},
-            {"22", "Título baixado ou liquidado"},
-            {"27", "Instrução não aceita, por não ter sido emitida ordem de protesto ao cartório"},
-            {"28", "Título tem instrução de cartório ativa"},
-            {"29", "Título não tem instrução de carteira ativa"},
-            {"30", "Existe instrução de não protestar, ativa para o título"},
-            {"37", "Título Descontado - Instrução não permitida para a carteira"},
-            {"38", "Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
-            {"39", "Título em cartório"},
-            {"40", "Instrução recusada - Reprovado no Represamento para Análise"},
-            {"99", "Ocorrência desconhecida na remessa"},
-        }},
-    };
+    static const TabelaMotivos tabela = motivosSofisa()
+        .substitui(3, QStringLiteral("25"), QStringLiteral("CNPJ ou CPF do sacado inválido (aceito com restrições)"))
+        .substitui(3, QStringLiteral("36"), QStringLiteral("Valor de permanência não numérico"))
+        .substitui(3, QStringLiteral("46"), QStringLiteral("Título enviado fora da faixa de Nosso Número, estipulada para o cliente"))
+        .substitui(3, QStringLiteral("60"), QStringLiteral("CNPJ/CPF do sacado inválido - título recusado"))
+        .substitui(3, QStringLiteral("AE"), QStringLiteral("Título não possui abatimento"))
+        .substitui(3, QStringLiteral("CJ"), QStringLiteral("Análise gerencial-vencto do titulo abaixo przcurto"))
+        .substitui(3, QStringLiteral("CK"), QStringLiteral("Análise gerencial-vencto do titulo abaixo przlongo"))
+        .substitui(3, QStringLiteral("CS"), QStringLiteral("Título rejeitado pela checagem de duplicatas"))
+        .substitui(3, QStringLiteral("CT"), QStringLiteral("Título já baixado"))
+        .substitui(3, QStringLiteral("DA"), QStringLiteral("Análise gerencial - Entrada de Título Descontado com limite cancelado"))
+        .substitui(3, QStringLiteral("DB"), QStringLiteral("Análise gerencial - Entrada de Título Descontado com limite vencido"))
+        .substitui(3, QStringLiteral("DC"), QStringLiteral("Análise gerencial - cedente com limite cancelado"))
+        .substitui(3, QStringLiteral("DD"), QStringLiteral("Análise gerencial - cedente é sacado e teve seu limite cancelado"))
+        .substitui(3, QStringLiteral("DE"), QStringLiteral("Análise gerencial - apontamento no Serasa"))
+        .substitui(3, QStringLiteral("DG"), QStringLiteral("Endereço sacador/avalista não informado"))
+        .substitui(3, QStringLiteral("DH"), QStringLiteral("Cep do sacador/avalista não informado"))
+        .substitui(3, QStringLiteral("DI"), QStringLiteral("Cidade do sacador/avalista não informado"))
+        .substitui(3, QStringLiteral("DJ"), QStringLiteral("Estado do sacador/avalista inválido ou n informado"));
     return tabela;
 }
 

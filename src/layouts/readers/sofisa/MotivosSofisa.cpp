@@ -1,84 +1,14 @@
+#include "layouts/readers/abcbrasil/AbcBrasil.h"
 #include "layouts/readers/sofisa/Sofisa.h"
 
 // The bank's texts exactly as its layout gives them (trailing blanks included).
 namespace kel::retorno::leitor {
 
+// ABC Brasil's tables; Sofisa's text of occurrence 3, code 42, ends in a blank.
 const TabelaMotivos& motivosSofisa()
 {
-    static const TabelaMotivos tabela{
-        {3, {
-            {"03", "CEP inválido - Não temos cobrador - Cobrador não Localizado"},
-            {"04", "Sigla do Estado inválida"},
-            {"05", "Data de Vencimento inválida ou fora do prazo mínimo"},
-            {"06", "Código do Banco inválido"},
-            {"08", "Nome do sacado não informado"},
-            {"10", "Logradouro não informado"},
-            {"14", "Registro em duplicidade"},
-            {"19", "Data de desconto inválida ou maior que a data de vencimento"},
-            {"20", "Valor de IOF não numérico"},
-            {"22", "Valor de desconto + abatimento maior que o valor do título"},
-            {"25", "CGC ou CPF do sacado inválido (aceito com restrições)"},
-            {"26", "Espécies de documento inválida (difere de 01...10,13 e 99)"},
-            {"27", "Data de emissão do título inválida"},
-            {"28", "Seu número não informado"},
-            {"29", "CEP é igual a espaço ou zeros; ou não numérico"},
-            {"30", "Valor do título não numérico ou inválido"},
-            {"36", "Valor de permanência não numérico "},
-            {"37", "Valor de permanência inconsistente, pois, dentro de um mês, será maior que o valor do título"},
-            {"38", "Valor de desconto/abatimento não numérico ou inválido"},
-            {"39", "Valor de abatimento não numérico"},
-            {"42", "Título já existente em nossos registros. Nosso número não aceito "},
-            {"43", "Título enviado em duplicidade nesse movimento"},
-            {"44", "Título zerado ou em branco; ou não numérico na remessa"},
-            {"46", "Título enviado fora da faixa de Nosso Número, estipulada para o cliente."},
-            {"53", "Prazo de vencimento do título excede ao da contratação"},
-            {"54", "Banco informado não é nosso correspondente 140-142"},
-            {"55", "Banco correspondente informado não cobra este CEP ou não possui faixas de CEP cadastradas"},
-            {"56", "Nosso número no correspondente não foi informado"},
-            {"57", "Remessa contendo duas instruções incompatíveis - não protestar e dias de protesto ou prazo para protesto inválido."},
-            {"58", "Entradas Rejeitadas - Reprovado no Represamento para Análise"},
-            {"60", "CGC/CPF do sacado inválido - título recusado"},
-            {"87", "Excede Prazo máximo entre emissão e vencimento"},
-            {"AG", "Movimento não permitido - Título à vista ou contra apresentação"},
-            {"AK", "Título pertence a outro cliente"},
-            {"AL", "Sacado impedido de entrar nesta cobrança"},
-            {"AY", "Título deve estar em aberto e vencido para acatar protesto"},
-            {"BC", "Análise gerencial-sacado inválido p/operação crédito"},
-            {"BD", "Análise gerencial-sacado inadimplente"},
-            {"BE", "Análise gerencial-sacado difere do exigido"},
-            {"BF", "Análise gerencial-vencto excede vencto da operação de crédito"},
-            {"BG", "Análise gerencial-sacado com baixa liquidez"},
-            {"BH", "Análise gerencial-sacado excede concentração"},
-            {"CB", "Título possui protesto efetivado/a efetivar hoje"},
-            {"CC", "Valor de iof incompatível com a espécie documento"},
-            {"CD", "Efetivação de protesto sem agenda válida"},
-            {"CE", "Título não aceito - pessoa física"},
-            {"CF", "Excede prazo máximo da entrada ao vencimento"},
-            {"CG", "Título não aceito - por análise gerencial"},
-            {"CH", "Título em espera - em análise pelo banco"},
-        }},
-        {15, {
-            {"05", "Solicitação de baixa para título já baixado ou liquidado"},
-            {"06", "Solicitação de baixa para título não registrado no sistema"},
-            {"08", "Solicitação de baixa para título em float"},
-        }},
-        {16, {
-            {"04", "Data de vencimento não numérica ou inválida"},
-            {"14", "Registro em duplicidade"},
-            {"20", "Campo livre não informado"},
-            {"21", "Título não registrado no sistema"},
-            {"22", "Título baixado ou liquidado"},
-            {"27", "Instrução não aceita, por não ter sido emitida ordem de protesto ao cartório"},
-            {"28", "Título tem instrução de cartório ativa"},
-            {"29", "Título não tem instrução de carteira ativa"},
-            {"30", "Existe instrução de não protestar, ativa para o título"},
-            {"37", "Título Descontado - Instrução não permitida para a carteira"},
-            {"38", "Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
-            {"39", "Título em cartório"},
-            {"40", "Instrução recusada - Reprovado no Represamento para Análise"},
-            {"99", "Ocorrência desconhecida na remessa"},
-        }},
-    };
+    static const TabelaMotivos tabela = motivosAbcBrasil().substitui(
+        3, QStringLiteral("42"), QStringLiteral("Título já existente em nossos registros. Nosso número não aceito "));
     return tabela;
 }
 

@@ -13,7 +13,7 @@ const QString CODIGO_INSTRUCAO = QStringLiteral("CODIGO_INSTRUCAO_COBRANCA");
 const QString VALOR_DESCONTO = QStringLiteral("VALOR_DESCONTO");
 const QString VALOR_ABATIMENTO = QStringLiteral("VALOR_ABATIMENTO");
 
-// first n, upper case, zeros to n (rule UZ) of a computed value
+// first n, upper case, zeros to n of a computed value
 Valor uz(Valor v, int n)
 {
     return z(upper(primeiros(std::move(v), n)), n);

@@ -25,7 +25,7 @@ using Numero = std::function<double(Contexto&)>;
 
 // ---- computed fields --------------------------------------------------------
 
-// Rule D: the amount with two decimals, its digits (cents), zeros to n.
+// The amount with two decimals, its digits (cents), zeros to n.
 Valor centavos(QStringList colunas, Numero f, const QString& descricao, int n = 13)
 {
     return z(calcula(std::move(colunas),
@@ -34,7 +34,7 @@ Valor centavos(QStringList colunas, Numero f, const QString& descricao, int n = 
              n);
 }
 
-// Rule W: the number's general text (whole cents: its digits), zeros to n.
+// The number's general text (whole cents: its digits), zeros to n.
 Valor geral(QStringList colunas, Numero f, const QString& descricao, int n)
 {
     return z(calcula(std::move(colunas), [f](Contexto& c) { return kel::text::FloatToStr(f(c)); }, descricao), n);

@@ -65,8 +65,8 @@ Gerador comOpcionais(Gerador g, std::vector<Opcional> opcionais);
 Valor bancoLiteral(const QString& banco);
 
 // The standard header: "01REMESSA01COBRANCA" + 7 blanks, the company code at
-// 27-46 (20 wide, the writer's), NOME_EMPRESA by rule A at 47-76, the bank at
-// 77-94 (18 wide), DATA_REMESSA by rule Z at 95-100, blanks, "000001".
+// 27-46 (20 wide, the writer's), NOME_EMPRESA as a name text at 47-76, the bank at
+// 77-94 (18 wide), DATA_REMESSA zero-padded at 95-100, blanks, "000001".
 // Writers that split 27-46 replace that field (substitui).
 Registro headerPadrao(Valor empresa20, Valor banco18);
 
@@ -91,8 +91,8 @@ enum class FormaNota {
 // blanks, the record's number at 395.
 Registro notaFiscal(FormaNota forma);
 
-// How the address fields of the client block are cleaned (rule A by default;
-// Sofisa's rule N).
+// How the address fields of the client block are cleaned (the plain name text by
+// default; Sofisa keeps letters and digits only).
 using RegraTexto = Valor (*)(const QString& coluna, int n);
 
 // The client block 219-351: TIPO_INSCRICAO_CLIENTE Z2, CPF_CNPJ_CLIENTE Z14,
@@ -105,9 +105,9 @@ std::vector<Campo> blocoCliente(int larguraNome, RegraTexto endereco = &texto);
 Valor sacador(int n, RegraTexto regra = &texto);
 
 // The fine block at 90-107, decided by PORCENTAGEM_MULTA read as a number:
-//   MultaFibra:   90 "2"/"0", 91-103 PORCENTAGEM_MULTA_4C by rule Z always,
+//   MultaFibra:   90 "2"/"0", 91-103 PORCENTAGEM_MULTA_4C zero-padded always,
 //                 104-105 "01"/"00", 106-107 blanks;
-//   MultaZerada:  with a fine "2", PORCENTAGEM_MULTA_4C by rule UZ, "01" and
+//   MultaZerada:  with a fine "2", PORCENTAGEM_MULTA_4C upper-cased and zero-padded, "01" and
 //                 two blanks; without, sixteen "0" and two blanks.
 enum class FormaMulta { MultaFibra, MultaZerada };
 std::vector<Campo> blocoMulta(FormaMulta forma);

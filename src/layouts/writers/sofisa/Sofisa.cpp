@@ -24,7 +24,7 @@ const QString FRASE = QStringLiteral("o Banco Sofisa");
 const QString kBanco = QStringLiteral("BANCO_SOFISA");
 const Condicao imprimeSacador = flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA"));
 
-// Rule N: rule A, then letters and digits only.
+// A name/address text (upper case, cut, cleaned), then letters and digits only.
 Valor alfanumerico(const QString& coluna, int n)
 {
     Valor v = texto(coluna, n);
