@@ -204,14 +204,14 @@ TEST_F(RemessaPlugBoletoTest, EachOptionLinksItsInstructionsOneRemittancePerCode
             EXPECT_EQ(w.ListaRemessas().size(), 4);
             EXPECT_EQ(chave(99), 4);
             EXPECT_EQ(chave(77), 4);
+            if (QString::fromLatin1(c.nome) == QLatin1String("Todas"))
+                testsupport::saveScreenshot(w, QStringLiteral("remessa_plugboleto_instrucoes"));
             proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
                 ++paginas;
                 EXPECT_FALSE(w.isVisible());
                 EXPECT_EQ(p.CDS_Geradas->RecordCount(), c.remessas.size());
-                if (QString::fromLatin1(c.nome) == QLatin1String("Todas")) {
-                    testsupport::saveScreenshot(w, QStringLiteral("remessa_plugboleto_instrucoes"));
+                if (QString::fromLatin1(c.nome) == QLatin1String("Todas"))
                     testsupport::saveScreenshot(p, QStringLiteral("remessa_plugboleto_geradas"));
-                }
                 p.B_Concluir->click();
                 EXPECT_TRUE(w.ConcluiuWizard());
             });
