@@ -202,13 +202,17 @@ void Connection::Open()
     (void)semEstatisticas;
     sqlite3* db = nullptr;
     int rc;
+    // A connection is used by one thread at a time (each thread that works
+    // opens its own): the engine takes no lock of its own on every call.
     if (Database == u":memory:") {
-        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     } else {
         if (!QFileInfo(Database).isFile()) {
             throw DbError(QStringLiteral("Banco de dados não encontrado: %1").arg(Database));
         }
-        rc = sqlite3_open_v2(QFileInfo(Database).absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        rc = sqlite3_open_v2(QFileInfo(Database).absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     }
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -102,12 +102,30 @@ bool asciiText(sqlite3_value* v, std::string_view& out, char (&buf)[24])
     }
 }
 
+// A text handed over with its closing NUL (length -1) is kept closed by the
+// engine; handed over by length, every later reading of it as text (the next
+// function, the row's column) makes the engine grow the copy to close it.
+// Only a text without NUL bytes of its own can be handed over that way.
+void resultClosed(sqlite3_context* ctx, const char* p, size_t n)
+{
+    if (std::memchr(p, 0, n) == nullptr)
+        sqlite3_result_text(ctx, p, -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_result_text(ctx, p, int(n), SQLITE_TRANSIENT);
+}
+
 void resultAscii(sqlite3_context* ctx, std::string_view s)
 {
-    if (s.empty())
+    if (s.empty()) {
         sqlite3_result_null(ctx);
-    else
+    } else if (s.size() < 256) {
+        char buf[256];
+        std::memcpy(buf, s.data(), s.size());
+        buf[s.size()] = '\0';
+        resultClosed(ctx, buf, s.size());
+    } else {
         sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
 }
 
 void resultText(sqlite3_context* ctx, const QString& s)
@@ -117,21 +135,22 @@ void resultText(sqlite3_context* ctx, const QString& s)
         return;
     }
     // A short text of plain ASCII is its own UTF-8: copied byte by byte.
-    if (s.size() <= 256) {
+    if (s.size() < 256) {
         char buf[256];
         const ushort* u = s.utf16();
         qsizetype i = 0;
         for (; i < s.size() && u[i] < 0x80; ++i)
             buf[i] = char(u[i]);
         if (i == s.size()) {
-            sqlite3_result_text(ctx, buf, int(i), SQLITE_TRANSIENT);
+            buf[i] = '\0';
+            resultClosed(ctx, buf, size_t(i));
             return;
         }
     }
     // Handed over as UTF-8, the engine's own encoding (it would convert UTF-16
     // character by character).
     const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    resultClosed(ctx, utf8.constData(), size_t(utf8.size()));
 }
 
 void resultError(sqlite3_context* ctx, const QString& msg);
