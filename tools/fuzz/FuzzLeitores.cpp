@@ -518,7 +518,13 @@ Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& di
 
         for (qint64 n = o.inicio; n < o.inicio + o.entradas; ++n) {
             int item = cnab400;
-            const QByteArray bytes = geraEntrada(exportacao, o.semente, n, o.grandes, item);
+            QByteArray bytes;
+            if (o.arquivo.isNull()) {
+                bytes = geraEntrada(exportacao, o.semente, n, o.grandes, item);
+            } else {   // a kept input again
+                bytes = o.arquivo;
+                item = o.item >= 0 ? o.item : cartao.itens.value(0, cnab400);
+            }
             {
                 QFile f(caminho);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -551,10 +557,13 @@ Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& di
             const qint64 noBanco =
                 b.conexao->ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 500"))
                     .toLongLong();
+            // The lines left out, by their file line (the frame's rows for a
+            // line it could not store; a reader's notes on stored lines aside).
             QSet<int> linhasComErro;
             int errosContados = 0;
             for (c.cdsErros.First(); !c.cdsErros.Eof(); c.cdsErros.Next()) {
-                linhasComErro.insert(c.cdsErros.FieldByName(QStringLiteral("LINHA")).AsInteger());
+                if (c.cdsErros.FieldByName(QStringLiteral("MENSAGEM")).AsString().startsWith(QStringLiteral("Linha não importada")))
+                    linhasComErro.insert(c.cdsErros.FieldByName(QStringLiteral("LINHA")).AsInteger());
                 ++errosContados;
             }
             QList<QString> problemas;

@@ -31,6 +31,8 @@ struct Opcoes {
     QString pasta;                // where the inputs of findings are kept (empty: not kept)
     int limiteSegundos = 30;      // an input that runs longer is a hang (0: no watchdog)
     bool grandes = true;          // huge files now and then
+    QByteArray arquivo;           // when not null: this input (a kept one) instead of generated ones
+    int item = -1;                // its layout item (-1: the reader's first)
     // Written before each input (reader, input number): a crash handler tells it.
     std::function<void(const QString& exportacao, qint64 entrada, const QString& arquivo)> antesDeCada;
 };

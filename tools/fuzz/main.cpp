@@ -10,7 +10,8 @@
 // alone, is told with the reader, the input number and the kept input, and
 // the run goes on with the next input. Input n of a reader is the same for
 // the same seed, so a finding is reproduced with
-//   --leitor EXPORT --semente S --inicio n --entradas 1 --processos 0.
+//   --leitor EXPORT --semente S --inicio n --entradas 1 --processos 0
+// or, from the input kept in --saida, with --leitor EXPORT --arquivo FILE [--item N].
 #include "fuzz/FuzzLeitores.h"
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,8 @@ struct Args {
     bool lista = false;
     QStringList leitores;
     QString saida;
+    QString arquivo;   // a kept input, read again in this process
+    int item = -1;
 };
 
 // Runs inputs in this process, in batches that are told as they end.
@@ -87,6 +90,17 @@ int trabalha(const Args& a)
     o.pasta = a.saida;
     o.limiteSegundos = a.limite;
     o.grandes = a.grandes;
+    if (!a.arquivo.isEmpty()) {
+        QFile f(a.arquivo);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "não foi possível ler %s\n", a.arquivo.toLocal8Bit().constData());
+            return 2;
+        }
+        o.arquivo = f.readAll();
+        if (o.arquivo.isNull())
+            o.arquivo = QByteArray("");
+        o.item = a.item;
+    }
     o.antesDeCada = [](const QString& exportacao, qint64 n, const QString& arquivo) {
         std::snprintf(g_atual, sizeof g_atual, "%s %lld %s", exportacao.toLatin1().constData(), static_cast<long long>(n),
                       arquivo.toLocal8Bit().constData());
@@ -319,6 +333,10 @@ int main(int argc, char** argv)
             a.leitores << proximo();
         else if (x == QLatin1StringView("--saida"))
             a.saida = proximo();
+        else if (x == QLatin1StringView("--arquivo"))
+            a.arquivo = proximo();
+        else if (x == QLatin1StringView("--item"))
+            a.item = proximo().toInt();
         else if (x == QLatin1StringView("--sem-grandes"))
             a.grandes = false;
         else if (x == QLatin1StringView("--trabalhador"))
@@ -334,6 +352,10 @@ int main(int argc, char** argv)
         for (const QString& l : kel::fuzz::leitoresRegistrados())
             std::printf("%s\n", l.toLatin1().constData());
         return 0;
+    }
+    if (!a.arquivo.isEmpty()) {
+        a.entradas = 1;
+        return trabalha(a);
     }
     if (a.trabalhador || a.processos == 0)
         return trabalha(a);
