@@ -318,8 +318,27 @@ void TF_ArquivoRetornoDetalhe::AtualizaDataBaixaLinhas()
 {
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
-    // The lines read their titles' settlement dates when they open.
-    AbreLinhas();
+    if (!cdsRetorno.Active())
+        return;
+    // Only the active lines whose titles are settled take a date: they are
+    // found in the database rather than by reading every line's title.
+    Query q(conexao());
+    q.setSQL(QStringLiteral("SELECT AR.ID_ARQUIVO_RETORNO, T.DATA_BAIXA FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                            "JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                            "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND T.DATA_BAIXA IS NOT NULL"));
+    q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(SequencialRetorno());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (!cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), q.Fields(0).Value()))
+            continue;
+        kel::db::Field& data = cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA"));
+        if (!data.IsNull())
+            continue;
+        cdsRetorno.Edit();
+        data.setValue(q.Fields(1).Value());
+        cdsRetorno.Post();
+    }
+    cdsRetorno.First();
 }
 
 // --- Outside component ----------------------------------------------------------------------

@@ -232,7 +232,11 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     ProgressaoImportacao.aoMudar = [this](int posicao, int maximo) {
         if (barraProgressao->maximum() != maximo)
             barraProgressao->setMaximum(maximo);
-        barraProgressao->setValue(posicao);
+        // The bar moves in steps of a fifth of a per cent: a file of many
+        // thousand lines does not repaint it for every line.
+        const int passo = std::max(1, maximo / 500);
+        if (posicao == 0 || posicao >= maximo || posicao - barraProgressao->value() >= passo || posicao < barraProgressao->value())
+            barraProgressao->setValue(posicao);
     };
 
     // The account search: the active accounts of the return's bank for its

@@ -11,12 +11,6 @@ using namespace kel::retorno::leitor;
 
 namespace {
 
-QString T(const TabelaMotivos& t, int ocorrencia, const char* codigo)
-{
-    const QString* s = t.descreve(ocorrencia, QString::fromLatin1(codigo));
-    return s ? *s : QStringLiteral("<sem texto>");
-}
-
 class OutrosLeitoresTest : public LeitoresIITest {
 protected:
     // Bank 748 with an agency and the accounts 30 (number 12345) and 31 (54321).
@@ -49,11 +43,11 @@ TEST_F(OutrosLeitoresTest, ReasonTablesHoldTheTextsExactly)
     EXPECT_EQ(motivosVotorantim2().total(), 89);
     EXPECT_EQ(motivosVotorantim4().total(), 64);
     EXPECT_EQ(motivosHSBC().total(), 99);
-    EXPECT_EQ(T(motivosKobold(), 1, "0039"), QStringLiteral(" \tPedido de protesto não permitido para o título"));
-    EXPECT_EQ(T(motivosKobold(), 1, "9011"), QStringLiteral("\tRegistro inválido * "));
-    EXPECT_EQ(T(motivosTrendBank(), 1, "0109"), QStringLiteral("Códido do registro de detalhe inválido"));
-    EXPECT_EQ(T(motivosHSBC(), 6, "16"), T(motivosHSBC(), 6, "56"));
-    EXPECT_EQ(T(motivosSicredi(), 3, "C3"), QStringLiteral("Campo alterado na instrução “31 – alteração de outros dados” inválido"));
+    EXPECT_EQ(textoMotivo(motivosKobold(), 1, "0039"), QStringLiteral(" \tPedido de protesto não permitido para o título"));
+    EXPECT_EQ(textoMotivo(motivosKobold(), 1, "9011"), QStringLiteral("\tRegistro inválido * "));
+    EXPECT_EQ(textoMotivo(motivosTrendBank(), 1, "0109"), QStringLiteral("Códido do registro de detalhe inválido"));
+    EXPECT_EQ(textoMotivo(motivosHSBC(), 6, "16"), textoMotivo(motivosHSBC(), 6, "56"));
+    EXPECT_EQ(textoMotivo(motivosSicredi(), 3, "C3"), QStringLiteral("Campo alterado na instrução “31 – alteração de outros dados” inválido"));
 }
 
 TEST_F(OutrosLeitoresTest, KoboldAndTrendBankReasonsAndLiquidation)
@@ -246,7 +240,7 @@ TEST_F(OutrosLeitoresTest, SicrediLines)
 
 TEST_F(OutrosLeitoresTest, VotorantimReadsItsOccurrenceAt101AndReasonsInTwoPasses)
 {
-    const QString v03 = T(motivosVotorantim2(), 3, "03");
+    const QString v03 = textoMotivo(motivosVotorantim2(), 3, "03");
     struct Caso {
         QByteArray ocorrencia, motivos;
         QString esperado;

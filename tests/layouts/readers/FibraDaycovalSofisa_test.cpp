@@ -10,12 +10,6 @@ using namespace kel::retorno::leitor;
 
 namespace {
 
-QString T(const TabelaMotivos& t, int ocorrencia, const char* codigo)
-{
-    const QString* s = t.descreve(ocorrencia, QString::fromLatin1(codigo));
-    return s ? *s : QStringLiteral("<sem texto>");
-}
-
 class FibraDaycovalSofisaTest : public LeitoresIITest {};
 
 } // namespace
@@ -26,20 +20,20 @@ TEST_F(FibraDaycovalSofisaTest, ReasonTablesHoldTheBanksTextsExactly)
     EXPECT_EQ(motivosFibraV3().total(), 114);
     EXPECT_EQ(motivosDaycoval().total(), 52);
     EXPECT_EQ(motivosSofisa().total(), 66);
-    EXPECT_EQ(T(motivosFibraV3(), 3, "05"), QStringLiteral("Data de Vencimento inválida ou fora do prazo mínimo"));
-    EXPECT_EQ(T(motivosFibraV3(), 3, "06"), QStringLiteral("Código do Banco inválido "));
-    EXPECT_EQ(T(motivosFibraV3(), 3, "AB"), QStringLiteral("Serviço de \"0\" ou \"5\" e banco cobrador <> zeros"));
-    EXPECT_EQ(T(motivosFibra(), 16, "23"), T(motivosFibra(), 16, "26"));
-    EXPECT_EQ(T(motivosFibra(), 3, "58"), QStringLiteral("ACEITE INVALIDO PARA ESPECIE  DOCUMENTO"));
-    EXPECT_EQ(T(motivosSofisa(), 3, "36"), QStringLiteral("Valor de permanência não numérico "));
-    EXPECT_EQ(T(motivosDaycoval(), 16, "99"), QStringLiteral("Ocorrência desconhecida na remessa"));
+    EXPECT_EQ(textoMotivo(motivosFibraV3(), 3, "05"), QStringLiteral("Data de Vencimento inválida ou fora do prazo mínimo"));
+    EXPECT_EQ(textoMotivo(motivosFibraV3(), 3, "06"), QStringLiteral("Código do Banco inválido "));
+    EXPECT_EQ(textoMotivo(motivosFibraV3(), 3, "AB"), QStringLiteral("Serviço de \"0\" ou \"5\" e banco cobrador <> zeros"));
+    EXPECT_EQ(textoMotivo(motivosFibra(), 16, "23"), textoMotivo(motivosFibra(), 16, "26"));
+    EXPECT_EQ(textoMotivo(motivosFibra(), 3, "58"), QStringLiteral("ACEITE INVALIDO PARA ESPECIE  DOCUMENTO"));
+    EXPECT_EQ(textoMotivo(motivosSofisa(), 3, "36"), QStringLiteral("Valor de permanência não numérico "));
+    EXPECT_EQ(textoMotivo(motivosDaycoval(), 16, "99"), QStringLiteral("Ocorrência desconhecida na remessa"));
 }
 
 TEST_F(FibraDaycovalSofisaTest, ReasonsAreCutAndJoinedAsEachBankDoes)
 {
-    const QString f01 = T(motivosFibra(), 3, "01"), f04 = T(motivosFibra(), 3, "04");
-    const QString s03 = T(motivosSofisa(), 3, "03"), s04 = T(motivosSofisa(), 3, "04");
-    const QString d03 = T(motivosDaycoval(), 3, "03"), d07 = T(motivosDaycoval(), 3, "07");
+    const QString f01 = textoMotivo(motivosFibra(), 3, "01"), f04 = textoMotivo(motivosFibra(), 3, "04");
+    const QString s03 = textoMotivo(motivosSofisa(), 3, "03"), s04 = textoMotivo(motivosSofisa(), 3, "04");
+    const QString d03 = textoMotivo(motivosDaycoval(), 3, "03"), d07 = textoMotivo(motivosDaycoval(), 3, "07");
     struct Caso {
         const char* nome;
         const Cartao& (*cartao)();

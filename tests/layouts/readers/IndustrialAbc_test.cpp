@@ -9,12 +9,6 @@ using namespace kel::retorno::leitor;
 
 namespace {
 
-QString T(const TabelaMotivos& t, int ocorrencia, const char* codigo)
-{
-    const QString* s = t.descreve(ocorrencia, QString::fromLatin1(codigo));
-    return s ? *s : QStringLiteral("<sem texto>");
-}
-
 const QString kCep = QStringLiteral("CEP inválido - Não temos cobrador - Cobrador não Localizado");
 
 class IndustrialAbcTest : public LeitoresIITest {};
@@ -28,20 +22,20 @@ TEST_F(IndustrialAbcTest, ReasonTablesHoldTheBanksTextsExactly)
     EXPECT_EQ(motivosPaulista().total(), 60);
     EXPECT_EQ(motivosAbcBrasil().total(), 66);
     EXPECT_EQ(motivosIndusval().total(), 33);
-    EXPECT_EQ(T(motivosIndustrial(), 3, "42"), QStringLiteral("Título já existente em nossos registros. Nosso número não aceito "));
-    EXPECT_EQ(T(motivosRendimento(), 3, "42"), QStringLiteral("Título já existente em nossos registros. Nosso número não aceito"));
-    EXPECT_EQ(T(motivosRendimento(), 3, "46"),
+    EXPECT_EQ(textoMotivo(motivosIndustrial(), 3, "42"), QStringLiteral("Título já existente em nossos registros. Nosso número não aceito "));
+    EXPECT_EQ(textoMotivo(motivosRendimento(), 3, "42"), QStringLiteral("Título já existente em nossos registros. Nosso número não aceito"));
+    EXPECT_EQ(textoMotivo(motivosRendimento(), 3, "46"),
               QStringLiteral("Título enviado fora da faixa de Nosso Número, estipulada para o cliente."));
-    EXPECT_EQ(T(motivosRendimento(), 3, "EB"), QStringLiteral("HSBC não aceita endereço de sacado com mais de 38 caracteres"));
-    EXPECT_EQ(T(motivosIndustrial(), 3, "EB"), QStringLiteral("<sem texto>"));
-    EXPECT_EQ(T(motivosAbcBrasil(), 3, "36"), QStringLiteral("Valor de permanência não numérico "));
-    EXPECT_EQ(T(motivosIndusval(), 7, "63"), QStringLiteral("Data de Emiss?o Invalida"));
+    EXPECT_EQ(textoMotivo(motivosRendimento(), 3, "EB"), QStringLiteral("HSBC não aceita endereço de sacado com mais de 38 caracteres"));
+    EXPECT_EQ(textoMotivo(motivosIndustrial(), 3, "EB"), QStringLiteral("<sem texto>"));
+    EXPECT_EQ(textoMotivo(motivosAbcBrasil(), 3, "36"), QStringLiteral("Valor de permanência não numérico "));
+    EXPECT_EQ(textoMotivo(motivosIndusval(), 7, "63"), QStringLiteral("Data de Emiss?o Invalida"));
 }
 
 TEST_F(IndustrialAbcTest, ReasonsOfEachMember)
 {
-    const QString r03 = T(motivosRendimento(), 3, "03"), r04 = T(motivosRendimento(), 3, "04");
-    const QString a03 = T(motivosAbcBrasil(), 3, "03"), a04 = T(motivosAbcBrasil(), 3, "04");
+    const QString r03 = textoMotivo(motivosRendimento(), 3, "03"), r04 = textoMotivo(motivosRendimento(), 3, "04");
+    const QString a03 = textoMotivo(motivosAbcBrasil(), 3, "03"), a04 = textoMotivo(motivosAbcBrasil(), 3, "04");
     struct Caso {
         const char* nome;
         const Cartao& (*cartao)();

@@ -53,4 +53,7 @@ protected:
 
 QDateTime dia(int a, int m, int d);
 
+// The table's text of a code for an occurrence; "<sem texto>" when it has none.
+QString textoMotivo(const kel::retorno::leitor::TabelaMotivos& t, int ocorrencia, const char* codigo);
+
 } // namespace readertest

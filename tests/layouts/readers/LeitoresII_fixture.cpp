@@ -70,4 +70,10 @@ QDateTime dia(int a, int m, int d)
     return kel::text::MakeDateTime(QDate(a, m, d));
 }
 
+QString textoMotivo(const kel::retorno::leitor::TabelaMotivos& t, int ocorrencia, const char* codigo)
+{
+    const QString* s = t.descreve(ocorrencia, QString::fromLatin1(codigo));
+    return s ? *s : QStringLiteral("<sem texto>");
+}
+
 } // namespace readertest

@@ -405,4 +405,84 @@ TEST_F(RemessaPlugBoletoTest, WizardRemittanceGoesToTheServiceAndItsFailuresAreL
     EXPECT_TRUE(valor("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_CONTA_CORRENTE = 13 AND NUMERO_REMESSA = 1").isNull());
 }
 
+TEST_F(RemessaPlugBoletoTest, VoltarKeepsTheRunAndTheTitleBarCloseEndsItsKeys)
+{
+    int paginas = 0;
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.RB_TituloAvuslo->click();
+        w.EDT_Avulso->setText(QStringLiteral("PB-2000"));
+        w.B_Adiciona->click();
+        proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
+            ++paginas;
+            EXPECT_EQ(p.CDS_Geradas->RecordCount(), 1);
+            p.B_Voltar->click();
+        });
+        EXPECT_FALSE(w.ConcluiuWizard());
+        EXPECT_TRUE(w.isVisible());
+        // Back on the first page, the same run goes on.
+        w.RB_TituloAvuslo->click();
+        w.EDT_Avulso->setText(QStringLiteral("PB-2002"));
+        w.B_Adiciona->click();
+        EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 2);
+        proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
+            ++paginas;
+            EXPECT_EQ(p.CDS_Geradas->RecordCount(), 2);
+            p.close();
+        });
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_GT(chave(99), 0);
+        w.close();
+        EXPECT_EQ(chave(99), 0);
+        EXPECT_EQ(chave(77), 0);
+    });
+    EXPECT_EQ(paginas, 2);
+    // Closed by its title bar, the run keeps what it made.
+    EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:1x1"), QStringLiteral("2:2x1")}));
+}
+
+TEST_F(RemessaPlugBoletoTest, ResultPageFindsTheRemittancesByTheServersDate)
+{
+    // The server is still on the 17th while the computer is already on the 18th.
+    relogios(QDateTime(QDate(2026, 12, 17), QTime(23, 59, 50)), QDateTime(QDate(2026, 12, 18), QTime(0, 0, 5)));
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.B_Adiciona->click();
+        proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
+            EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
+            p.B_Concluir->click();
+        });
+    });
+    EXPECT_EQ(remessas().size(), 3);
+}
+
+TEST_F(RemessaPlugBoletoTest, DetailWindowsNewOpensTheWizardToo)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (900, 1, 237, :1, 1, 13)"),
+                 {kAgora});
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 900 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5003"));
+    int paginas = 0;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            dialogs->answerModal([&](QDialog& d) {
+                auto& w = static_cast<TF_RemessaPlugBoleto&>(d);
+                EXPECT_EQ(F_RemessaPlugBoleto, &w);
+                w.B_Adiciona->click();
+                proximo(w, [&](TF_RemessaPlugBoleto_Detalhe& p) {
+                    ++paginas;
+                    EXPECT_EQ(p.LBL_Conta->text(), QStringLiteral("77777 - Bradesco PlugBoleto"));
+                    EXPECT_EQ(p.CDS_Geradas->RecordCount(), 2);
+                    p.B_Concluir->click();
+                });
+                return int(QDialog::Rejected);
+            });
+            detalhe.B_Novo->click();
+            EXPECT_EQ(F_RemessaPlugBoleto, nullptr);
+        });
+        lista.B_Altera->click();
+    });
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:6x1"), QStringLiteral("2:1x3"), QStringLiteral("3:2x2")}));
+}
+
 } // namespace
