@@ -322,7 +322,9 @@ void TF_PesquisaGlobal_zt::LeLegendas(const QString& sql, QStringList& campos, Q
 
 QString TF_PesquisaGlobal_zt::linhaMemoria() const
 {
-    return QStringLiteral("SELECT * FROM (") + Select + u')' + linhaOrdem(m_ordem);
+    // The program's text ends its own line: a trailing "-- comment" in it
+    // must not swallow the closing parenthesis and the order.
+    return QStringLiteral("SELECT * FROM (") + Select + QStringLiteral("\n)") + linhaOrdem(m_ordem);
 }
 
 QVariant TF_PesquisaGlobal_zt::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,

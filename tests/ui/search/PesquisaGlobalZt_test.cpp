@@ -310,3 +310,17 @@ TEST_F(PesquisaGlobalZt, ParametersOfTheQueryAreBound)
               1, 1, 3, pgWordSearch, -1, {},
               {{QStringLiteral("UF"), QStringLiteral("SP")}, {QStringLiteral("NOME"), QStringLiteral("Comércio de Tecidos São João Ltda")}});
 }
+
+TEST_F(PesquisaGlobalZt, InMemoryProgramTextEndingInACommentKeepsItsOrder)
+{
+    QStringList ordered;
+    dialogs->answerModal([&](QDialog&) {
+        ordered = values(dlg->cdsPesquisa, QStringLiteral("CODIGO_CLIENTE"));
+        dlg->defineOrdenacao({{QStringLiteral("CODIGO_CLIENTE"), true}});
+        ordered += values(dlg->cdsPesquisa, QStringLiteral("CODIGO_CLIENTE"));
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kComLegendas) + QStringLiteral(" WHERE UF = :UF -- clientes do estado"), 1, 2, 3,
+              pgWordSearch, -1, QStringLiteral("CODIGO_CLIENTE"), {{QStringLiteral("UF"), QStringLiteral("SP")}});
+    EXPECT_EQ(ordered, (QStringList{"201", "202", "202", "201"}));
+}
