@@ -1118,7 +1118,7 @@ constexpr double kMsPerDay = 86400000.0;
 // date - date is the exact difference of their milliseconds in days.
 FN(fnCalc)
 {
-    const QByteArray pattern(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QByteArrayView pattern(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     const int n = argc - 1;
     if (n < 1 || pattern.size() != 2 * n - 1) {
         resultError(ctx, QStringLiteral("KEL_CALC: padrão inválido"));
