@@ -891,7 +891,7 @@ void TF_RemessaPlugBoleto::AdicionaInstrucoes()
                                                            " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"),
                                             {it.key()});
         if (!r.isNull() && novas.contains(QString::number(qint64(r.toDouble()))) && !m_borderoAnterior.contains(it.key()))
-            m_borderoAnterior.insert(it.key(), it.value());
+            m_borderoAnterior.insert(it.key(), qMakePair(it.value(), QVariant(bordero)));
     }
 }
 
@@ -1037,8 +1037,22 @@ void TF_RemessaPlugBoleto::B_SairClick()
 {
     if (CDS_InstrucaoTitulo->Active() && !CDS_InstrucaoTitulo->IsEmpty())
         DescartaRemessas();
+    else
+        restauraBorderos();
     limpaChavesDaExecucao();
     close();
+}
+
+void TF_RemessaPlugBoleto::restauraBorderos()
+{
+    // Also for instructions removed again during the run, unless their
+    // borderô was changed since.
+    kel::db::Connection& db = *connection();
+    for (auto it = m_borderoAnterior.cbegin(); it != m_borderoAnterior.cend(); ++it)
+        db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_BORDERO = :1"
+                                  " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_BORDERO = :3"),
+                   {it.value().first, it.key(), it.value().second});
+    m_borderoAnterior.clear();
 }
 
 void TF_RemessaPlugBoleto::DescartaRemessas()
@@ -1050,11 +1064,7 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
     if (propria)
         db.StartTransaction();
     try {
-        for (auto it = m_borderoAnterior.cbegin(); it != m_borderoAnterior.cend(); ++it)
-            db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_BORDERO = :1"
-                                      " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_REMESSA IN"
-                                      " (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"),
-                       {it.value(), it.key()});
+        restauraBorderos();
         db.ExecSQL(QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"
                                   " WHERE SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"));
         db.ExecSQL(QStringLiteral("DELETE /*PRG# 7574*/ FROM TORVA_FIN.REMESSA"
@@ -1066,7 +1076,6 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
             db.Rollback();
         throw;
     }
-    m_borderoAnterior.clear();
     if (editando(l))
         l.Cancel();
     l.Close();

@@ -2,6 +2,8 @@
 #include "ui/base/TCF_Global_Form7.h"
 #include "ui/base/TCF_Single_Form7.h"
 #include <QHash>
+#include <QPair>
+#include <QVariant>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -123,14 +125,16 @@ private:
     void reabreGrade();
     void atualizaRodape();
     void limpaChavesDaExecucao();
+    void restauraBorderos();
     void liga(QWidget* w, bool on);
 
     bool FConcluiuWizard = false;
     bool m_chavesLimpas = false;
     QStringList FListaRemessas;
     // The borderô each instruction that the Borderô option linked held
-    // before, so that discarding the run gives it back.
-    QHash<qint64, QVariant> m_borderoAnterior;
+    // before and the one the run wrote, so that discarding the run gives the
+    // first back.
+    QHash<qint64, QPair<QVariant, QVariant>> m_borderoAnterior;
 };
 
 // The wizard's result page: the remittances the run created, with their

@@ -485,4 +485,23 @@ TEST_F(RemessaPlugBoletoTest, DetailWindowsNewOpensTheWizardToo)
     EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:6x1"), QStringLiteral("2:1x3"), QStringLiteral("3:2x2")}));
 }
 
+TEST_F(RemessaPlugBoletoTest, CancelaGivesTheBorderoBackToInstructionsRemovedDuringTheRun)
+{
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.RB_Bordero->click();
+        w.EDT_Bordero->setText(QStringLiteral("55"));
+        w.B_Adiciona->click();
+        ASSERT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 2);
+        w.B_SelecionarTodos->click();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        w.B_Remove->click();
+        EXPECT_EQ(w.CDS_InstrucaoTitulo->RecordCount(), 0);
+        EXPECT_EQ(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5004").toInt(), 55);
+        w.B_Sair->click();
+    });
+    EXPECT_EQ(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5004").toInt(), 7);
+    EXPECT_TRUE(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5005").isNull());
+    EXPECT_EQ(remessas(), QStringList());
+}
+
 } // namespace
