@@ -322,5 +322,5 @@ TEST_F(PesquisaGlobalZt, InMemoryProgramTextEndingInACommentKeepsItsOrder)
     });
     dlg->Open(QString::fromUtf8(kComLegendas) + QStringLiteral(" WHERE UF = :UF -- clientes do estado"), 1, 2, 3,
               pgWordSearch, -1, QStringLiteral("CODIGO_CLIENTE"), {{QStringLiteral("UF"), QStringLiteral("SP")}});
-    EXPECT_EQ(ordered, (QStringList{"201", "202", "202", "201"}));
+    EXPECT_EQ(ordered, (QStringList{"100", "201", "202", "202", "201", "100"}));
 }
