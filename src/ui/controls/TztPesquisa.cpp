@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <optional>
 
 namespace {
 
@@ -216,10 +217,34 @@ bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)
         // Leaving the edit for another control validates a typed code; losing
         // the focus to a box or a menu (the not-found box itself) does not.
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !m_return->text().isEmpty())
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !m_return->text().isEmpty()) {
+            // The query runs once the focus has settled, but the window gives
+            // its parameters now: by then it may have moved on (another record,
+            // the button hidden or locked) and no longer give them. A window
+            // that cannot give them now says so when the validation runs.
+            std::optional<Consulta> daSaida;
+            if (PesquisaBanco) {
+                try {
+                    m_owner->Param();
+                    daSaida = PreparaConsulta(m_sql.join(QStringLiteral("\r\n")));
+                } catch (...) {
+                    daSaida.reset();
+                }
+            }
             QMetaObject::invokeMethod(
-                this, [this] { kel::ui::guarded([this] { if (m_return && !m_return->text().isEmpty()) ValidaRetorno(); }); },
+                this,
+                [this, daSaida] {
+                    kel::ui::guarded([this, &daSaida] {
+                        if (!m_return || m_return->text().isEmpty())
+                            return;
+                        if (daSaida && PesquisaBanco)
+                            descricaoDoBanco(*daSaida);
+                        else
+                            ValidaRetorno();
+                    });
+                },
                 Qt::QueuedConnection);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -271,7 +296,11 @@ void TKelmoranPesquisa::descricaoDaEscolha()
 void TKelmoranPesquisa::descricaoDoBanco()
 {
     m_owner->Param();
-    const Consulta c = PreparaConsulta(m_sql.join(QStringLiteral("\r\n")));
+    descricaoDoBanco(PreparaConsulta(m_sql.join(QStringLiteral("\r\n"))));
+}
+
+void TKelmoranPesquisa::descricaoDoBanco(const Consulta& c)
+{
     kel::db::Query q(Connection);
     // The columns (name and type of the code's) without fetching rows.
     // The program's text ends its own line: a trailing "-- comment" in it

@@ -84,6 +84,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void descricaoDaEscolha();
     void descricaoDoBanco();
+    void descricaoDoBanco(const Consulta& c);
     void mostraDescricao(const QString& texto);
 
     TztPesquisa* m_owner;

@@ -199,6 +199,27 @@ TEST_F(Lookup, ProgramTextEndingInACommentStillFindsTheCode)
     EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
+TEST_F(Lookup, LeavingTheEditTakesTheParametersOfThatMoment)
+{
+    // The window gives its parameters only while it is ready (a window that
+    // hides or locks the lookup gives none); it moves on right after the
+    // operator leaves the edit, before the validation has run.
+    bool pronta = true;
+    button->OnParam = [&](TztPesquisa* b) {
+        ++paramCalls;
+        if (pronta)
+            b->KelmoranOptions->ParamByName(QStringLiteral("UF")).setAsString(uf);
+    };
+    edit->setFocus();
+    edit->setText(QStringLiteral("200"));
+    other->setFocus(Qt::TabFocusReason);
+    pronta = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("O'Brien Tecidos Ltda"));
+    EXPECT_EQ(paramCalls, 1);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
 TEST_F(Lookup, TypedCodeNotFoundSaysSoAndKeepsTheFocus)
 {
     // 102 exists, but not among the clients of the state asked for; "abc" is
