@@ -1,9 +1,9 @@
 #include "core/ExcelExport.h"
 #include "core/Rotinas.h"
+#include "platform/text/TextFile.h"
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QTableView>
 
 namespace kel::core {
@@ -111,10 +111,16 @@ void escrevePlanilha(const QAbstractItemModel& model, const QList<int>& columns,
     }
     xml += QStringLiteral("  </Table>\n </Worksheet>\n</Workbook>\n");
 
-    QSaveFile file(path);
-    const QByteArray bytes = xml.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+    // Written as the line files are: never through a symbolic link planted
+    // at the name nor over a read-only file, and the system's reason on a
+    // failure.
+    try {
+        kel::text::LineFileWriter file(path);
+        file.writeBytes(xml.toUtf8());
+        file.commit();
+    } catch (const kel::text::TextFileError& e) {
+        throw Error(e.message());
+    }
 }
 
 void exportaPlanilha(QTableView* grid, const QString& path)

@@ -217,6 +217,18 @@ void LineFileWriter::writeLine(const QString& line)
     }
 }
 
+void LineFileWriter::writeBytes(const QByteArray& bytes)
+{
+    ensureWritable();
+    try {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= kBufferSize)
+            flushBuffer();
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
 void LineFileWriter::writeLine(const QString& line, int expectedWidth)
 {
     ensureWritable();

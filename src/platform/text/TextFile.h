@@ -62,6 +62,9 @@ public:
     // Same, after checking that the line has exactly expectedWidth characters
     // (RecordWidthError otherwise).
     void writeLine(const QString& line, int expectedWidth);
+    // Appends bytes as they are (no encoding, no line end): for a file whose
+    // format is not lines of Windows-1252 but that is written as safely.
+    void writeBytes(const QByteArray& bytes);
     void commit();
     void discard();
 

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <functional>
 
 using kel::ui::mrNo;
 using kel::ui::mrOK;
@@ -121,6 +123,65 @@ TEST_F(GridExport, ExistingFileIsReplacedOnlyWhenTheOperatorSaysYes)
     dialogs->answerMessage(mrOK, QStringLiteral("Exportação do grid concluída."));
     ExportaGridExcel(&grid);
     EXPECT_TRUE(testsupport::readFile(path).contains("Workbook"));
+}
+
+// A symbolic link planted at the name and a read-only file are refused with
+// a clear error; neither the link's target nor the protected file changes.
+TEST_F(GridExport, LinkAtTheNameOrReadOnlyFileIsRefusedAndLeftAsItWas)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* expected;
+        QString untouched;
+    } cases[] = {
+        {"link", [&] {
+             QFile f(elsewhere);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("kept");
+             f.close();
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         }, "link simb", elsewhere},
+        {"read-only", [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("kept");
+             f.close();
+             ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+         }, "somente leitura", path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(path);
+        QFile::remove(elsewhere);
+        c.plant();
+        QString message;
+        try {
+            kel::core::escrevePlanilha(model, {0, 1, 3}, path);
+        } catch (const kel::core::Error& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << message.toStdString();
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_EQ(testsupport::readFile(c.untouched), QByteArray("kept"));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A folder that cannot be written gives the system's reason.
+TEST_F(GridExport, AFailedWriteCarriesTheSystemsReason)
+{
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/grid.xls"));
+    QString message;
+    try {
+        kel::core::escrevePlanilha(model, {0, 1, 3}, missing);
+    } catch (const kel::core::Error& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(qt_error_string(ENOENT))) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 // Splits one CSV line as LibreOffice writes it (comma, double quotes).
