@@ -1,4 +1,5 @@
 #include "core/CoreTestSupport.h"
+#include "VidaPropria.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
 #include "hostdb/HostDb.h"
@@ -20,6 +21,8 @@ using coretest::failureOf;
 // one test: refused before connecting, connected, switched, ended, refused.
 TEST(Exports, OneLifeOfTheLibrary)
 {
+    if (hosttest::rodouEmProcessoProprio())
+        return;
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("demo.db"));
     const QString settings = dir.filePath(QStringLiteral("kelmoran.ini"));

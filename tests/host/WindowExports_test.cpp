@@ -2,6 +2,7 @@
 // library life: refused before connecting, modal (freed afterwards) and
 // modeless (a second call brings the open window to the front).
 #include "core/CoreTestSupport.h"
+#include "VidaPropria.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,8 @@ using coretest::failureOf;
 
 TEST(WindowExports, RemittanceListModalAndModeless)
 {
+    if (hosttest::rodouEmProcessoProprio())
+        return;
     testsupport::ScriptedDialogsGuard dialogs;
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("demo.db"));

@@ -20,11 +20,9 @@ constexpr int kLinhas = 10000;
 
 // The child: the library on the parent's database, the return processed
 // through the windows; with KEL_QUEDA_LINHA it kills itself after that line.
-TEST(QuedaFilho, ProcessaORetorno)
+void processaORetorno()
 {
     const QString banco = qEnvironmentVariable("KEL_QUEDA_BANCO");
-    if (banco.isEmpty())
-        GTEST_SKIP() << "run by the crash test only";
     const int matarEm = qEnvironmentVariableIntValue("KEL_QUEDA_LINHA");
     // The role password comes from the parent's environment.
     testsupport::ScriptedDialogsGuard dialogs;
@@ -52,6 +50,21 @@ TEST(QuedaFilho, ProcessaORetorno)
     kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
     EXPECT_FALSE(dialogs->pending());
 }
+
+class QuedaFilho : public ::testing::Test {
+    void TestBody() override { processaORetorno(); }
+};
+
+// The child half exists only in the process the crash test starts (it names
+// the database): an ordinary run of the suite neither lists it nor shows it
+// as skipped.
+const bool filhoRegistrado = [] {
+    if (qEnvironmentVariableIsEmpty("KEL_QUEDA_BANCO"))
+        return false;
+    ::testing::RegisterTest("QuedaFilho", "ProcessaORetorno", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new QuedaFilho; });
+    return true;
+}();
 
 class Queda : public CaminhoRetornoTest {
 protected:
