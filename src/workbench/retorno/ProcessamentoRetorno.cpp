@@ -9,6 +9,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -38,20 +39,8 @@ bool nulo(const QVariant& v)
     return v.isNull() || !v.isValid();
 }
 
-// A log item of the run, kept until the commit.
-struct ItemLog {
-    QVariant titulo, ocorrencia, descricao, vencimento, liquidacao;
-    double acrescimo = 0, desconto = 0;
-    QVariant valorTitulo, valorPago;
-    QString motivo;
-    int liquidado = 0;
-    QVariant carteira;
-};
-
-struct ErroLinha {
-    QVariant linha;
-    QString mensagem;
-};
+using ItemLog = kel::retorno::ItemLogRetorno;
+using ErroLinha = kel::retorno::ErroLogRetorno;
 
 // The complement of the instruction does not fit its type: the run stops.
 class ErroComplemento : public std::runtime_error {
@@ -453,15 +442,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
             cdsLog.Post();
             const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
-            for (const ItemLog& i : itens)
-                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
-                                         "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
-                                         "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
-                                         "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
-                                         ":7, :8, :9, :10, :11, :12, :13)"),
-                          {log, i.titulo, i.ocorrencia, i.descricao, i.vencimento, i.liquidacao, i.acrescimo, i.desconto,
-                           i.valorTitulo, i.valorPago, i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo), i.liquidado,
-                           i.carteira});
+            kel::retorno::gravaItensLog(c, log, itens);
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
                                      "WHERE SEQUENCIAL_RETORNO = :3"),
                       {conteudo, arquivo, retorno});
@@ -522,10 +503,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
             cdsLog.Post();
             const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
-            for (const ErroLinha& e : erros)
-                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ERRO (ID_LOG_RETORNO_ERRO, ID_LOG_RETORNO, LINHA, "
-                                         "MENSAGEM) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ERRO.NEXTVAL, :1, :2, SUBSTR(:3, 1, 4000))"),
-                          {log, e.linha, e.mensagem});
+            kel::retorno::gravaErrosLog(c, log, erros);
             LimpaClausulaIn(1);
             for (double id : falhas)
                 InsereClausulaIn(1, id);

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "platform/text/Format.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/LogRetorno.h"
 #include <QFile>
 #include <vector>
 #include "workbench/retorno/TF_ArquivoRetorno.h"
@@ -354,19 +355,8 @@ void TF_ArquivoRetornoDetalhe::MarcaRetornoProcessadoPlugBoleto(double Sequencia
 
 namespace {
 
-struct ItemServico {
-    QVariant titulo, ocorrencia, descricao, vencimento, liquidacao;
-    double acrescimo = 0, desconto = 0;
-    QVariant valorTitulo, valorPago;
-    QString motivo;
-    int liquidado = 0;
-    QVariant carteira;
-};
-
-struct ErroServico {
-    QVariant linha;
-    QString mensagem;
-};
+using ItemServico = kel::retorno::ItemLogRetorno;
+using ErroServico = kel::retorno::ErroLogRetorno;
 
 bool vazio(const QVariant& v)
 {
@@ -379,7 +369,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
 {
     kel::db::Connection& c = *conexao();
     ClientDataSet* l = lista();
-    // W1 the web rows.
+    // The web-service lines of the return.
     if (!CDS_RetornoPlugBoleto->Active())
         AbreRetornoPlugBoleto();
     if (CDS_RetornoPlugBoleto->IsEmpty()) {
@@ -462,7 +452,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             kel::retorno::ParametrosProcessamento p;   // every parameter afresh
             try {
                 const double titulo = f("SEQUENCIAL_TITULO_RECEBER").AsFloat();
-                // W2 the values of a row with a title.
+                // The values of a line with a title.
                 double aberto = f("VALOR_TITULO").AsFloat(), pago = f("VALOR_PAGO").AsFloat();
                 double acrescimo = f("VALOR_ACRESCIMO").AsFloat(), desconto = f("VALOR_DESCONTO").AsFloat();
                 double bruto = f("VALOR_BRUTO").AsFloat();
@@ -505,7 +495,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                         dataBaixa = dados.FieldByName(QStringLiteral("DATA_BAIXA")).Value();
                     }
                 }
-                // W3 the log item; an instruction the title already has only gets its date.
+                // The log item; an instruction the title already has only gets its date.
                 const bool pelaDataCredito = f("RETORNO_DATA_BAIXA_TITULO").AsString() == QStringLiteral("C");
                 ItemServico item;
                 item.titulo = titulo;
@@ -527,7 +517,8 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 const bool instrucaoExiste = chave > 0 && ExisteInstrucaoTitulo(chave, ocorrencia);
                 if (instrucaoExiste)
                     AtualizaDataInstrucaoTitulo(ocorrencia, titulo);
-                // W4
+                // The title and its nosso número; then what the line posts (nothing for a line held
+                // for its surcharge or discount).
                 p.ATUALIZA_NOSSO_NUMERO = f("ATUALIZA_NOSSO_NUMERO").AsInteger();
                 p.NOSSO_NUMERO = f("NOSSO_NUMERO").Value();
                 p.NOSSO_NUMERO_BCOCORRESPONDENTE = f("NOSSO_NUMERO_CORRESPONDENTE").Value();
@@ -552,13 +543,13 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 item.carteira = f("CARTEIRA_TITULO").Value();
                 if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
                     throw kel::core::Error(QStringLiteral("Título não encontrado."));
-                // W5
+                // The returned instruction and its complement.
                 p.INSTRUCAO_RETORNADA = int(ocorrencia);
                 p.SEQUENCIAL_RETORNO = retorno;
                 p.OBS_INSTRUCAO = f("MOTIVO_REJEICAO").Value();
                 p.COMPLEMENTO = f("COMPLEMENTO").Value();
                 p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
-                // W6
+                // The receipt of a posted line.
                 if (p.INSERE_RECEBIMENTO == 1) {
                     p.CODIGO_EMPRESA = f("CODIGO_EMPRESA").Value();
                     p.SEQUENCIAL_CONTA_CORRENTE = f("SEQUENCIAL_CONTA_CORRENTE").Value();
@@ -579,7 +570,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                     p.CONTA_DESCONTO1 = contaDesconto;
                     p.CONTA_ACRESCIMO1 = contaAcrescimo;
                 }
-                // W7
+                // The bank's portfolio; the complement must fit the instruction's type.
                 p.CARTEIRA_RETORNO_BANCO = f("CARTEIRA_TITULO").Value();
                 if (f("EXECUTA_RET_INSTRUCAO").AsInteger() == 1) {
                     const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
@@ -619,15 +610,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(1);
             cdsLog.Post();
             const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
-            for (const ItemServico& i : itens)
-                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
-                                         "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
-                                         "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
-                                         "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
-                                         ":7, :8, :9, :10, :11, :12, :13)"),
-                          {log, i.titulo, i.ocorrencia, i.descricao, i.vencimento, i.liquidacao, i.acrescimo, i.desconto,
-                           i.valorTitulo, i.valorPago, i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo), i.liquidado,
-                           i.carteira});
+            kel::retorno::gravaItensLog(c, log, itens);
             QFile f(arquivo);
             if (!arquivo.isEmpty() && f.open(QIODevice::ReadOnly))
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
@@ -684,10 +667,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
             cdsLog.Post();
             const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
-            for (const ErroServico& e : erros)
-                c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ERRO (ID_LOG_RETORNO_ERRO, ID_LOG_RETORNO, LINHA, "
-                                         "MENSAGEM) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ERRO.NEXTVAL, :1, :2, SUBSTR(:3, 1, 4000))"),
-                          {log, e.linha, e.mensagem});
+            kel::retorno::gravaErrosLog(c, log, erros);
             for (double id : falhas)
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
                           {id});
