@@ -5,6 +5,7 @@
 #include "hostdb/HostDb.h"
 #include "OpenProbe.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -175,6 +176,80 @@ TEST(HostProgram, RoadGeneratesTheDemoRemittanceHeadless)
         EXPECT_TRUE(run.out.contains(QStringLiteral("Linhas: 3"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("Primeira linha: 01REMESSA01COBRANCA"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(demo + QStringLiteral("/road/remessas/CB"))) << run.out.toStdString();
+    }
+}
+
+// One Bradesco CNAB 400 detail (occurrence 06, paid today) of a title of
+// account 10 of the demo database, named by its "seu número" and "nosso número".
+QByteArray bradescoDetail(const QByteArray& titulo, const QByteArray& pago, const QByteArray& sequencia)
+{
+    QByteArray l(400, ' ');
+    const auto put = [&l](int position, const QByteArray& v) { l.replace(position - 1, v.size(), v); };
+    const QByteArray hoje = QDate::currentDate().toString(QStringLiteral("ddMMyy")).toLatin1();
+    put(1, "1");
+    put(2, "02");
+    put(21, "00090123400123456");
+    put(38, "0000000010" + titulo.rightJustified(15, '0'));
+    put(71, titulo.rightJustified(11, '0'));
+    put(108, "1");
+    put(109, "06");
+    put(111, hoje);
+    put(176, "0000000000000");
+    put(189, "0000000000000");
+    put(241, "0000000000000");
+    put(254, pago);
+    put(296, hoje);
+    put(319, "0000000000");
+    put(395, sequencia);
+    return l;
+}
+
+// The return road: a return file imported and processed headless; the
+// program prints the log's counters and the postings. Title 1000 paid in
+// full is posted; a line naming a title the database does not know is
+// rejected and holds the whole return back.
+TEST(HostProgram, RoadReturnImportsAndProcessesTheFile)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> details;
+        QStringList expected;
+    } cases[] = {
+        {"title paid", {bradescoDetail("1000", "0000000015000", "000002")},
+         {"Linhas importadas: 1", "Linhas processadas: 1", "Linhas rejeitadas: 0", "Processado: sim",
+          "Erros de linha: 0", "Recebimentos: 1 (total 150.00)", "Movimentos bancários: 1"}},
+        {"unknown title",
+         {bradescoDetail("1000", "0000000015000", "000002"), bradescoDetail("987654", "0000000002500", "000003")},
+         {"Existe 1 linha(s) com inconsistência no Retorno", "Linhas importadas: 2", "Linhas processadas: 0",
+          "Linhas rejeitadas: 1", "Processado: não", "Erros de linha: 1", "Recebimentos: 0 (total 0.00)",
+          "Movimentos bancários: 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString demo = dir.filePath(QStringLiteral("demo"));
+        const QString file = dir.filePath(QStringLiteral("CB0101A.RET"));
+        QByteArray content(400, ' ');
+        content.replace(0, 9, "02RETORNO");
+        content.replace(394, 6, "000001");
+        content += "\r\n";
+        for (const QByteArray& d : c.details)
+            content += d + "\r\n";
+        QByteArray trailer(400, ' ');
+        trailer.replace(0, 1, "9");
+        trailer.replace(394, 6, QByteArray::number(c.details.size() + 2).rightJustified(6, '0'));
+        content += trailer + "\r\n";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(content), content.size());
+        }
+        const HostRun run =
+            runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), file}, hostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Conta 12345: Bradesco Cobrança Matriz"))) << run.out.toStdString();
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
     }
 }
 
