@@ -3,6 +3,7 @@
 // the writer called by its export name (or the outside component), the
 // recording and the closing steps.
 #include "core/Rotinas.h"
+#include "layouts/writers/engine/GeradorRemessa.h"
 #include "core/TextUtils.h"
 #include "platform/module/Exports.h"
 #include "platform/text/Format.h"
@@ -66,6 +67,42 @@ void marcaAdvertencia(ClientDataSet& cds, const QList<double>& instrucoes)
     }
     cds.First();
     cds.EnableControls();
+}
+
+// The writer resolved by its export name, while colunasLidasPor runs it.
+thread_local void (*t_exportDeclarado)(TF_ArquivoRemessaDetalhe**) = nullptr;
+void chamaExportDeclarado(TF_ArquivoRemessaDetalhe*& form) { t_exportDeclarado(&form); }
+
+// The columns of the generic dataset the generation needs: those the writer
+// of `nomeExport` reads, plus those the generation reads itself (whether the
+// outside component writes the file, and the homologation check's pair, title,
+// remittance and key fields). Empty (every column) when the writer cannot be
+// found or declares nothing: the writer's call then reports it as before.
+QStringList colunasDaGeracao(TF_ArquivoRemessaDetalhe& form, const QString& nomeExport)
+{
+    const QByteArray nome = nomeExport.toLatin1();
+    const kel::module::ExportResult r = kel::module::findExport(nomeExport.isEmpty() ? nullptr : nome.constData());
+    if (r.status != kel::module::ExportLookup::Found)
+        return {};
+    t_exportDeclarado = reinterpret_cast<void (*)(TF_ArquivoRemessaDetalhe**)>(r.function);
+    QStringList colunas;
+    try {
+        colunas = kel::remessa::colunasLidasPor(form, chamaExportDeclarado);
+    } catch (...) {
+        t_exportDeclarado = nullptr;
+        throw;
+    }
+    t_exportDeclarado = nullptr;
+    if (colunas.isEmpty())
+        return {};
+    colunas << QStringLiteral("UTILIZA_COBREBEMX") << QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")
+            << QStringLiteral("ID_ESPECIE_COBRANCA") << QStringLiteral("SEQUENCIAL_TITULO_RECEBER")
+            << QStringLiteral("SEQUENCIAL_REMESSA");
+    for (const CampoChaveHomologacao& c : CamposChaveHomologacao())
+        if (!c.doBanco)
+            colunas << QLatin1String(c.coluna);
+    colunas.removeDuplicates();
+    return colunas;
 }
 
 } // namespace
@@ -423,10 +460,13 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
         dataset = &Q_ArquivoItau;
     else if (writer == QLatin1String(kExportReal))
         dataset = &Q_ArquivoReal;
-    dataset->ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
-    if (dataset == &qryRemessaCNAB400)
-        dataset->ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(banco);
-    dataset->Open();
+    if (dataset == &qryRemessaCNAB400) {
+        // Only the columns the writer and this generation read are computed.
+        AbreRemessaCNAB400(*this, banco, remessa, colunasDaGeracao(*this, writer));
+    } else {
+        dataset->ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
+        dataset->Open();
+    }
     dataset->First();
     const bool cobreBemX = !dataset->IsEmpty() && dataset->FindField(QStringLiteral("UTILIZA_COBREBEMX"))
                            && dataset->FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).AsInteger() != 0;
@@ -464,6 +504,11 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
     if (confirmado) {
         // 10. Writing.
         if (cobreBemX) {
+            // The outside component reads columns no writer declares: every column.
+            if (dataset == &qryRemessaCNAB400) {
+                AbreRemessaCNAB400(*this, banco, remessa);
+                dataset->First();
+            }
             Q_Remessa.setSQL(dataset->sqlText());
             for (int i = 0; i < dataset->ParamCount(); ++i)
                 Q_Remessa.ParamByName(dataset->Params(i).Name()).setValue(dataset->Params(i).Value());

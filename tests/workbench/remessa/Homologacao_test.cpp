@@ -4,6 +4,7 @@
 #include "RemessaVolume.h"
 #include "RemessaWindows.h"
 #include "core/Cipher.h"
+#include "platform/module/Exports.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "ui/preview/TCF_Preview7.h"
@@ -124,6 +125,43 @@ TEST_F(Homologacao, KeyStoredInHomologationThenComparedFieldByField)
     gera({kConcluido});
     EXPECT_EQ(enviadas(), 2);
     EXPECT_TRUE(divergencias().isEmpty());
+}
+
+TEST_F(Homologacao, GenerationOpensTheColumnsItReadsAndWritesWhatEveryColumnWrites)
+{
+    homologacao(1, 1, QVariant());
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& d) {
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& n) { n.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, kEmHomologacao);
+            dialogs->answerMessage(kel::ui::mrOK, kConcluido);
+            d.b_Enviar->click();
+            EXPECT_FALSE(dialogs->pending());
+            ASSERT_EQ(enviadas(), 1);
+            // The generation computed fewer columns than the dataset has.
+            EXPECT_LT(d.qryRemessaCNAB400.FieldCount(), ColunasRemessaCNAB400().size());
+            const QString gerado = d.nome_arquivo;
+            const QByteArray arquivo = testsupport::readFile(gerado);
+            ASSERT_EQ(testsupport::readLines(gerado).size(), 3);
+            const QStringList chave = chaveGuardada(1);
+            ASSERT_EQ(chave.size(), 76);
+
+            // The same writer and the same key on every column of the dataset.
+            const double remessa = valor(QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.REMESSA")).toDouble();
+            AbreRemessaCNAB400(d, 237, remessa);
+            ASSERT_EQ(d.qryRemessaCNAB400.FieldCount(), ColunasRemessaCNAB400().size());
+            QString todas;
+            MontaChaveHomologacao(d.qryRemessaCNAB400, d.Q_Banco, todas);
+            EXPECT_EQ(chave, todas.split(QLatin1Char('|')));
+            const kel::module::ExportResult r = kel::module::findExport("ex_gera_remessa_cobranca_bradesco");
+            ASSERT_EQ(r.status, kel::module::ExportLookup::Found);
+            d.nome_arquivo = QDir(dir.path()).filePath(QStringLiteral("todas.rem"));
+            TF_ArquivoRemessaDetalhe* janela = &d;
+            reinterpret_cast<void (*)(TF_ArquivoRemessaDetalhe**)>(r.function)(&janela);
+            EXPECT_EQ(testsupport::readFile(d.nome_arquivo), arquivo);
+        });
+    });
 }
 
 TEST_F(Homologacao, APairWithoutHomologationSkipsOnlyThatPair)
