@@ -8,6 +8,7 @@
 #include "layouts/writers/abc/AbcBrasil.h"
 #include "layouts/writers/banestes/Banestes.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
+#include "RemessaNaBaseDemo.h"
 #include "layouts/writers/factoring/Factoring.h"
 #include "layouts/writers/industrial/IndustrialBrasil.h"
 #include "layouts/writers/itau/Itau.h"
@@ -25,12 +26,8 @@
 
 namespace {
 
-using Entrada = void (*)(TF_ArquivoRemessaDetalhe*&);
-
-struct Escritor {
-    const char* nome;
-    Entrada entrada;
-};
+using remessademo::Entrada;
+using remessademo::Escritor;
 
 const Escritor kEscritores[] = {
     {"industrial_brasil", U_GeraRemessaCobrancaIndustrialBrasil::GeraRemessaCobranca},
@@ -51,50 +48,7 @@ const Escritor kEscritores[] = {
     {"factoring_na", U_GeraRemessaCobrancaFactoringNA::GeraRemessaCobranca},
 };
 
-// Remittance 900 (number 7) of the demo database's account 10 with three
-// registrations.
-class RemessaIIbOnDemoDatabase : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        db = hostdb::openDemoInMemory();
-        remessavolume::criaCarteiraEmpresa(*db);
-        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-        remessavolume::preencheRemessa(*db, 900, 3);
-        // an identification and agreement of the widths these banks give
-        db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET IDENTIFICACAO_EMPRESA_COBRANCA = '12345678',"
-                                   " CODIGO_EMPRESA_BANCO = '4321' WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
-        // and a portfolio of one character
-        db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CARTEIRA SET CARTEIRA_REMESSA = '1', CARTEIRA_IMPRESSAO = '1'"
-                                   " WHERE CODIGO_CARTEIRA = 900"));
-        form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());
-        form->nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
-        form->rgLayout->setItemIndex(cnab400);
-    }
-
-    // The file, or the text of a refusal.
-    QByteArray roda(Entrada entrada, bool soAsLidas)
-    {
-        AbreRemessaCNAB400(*form, 237, 900, soAsLidas ? kel::remessa::colunasLidasPor(*form, entrada) : QStringList());
-        QFile::remove(form->nome_arquivo);
-        TF_ArquivoRemessaDetalhe* janela = form.get();
-        if (!dialogs->pending())
-            dialogs->answerMessage(1);
-        try {
-            entrada(janela);
-        } catch (const kel::ui::SilentAbort&) {
-            return "recusa: " + dialogs->shown.value(dialogs->shown.size() - 1).text.toUtf8();
-        }
-        QFile f(form->nome_arquivo);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    testsupport::ScriptedDialogsGuard dialogs;
-    QTemporaryDir dir;
-    std::unique_ptr<kel::db::Connection> db;
-    std::unique_ptr<TF_ArquivoRemessaDetalhe> form;
-};
+class RemessaIIbOnDemoDatabase : public remessademo::RemessaNaBaseDemo {};
 
 } // namespace
 
