@@ -5,24 +5,6 @@
 
 namespace kel::retorno::leitor {
 
-QByteArrayView fatia(QByteArrayView linha, int p, int n)
-{
-    if (p < 1 || n <= 0 || p > linha.size())
-        return {};
-    const qsizetype inicio = p - 1;
-    return linha.sliced(inicio, std::min<qsizetype>(n, linha.size() - inicio));
-}
-
-QByteArrayView apara(QByteArrayView texto)
-{
-    qsizetype b = 0, e = texto.size();
-    while (b < e && static_cast<unsigned char>(texto[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(texto[e - 1]) <= 32)
-        --e;
-    return texto.sliced(b, e - b);
-}
-
 QString decodifica(QByteArrayView bytes)
 {
     for (char c : bytes)
@@ -47,6 +29,23 @@ bool digito(char c)
 // (up to 18) in *inteiro when the text is only that.
 bool formaNumero(QByteArrayView s, bool& soDigitos, qint64& inteiro)
 {
+    // The usual field, a plain run of digits, in one pass.
+    if (s.size() > 0 && s.size() <= 18) {
+        const char* d = s.data();
+        qint64 v = 0;
+        qsizetype k = 0;
+        for (; k < s.size(); ++k) {
+            const unsigned algarismo = unsigned(static_cast<unsigned char>(d[k])) - unsigned('0');
+            if (algarismo > 9)
+                break;
+            v = v * 10 + algarismo;
+        }
+        if (k == s.size()) {
+            soDigitos = true;
+            inteiro = v;
+            return true;
+        }
+    }
     qsizetype i = 0;
     const qsizetype n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-'))

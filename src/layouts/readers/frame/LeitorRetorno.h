@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TF_ArquivoRetornoDetalhe;
@@ -160,6 +161,11 @@ struct Execucao {
     double caucionadaAnterior = 0;   // the caucionada flag of that line's account lookup
     QVariantHash valores;         // anything else a card keeps between records
     int item = cnab400;           // the layout item being read
+    // The conversions of the run kept for the lines after (the same dates and
+    // reasons recur line after line); built on first use.
+    struct Memoria;
+    std::shared_ptr<Memoria> memoria;
+    Memoria& lembra();
 };
 
 struct Cartao;
@@ -189,6 +195,7 @@ public:
 
     // --- The values written so far (the line's defaults where none) ---------------
     void grava(Campo c, const QVariant& v) { valores[c] = v; escritos.set(c); }
+    void grava(Campo c, QVariant&& v) { valores[c] = std::move(v); escritos.set(c); }
     void limpa(Campo c) { grava(c, QVariant()); }
     QVariant le(Campo c) const;
     bool escrito(Campo c) const { return escritos.test(c); }
@@ -213,6 +220,10 @@ public:
     Execucao& exec;
     Servicos& srv;
     const Cartao& cartao;
+
+    // A date of a trimmed text by its form (null when none), through the run's memory.
+    enum FormaData { DDMMAA = 1, DDMMAAAA, AAAAMMDD };
+    QVariant data(FormaData forma, QByteArrayView aparado) const;
 };
 
 using Passo = std::function<void(Linha&)>;
