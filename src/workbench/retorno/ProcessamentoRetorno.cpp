@@ -90,6 +90,21 @@ void TF_ArquivoRetornoDetalhe::B_ProcessarRetornoClick()
     processaArquivo();
 }
 
+void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>& fechaTela)
+{
+    const QString motivo = kel::ui::exceptionText(std::current_exception());
+    const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
+    kel::db::Connection& c = *conexao();
+    if (c.InTransaction())
+        c.Rollback();
+    AbreLog();
+    fechaTela();
+    if (abortado)
+        throw;
+    throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
+                                                   "Verifique os erros e tente processar novamente!"));
+}
+
 void TF_ArquivoRetornoDetalhe::processaArquivo()
 {
     kel::db::Connection& c = *conexao();
@@ -441,17 +456,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             c.Rollback();
         }
     } catch (...) {
-        const QString motivo = kel::ui::exceptionText(std::current_exception());
-        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
-        if (c.InTransaction())
-            c.Rollback();
-        AbreLog();
-        copiaLogParaLista();
-        fechaTela();
-        if (abortado)
-            throw;
-        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
-                                                       "Verifique os erros e tente processar novamente!"));
+        encerraExecucaoFalha([&] {
+            copiaLogParaLista();
+            fechaTela();
+        });
     }
 
     if (falhas.empty()) {

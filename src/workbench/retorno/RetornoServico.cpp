@@ -614,16 +614,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             c.Rollback();
         }
     } catch (...) {
-        const QString motivo = kel::ui::exceptionText(std::current_exception());
-        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
-        if (c.InTransaction())
-            c.Rollback();
-        AbreLog();
-        fechaTela();
-        if (abortado)
-            throw;
-        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
-                                                       "Verifique os erros e tente processar novamente!"));
+        encerraExecucaoFalha(fechaTela);
     }
 
     if (falhas.empty()) {

@@ -172,6 +172,11 @@ private:
     void copiaLogParaLista();
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
+    // Ends a processing run that failed before its end; called while the
+    // failure is being handled. The run is rolled back, the log read again
+    // and the run's screen closed (`fechaTela`); the operator's abort passes
+    // on as it is, any other failure as "Problemas ao executar processo.".
+    [[noreturn]] void encerraExecucaoFalha(const std::function<void()>& fechaTela);
     // The return list's current row (F_ArquivoRetorno.Main_CDS).
     kel::data::ClientDataSet* lista() const;
     double empresaSelecionada() const;
