@@ -624,25 +624,11 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         kel::retorno::AvisaProcessamentoConcluido(processadas);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
     } else {
-        c.StartTransaction();
-        try {
-            AbreLog();
-            if (cdsLog.IsEmpty())
-                cdsLog.Append();
-            else
-                cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, int(falhas.size()), 0);
-            kel::retorno::gravaErrosLog(c, log, erros);
+        gravaExecucaoRejeitada(erros, int(falhas.size()), std::nullopt, fechaTela, [&] {
             for (double id : falhas)
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
                           {id});
-            c.Commit();
-        } catch (...) {
-            if (c.InTransaction())
-                c.Rollback();
-            fechaTela();
-            throw;
-        }
+        });
         AbreErros();
         copiaLogParaLista();
         fechaTela();
