@@ -93,12 +93,7 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, lit("00")},
         {159, 2, lit("00")},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, lit("0000000000000")},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, clienteCreditPartners(), {
+    }, blocoEncargos(), clienteCreditPartners(), {
         {352, 18, se(comSacador, texto("SACADOR_AVALISTA", 18), brancos(18))},
         {370, 2, se(comSacador, zc("TIPO_INSCRICAO_SAC_AVALISTA", 2), brancos(2))},
         {372, 14, se(comSacador, zp("CPF_CNPJ_AVALISTA", 14), brancos(14))},

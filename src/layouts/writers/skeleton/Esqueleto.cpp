@@ -185,6 +185,28 @@ Valor sacador(int n, RegraTexto regra)
     return se(flag(IMPRIME_SACADOR_AVALISTA), regra(QStringLiteral("SACADOR_AVALISTA"), n), brancos(n));
 }
 
+std::vector<Campo> blocoEncargos()
+{
+    return {
+        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
+        {174, 6, zc("DATA_DESCONTO", 6)},
+        {180, 13, zc("VALOR_DESCONTO", 13)},
+        {193, 13, zeros(13)},
+        {206, 13, zc("VALOR_ABATIMENTO", 13)},
+    };
+}
+
+std::vector<Campo> blocoFechamento(Valor sacador30, Valor moeda)
+{
+    return {
+        {352, 30, std::move(sacador30)},
+        {382, 10, brancos(10)},
+        {392, 2, zc("DIAS_PROTESTO", 2)},
+        {394, 1, std::move(moeda)},
+        {395, 6, numero()},
+    };
+}
+
 std::vector<Campo> blocoMulta(FormaMulta forma)
 {
     const Condicao multa = positivo(PORCENTAGEM_MULTA);
