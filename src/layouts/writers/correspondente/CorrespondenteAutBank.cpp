@@ -53,19 +53,14 @@ Valor descricaoBanco()
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 20, identificacao()},
         {47, 30, texto("NOME_EMPRESA", 30)},
         {77, 18, descricaoBanco()},
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 // Positions 63-107 of the detail, by the remittance's bank.

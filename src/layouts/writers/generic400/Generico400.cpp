@@ -1,5 +1,5 @@
 #include "layouts/writers/generic400/Generico400.h"
-#include "layouts/writers/skeleton/Esqueleto.h"
+#include "layouts/writers/skeleton/RegistrosComuns.h"
 #include <cmath>
 
 namespace kel::remessa::generico400 {
@@ -218,20 +218,12 @@ Registro detalheCitiBank()
 
 Registro headerProsper()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 25, brancos(25)},
-        {27, 12, zc("CODIGO_EMPRESA_BANCO", 12)},
-        {39, 8, brancos(8)},
-        {47, 30, texto("NOME_EMPRESA", 30)},
-        {77, 18, brancos(18)},
-        {95, 6, zc("DATA_REMESSA", 6)},
-        {101, 8, brancos(8)},
+    return headerEmpresa12({
         {109, 2, zc("USO_BANCO_COBRANCA", 2)},
         {111, 12, zeros(12)},
         {123, 272, brancos(272)},
         {395, 6, lit("000001")},
-    }};
+    });
 }
 
 Registro detalheProsper()

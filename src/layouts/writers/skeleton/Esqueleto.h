@@ -125,9 +125,6 @@ std::vector<Campo> blocoMulta(FormaMulta forma);
 // "A" when ACEITE_COBRANCA is exactly "S", otherwise `senao`.
 Valor aceite(const QString& senao = QStringLiteral("N"));
 
-// Joins field lists (a record table from its blocks).
-std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes);
-
 } // namespace kel::remessa::esqueleto
 
 // The entry of a writer unit: the unit's namespace with GeraRemessaCobranca
