@@ -12,6 +12,7 @@
 #include "ui/preview/GridReport.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
 #include "workbench/ExibeJanela.h"
+#include "workbench/ListaEmpresas.h"
 #include "workbench/remessa/RelatorioRemessa.h"
 #include "workbench/remessa/ServicoBoleto.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
@@ -209,16 +210,7 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     PrintGrid->setCurrentLink(cxGrid1);
 
     // The data control shows the detail window for a new or the current row.
-    Main_ztDataControl = new TztDataControl(this, this->connection());
-    Main_ztDataControl->setObjectName(QStringLiteral("Main_ztDataControl"));
-    Main_ztDataControl->setMainTable(Main_CDS);
-    Main_ztDataControl->setButtonInsert(B_Novo, [this] { B_NovoClick(B_Novo); });
-    Main_ztDataControl->setButtonEdit(B_Altera);
-    Main_ztDataControl->setButtonDelete(B_Exclui);
-    connect(cxGrid1, &QTableView::doubleClicked, this, [this] {
-        if (B_Altera->isEnabled())
-            B_Altera->click();
-    });
+    Main_ztDataControl = kel::workbench::CriaControleDados(*this, cxGrid1, [this] { B_NovoClick(B_Novo); });
 
     connect(DBKLP_Empresa, qOverload<int>(&QComboBox::activated), this,
             [this] { kel::ui::guarded([this] { DBKLP_EmpresaCloseUp(); }); });
@@ -271,30 +263,17 @@ bool TF_ArquivoRemessa::eventFilter(QObject* watched, QEvent* event)
 
 void TF_ArquivoRemessa::carregaEmpresas()
 {
-    CDS_Empresa->Close();
-    CDS_Empresa->Open();
-    const QSignalBlocker bloqueio(DBKLP_Empresa);
-    DBKLP_Empresa->clear();
-    for (CDS_Empresa->First(); !CDS_Empresa->Eof(); CDS_Empresa->Next())
-        DBKLP_Empresa->addItem(CDS_Empresa->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
-                               CDS_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
-    CDS_Empresa->First();
+    kel::workbench::CarregaEmpresas(*CDS_Empresa, *DBKLP_Empresa);
 }
 
 double TF_ArquivoRemessa::EmpresaSelecionada() const
 {
-    if (!CDS_Empresa->Active() || CDS_Empresa->RecordCount() == 0)
-        return 0;
-    return CDS_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat();
+    return kel::workbench::EmpresaSelecionada(*CDS_Empresa);
 }
 
 bool TF_ArquivoRemessa::SelecionaEmpresa(double codigo)
 {
-    if (!CDS_Empresa->Active() || !CDS_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), codigo))
-        return false;
-    const QSignalBlocker bloqueio(DBKLP_Empresa);
-    DBKLP_Empresa->setCurrentIndex(DBKLP_Empresa->findData(codigo));
-    return true;
+    return kel::workbench::SelecionaEmpresa(*CDS_Empresa, *DBKLP_Empresa, codigo);
 }
 
 void TF_ArquivoRemessa::DBKLP_EmpresaCloseUp()
@@ -335,12 +314,7 @@ void TF_ArquivoRemessa::FormShow(QObject* Sender)
 void TF_ArquivoRemessa::Main_CDSAfterOpen(ClientDataSet& DataSet)
 {
     TCF_EntryGrid7::Main_CDSAfterOpen(DataSet);
-    SetFlagKey(DataSet, {QStringLiteral("SEQUENCIAL_REMESSA")});
-    QStringList presentes;
-    for (const QString& c : kCalculadas)
-        if (DataSet.FindField(c))
-            presentes << c;
-    SetFlagField(DataSet, presentes, 0);
+    kel::workbench::MarcaChaveECalculadas(DataSet, QStringLiteral("SEQUENCIAL_REMESSA"), kCalculadas);
 }
 
 // --- Account --------------------------------------------------------------------------

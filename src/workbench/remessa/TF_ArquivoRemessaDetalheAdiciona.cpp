@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ExibeJanela.h"
+#include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QCheckBox>
@@ -20,27 +21,6 @@ using kel::ui::dialogs;
 
 namespace {
 
-// The tables every criterion reads: the instruction I, its title T, the
-// title's species E, collection species EC and wallet CA, the instruction's
-// kind IC, the title's bank B, the company's parameters PR (a title whose
-// company has none is never selected) and the configuration row S.
-const char* const kFrom = R"SQL(
-  FROM TORVA_FIN.INSTRUCAO_TITULO I
-    JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
-    JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
-    JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
-    JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA
-    JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
-    LEFT JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO)
-    JOIN TORVA_FIN.PARAMETROS PR ON PR.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-    CROSS JOIN TORVA.CONFIG_TORVA S)SQL";
-
-// An outgoing invoice of the title.
-const char* const kNotaDoTitulo =
-    "SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT"
-    " JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA"
-    " WHERE RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER";
-
 QString s3(bool extras)
 {
     QString s = QStringLiteral(
@@ -48,7 +28,7 @@ QString s3(bool extras)
         " OR I.CODIGO_INSTRUCAO_COBRANCA = PR.CODIGO_INSTRUCAO_BAIXA_BANCO"
         " OR EXISTS (%1 AND NS.SITUACAO = 'C')"
         " OR I.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL")
-                    .arg(QLatin1String(kNotaDoTitulo));
+                    .arg(QLatin1String(kel::remessa::kNotaDoTitulo));
     if (extras) {
         // Devolutions and conversions of a title already sent in a remittance.
         const QString jaEnviado = QStringLiteral(
@@ -101,7 +81,7 @@ QString condicao(int n)
         return QStringLiteral(
                    "(EXISTS (%1 AND NS.ID_NOTA_FISCAL IN (SELECT NF.ID_NOTA_FISCAL FROM TORVA_NFE.NOTA_FISCAL NF"
                    " WHERE NF.SITUACAO = 'A' OR NF.FORMA_EMISSAO <> 1)) OR NOT EXISTS (%1))")
-            .arg(QLatin1String(kNotaDoTitulo));
+            .arg(QLatin1String(kel::remessa::kNotaDoTitulo));
     case 13:
         return QStringLiteral(
             "NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_BANCO IB WHERE IB.CODIGO_INSTRUCAO_COBRANCA = IC.CODIGO_INSTRUCAO_COBRANCA"
@@ -147,7 +127,7 @@ QString selecao(const QList<int>& numeros, bool especie, bool instrucaoUnica, bo
             termos << condicao(n);
     }
     termos << outras;
-    return QStringLiteral("SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER") + QLatin1String(kFrom) + QStringLiteral("\n  WHERE ")
+    return QStringLiteral("SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER") + kel::remessa::FromInstrucoes(true) + QStringLiteral("\n  WHERE ")
            + termos.join(QStringLiteral("\n    AND "));
 }
 
@@ -178,15 +158,8 @@ QString TF_ArquivoRemessaDetalheAdiciona::SqlCriterio(int criterio, bool especie
         sub = selecao(faixa(1, 15), false, instrucaoUnica, false, {QStringLiteral("T.NUMERO_TITULO = :NUMERO_TITULO")});
         break;
     case 4: {
-        const QString fechados = QStringLiteral(
-            "EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
-            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
-            " JOIN TORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = IR.SEQUENCIAL_ROMANEIO"
-            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND RO.DATA_BAIXA IS NOT NULL)");
-        const QString semRomaneio = QStringLiteral(
-            "NOT EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
-            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
-            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+        const QString fechados = kel::remessa::CondicaoPastaFechada();
+        const QString semRomaneio = kel::remessa::CondicaoSemRomaneio();
         sub = selecao(faixa(1, 17), especie, instrucaoUnica, false, {fechados}) + QStringLiteral("\n  UNION\n")
               + selecao(faixa(1, 17, {12}), especie, instrucaoUnica, false, {semRomaneio});
         break;
@@ -197,11 +170,7 @@ QString TF_ArquivoRemessaDetalheAdiciona::SqlCriterio(int criterio, bool especie
     default:
         return {};
     }
-    QString sets = QStringLiteral("SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA");
-    if (criterio == 5)
-        sets += QStringLiteral(", SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO");
-    return QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET ") + sets
-           + QStringLiteral("\nWHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (") + sub + QStringLiteral(")");
+    return kel::remessa::SqlVinculaInstrucoes(sub, criterio == 5);
 }
 
 QString TF_ArquivoRemessaDetalheAdiciona::SqlVerificaContaCorrente()
@@ -211,18 +180,17 @@ QString TF_ArquivoRemessaDetalheAdiciona::SqlVerificaContaCorrente()
     const QString conta = QStringLiteral(
         "NVL(NVL(T.SEQ_CONTA_CORRESPONDENTE, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)), -1)");
     const QString candidatas =
-        QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + QLatin1String(kFrom)
+        QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + kel::remessa::FromInstrucoes(true)
         + QStringLiteral(" WHERE ")
         + QStringList{condicao(1), condicao(2), condicao(4), condicao(5), condicao(6), condicao(8), condicao(9),
                       condicao(11), QStringLiteral("(T.DATA_BAIXA IS NULL OR T.DATA_BAIXA > :DATA_REMESSA)"),
                       QStringLiteral("T.NUMERO_TITULO = :NUMERO_TITULO"),
                       QStringLiteral("(:INSTRUCAO_COBRANCA_PB = 0 OR IC.CODIGO_INSTRUCAO_COBRANCA = :INSTRUCAO_COBRANCA_PB)")}
               .join(QStringLiteral(" AND "));
-    const QString naRemessa = QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + QLatin1String(kFrom)
+    const QString naRemessa = QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + kel::remessa::FromInstrucoes(true)
                               + QStringLiteral(" WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA AND ") + condicao(1)
                               + QStringLiteral(" AND ") + condicao(9);
-    return QStringLiteral("SELECT /*PRG# 7574*/ CONTAS FROM (SELECT COUNT(DISTINCT CONTA) AS CONTAS FROM (") + candidatas
-           + QStringLiteral(" UNION ALL ") + naRemessa + QStringLiteral(")) WHERE CONTAS > 1");
+    return kel::remessa::SqlContasDivergentes(candidatas, naRemessa);
 }
 
 TF_ArquivoRemessaDetalheAdiciona::TF_ArquivoRemessaDetalheAdiciona(QWidget* owner, kel::db::Connection* connection)

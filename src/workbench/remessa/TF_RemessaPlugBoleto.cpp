@@ -13,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ExibeJanela.h"
+#include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
 
 using kel::data::ClientDataSet;
 using kel::data::DataSetState;
@@ -48,26 +51,6 @@ const int kChaveRemocao = 0;
 const int kChaveIds = 99;
 const int kChaveNumeros = 77;
 
-// The instruction I, its title T, the title's species E, collection species
-// EC and portfolio CA, the instruction's kind IC, the title's bank B (the
-// correspondent when set), the title company's parameters PR and the
-// configuration row S.
-const char* const kFrom = R"SQL(
-  FROM TORVA_FIN.INSTRUCAO_TITULO I
-    JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
-    JOIN TORVA_FIN.ESPECIE_TITULO E ON E.CODIGO_ESPECIE = T.CODIGO_ESPECIE
-    JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
-    JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA
-    JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA
-    JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO)
-    JOIN TORVA_FIN.PARAMETROS PR ON PR.CODIGO_EMPRESA = T.CODIGO_EMPRESA
-    CROSS JOIN TORVA.CONFIG_TORVA S)SQL";
-
-const char* const kNotaDoTitulo =
-    "SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT"
-    " JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA"
-    " WHERE RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER";
-
 const char* const kAprovacao =
     "(S.APROVACAO_PAGAMENTO = 0 OR (S.APROVACAO_PAGAMENTO = 1 AND I.SITUACAO_APROVACAO = 'A'))";
 
@@ -80,7 +63,7 @@ QString regraNota()
 {
     return QStringLiteral("(EXISTS (%1 AND NS.ID_NOTA_FISCAL IN (SELECT NF.ID_NOTA_FISCAL FROM TORVA_NFE.NOTA_FISCAL NF"
                           " WHERE NF.SITUACAO = 'A' OR NF.FORMA_EMISSAO <> 1)) OR NOT EXISTS (%1))")
-        .arg(QLatin1String(kNotaDoTitulo));
+        .arg(QLatin1String(kel::remessa::kNotaDoTitulo));
 }
 
 // The rules every option applies; the invoice rule apart (closed folders
@@ -95,7 +78,7 @@ QStringList regras(bool nota, bool especie)
                        " OR I.CODIGO_INSTRUCAO_COBRANCA = PR.CODIGO_INSTRUCAO_BAIXA_BANCO"
                        " OR EXISTS (%1 AND NS.SITUACAO = 'C')"
                        " OR I.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL)")
-            .arg(QLatin1String(kNotaDoTitulo)),
+            .arg(QLatin1String(kel::remessa::kNotaDoTitulo)),
         QStringLiteral("E.REMESSA_BANCARIA = 1"),
         QStringLiteral("T.CODIGO_INDICE = 1"),
         QStringLiteral("T.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA"),
@@ -133,7 +116,7 @@ QString semModificacaoPosterior(bool mesmoCodigo)
 
 QString selecao(const QStringList& termos)
 {
-    return QStringLiteral("SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER") + QLatin1String(kFrom) + QStringLiteral("\n  WHERE ")
+    return QStringLiteral("SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER") + kel::remessa::FromInstrucoes(false) + QStringLiteral("\n  WHERE ")
            + termos.join(QStringLiteral("\n    AND "));
 }
 
@@ -210,6 +193,26 @@ QDateTimeEdit* editData(QWidget* parent, const char* nome, bool comHora)
     return e;
 }
 
+// The row on top of both pages: the remittance's date (read only) and the
+// account; `semConta` stands in the account's place until it is known.
+template <class Pagina>
+void montaCabecalho(Pagina& pagina, QWidget* area, QVBoxLayout* v, const QString& semConta)
+{
+    auto* topo = new QHBoxLayout;
+    pagina.LBL_DataRemessa = new QLabel(QStringLiteral("Data Remessa"), area);
+    pagina.CXD_DataRemessa = editData(area, "CXD_DataRemessa", true);
+    pagina.CXD_DataRemessa->setEnabled(false);
+    pagina.LBL_ContaCorrente = new QLabel(QStringLiteral("Conta Corrente"), area);
+    pagina.LBL_Conta = new QLabel(semConta, area);
+    pagina.LBL_Conta->setObjectName(QStringLiteral("LBL_Conta"));
+    topo->addWidget(pagina.LBL_DataRemessa);
+    topo->addWidget(pagina.CXD_DataRemessa);
+    topo->addSpacing(16);
+    topo->addWidget(pagina.LBL_ContaCorrente);
+    topo->addWidget(pagina.LBL_Conta, 1);
+    v->addLayout(topo);
+}
+
 // An empty date edit shows its minimum as a blank.
 bool dataVazia(const QDateTimeEdit* e)
 {
@@ -243,15 +246,8 @@ QString TF_RemessaPlugBoleto::SqlOpcao(Opcao opcao, bool especie)
         sub = selecao(regras(true, false) << QStringLiteral("T.SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO"));
         break;
     case PastaFechada: {
-        const QString fechadas = QStringLiteral(
-            "EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
-            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
-            " JOIN TORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = IR.SEQUENCIAL_ROMANEIO"
-            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND RO.DATA_BAIXA IS NOT NULL)");
-        const QString semRomaneio = QStringLiteral(
-            "NOT EXISTS (SELECT 1 FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RR"
-            " JOIN TORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = RR.SEQUENCIAL_PEDIDO"
-            " WHERE RR.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+        const QString fechadas = kel::remessa::CondicaoPastaFechada();
+        const QString semRomaneio = kel::remessa::CondicaoSemRomaneio();
         sub = selecao(regras(true, especie) << fechadas << semModificacaoPosterior(true)) + QStringLiteral("\n  UNION\n")
               + selecao(regras(false, especie) << semRomaneio << semModificacaoPosterior(true));
         break;
@@ -259,11 +255,7 @@ QString TF_RemessaPlugBoleto::SqlOpcao(Opcao opcao, bool especie)
     case Nenhuma:
         return {};
     }
-    QString sets = QStringLiteral("SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA");
-    if (opcao == Bordero)
-        sets += QStringLiteral(", SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO");
-    return QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET ") + sets
-           + QStringLiteral("\nWHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (") + sub + QStringLiteral(")");
+    return kel::remessa::SqlVinculaInstrucoes(sub, opcao == Bordero);
 }
 
 QString TF_RemessaPlugBoleto::SqlRB3()
@@ -292,8 +284,7 @@ QString TF_RemessaPlugBoleto::SqlRB3()
     const QString naRemessa = QStringLiteral("SELECT ") + conta + QStringLiteral(" AS CONTA") + from
                               + QStringLiteral(" WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA AND ")
                               + QLatin1String(kAprovacao);
-    return QStringLiteral("SELECT /*PRG# 7574*/ CONTAS FROM (SELECT COUNT(DISTINCT CONTA) AS CONTAS FROM (") + candidatas
-           + QStringLiteral(" UNION ALL ") + naRemessa + QStringLiteral(")) WHERE CONTAS > 1");
+    return kel::remessa::SqlContasDivergentes(candidatas, naRemessa);
 }
 
 // --- First page -------------------------------------------------------------------------------
@@ -309,19 +300,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
 
     auto* area = new QWidget(clientArea());
     auto* v = new QVBoxLayout(area);
-    auto* topo = new QHBoxLayout;
-    LBL_DataRemessa = new QLabel(QStringLiteral("Data Remessa"), area);
-    CXD_DataRemessa = editData(area, "CXD_DataRemessa", true);
-    CXD_DataRemessa->setEnabled(false);
-    LBL_ContaCorrente = new QLabel(QStringLiteral("Conta Corrente"), area);
-    LBL_Conta = new QLabel(QStringLiteral("-"), area);
-    LBL_Conta->setObjectName(QStringLiteral("LBL_Conta"));
-    topo->addWidget(LBL_DataRemessa);
-    topo->addWidget(CXD_DataRemessa);
-    topo->addSpacing(16);
-    topo->addWidget(LBL_ContaCorrente);
-    topo->addWidget(LBL_Conta, 1);
-    v->addLayout(topo);
+    montaCabecalho(*this, area, v, QStringLiteral("-"));
 
     GBX_Filtros = new QGroupBox(QStringLiteral("Opções de Filtro"), area);
     GBX_Filtros->setObjectName(QStringLiteral("GBX_Filtros"));
@@ -559,63 +538,52 @@ void TF_RemessaPlugBoleto::liga(QWidget* w, bool on)
     w->setStyleSheet(on ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: rgb(212, 208, 200);"));
 }
 
+void TF_RemessaPlugBoleto::mostraFiltros(bool datas, bool avulso, bool bordero)
+{
+    if (datas) {
+        // The range starts as today, both ends.
+        const QDateTime agora = kel::workbench::RelogioLocal()();
+        CXD_DataInicial->setDateTime(agora);
+        CXD_DataFinal->setDateTime(agora);
+        liga(CXD_DataInicial, true);
+        liga(CXD_DataFinal, true);
+    } else {
+        liga(CXD_DataInicial, false);
+        liga(CXD_DataFinal, false);
+        limpaData(CXD_DataInicial);
+        limpaData(CXD_DataFinal);
+    }
+    liga(EDT_Avulso, avulso);
+    ztP_Avulsos->setEnabled(avulso);
+    liga(EDT_Bordero, bordero);
+    ztP_Bordero->setEnabled(bordero);
+    // The species narrows only the options that select by rule, not a
+    // title or a borderô named by the operator.
+    const bool especie = !avulso && !bordero;
+    if (!especie)
+        CHK_Especie->setChecked(false);
+    CHK_Especie->setEnabled(especie);
+    CHK_EspecieClick();
+}
+
 void TF_RemessaPlugBoleto::RB_TodasClick()
 {
-    liga(CXD_DataInicial, false);
-    liga(CXD_DataFinal, false);
-    limpaData(CXD_DataInicial);
-    limpaData(CXD_DataFinal);
-    liga(EDT_Avulso, false);
-    ztP_Avulsos->setEnabled(false);
-    liga(EDT_Bordero, false);
-    ztP_Bordero->setEnabled(false);
-    CHK_Especie->setEnabled(true);
-    CHK_EspecieClick();
+    mostraFiltros(false, false, false);
 }
 
 void TF_RemessaPlugBoleto::RB_GeradasEmClick()
 {
-    const QDateTime agora = kel::workbench::RelogioLocal()();
-    CXD_DataInicial->setDateTime(agora);
-    CXD_DataFinal->setDateTime(agora);
-    liga(CXD_DataInicial, true);
-    liga(CXD_DataFinal, true);
-    liga(EDT_Avulso, false);
-    ztP_Avulsos->setEnabled(false);
-    liga(EDT_Bordero, false);
-    ztP_Bordero->setEnabled(false);
-    CHK_Especie->setEnabled(true);
-    CHK_EspecieClick();
+    mostraFiltros(true, false, false);
 }
 
 void TF_RemessaPlugBoleto::RB_TituloAvusloClick()
 {
-    liga(CXD_DataInicial, false);
-    liga(CXD_DataFinal, false);
-    limpaData(CXD_DataInicial);
-    limpaData(CXD_DataFinal);
-    liga(EDT_Avulso, true);
-    ztP_Avulsos->setEnabled(true);
-    liga(EDT_Bordero, false);
-    ztP_Bordero->setEnabled(false);
-    CHK_Especie->setChecked(false);
-    CHK_Especie->setEnabled(false);
-    CHK_EspecieClick();
+    mostraFiltros(false, true, false);
 }
 
 void TF_RemessaPlugBoleto::RB_BorderoClick()
 {
-    liga(CXD_DataInicial, false);
-    liga(CXD_DataFinal, false);
-    limpaData(CXD_DataInicial);
-    limpaData(CXD_DataFinal);
-    liga(EDT_Avulso, false);
-    ztP_Avulsos->setEnabled(false);
-    liga(EDT_Bordero, true);
-    ztP_Bordero->setEnabled(true);
-    CHK_Especie->setChecked(false);
-    CHK_Especie->setEnabled(false);
-    CHK_EspecieClick();
+    mostraFiltros(false, false, true);
 }
 
 void TF_RemessaPlugBoleto::RB_PastaFechadaClick()
@@ -932,7 +900,7 @@ void TF_RemessaPlugBoleto::VerificaInstrucaoEnviada(double instrucao, double rem
     }
 }
 
-void TF_RemessaPlugBoleto::TrocaSelecao(int de, int para)
+void TF_RemessaPlugBoleto::remarcaSelecao(const std::function<std::optional<int>(int)>& novaMarca)
 {
     CDS_InstrucaoTitulo->DisableControls();
     struct Reativa {
@@ -943,29 +911,27 @@ void TF_RemessaPlugBoleto::TrocaSelecao(int de, int para)
         return;
     for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
         auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
-        if (f.AsInteger() != de)
+        const std::optional<int> marca = novaMarca(f.AsInteger());
+        if (!marca)
             continue;
         CDS_InstrucaoTitulo->Edit();
-        f.setAsInteger(para);
+        f.setAsInteger(*marca);
         CDS_InstrucaoTitulo->Post();
     }
 }
 
+void TF_RemessaPlugBoleto::TrocaSelecao(int de, int para)
+{
+    remarcaSelecao([de, para](int marca) -> std::optional<int> {
+        if (marca != de)
+            return std::nullopt;
+        return para;
+    });
+}
+
 void TF_RemessaPlugBoleto::InverteSelecao()
 {
-    CDS_InstrucaoTitulo->DisableControls();
-    struct Reativa {
-        ClientDataSet* ds;
-        ~Reativa() { ds->EnableControls(); }
-    } reativa{CDS_InstrucaoTitulo};
-    if (!CDS_InstrucaoTitulo->Active())
-        return;
-    for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
-        auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
-        CDS_InstrucaoTitulo->Edit();
-        f.setAsInteger(f.AsInteger() != 0 ? 0 : 1);
-        CDS_InstrucaoTitulo->Post();
-    }
+    remarcaSelecao([](int marca) -> std::optional<int> { return marca != 0 ? 0 : 1; });
 }
 
 void TF_RemessaPlugBoleto::B_RemoveClick()
@@ -1093,19 +1059,7 @@ TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::
     Panel_ToolBar->setVisible(false);
     auto* area = new QWidget(clientArea());
     auto* v = new QVBoxLayout(area);
-    auto* topo = new QHBoxLayout;
-    LBL_DataRemessa = new QLabel(QStringLiteral("Data Remessa"), area);
-    CXD_DataRemessa = editData(area, "CXD_DataRemessa", true);
-    CXD_DataRemessa->setEnabled(false);
-    LBL_ContaCorrente = new QLabel(QStringLiteral("Conta Corrente"), area);
-    LBL_Conta = new QLabel(QStringLiteral("--------------------"), area);
-    LBL_Conta->setObjectName(QStringLiteral("LBL_Conta"));
-    topo->addWidget(LBL_DataRemessa);
-    topo->addWidget(CXD_DataRemessa);
-    topo->addSpacing(16);
-    topo->addWidget(LBL_ContaCorrente);
-    topo->addWidget(LBL_Conta, 1);
-    v->addLayout(topo);
+    montaCabecalho(*this, area, v, QStringLiteral("--------------------"));
 
     Q_Geradas = new Query(this->connection());
     Q_Geradas->Name = QStringLiteral("Q_Geradas");

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -127,6 +128,13 @@ private:
     void limpaChavesDaExecucao();
     void restauraBorderos();
     void liga(QWidget* w, bool on);
+    // Enables the filters of the chosen option: the date range (today when
+    // on, blank when off), the single title, the borderô; the species check
+    // follows.
+    void mostraFiltros(bool datas, bool avulso, bool bordero);
+    // Rewrites the "Excluir" mark of every row for which novaMarca gives a
+    // new one (rows it leaves out are not touched).
+    void remarcaSelecao(const std::function<std::optional<int>(int)>& novaMarca);
 
     bool FConcluiuWizard = false;
     bool m_chavesLimpas = false;

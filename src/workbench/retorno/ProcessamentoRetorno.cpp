@@ -9,6 +9,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include <QCoreApplication>
@@ -396,14 +397,8 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                         const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
                                                         ? QStringLiteral("-")
                                                         : p.COMPLEMENTO.toString();
-                        try {
-                            if (tipo == QStringLiteral("D"))
-                                c.ExecSQLScalar(QStringLiteral("SELECT TO_DATE(:1) FROM DUAL"), {complemento});
-                            else if (tipo == QStringLiteral("N"))
-                                c.ExecSQLScalar(QStringLiteral("SELECT TO_NUMBER(:1) FROM DUAL"), {complemento});
-                        } catch (const std::exception&) {
+                        if (!kel::retorno::ComplementoConverte(c, tipo, complemento))
                             throw ErroComplemento(p.INSTRUCAO_RETORNADA);
-                        }
                     }
                     // F13
                     bloco.executa(p);
@@ -436,12 +431,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         if (falhas.empty()) {
             if (!emEdicao(cdsLog))
                 cdsLog.Edit();
-            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(processadas);
-            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(0);
-            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(1);
-            cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
-            cdsLog.Post();
-            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
             kel::retorno::gravaItensLog(c, log, itens);
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
                                      "WHERE SEQUENCIAL_RETORNO = :3"),
@@ -452,15 +442,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
     } catch (...) {
         const QString motivo = kel::ui::exceptionText(std::current_exception());
-        const bool abortado = [] {
-            try {
-                throw;
-            } catch (const kel::ui::SilentAbort&) {
-                return true;
-            } catch (...) {
-                return false;
-            }
-        }();
+        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
         if (c.InTransaction())
             c.Rollback();
         AbreLog();
@@ -475,18 +457,11 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
-        // The file keeps its contents in the database; its name changes to ".BAK"
-        // unless that name is taken (a failed move is ignored).
-        const QFileInfo fi(arquivo);
-        const QString bak = fi.path() + QStringLiteral("/") + fi.completeBaseName() + QStringLiteral(".BAK");
-        if (!QFileInfo::exists(bak))
-            QFile::rename(arquivo, bak);
+        // The file keeps its contents in the database; its name changes to ".BAK".
+        kel::retorno::RenomeiaArquivoProcessado(arquivo);
         copiaLogParaLista();
         fechaTela();
-        dialogs().messageBox(QStringLiteral(".:: Confirma Processamento Retorno ::."),
-                             QStringLiteral("Processamento concluído!\rForam processadas ") + QString::number(processadas) +
-                                 QStringLiteral(" linhas."),
-                             MsgIcon::Information, MsgButtons::OK);
+        kel::retorno::AvisaProcessamentoConcluido(processadas);
     } else {
         // After the rollback: the counters, the error rows and the rejection
         // marks, in a transaction of their own so that they stay.
@@ -497,12 +472,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                 cdsLog.Append();
             else
                 cdsLog.Edit();
-            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(0);
-            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(int(falhas.size()));
-            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
-            cdsLog.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(ignoradas);
-            cdsLog.Post();
-            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, int(falhas.size()), 0, ignoradas);
             kel::retorno::gravaErrosLog(c, log, erros);
             LimpaClausulaIn(1);
             for (double id : falhas)
@@ -518,19 +488,8 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
         AbreErros();
         fechaTela();
-        if (complementoInvalido >= 0)
-            dialogs().messageBox(QStringLiteral(".:: Erro ::."),
-                                 QStringLiteral("Erro na Formatação do Tipo do Complemento da Instrução de Código ") +
-                                     QString::number(complementoInvalido) + QStringLiteral("! Por favor, verifique o Cadastro! "),
-                                 MsgIcon::Error, MsgButtons::OK);
-        aviso(QStringLiteral(".:: Inconsistências no Processamento de Retorno ::."),
-              QStringLiteral("Existe ") + QString::number(falhas.size()) +
-                  QStringLiteral(" linha(s) com inconsistência no Retorno.\rAcerte essas inconsistências e tente processar "
-                                 "novamente."));
+        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
     }
-    if (l && l->Active() && emEdicao(*l)) {
-        l->Post();
-        l->ApplyUpdates(0);
-    }
+    kel::retorno::GravaLinhaDaLista(l);
     B_Grava->setEnabled(false);
 }

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "platform/text/Format.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include <QFile>
 #include <vector>
@@ -575,12 +576,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 if (f("EXECUTA_RET_INSTRUCAO").AsInteger() == 1) {
                     const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
                     const QString complemento = vazio(p.COMPLEMENTO) ? QStringLiteral("-") : p.COMPLEMENTO.toString();
-                    try {
-                        if (tipo == QStringLiteral("D"))
-                            c.ExecSQLScalar(QStringLiteral("SELECT TO_DATE(:1) FROM DUAL"), {complemento});
-                        else if (tipo == QStringLiteral("N"))
-                            c.ExecSQLScalar(QStringLiteral("SELECT TO_NUMBER(:1) FROM DUAL"), {complemento});
-                    } catch (const std::exception&) {
+                    if (!kel::retorno::ComplementoConverte(c, tipo, complemento)) {
                         complementoInvalido = p.INSTRUCAO_RETORNADA;
                         falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
                         erros.push_back({f("LINHA").Value(), QStringLiteral("Chave Tit(") + kel::text::FloatToStr(titulo)
@@ -605,11 +601,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         if (falhas.empty()) {
             AbreLog();
             cdsLog.Edit();
-            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(processadas);
-            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(0);
-            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(1);
-            cdsLog.Post();
-            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1);
             kel::retorno::gravaItensLog(c, log, itens);
             QFile f(arquivo);
             if (!arquivo.isEmpty() && f.open(QIODevice::ReadOnly))
@@ -623,13 +615,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         }
     } catch (...) {
         const QString motivo = kel::ui::exceptionText(std::current_exception());
-        bool abortado = false;
-        try {
-            throw;
-        } catch (const kel::ui::SilentAbort&) {
-            abortado = true;
-        } catch (...) {
-        }
+        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
         if (c.InTransaction())
             c.Rollback();
         AbreLog();
@@ -641,18 +627,10 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
     }
 
     if (falhas.empty()) {
-        const QFileInfo fi(arquivo);
-        if (!arquivo.isEmpty() && fi.exists()) {
-            const QString bak = fi.path() + QStringLiteral("/") + fi.completeBaseName() + QStringLiteral(".BAK");
-            if (!QFileInfo::exists(bak))
-                QFile::rename(arquivo, bak);
-        }
+        kel::retorno::RenomeiaArquivoProcessado(arquivo);
         copiaLogParaLista();
         fechaTela();
-        dialogs().messageBox(QStringLiteral(".:: Confirma Processamento Retorno ::."),
-                             QStringLiteral("Processamento concluído!\rForam processadas ") + QString::number(processadas)
-                                 + QStringLiteral(" linhas."),
-                             kel::ui::MsgIcon::Information, kel::ui::MsgButtons::OK);
+        kel::retorno::AvisaProcessamentoConcluido(processadas);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
     } else {
         c.StartTransaction();
@@ -662,11 +640,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 cdsLog.Append();
             else
                 cdsLog.Edit();
-            cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).setAsInteger(0);
-            cdsLog.FieldByName(QStringLiteral("REJEITADOS")).setAsInteger(int(falhas.size()));
-            cdsLog.FieldByName(QStringLiteral("PROCESSADO")).setAsInteger(0);
-            cdsLog.Post();
-            const double log = cdsLog.FieldByName(QStringLiteral("ID_LOG_RETORNO")).AsFloat();
+            const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, int(falhas.size()), 0);
             kel::retorno::gravaErrosLog(c, log, erros);
             for (double id : falhas)
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
@@ -681,19 +655,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         AbreErros();
         copiaLogParaLista();
         fechaTela();
-        if (complementoInvalido >= 0)
-            dialogs().messageBox(QStringLiteral(".:: Erro ::."),
-                                 QStringLiteral("Erro na Formatação do Tipo do Complemento da Instrução de Código ")
-                                     + QString::number(complementoInvalido) + QStringLiteral("! Por favor, verifique o Cadastro! "),
-                                 kel::ui::MsgIcon::Error, kel::ui::MsgButtons::OK);
-        dialogs().messageBox(QStringLiteral(".:: Inconsistências no Processamento de Retorno ::."),
-                             QStringLiteral("Existe ") + QString::number(falhas.size())
-                                 + QStringLiteral(" linha(s) com inconsistência no Retorno.\rAcerte essas inconsistências e tente "
-                                                  "processar novamente."),
-                             kel::ui::MsgIcon::Warning, kel::ui::MsgButtons::OK);
+        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
     }
-    if (l && l->Active() && (l->State() == kel::data::DataSetState::Edit || l->State() == kel::data::DataSetState::Insert)) {
-        l->Post();
-        l->ApplyUpdates(0);
-    }
+    kel::retorno::GravaLinhaDaLista(l);
 }

@@ -9,6 +9,7 @@
 #include "ui/controls/TNumEdit.h"
 #include "ui/controls/TztDataControl.h"
 #include "ui/controls/TztPesquisa.h"
+#include "workbench/ListaEmpresas.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -239,16 +240,7 @@ TF_ArquivoRetorno::TF_ArquivoRetorno(QWidget* owner, kel::db::Connection* connec
     btnIgnorado->setVisible(true);
     B_Exclui->setVisible(false);
 
-    Main_ztDataControl = new TztDataControl(this, this->connection());
-    Main_ztDataControl->setObjectName(QStringLiteral("Main_ztDataControl"));
-    Main_ztDataControl->setMainTable(Main_CDS);
-    Main_ztDataControl->setButtonInsert(B_Novo);
-    Main_ztDataControl->setButtonEdit(B_Altera);
-    Main_ztDataControl->setButtonDelete(B_Exclui);
-    connect(grdRetornoPrincipal, &QTableView::doubleClicked, this, [this] {
-        if (B_Altera->isEnabled())
-            B_Altera->click();
-    });
+    Main_ztDataControl = kel::workbench::CriaControleDados(*this, grdRetornoPrincipal);
     connect(comboEmpresas, qOverload<int>(&QComboBox::activated), this, [this] {
         kel::ui::guarded([this] {
             const QVariant codigo = comboEmpresas->currentData();
@@ -284,30 +276,17 @@ TF_ArquivoRetornoDetalhe* TF_ArquivoRetorno::FormDetalhe() const
 
 void TF_ArquivoRetorno::carregaEmpresas()
 {
-    qryEmpresa->Close();
-    qryEmpresa->Open();
-    const QSignalBlocker bloqueio(comboEmpresas);
-    comboEmpresas->clear();
-    for (qryEmpresa->First(); !qryEmpresa->Eof(); qryEmpresa->Next())
-        comboEmpresas->addItem(qryEmpresa->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
-                               qryEmpresa->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
-    qryEmpresa->First();
+    kel::workbench::CarregaEmpresas(*qryEmpresa, *comboEmpresas);
 }
 
 double TF_ArquivoRetorno::EmpresaSelecionada() const
 {
-    if (!qryEmpresa->Active() || qryEmpresa->IsEmpty())
-        return 0;
-    return qryEmpresa->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat();
+    return kel::workbench::EmpresaSelecionada(*qryEmpresa);
 }
 
 bool TF_ArquivoRetorno::SelecionaEmpresa(double codigo)
 {
-    if (!qryEmpresa->Active() || !qryEmpresa->Locate(QStringLiteral("CODIGO_EMPRESA"), codigo))
-        return false;
-    const QSignalBlocker bloqueio(comboEmpresas);
-    comboEmpresas->setCurrentIndex(comboEmpresas->findData(codigo));
-    return true;
+    return kel::workbench::SelecionaEmpresa(*qryEmpresa, *comboEmpresas, codigo);
 }
 
 void TF_ArquivoRetorno::comboEmpresasExit()
@@ -354,12 +333,7 @@ void TF_ArquivoRetorno::FormShow(QObject* Sender)
 void TF_ArquivoRetorno::Main_CDSAfterOpen(ClientDataSet& DataSet)
 {
     TCF_EntryGrid7::Main_CDSAfterOpen(DataSet);
-    SetFlagKey(DataSet, {QStringLiteral("SEQUENCIAL_RETORNO")});
-    QStringList presentes;
-    for (const QString& c : kCalculadas)
-        if (DataSet.FindField(c))
-            presentes << c;
-    SetFlagField(DataSet, presentes, 0);
+    kel::workbench::MarcaChaveECalculadas(DataSet, QStringLiteral("SEQUENCIAL_RETORNO"), kCalculadas);
 }
 
 // --- Listing ---------------------------------------------------------------------------

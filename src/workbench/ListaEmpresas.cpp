@@ -1,0 +1,65 @@
+#include "workbench/ListaEmpresas.h"
+#include "platform/data/ClientDataSet.h"
+#include "ui/base/TCF_EntryGrid7.h"
+#include "ui/controls/TztDataControl.h"
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolButton>
+
+namespace kel::workbench {
+
+void CarregaEmpresas(kel::data::ClientDataSet& empresas, QComboBox& combo)
+{
+    empresas.Close();
+    empresas.Open();
+    const QSignalBlocker bloqueio(&combo);
+    combo.clear();
+    for (empresas.First(); !empresas.Eof(); empresas.Next())
+        combo.addItem(empresas.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
+                      empresas.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
+    empresas.First();
+}
+
+double EmpresaSelecionada(kel::data::ClientDataSet& empresas)
+{
+    if (!empresas.Active() || empresas.IsEmpty())
+        return 0;
+    return empresas.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat();
+}
+
+bool SelecionaEmpresa(kel::data::ClientDataSet& empresas, QComboBox& combo, double codigo)
+{
+    if (!empresas.Active() || !empresas.Locate(QStringLiteral("CODIGO_EMPRESA"), codigo))
+        return false;
+    const QSignalBlocker bloqueio(&combo);
+    combo.setCurrentIndex(combo.findData(codigo));
+    return true;
+}
+
+void MarcaChaveECalculadas(kel::data::ClientDataSet& lista, const QString& chave, const QStringList& calculadas)
+{
+    kel::data::SetFlagKey(lista, {chave});
+    QStringList presentes;
+    for (const QString& c : calculadas)
+        if (lista.FindField(c))
+            presentes << c;
+    kel::data::SetFlagField(lista, presentes, 0);
+}
+
+TztDataControl* CriaControleDados(TCF_EntryGrid7& janela, QTableView* grade, std::function<void()> aoNovo)
+{
+    auto* controle = new TztDataControl(&janela, janela.connection());
+    controle->setObjectName(QStringLiteral("Main_ztDataControl"));
+    controle->setMainTable(janela.Main_CDS);
+    controle->setButtonInsert(janela.B_Novo, std::move(aoNovo));
+    controle->setButtonEdit(janela.B_Altera);
+    controle->setButtonDelete(janela.B_Exclui);
+    QObject::connect(grade, &QTableView::doubleClicked, &janela, [&janela] {
+        if (janela.B_Altera->isEnabled())
+            janela.B_Altera->click();
+    });
+    return controle;
+}
+
+} // namespace kel::workbench

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+
+// Pieces of the statements both add-instructions windows (the file
+// remittance's dialog and the boleto service's wizard) build alike: linking
+// the selected instructions to a remittance, the closed-folder conditions
+// and the check that the instructions of a remittance hold one account.
+namespace kel::remessa {
+
+// The tables the selections read: the instruction I, its title T, the
+// title's species E, collection species EC and portfolio CA, the
+// instruction's kind IC, the title's bank B (the correspondent when set), the
+// title company's parameters PR (a title whose company has none is never
+// selected) and the configuration row S. The file remittance's dialog keeps
+// a title whose bank has no row (`bancoOpcional`); the wizard does not.
+QString FromInstrucoes(bool bancoOpcional);
+
+// An outgoing invoice of the title (conditions on NS complete it).
+extern const char* const kNotaDoTitulo;
+
+// A title whose order went out in a packing list that was closed.
+QString CondicaoPastaFechada();
+// A title sold without a packing list.
+QString CondicaoSemRomaneio();
+
+// The UPDATE that links the instructions the sub-select returns to
+// :SEQUENCIAL_REMESSA (and to :SEQUENCIAL_BORDERO when `bordero`).
+QString SqlVinculaInstrucoes(const QString& subSelecao, bool bordero);
+
+// One row (CONTAS) when the accounts that `candidatas` and `naRemessa`
+// select (each a SELECT of one column CONTA) are more than one.
+QString SqlContasDivergentes(const QString& candidatas, const QString& naRemessa);
+
+} // namespace kel::remessa
