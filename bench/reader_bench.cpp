@@ -20,7 +20,7 @@ using namespace kel::retorno::leitor;
 
 namespace {
 
-constexpr int kLinhas = 100000;
+const int kLinhas = qEnvironmentVariableIsSet("KEL_LINHAS") ? qEnvironmentVariableIntValue("KEL_LINHAS") : 100000;
 constexpr int kTitulos = 2000;
 
 class SemBanco : public Servicos {

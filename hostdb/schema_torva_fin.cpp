@@ -555,5 +555,13 @@ SchemaRegistration retorno(22, "TORVA_FIN retorno", [](kel::db::Connection& c) {
         c.createSequence(QString::fromLatin1(name));
 });
 
+// The server's sequences hand their values out in blocks of 20 (the host's
+// default CACHE): an import or a processing of many lines takes a value per
+// line without writing the sequence each time.
+PackageRegistration cacheSequencias("TORVA_FIN sequences", [](kel::db::Connection& c) {
+    for (const char* name : kSequences)
+        c.setSequenceCache(QString::fromLatin1(name), 20);
+});
+
 } // namespace
 } // namespace hostdb

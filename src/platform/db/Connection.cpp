@@ -123,18 +123,30 @@ bool Connection::Impl::sequenceExists(const QString& upperName)
 qint64 Connection::Impl::nextVal(const QString& nameIn)
 {
     const QString name = nameIn.trimmed().toUpper();
+    // A value of the block this connection reserved last.
+    auto block = seqBlocks.find(name);
+    if (block != seqBlocks.end() && block->left > 0) {
+        const qint64 v = block->next;
+        block->next += block->increment;
+        --block->left;
+        currVals.insert(name, v);
+        return v;
+    }
     auto missing = [&]() { return DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(name)); };
     if (!db)
         throw DbError(QStringLiteral("Conexão fechada"));
     if (!seqNext) {
         if (!tableExists(QString::fromLatin1(kSequenceTable)))
             throw missing();
-        check(sqlite3_prepare_v2(db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE", -1, &seqNext, nullptr),
+        check(sqlite3_prepare_v2(db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY * ?2 WHERE NAME = ?1 "
+                                     "RETURNING LAST_VALUE, INCREMENT_BY", -1, &seqNext, nullptr),
               QStringLiteral("Sequência %1").arg(name));
     }
+    const int cache = std::max(1, seqCacheSize.value(name, 1));
     const QByteArray n = name.toUtf8();
     sqlite3_reset(seqNext);
     sqlite3_bind_text(seqNext, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(seqNext, 2, cache);
     int rc = sqlite3_step(seqNext);
     if (rc != SQLITE_ROW) {
         sqlite3_reset(seqNext);
@@ -142,14 +154,20 @@ qint64 Connection::Impl::nextVal(const QString& nameIn)
             throw missing();
         check(rc, QStringLiteral("Sequência %1").arg(name));
     }
-    const qint64 v = sqlite3_column_int64(seqNext, 0);
+    const qint64 last = sqlite3_column_int64(seqNext, 0);
+    const qint64 increment = sqlite3_column_int64(seqNext, 1);
     while (sqlite3_step(seqNext) == SQLITE_ROW) {
     }
     sqlite3_reset(seqNext);
+    // The block is the values up to the one written; the first is handed out now.
+    const qint64 v = last - increment * (cache - 1);
+    if (cache > 1)
+        seqBlocks.insert(name, SeqBlock{v + increment, increment, cache - 1});
     currVals.insert(name, v);
     // Also outside a transaction: a statement that fails after taking the value
-    // undoes the sequence's row with its own writes.
-    seqAdvancedInTx.insert(name, v);
+    // undoes the sequence's row with its own writes; the whole block is written
+    // back, so none of its values is handed out again by anyone.
+    seqAdvancedInTx.insert(name, last);
     return v;
 }
 
@@ -237,6 +255,7 @@ void Connection::Open()
     d->session.clear();
     d->currVals.clear();
     d->seqAdvancedInTx.clear();
+    d->seqBlocks.clear();
     d->schemaVersionSeen = -1;
     try {
         detail::registerOracleFunctions(*this, db);
@@ -275,6 +294,7 @@ void Connection::Close()
     d->session.clear();
     d->currVals.clear();
     d->seqAdvancedInTx.clear();
+    d->seqBlocks.clear();
 }
 
 bool Connection::Connected() const { return d->db != nullptr; }
@@ -450,6 +470,7 @@ void Connection::createSequence(const QString& nameIn, qint64 startWith, qint64 
         throw DbError(QStringLiteral("Sequência inválida: '%1'").arg(nameIn));
     d->check(sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$SEQUENCES\" (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL)", nullptr, nullptr, nullptr),
              QStringLiteral("Tabela de sequências"));
+    d->seqBlocks.remove(name);
     if (d->sequenceExists(name))
         throw DbError(QStringLiteral("ORA-00955: o nome já está sendo usado por um objeto existente: %1").arg(name));
     sqlite3_stmt* st = nullptr;
@@ -467,6 +488,13 @@ qint64 Connection::nextVal(const QString& name)
 {
     requireOpen(*this);
     return d->nextVal(name);
+}
+
+void Connection::setSequenceCache(const QString& name, int cache)
+{
+    const QString key = name.trimmed().toUpper();
+    d->seqCacheSize.insert(key, std::max(1, cache));
+    d->seqBlocks.remove(key);
 }
 
 qint64 Connection::currVal(const QString& nameIn)

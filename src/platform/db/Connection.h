@@ -78,6 +78,13 @@ public:
     void createSequence(const QString& name, qint64 startWith = 1, qint64 incrementBy = 1);
     qint64 nextVal(const QString& name);   // DbError when the sequence does not exist
     qint64 currVal(const QString& name);   // DbError before the first nextVal of the session
+    // Hands the sequence's values out in blocks of `cache` (as a sequence's
+    // CACHE does): one write of the sequence reserves the block, the next
+    // values come from memory. Values stay unique across connections and
+    // increasing within one; the values of a block not handed out before the
+    // connection closes are never used (gaps, as with a real sequence).
+    // 1 (the default) writes the sequence for every value.
+    void setSequenceCache(const QString& name, int cache);
 
     // Session state kept by the host packages (company, rights, roles, ...).
     QVariant sessionValue(const QString& key) const;

@@ -147,6 +147,12 @@ struct Connection::Impl {
     QHash<QString, HostProcedure> procedures;        // upper-case Oracle name
     QHash<QString, qint64> currVals;                 // upper-case sequence name -> last NEXTVAL of the session
     QHash<QString, qint64> seqAdvancedInTx;          // values to restore after a rollback or a failed statement
+    // Sequences handed out in blocks (setSequenceCache): the block size by
+    // upper-case name, and the values of the block reserved last that this
+    // connection has not handed out yet.
+    QHash<QString, int> seqCacheSize;
+    struct SeqBlock { qint64 next = 0; qint64 increment = 1; int left = 0; };
+    QHash<QString, SeqBlock> seqBlocks;
     QSet<void*> queries;                             // live prepared queries (finalised on close)
     std::function<void()> closingHook;
     // Column declared types, for the translator's date inference.

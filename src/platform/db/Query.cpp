@@ -770,6 +770,7 @@ void Query::ExecSQL()
         del.ParamByName(QStringLiteral("N")).setAsString(d->tr.sequence);
         del.ExecSQL();
         d->conn->impl().currVals.remove(d->tr.sequence);
+        d->conn->impl().seqBlocks.remove(d->tr.sequence);
         d->rowsAffected = 0;
         break;
     }

@@ -150,16 +150,15 @@ void ContratoRetorno::AbreLog()
 
 double ContratoRetorno::ProximoValor(const QString& sequencia)
 {
-    const QString nome = sequencia.trimmed();
-    const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    const auto naoExiste = [&] { return QStringLiteral("Sequence ") + sequencia.trimmed() + QStringLiteral(" não existe!"); };
     if (!m_connection)
-        throw kel::core::Error(naoExiste);
+        throw kel::core::Error(naoExiste());
     try {
-        return double(m_connection->nextVal(nome));
+        return double(m_connection->nextVal(sequencia));
     } catch (const DbError& e) {
         if (e.message().contains(QStringLiteral("ORA-02289")))
-            throw kel::core::Error(naoExiste);
-        throw kel::core::Error(naoExiste + QStringLiteral("\n") + e.message());
+            throw kel::core::Error(naoExiste());
+        throw kel::core::Error(naoExiste() + QStringLiteral("\n") + e.message());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace kel::db;
@@ -63,6 +64,72 @@ TEST(Connection, FileDatabaseKeepsDataAcrossConnections)
     c.Open();
     EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT A FROM TORVA.T")).toInt(), 5);
     EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_T")), 11);
+}
+
+// Sequences handed out in blocks: two connections of one file, each taking
+// blocks, never hand out the same value; each connection's values increase;
+// a block reserved by a transaction that is rolled back stays reserved; a
+// connection opened later starts after every block reserved before.
+TEST(Connection, SequenceBlocksStayUniqueAcrossConnectionsRollbacksAndReopens)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocos.db"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto abre = [&](Connection& c) {
+        c.Database = path;
+        c.Open();
+        c.setSequenceCache(QStringLiteral("torva.sq_bloco"), 5);
+    };
+    Connection a, b;
+    abre(a);
+    a.createSequence(QStringLiteral("TORVA.SQ_BLOCO"), 1, 2);
+    abre(b);
+    QSet<qint64> vistos;
+    qint64 ultimoA = 0, ultimoB = 0;
+    auto toma = [&](Connection& c, qint64& ultimo) {
+        const qint64 v = c.nextVal(QStringLiteral("TORVA.SQ_BLOCO"));
+        EXPECT_FALSE(vistos.contains(v)) << v << " handed out twice";
+        EXPECT_GT(v, ultimo);
+        EXPECT_EQ(c.currVal(QStringLiteral("TORVA.SQ_BLOCO")), v);
+        EXPECT_EQ(v % 2, 1) << "the step is kept inside a block";
+        vistos.insert(v);
+        ultimo = v;
+    };
+    toma(a, ultimoA);
+    toma(b, ultimoB);
+    EXPECT_EQ(ultimoA, 1);
+    EXPECT_EQ(ultimoB, 11) << "b's block begins after a's (1, 3, 5, 7, 9)";
+    for (int i = 0; i < 12; ++i) {
+        toma(a, ultimoA);
+        toma(b, ultimoB);
+        if (i % 3 == 0)
+            toma(a, ultimoA);
+    }
+
+    // A block reserved inside a transaction that is rolled back.
+    a.createSequence(QStringLiteral("TORVA.SQ_OUTRA"));
+    a.setSequenceCache(QStringLiteral("TORVA.SQ_OUTRA"), 10);
+    b.setSequenceCache(QStringLiteral("TORVA.SQ_OUTRA"), 10);
+    a.StartTransaction();
+    EXPECT_EQ(a.nextVal(QStringLiteral("TORVA.SQ_OUTRA")), 1);
+    a.Rollback();
+    EXPECT_EQ(b.nextVal(QStringLiteral("TORVA.SQ_OUTRA")), 11) << "the rolled-back block stays reserved";
+    EXPECT_EQ(a.nextVal(QStringLiteral("TORVA.SQ_OUTRA")), 2) << "its values stay with the connection";
+
+    // A new run: after every block reserved before, whatever was left unused.
+    a.Close();
+    b.Close();
+    Connection c;
+    abre(c);
+    const qint64 depois = c.nextVal(QStringLiteral("TORVA.SQ_BLOCO"));
+    for (qint64 v : std::as_const(vistos))
+        EXPECT_GT(depois, v);
+    c.setSequenceCache(QStringLiteral("TORVA.SQ_OUTRA"), 1);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_OUTRA")), 21);
+    EXPECT_EQ(c.nextVal(QStringLiteral("TORVA.SQ_OUTRA")), 22) << "without a block, every value is written";
 }
 
 TEST(Connection, InstallerRunsBeforeAfterConnectAndFailuresClose)

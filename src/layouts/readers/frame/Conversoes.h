@@ -2,6 +2,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 // The conversions of the fields of a return file. A line is the file's bytes
@@ -11,11 +12,30 @@ namespace kel::retorno::leitor {
 
 // Characters (p, n) of a line, 1-based; the characters that exist when the line
 // is shorter, none when p lies beyond its end.
-QByteArrayView fatia(QByteArrayView linha, int p, int n);
+inline QByteArrayView fatia(QByteArrayView linha, int p, int n)
+{
+    if (p < 1 || n <= 0 || p > linha.size())
+        return {};
+    const qsizetype inicio = p - 1;
+    return QByteArrayView(linha.data() + inicio, std::min<qsizetype>(n, linha.size() - inicio));
+}
 // Without every leading and trailing character of code 32 or below.
-QByteArrayView apara(QByteArrayView texto);
+inline QByteArrayView apara(QByteArrayView texto)
+{
+    const char* b = texto.data();
+    const char* e = b + texto.size();
+    while (b < e && static_cast<unsigned char>(*b) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(e[-1]) <= 32)
+        --e;
+    return QByteArrayView(b, e - b);
+}
 // Windows-1252 bytes as text.
 QString decodifica(QByteArrayView bytes);
+
+// s := decodifica(bytes), written into s's own buffer when it has one (a line's
+// texts then cost no allocation line after line).
+void poeTexto(QString& s, QByteArrayView bytes);
 
 // text (p, n): the characters, trimmed.
 QString texto(QByteArrayView linha, int p, int n);

@@ -7,6 +7,8 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "core/Error.h"
 #include <QFile>
+#include <QHash>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +34,53 @@ const QStringList kItens = {QStringLiteral("CNAB240 Febraban"), QStringLiteral("
 
 } // namespace
 
+// --- The run's memory ---------------------------------------------------------------
+
+// The conversions a run has made, by their inputs: a date by its bytes, its form
+// and the year window; the reasons joined from an empty text by the table, the
+// occurrence's group, the code width, the joining and the bytes of the field.
+// Both are pure functions of those, so a remembered result is the result.
+struct Execucao::Memoria {
+    struct Data {
+        quint64 bytes = 0;
+        int forma = 0;   // form * 16 + length; 0 for an empty slot
+        int base = 0;
+        QVariant valor;
+    };
+    static constexpr int kDatas = 8;
+    std::array<Data, kDatas> datas;
+    int proximaData = 0;
+
+    struct ChaveMotivos {
+        static constexpr int kMaximo = 48;
+        quint64 tabela = 0;   // TabelaMotivos::identidade
+        int grupo = 0;
+        int largura = 0;
+        int juncao = 0;
+        int tamanho = 0;
+        char bytes[kMaximo];
+        bool operator==(const ChaveMotivos& o) const
+        {
+            return tabela == o.tabela && grupo == o.grupo && largura == o.largura && juncao == o.juncao &&
+                   tamanho == o.tamanho && std::memcmp(bytes, o.bytes, size_t(tamanho)) == 0;
+        }
+        friend size_t qHash(const ChaveMotivos& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.tabela, k.grupo, k.largura, k.juncao, QByteArrayView(k.bytes, k.tamanho));
+        }
+    };
+    // Bounded: a file of ever new reason fields starts it afresh.
+    static constexpr int kMotivos = 4096;
+    QHash<ChaveMotivos, QString> motivos;
+};
+
+Execucao::Memoria& Execucao::lembra()
+{
+    if (!memoria)
+        memoria = std::make_shared<Memoria>();
+    return *memoria;
+}
+
 const char* nomeCampo(Campo c)
 {
     return kNomes[c];
@@ -39,46 +88,107 @@ const char* nomeCampo(Campo c)
 
 // --- Linha -------------------------------------------------------------------------
 
+QVariant Linha::data(FormaData forma, QByteArrayView t) const
+{
+    const auto converte = [&] {
+        switch (forma) {
+        case DDMMAA:
+            return comoData(dataDDMMAA(t, exec.anoBase));
+        case DDMMAAAA:
+            return comoData(dataDDMMAAAA(t, exec.anoBase));
+        case AAAAMMDD:
+            break;
+        }
+        return comoData(dataAAAAMMDD(t));
+    };
+    if (t.size() > 8)
+        return converte();
+    quint64 bytes = 0;
+    std::memcpy(&bytes, t.data(), size_t(t.size()));
+    const int chave = int(forma) * 16 + int(t.size());
+    Execucao::Memoria& m = exec.lembra();
+    for (const Execucao::Memoria::Data& d : m.datas)
+        if (d.forma == chave && d.bytes == bytes && d.base == exec.anoBase)
+            return d.valor;
+    Execucao::Memoria::Data& d = m.datas[size_t(m.proximaData)];
+    m.proximaData = (m.proximaData + 1) % Execucao::Memoria::kDatas;
+    d.valor = converte();
+    d.bytes = bytes;
+    d.forma = chave;
+    d.base = exec.anoBase;
+    return d.valor;
+}
+
 QVariant Linha::data6(int p) const
 {
-    return comoData(dataDDMMAA(aparado(p, 6), exec.anoBase));
+    return data(DDMMAA, aparado(p, 6));
 }
 
 QVariant Linha::data8(int p) const
 {
-    return comoData(dataDDMMAAAA(aparado(p, 8), exec.anoBase));
+    return data(DDMMAAAA, aparado(p, 8));
 }
 
 QVariant Linha::data6(const QString& t) const
 {
     const QByteArray b = t.toLatin1();
-    return comoData(dataDDMMAA(apara(b), exec.anoBase));
+    return data(DDMMAA, apara(b));
 }
 
 QVariant Linha::data6(QByteArrayView t) const
 {
-    return comoData(dataDDMMAA(apara(t), exec.anoBase));
+    return data(DDMMAA, apara(t));
 }
 
 QVariant Linha::data8(const QString& t) const
 {
     const QByteArray b = t.toLatin1();
-    return comoData(dataDDMMAAAA(apara(b), exec.anoBase));
+    return data(DDMMAAAA, apara(b));
 }
 
 void Linha::reinicia(QByteArrayView novaLinha, int numero)
 {
     bytes = novaLinha;
     numeroArquivo = numero;
-    if (escritos.any()) {
-        for (int c = 0; c < TotalCampos; ++c)
-            if (escritos.test(c))
-                valores[c] = QVariant();
-        escritos.reset();
-    }
+    escritos.reset();
     chaveTitulo = seqContaTitulo = chaveConta = contaOriginal = caucionada = numeroConta = carteira = 0;
-    identificacao.clear();
+    if (!identificacao.isNull()) {
+        m_reservaIdentificacao.swap(identificacao);
+        identificacao = QString();
+    }
     rejeicao.clear();
+}
+
+void Linha::gravaTexto(Campo c, QByteArrayView b)
+{
+    QVariant& v = valores[c];
+    if (v.metaType() == QMetaType::fromType<QString>())
+        poeTexto(*static_cast<QString*>(v.data()), b);
+    else
+        v = decodifica(b);
+    escritos.set(c);
+}
+
+void Linha::poeIdentificacao(QByteArrayView b)
+{
+    if (identificacao.isNull())
+        identificacao.swap(m_reservaIdentificacao);
+    poeTexto(identificacao, b);
+}
+
+int Linha::ocorrencia() const
+{
+    if (!escritos.test(CODIGO_OCORRENCIA))
+        return 0;   // the new line's null
+    const QVariant& v = valores[CODIGO_OCORRENCIA];
+    // A number as QVariant::toInt gives it (rounded to the nearest, halves away
+    // from zero), without its conversion machinery.
+    if (v.metaType() == QMetaType::fromType<double>()) {
+        const double d = *static_cast<const double*>(v.constData());
+        if (d > -2147483648.0 && d < 2147483647.0)
+            return int(qRound64(d));
+    }
+    return v.toInt();
 }
 
 QVariant Linha::le(Campo c) const
@@ -148,7 +258,7 @@ Passo cabecalhoData(const QString& prefixo, int p, int n)
 
 Passo texto(Campo c, int p, int n)
 {
-    return [c, p, n](Linha& l) { l.grava(c, l.texto(p, n)); };
+    return [c, p, n](Linha& l) { l.gravaTexto(c, l.aparado(p, n)); };
 }
 
 Passo identificacaoTexto(Campo c, int p, int n)
@@ -170,7 +280,8 @@ Passo somaValor(Campo c, int p, int n)
 {
     // Sums in whole cents, as the amounts are.
     return [c, p, n](Linha& l) {
-        const double soma = std::round((l.le(c).toDouble() + l.valor(p, n)) * 100.0) / 100.0;
+        const double antes = l.escrito(c) ? l.valores[c].toDouble() : l.le(c).toDouble();
+        const double soma = std::round((antes + l.valor(p, n)) * 100.0) / 100.0;
         l.grava(c, soma);
     };
 }
@@ -187,7 +298,7 @@ Passo data8(Campo c, int p)
 
 Passo dataAnoPrimeiro(Campo c, int p)
 {
-    return [c, p](Linha& l) { l.grava(c, comoData(dataAAAAMMDD(l.aparado(p, 8)))); };
+    return [c, p](Linha& l) { l.grava(c, l.data(Linha::AAAAMMDD, l.aparado(p, 8))); };
 }
 
 Passo limpa(Campo c)
@@ -222,7 +333,7 @@ Passo numeroConta(int p, int n)
 
 Passo identificacao(int p, int n)
 {
-    return [p, n](Linha& l) { l.identificacao = l.texto(p, n); };
+    return [p, n](Linha& l) { l.poeIdentificacao(l.aparado(p, n)); };
 }
 
 Passo carteira(Campo lidoDe)
@@ -233,8 +344,8 @@ Passo carteira(Campo lidoDe)
 Passo localizaTitulo()
 {
     return [](Linha& l) {
-        l.chaveTitulo = l.srv.localizaTitulo(l.banco(l.cartao.bancos.titulo), l.chaveTitulo, l.le(NOSSO_NUMERO).toString(),
-                                             l.seqContaTitulo);
+        const QString nossoNumero = l.escrito(NOSSO_NUMERO) ? l.valores[NOSSO_NUMERO].toString() : l.le(NOSSO_NUMERO).toString();
+        l.chaveTitulo = l.srv.localizaTitulo(l.banco(l.cartao.bancos.titulo), l.chaveTitulo, nossoNumero, l.seqContaTitulo);
         l.grava(SEQUENCIAL_TITULO_RECEBER, l.chaveTitulo);
     };
 }
@@ -273,6 +384,27 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
         if (grupo >= 0 || (juncao == Juncao::Descricao && !l.rejeicao.isEmpty())) {
             // The pieces of the trimmed stretch, each trimmed; empty ones left out.
             const QByteArrayView trecho = l.aparado(p, n);
+            // Joined from an empty text, the same field of the same group gives
+            // the same text: joined once per run.
+            using Chave = Execucao::Memoria::ChaveMotivos;
+            Chave chave;
+            bool guarda = false;
+            if (l.rejeicao.isEmpty() && grupo >= 0 && trecho.size() <= Chave::kMaximo) {
+                chave.tabela = t->identidade();
+                chave.grupo = grupo;
+                chave.largura = largura;
+                chave.juncao = int(juncao);
+                chave.tamanho = int(trecho.size());
+                std::memcpy(chave.bytes, trecho.data(), size_t(trecho.size()));
+                auto& memoria = l.exec.lembra().motivos;
+                const auto it = memoria.constFind(chave);
+                if (it != memoria.constEnd()) {
+                    l.rejeicao = *it;
+                    l.grava(MOTIVO_REJEICAO, l.rejeicao);
+                    return;
+                }
+                guarda = true;
+            }
             for (qsizetype i = 0; i < trecho.size(); i += largura) {
                 const QByteArrayView codigo = apara(trecho.sliced(i, std::min<qsizetype>(largura, trecho.size() - i)));
                 if (codigo.isEmpty())
@@ -287,6 +419,12 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
                 junta(l.rejeicao,
                       ascii ? t->descreveNoGrupo(grupo, QLatin1StringView(codigo)) : t->descreve(l.ocorrencia(), decodifica(codigo)),
                       juncao);
+            }
+            if (guarda) {
+                auto& memoria = l.exec.lembra().motivos;
+                if (memoria.size() >= Execucao::Memoria::kMotivos)
+                    memoria.clear();
+                memoria.insert(chave, l.rejeicao);
             }
         }
         l.grava(MOTIVO_REJEICAO, l.rejeicao);

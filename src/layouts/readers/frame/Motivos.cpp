@@ -1,4 +1,5 @@
 #include "layouts/readers/frame/Motivos.h"
+#include <atomic>
 
 namespace kel::retorno::leitor {
 
@@ -25,6 +26,8 @@ bool TabelaMotivos::empacota(QByteArrayView codigo, quint64& chave)
 
 void TabelaMotivos::indexa()
 {
+    static std::atomic<quint64> proxima{0};
+    m_identidade = ++proxima;
     for (GrupoInterno& g : m_grupos) {
         g.codigosLatin1.clear();
         g.porCodigo.clear();

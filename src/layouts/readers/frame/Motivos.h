@@ -43,6 +43,9 @@ public:
     // A copy whose text of (occurrence, code) is replaced (added when missing).
     TabelaMotivos substitui(int ocorrencia, const QString& codigo, const QString& texto) const;
     int total() const;
+    // Tells this table's contents from every other's in the process (a copy
+    // keeps it; any change gives a new one).
+    quint64 identidade() const { return m_identidade; }
 
 private:
     struct GrupoInterno {
@@ -54,6 +57,7 @@ private:
     static bool empacota(QByteArrayView codigo, quint64& chave);
     void indexa();
     std::vector<GrupoInterno> m_grupos;
+    quint64 m_identidade = 0;
 };
 
 // How a reason joins the rejection text of the line.
