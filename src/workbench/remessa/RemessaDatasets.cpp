@@ -14,9 +14,8 @@ namespace {
 // header, one detail per row and one trailer, and the trailers' totals.
 //
 // Notes on the text:
-// - Line numbers and totals are window functions over the filtered rows, so the
-//   row numbering and the ORDER BY agree. QTD_TITULOS counts distinct titles as
-//   ascending dense rank + descending dense rank - 1 (no DISTINCT in a window).
+// - Line numbers and totals are taken over the filtered rows (F, LIN and TOT
+//   below), numbered in the order of the ORDER BY.
 // - The bank mapping (IB) is keyed by bank and instruction, so it adds no row;
 //   the invoice (RT/NS) is the title's first one, so that a title with two
 //   invoices never doubles an instruction in the file. The invoice's access
@@ -30,7 +29,7 @@ namespace {
 //   as text with a leading zero and no trailing zeros ("0,05", "1,5", "12"),
 //   which reads back as the same number.
 const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
-  LPAD(TOT.LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
+  LPAD(LIN.LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
   LPAD(TOT.LINHAS + 2, 6, '0') AS TOTAL_LINHAS,
   TOT.TITULOS AS QTD_TITULOS,
   TOT.VALOR_TITULOS AS VALOR_TOTAL_TITULOS,
@@ -365,10 +364,7 @@ WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
                      AND +I2.SEQUENCIAL_REMESSA <> I.SEQUENCIAL_REMESSA
                      AND R2.DATA_ENVIO IS NOT NULL))SQL";
 
-// The outer joins of the generic dataset (nothing they find changes the rows),
-// and the line number and totals of each row (TOT): taken over the same rows
-// in a narrow pass of their own, so that the wide rows of the dataset are
-// never copied for them.
+// The outer joins of the generic dataset (nothing they find changes the rows).
 const char* const kJuncoesExternasCNAB400 = R"SQL(
   LEFT JOIN TORVA_FIN.CEP CEP ON CEP.CEP = C.CEP
 $CLIENTE_COBRANCA$
@@ -380,24 +376,35 @@ $CLIENTE_COBRANCA$
   LEFT JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
   LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
   LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
-  LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO
-  JOIN (SELECT F.CHAVE,
-               ROW_NUMBER() OVER (ORDER BY F.CHAVE) AS LINHA,
-               COUNT(*) OVER () AS LINHAS,
-               DENSE_RANK() OVER (ORDER BY F.TITULO) + DENSE_RANK() OVER (ORDER BY F.TITULO DESC) - 1 AS TITULOS,
-               SUM(F.VALOR) OVER () AS VALOR_TITULOS,
-               SUM(CASE WHEN F.TIPO = 0 THEN 1 ELSE 0 END) OVER () AS QTDE_SIMPLES,
-               SUM(CASE WHEN F.TIPO = 0 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_SIMPLES,
-               SUM(CASE WHEN F.TIPO = 4 THEN 1 ELSE 0 END) OVER () AS QTDE_VINCULADA,
-               SUM(CASE WHEN F.TIPO = 4 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_VINCULADA,
-               SUM(CASE WHEN F.TIPO = 1 THEN 1 ELSE 0 END) OVER () AS QTDE_CAUCIONADA,
-               SUM(CASE WHEN F.TIPO = 1 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_CAUCIONADA,
-               SUM(CASE WHEN F.TIPO = 2 THEN 1 ELSE 0 END) OVER () AS QTDE_DESCONTADA,
-               SUM(CASE WHEN F.TIPO = 2 THEN F.VALOR ELSE 0 END) OVER () AS VALOR_DESCONTADA
-          FROM (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS TITULO,
-                       T.VALOR AS VALOR, CA.TIPO_COBRANCA AS TIPO
-                $JUNCOES_CNAB400$ $FILTRO_CNAB400$) F) TOT
-    ON TOT.CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+  LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO)SQL";
+
+// The line number (LIN) and the trailers' totals (TOT) of the rows, both taken
+// from F: the keys of the dataset's rows with the title, its amount and its
+// kind of collection, found by the same joins and filters once and kept (the
+// text names F twice, so the engine builds it once). The numbering sorts the
+// narrow rows of F only, never the wide rows of the dataset; the totals are
+// one row of plain aggregates (the distinct titles counted as such), joined
+// to every row.
+const char* const kLinhasCNAB400 = R"SQL(
+WITH F AS (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS F_CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS F_TITULO,
+                  T.VALOR AS F_VALOR, CA.TIPO_COBRANCA AS F_TIPO
+           $JUNCOES_CNAB400$ $FILTRO_CNAB400$))SQL";
+const char* const kJuncaoLinhaCNAB400 = R"SQL(
+  JOIN (SELECT F.F_CHAVE, ROW_NUMBER() OVER (ORDER BY F.F_CHAVE) AS LINHA FROM F) LIN
+    ON LIN.F_CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+const char* const kJuncaoTotaisCNAB400 = R"SQL(
+  CROSS JOIN (SELECT COUNT(*) AS LINHAS,
+                     COUNT(DISTINCT F.F_TITULO) AS TITULOS,
+                     SUM(F.F_VALOR) AS VALOR_TITULOS,
+                     SUM(CASE WHEN F.F_TIPO = 0 THEN 1 ELSE 0 END) AS QTDE_SIMPLES,
+                     SUM(CASE WHEN F.F_TIPO = 0 THEN F.F_VALOR ELSE 0 END) AS VALOR_SIMPLES,
+                     SUM(CASE WHEN F.F_TIPO = 4 THEN 1 ELSE 0 END) AS QTDE_VINCULADA,
+                     SUM(CASE WHEN F.F_TIPO = 4 THEN F.F_VALOR ELSE 0 END) AS VALOR_VINCULADA,
+                     SUM(CASE WHEN F.F_TIPO = 1 THEN 1 ELSE 0 END) AS QTDE_CAUCIONADA,
+                     SUM(CASE WHEN F.F_TIPO = 1 THEN F.F_VALOR ELSE 0 END) AS VALOR_CAUCIONADA,
+                     SUM(CASE WHEN F.F_TIPO = 2 THEN 1 ELSE 0 END) AS QTDE_DESCONTADA,
+                     SUM(CASE WHEN F.F_TIPO = 2 THEN F.F_VALOR ELSE 0 END) AS VALOR_DESCONTADA
+                FROM F) TOT)SQL";
 
 
 
@@ -755,9 +762,15 @@ QString SqlRemessaCNAB400(const QStringList& colunas = {})
     for (const ItemSelect& item : itensCNAB400())
         if (colunas.isEmpty() || colunas.contains(item.nome, Qt::CaseInsensitive))
             escolhidos << item.texto;
-    QString sql = QStringLiteral("SELECT /*PRG# 7572*/\n  ") + escolhidos.join(QStringLiteral(",\n  ")) +
-                  QLatin1String(kJuncoesCNAB400) + QLatin1String(kJuncoesExternasCNAB400) +
-                  QLatin1String(kFiltroCNAB400) + QStringLiteral("\nORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER");
+    // The line number and the totals only when a column named reads them.
+    const QString lista = escolhidos.join(QStringLiteral(",\n  "));
+    const bool linha = lista.contains(QLatin1String("LIN."));
+    const bool totais = lista.contains(QLatin1String("TOT."));
+    QString sql = (linha || totais ? QString::fromLatin1(kLinhasCNAB400).mid(1) + u'\n' : QString()) +
+                  QStringLiteral("SELECT /*PRG# 7572*/\n  ") + lista + QLatin1String(kJuncoesCNAB400) +
+                  QLatin1String(kJuncoesExternasCNAB400) + (linha ? QLatin1String(kJuncaoLinhaCNAB400) : QLatin1String()) +
+                  (totais ? QLatin1String(kJuncaoTotaisCNAB400) : QLatin1String()) + QLatin1String(kFiltroCNAB400) +
+                  QStringLiteral("\nORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER");
     sql.replace(QLatin1String("$JUNCOES_CNAB400$"), QLatin1String(kJuncoesCNAB400));
     sql.replace(QLatin1String("$FILTRO_CNAB400$"), QLatin1String(kFiltroCNAB400));
     substitui(sql, kExpressoes);

@@ -78,6 +78,23 @@ TEST(ConversoesRetorno, NumbersAndAmountsAreStrictAndAmountsExactCents)
     EXPECT_EQ(valor("9999999999999"), 99999999999.99);
     EXPECT_EQ(valor("12A"), 0);
     EXPECT_EQ(valor(""), 0);
+    // Long runs of digits (read eight at a time): every digit counts, and one
+    // character that is no digit, wherever it stands, makes the field 0.
+    EXPECT_EQ(numero("12345678"), 12345678.0);
+    EXPECT_EQ(numero("123456789"), 123456789.0);
+    EXPECT_EQ(numero("123456789012345"), 123456789012345.0);
+    EXPECT_EQ(numero("999999999999999999"), 999999999999999999.0);
+    EXPECT_EQ(numero("1234567890123456789"), 1234567890123456789.0);
+    EXPECT_EQ(valor("0000000150025"), 1500.25);
+    for (const QByteArray run : {QByteArray("123456789012345"), QByteArray("1234567890123"), QByteArray("1234567890"),
+                                 QByteArray("123456789012345678")})
+        for (int i = 0; i < run.size(); ++i)
+            for (char outro : {'A', ':', '/', ' ', '.'}) {
+                QByteArray t = run;
+                t[i] = outro;
+                EXPECT_EQ(numero(t), 0.0) << t.constData();
+                EXPECT_EQ(valor(t), 0.0) << t.constData();
+            }
 }
 
 TEST(ConversoesRetorno, PositionsBeyondTheLineGiveWhatExists)

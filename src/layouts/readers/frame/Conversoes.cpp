@@ -1,6 +1,8 @@
 #include "layouts/readers/frame/Conversoes.h"
 #include "platform/text/Cp1252.h"
+#include <QtEndian>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kel::retorno::leitor {
@@ -11,6 +13,26 @@ QString decodifica(QByteArrayView bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return kel::text::decodeCp1252(bytes.toByteArray());
     return QString::fromLatin1(bytes);
+}
+
+void poeTexto(QString& s, QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0) {
+        s = decodifica(bytes);
+        return;
+    }
+    s.resize(n);   // its own buffer, kept when large enough
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    const char* b = bytes.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c >= 0x80) {
+            s = decodifica(bytes);
+            return;
+        }
+        d[i] = c;
+    }
 }
 
 QString texto(QByteArrayView linha, int p, int n)
@@ -25,15 +47,48 @@ bool digito(char c)
     return c >= '0' && c <= '9';
 }
 
+// Eight characters that are all digits, as their value; the first `zeros`
+// of them taken as "0" whatever they are.
+bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
+{
+    quint64 x;
+    std::memcpy(&x, p, 8);
+    x = qFromLittleEndian(x);   // the first character in the low byte
+    if (zeros > 0) {
+        const quint64 baixos = (quint64(1) << (8 * zeros)) - 1;   // zeros < 8
+        x = (x & ~baixos) | (0x3030303030303030ULL & baixos);
+    }
+    // Every byte 0x30..0x39: its high half is 3, and still 3 after adding 6.
+    if ((x & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
+        ((x + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
+        return false;
+    x &= 0x0F0F0F0F0F0F0F0FULL;
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;       // pairs
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFULL;     // fours
+    valor = (x * 10000 + (x >> 32)) & 0xFFFFFFFFULL;       // eight
+    return true;
+}
+
 // Checks the form of a number; true with the value of a plain run of digits
 // (up to 18) in *inteiro when the text is only that.
 bool formaNumero(QByteArrayView s, bool& soDigitos, qint64& inteiro)
 {
-    // The usual field, a plain run of digits, in one pass.
+    // The usual field, a plain run of digits, in one pass (eight at a time).
     if (s.size() > 0 && s.size() <= 18) {
         const char* d = s.data();
         qint64 v = 0;
         qsizetype k = 0;
+        quint64 oito = 0;
+        for (; k + 8 <= s.size() && oitoAlgarismos(d + k, oito); k += 8)
+            v = v * 100000000 + qint64(oito);
+        // The last few of a longer run: the eight characters that end it, the
+        // ones already read taken as zeros.
+        const qsizetype resto = s.size() - k;
+        if (k >= 8 && resto > 0 && resto < 8 && oitoAlgarismos(d + s.size() - 8, oito, int(8 - resto))) {
+            static constexpr qint64 potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            v = v * potencias[resto] + qint64(oito);
+            k = s.size();
+        }
         for (; k < s.size(); ++k) {
             const unsigned algarismo = unsigned(static_cast<unsigned char>(d[k])) - unsigned('0');
             if (algarismo > 9)

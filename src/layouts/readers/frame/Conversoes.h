@@ -33,6 +33,10 @@ inline QByteArrayView apara(QByteArrayView texto)
 // Windows-1252 bytes as text.
 QString decodifica(QByteArrayView bytes);
 
+// s := decodifica(bytes), written into s's own buffer when it has one (a line's
+// texts then cost no allocation line after line).
+void poeTexto(QString& s, QByteArrayView bytes);
+
 // text (p, n): the characters, trimmed.
 QString texto(QByteArrayView linha, int p, int n);
 // A trimmed text read as a decimal number: an optional sign, digits, optionally

@@ -150,15 +150,45 @@ void Linha::reinicia(QByteArrayView novaLinha, int numero)
 {
     bytes = novaLinha;
     numeroArquivo = numero;
-    if (escritos.any()) {
-        for (int c = 0; c < TotalCampos; ++c)
-            if (escritos.test(c))
-                valores[c] = QVariant();
-        escritos.reset();
-    }
+    escritos.reset();
     chaveTitulo = seqContaTitulo = chaveConta = contaOriginal = caucionada = numeroConta = carteira = 0;
-    identificacao.clear();
+    if (!identificacao.isNull()) {
+        m_reservaIdentificacao.swap(identificacao);
+        identificacao = QString();
+    }
     rejeicao.clear();
+}
+
+void Linha::gravaTexto(Campo c, QByteArrayView b)
+{
+    QVariant& v = valores[c];
+    if (v.metaType() == QMetaType::fromType<QString>())
+        poeTexto(*static_cast<QString*>(v.data()), b);
+    else
+        v = decodifica(b);
+    escritos.set(c);
+}
+
+void Linha::poeIdentificacao(QByteArrayView b)
+{
+    if (identificacao.isNull())
+        identificacao.swap(m_reservaIdentificacao);
+    poeTexto(identificacao, b);
+}
+
+int Linha::ocorrencia() const
+{
+    if (!escritos.test(CODIGO_OCORRENCIA))
+        return 0;   // the new line's null
+    const QVariant& v = valores[CODIGO_OCORRENCIA];
+    // A number as QVariant::toInt gives it (rounded to the nearest, halves away
+    // from zero), without its conversion machinery.
+    if (v.metaType() == QMetaType::fromType<double>()) {
+        const double d = *static_cast<const double*>(v.constData());
+        if (d > -2147483648.0 && d < 2147483647.0)
+            return int(qRound64(d));
+    }
+    return v.toInt();
 }
 
 QVariant Linha::le(Campo c) const
@@ -228,7 +258,7 @@ Passo cabecalhoData(const QString& prefixo, int p, int n)
 
 Passo texto(Campo c, int p, int n)
 {
-    return [c, p, n](Linha& l) { l.grava(c, l.texto(p, n)); };
+    return [c, p, n](Linha& l) { l.gravaTexto(c, l.aparado(p, n)); };
 }
 
 Passo identificacaoTexto(Campo c, int p, int n)
@@ -250,7 +280,8 @@ Passo somaValor(Campo c, int p, int n)
 {
     // Sums in whole cents, as the amounts are.
     return [c, p, n](Linha& l) {
-        const double soma = std::round((l.le(c).toDouble() + l.valor(p, n)) * 100.0) / 100.0;
+        const double antes = l.escrito(c) ? l.valores[c].toDouble() : l.le(c).toDouble();
+        const double soma = std::round((antes + l.valor(p, n)) * 100.0) / 100.0;
         l.grava(c, soma);
     };
 }
@@ -302,7 +333,7 @@ Passo numeroConta(int p, int n)
 
 Passo identificacao(int p, int n)
 {
-    return [p, n](Linha& l) { l.identificacao = l.texto(p, n); };
+    return [p, n](Linha& l) { l.poeIdentificacao(l.aparado(p, n)); };
 }
 
 Passo carteira(Campo lidoDe)
@@ -313,8 +344,8 @@ Passo carteira(Campo lidoDe)
 Passo localizaTitulo()
 {
     return [](Linha& l) {
-        l.chaveTitulo = l.srv.localizaTitulo(l.banco(l.cartao.bancos.titulo), l.chaveTitulo, l.le(NOSSO_NUMERO).toString(),
-                                             l.seqContaTitulo);
+        const QString nossoNumero = l.escrito(NOSSO_NUMERO) ? l.valores[NOSSO_NUMERO].toString() : l.le(NOSSO_NUMERO).toString();
+        l.chaveTitulo = l.srv.localizaTitulo(l.banco(l.cartao.bancos.titulo), l.chaveTitulo, nossoNumero, l.seqContaTitulo);
         l.grava(SEQUENCIAL_TITULO_RECEBER, l.chaveTitulo);
     };
 }

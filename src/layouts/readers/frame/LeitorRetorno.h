@@ -196,9 +196,13 @@ public:
     // --- The values written so far (the line's defaults where none) ---------------
     void grava(Campo c, const QVariant& v) { valores[c] = v; escritos.set(c); }
     void grava(Campo c, QVariant&& v) { valores[c] = std::move(v); escritos.set(c); }
+    // A text of the line's bytes (Windows-1252), in the field's own buffer when it has one.
+    void gravaTexto(Campo c, QByteArrayView bytes);
     void limpa(Campo c) { grava(c, QVariant()); }
     QVariant le(Campo c) const;
     bool escrito(Campo c) const { return escritos.test(c); }
+    // A field not written on this line may hold an earlier line's value (kept for
+    // its buffer): read through le() or where escritos says.
     std::array<QVariant, TotalCampos> valores;
     std::bitset<TotalCampos> escritos;
 
@@ -215,7 +219,7 @@ public:
 
     // The bank code of a use (resolving BancoDaJanela / BancoDaLista).
     double banco(double uso) const;
-    int ocorrencia() const { return le(CODIGO_OCORRENCIA).toInt(); }
+    int ocorrencia() const;
 
     Execucao& exec;
     Servicos& srv;
@@ -224,6 +228,12 @@ public:
     // A date of a trimmed text by its form (null when none), through the run's memory.
     enum FormaData { DDMMAA = 1, DDMMAAAA, AAAAMMDD };
     QVariant data(FormaData forma, QByteArrayView aparado) const;
+
+    // The identification read on this line, in the buffer of an earlier line's.
+    void poeIdentificacao(QByteArrayView bytes);
+
+private:
+    QString m_reservaIdentificacao;   // the buffer of the last identification read
 };
 
 using Passo = std::function<void(Linha&)>;
