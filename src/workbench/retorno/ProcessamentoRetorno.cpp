@@ -90,6 +90,46 @@ void TF_ArquivoRetornoDetalhe::B_ProcessarRetornoClick()
     processaArquivo();
 }
 
+void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>& fechaTela)
+{
+    const QString motivo = kel::ui::exceptionText(std::current_exception());
+    const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
+    kel::db::Connection& c = *conexao();
+    if (c.InTransaction())
+        c.Rollback();
+    AbreLog();
+    fechaTela();
+    if (abortado)
+        throw;
+    throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
+                                                   "Verifique os erros e tente processar novamente!"));
+}
+
+void TF_ArquivoRetornoDetalhe::gravaExecucaoRejeitada(const std::vector<kel::retorno::ErroLogRetorno>& erros,
+                                                      int rejeitadas, std::optional<int> excluidos,
+                                                      const std::function<void()>& fechaTela,
+                                                      const std::function<void()>& marcaRejeitadas)
+{
+    kel::db::Connection& c = *conexao();
+    c.StartTransaction();
+    try {
+        AbreLog();
+        if (cdsLog.IsEmpty())
+            cdsLog.Append();
+        else
+            cdsLog.Edit();
+        const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, rejeitadas, 0, excluidos);
+        kel::retorno::gravaErrosLog(c, log, erros);
+        marcaRejeitadas();
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction())
+            c.Rollback();
+        fechaTela();
+        throw;
+    }
+}
+
 void TF_ArquivoRetornoDetalhe::processaArquivo()
 {
     kel::db::Connection& c = *conexao();
@@ -441,17 +481,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             c.Rollback();
         }
     } catch (...) {
-        const QString motivo = kel::ui::exceptionText(std::current_exception());
-        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
-        if (c.InTransaction())
-            c.Rollback();
-        AbreLog();
-        copiaLogParaLista();
-        fechaTela();
-        if (abortado)
-            throw;
-        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
-                                                       "Verifique os erros e tente processar novamente!"));
+        encerraExecucaoFalha([&] {
+            copiaLogParaLista();
+            fechaTela();
+        });
     }
 
     if (falhas.empty()) {
@@ -463,29 +496,13 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         fechaTela();
         kel::retorno::AvisaProcessamentoConcluido(processadas);
     } else {
-        // After the rollback: the counters, the error rows and the rejection
-        // marks, in a transaction of their own so that they stay.
-        c.StartTransaction();
-        try {
-            AbreLog();
-            if (cdsLog.IsEmpty())
-                cdsLog.Append();
-            else
-                cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, int(falhas.size()), 0, ignoradas);
-            kel::retorno::gravaErrosLog(c, log, erros);
+        gravaExecucaoRejeitada(erros, int(falhas.size()), ignoradas, fechaTela, [&] {
             LimpaClausulaIn(1);
             for (double id : falhas)
                 InsereClausulaIn(1, id);
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
                                      "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
-            c.Commit();
-        } catch (...) {
-            if (c.InTransaction())
-                c.Rollback();
-            fechaTela();
-            throw;
-        }
+        });
         AbreErros();
         fechaTela();
         kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());

@@ -614,16 +614,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             c.Rollback();
         }
     } catch (...) {
-        const QString motivo = kel::ui::exceptionText(std::current_exception());
-        const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
-        if (c.InTransaction())
-            c.Rollback();
-        AbreLog();
-        fechaTela();
-        if (abortado)
-            throw;
-        throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
-                                                       "Verifique os erros e tente processar novamente!"));
+        encerraExecucaoFalha(fechaTela);
     }
 
     if (falhas.empty()) {
@@ -633,25 +624,11 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         kel::retorno::AvisaProcessamentoConcluido(processadas);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
     } else {
-        c.StartTransaction();
-        try {
-            AbreLog();
-            if (cdsLog.IsEmpty())
-                cdsLog.Append();
-            else
-                cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, 0, int(falhas.size()), 0);
-            kel::retorno::gravaErrosLog(c, log, erros);
+        gravaExecucaoRejeitada(erros, int(falhas.size()), std::nullopt, fechaTela, [&] {
             for (double id : falhas)
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
                           {id});
-            c.Commit();
-        } catch (...) {
-            if (c.InTransaction())
-                c.Rollback();
-            fechaTela();
-            throw;
-        }
+        });
         AbreErros();
         copiaLogParaLista();
         fechaTela();

@@ -6,6 +6,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,10 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TztPesquisa;
+
+namespace kel::retorno {
+struct ErroLogRetorno;
+}
 
 // The return detail window "Importação do Arquivo Retorno": one return of the
 // list's current row with its account and layout, its lines (or, for an
@@ -172,6 +178,18 @@ private:
     void copiaLogParaLista();
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
+    // Ends a processing run that failed before its end; called while the
+    // failure is being handled. The run is rolled back, the log read again
+    // and the run's screen closed (`fechaTela`); the operator's abort passes
+    // on as it is, any other failure as "Problemas ao executar processo.".
+    [[noreturn]] void encerraExecucaoFalha(const std::function<void()>& fechaTela);
+    // After a rejected run's rollback: its counters (the lines left out too,
+    // when given), its error rows and the marks `marcaRejeitadas` puts on the
+    // rejected lines, in a transaction of their own so that they stay. A
+    // failure rolls them back, closes the run's screen and passes on.
+    void gravaExecucaoRejeitada(const std::vector<kel::retorno::ErroLogRetorno>& erros, int rejeitadas,
+                                std::optional<int> excluidos, const std::function<void()>& fechaTela,
+                                const std::function<void()>& marcaRejeitadas);
     // The return list's current row (F_ArquivoRetorno.Main_CDS).
     kel::data::ClientDataSet* lista() const;
     double empresaSelecionada() const;

@@ -47,12 +47,17 @@ bool digito(char c)
     return c >= '0' && c <= '9';
 }
 
-// Eight characters that are all digits, as their value.
-bool oitoAlgarismos(const char* p, quint64& valor)
+// Eight characters that are all digits, as their value; the first `zeros`
+// of them taken as "0" whatever they are.
+Q_ALWAYS_INLINE bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
 {
     quint64 x;
     std::memcpy(&x, p, 8);
     x = qFromLittleEndian(x);   // the first character in the low byte
+    if (zeros > 0) {
+        const quint64 baixos = (quint64(1) << (8 * zeros)) - 1;   // zeros < 8
+        x = (x & ~baixos) | (0x3030303030303030ULL & baixos);
+    }
     // Every byte 0x30..0x39: its high half is 3, and still 3 after adding 6.
     if ((x & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
         ((x + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
@@ -76,6 +81,14 @@ bool formaNumero(QByteArrayView s, bool& soDigitos, qint64& inteiro)
         quint64 oito = 0;
         for (; k + 8 <= s.size() && oitoAlgarismos(d + k, oito); k += 8)
             v = v * 100000000 + qint64(oito);
+        // The last few of a longer run: the eight characters that end it, the
+        // ones already read taken as zeros.
+        const qsizetype resto = s.size() - k;
+        if (k >= 8 && resto > 0 && resto < 8 && oitoAlgarismos(d + s.size() - 8, oito, int(8 - resto))) {
+            static constexpr qint64 potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            v = v * potencias[resto] + qint64(oito);
+            k = s.size();
+        }
         for (; k < s.size(); ++k) {
             const unsigned algarismo = unsigned(static_cast<unsigned char>(d[k])) - unsigned('0');
             if (algarismo > 9)

@@ -726,6 +726,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
 
     // 4. Every line.
     ContratoRetorno::CacheInstrucoes cache(contrato);
+    ContratoRetorno::CacheCadastros cadastros(contrato);
     Linha l(QByteArrayView(), 0, exec, srv, cartao);
     for (int i = 0; i < linhas.size(); ++i) {
         contrato.ProgressaoImportacao.passo();

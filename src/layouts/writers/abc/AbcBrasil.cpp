@@ -77,19 +77,9 @@ Registro detalhe()
         {150, 1, aceite()},
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 4, lit("0000")},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, blocoCliente(30), {
+    }, blocoEncargos(), blocoCliente(30),
         // the drawer-guarantor trimmed, upper-cased, cut to 30, cleaned
-        {352, 30, se(flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA")), nome("SACADOR_AVALISTA", 30), brancos(30))},
-        {382, 10, brancos(10)},
-        {392, 2, zc("DIAS_PROTESTO", 2)},
-        {394, 1, se(r341, lit("1"), zc("MOEDA", 1))},
-        {395, 6, numero()},
-    }})};
+        blocoFechamento(sacador(30, &nome), se(r341, lit("1"), zc("MOEDA", 1)))})};
 }
 
 Registro detalheV2()

@@ -29,12 +29,7 @@ Valor nossoNumero(const QString& coluna)
 
 Registro header(const QString& banco)
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 20, fcN(col("CODIGO_EMPRESA_BANCO"), 20)},
         {47, 30, fcA(limpa(upper(col("NOME_EMPRESA"))), 30)},
         {77, 18, lit(TF_ArquivoRemessaDetalhe::RetSpace(banco, 18))},
@@ -44,7 +39,7 @@ Registro header(const QString& banco)
         {111, 7, fcN(col("NUMERO_REMESSA"), 7)},
         {118, 277, brancos(277)},
         {395, 6, sequencial()},
-    }};
+    }})};
 }
 
 Registro detalhe()

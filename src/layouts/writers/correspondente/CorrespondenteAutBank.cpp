@@ -53,19 +53,14 @@ Valor descricaoBanco()
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 20, identificacao()},
         {47, 30, texto("NOME_EMPRESA", 30)},
         {77, 18, descricaoBanco()},
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 // Positions 63-107 of the detail, by the remittance's bank.
@@ -109,18 +104,8 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, zc("INSTRUCAO_1", 2)},
         {159, 2, zc("INSTRUCAO_2", 2)},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, blocoCliente(30), {
-        {352, 30, se(flag(QStringLiteral("IMPRIME_SACADOR_AVALISTA")), nome("SACADOR_AVALISTA", 30), brancos(30))},
-        {382, 10, brancos(10)},
-        {392, 2, zc("DIAS_PROTESTO", 2)},
-        {394, 1, se(banco({341, 212}), lit("1"), zc("MOEDA", 1))},
-        {395, 6, numero()},
-    }})};
+    }, blocoEncargos(), blocoCliente(30),
+        blocoFechamento(sacador(30, &nome), se(banco({341, 212}), lit("1"), zc("MOEDA", 1)))})};
 }
 
 // After every detail of a Banco Original remittance: the credit was assigned.

@@ -1,5 +1,5 @@
 #include "layouts/writers/creditpartners/CreditPartners.h"
-#include "layouts/writers/skeleton/Esqueleto.h"
+#include "layouts/writers/skeleton/RegistrosComuns.h"
 
 namespace kel::remessa::creditpartners {
 
@@ -44,25 +44,8 @@ std::vector<Campo> clienteCreditPartners()
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, b(lit("FATURIZACAO"), 15)},
-        {27, 4, lit("0001")},
-        {31, 2, lit("00")},
-        {33, 6, zp("CODIGO_EMPRESA_BANCO", 6)},
-        {39, 8, brancos(8)},
-        {47, 30, texto("NOME_EMPRESA", 30)},
-        {77, 3, lit("999")},
-        {80, 15, texto("NOME_BANCO", 15)},
-        {95, 6, zc("DATA_REMESSA", 6)},
-        {101, 280, brancos(280)},
-        {381, 5, lit("V.2.6")},
-        {386, 9, zc("NUMERO_REMESSA", 9)},
-        {395, 6, numero()},
-    }};
+    return headerFaturizacao(texto("NOME_EMPRESA", 30), texto("NOME_BANCO", 15), QStringLiteral("V.2.6"),
+                             zc("NUMERO_REMESSA", 9), numero());
 }
 
 Registro detalhe()
@@ -93,12 +76,7 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, lit("00")},
         {159, 2, lit("00")},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, lit("0000000000000")},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, clienteCreditPartners(), {
+    }, blocoEncargos(), clienteCreditPartners(), {
         {352, 18, se(comSacador, texto("SACADOR_AVALISTA", 18), brancos(18))},
         {370, 2, se(comSacador, zc("TIPO_INSCRICAO_SAC_AVALISTA", 2), brancos(2))},
         {372, 14, se(comSacador, zp("CPF_CNPJ_AVALISTA", 14), brancos(14))},

@@ -1,5 +1,5 @@
 #include "layouts/writers/cruzeirodosul/CruzeiroDoSul.h"
-#include "layouts/writers/skeleton/Esqueleto.h"
+#include "layouts/writers/skeleton/RegistrosComuns.h"
 
 namespace kel::remessa::cruzeirodosul {
 
@@ -17,19 +17,11 @@ Valor quantia13(const QString& coluna)
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 25, brancos(25)},
-        {27, 12, zc("CODIGO_EMPRESA_BANCO", 12)},
-        {39, 8, brancos(8)},
-        {47, 30, texto("NOME_EMPRESA", 30)},
-        {77, 18, brancos(18)},
-        {95, 6, zc("DATA_REMESSA", 6)},
-        {101, 8, brancos(8)},
+    return headerEmpresa12({
         {109, 12, zp("IDENTIFICACAO_EMPRESA_COBRANCA", 12)},
         {121, 274, brancos(274)},
         {395, 6, numero()},
-    }};
+    });
 }
 
 Registro detalhe()

@@ -78,18 +78,7 @@ Registro detalhe()
         {150, 1, bpu("ACEITE_COBRANCA", 1)},
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 4, lit("0000")},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc(VALOR_DESCONTO, 13)},
-        {193, 13, lit("0000000000000")},
-        {206, 13, zc(VALOR_ABATIMENTO, 13)},
-    }, blocoCliente(30), {
-        {352, 30, sacador(30)},
-        {382, 10, brancos(10)},
-        {392, 2, zc("DIAS_PROTESTO", 2)},
-        {394, 1, zc("MOEDA", 1)},
-        {395, 6, numero()},
-    }})};
+    }, blocoEncargos(), blocoCliente(30), blocoFechamento(sacador(30), zc("MOEDA", 1))})};
 }
 
 Registro detalheV1()

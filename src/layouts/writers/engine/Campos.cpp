@@ -309,31 +309,58 @@ Valor valorLiquido(const QString& valor, const QString& desconto, const QString&
         QStringLiteral("%1 - %2 - %3").arg(valor, desconto, abatimento));
 }
 
+std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes)
+{
+    std::vector<Campo> r;
+    for (const auto& p : partes)
+        r.insert(r.end(), p.begin(), p.end());
+    return r;
+}
+
+std::vector<Campo> inicioHeader400(Valor servico15)
+{
+    return {
+        {1, 1, lit("0")},
+        {2, 1, lit("1")},
+        {3, 7, lit("REMESSA")},
+        {10, 2, lit("01")},
+        {12, 15, std::move(servico15)},
+    };
+}
+
 Valor numeroLinha(int n)
 {
     return Valor([n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', n, true); },
                  {}, QStringLiteral("número da linha"));
 }
 
-Valor sequencial()
+std::optional<QString> numeroPeloDataset(Contexto& c, QString (*forma)(const QString& texto))
 {
     // SEQUENCIAL_LINHA and TOTAL_LINHAS are declared by the engine for the
     // writers with dataset numbering (the only ones that read them here).
+    if (c.numeracao != Numeracao::Dataset || !c.registro)
+        return std::nullopt;
+    switch (c.registro->papel) {
+    case Papel::Header:
+        return QStringLiteral("000001");
+    case Papel::Detalhe:
+        return forma(c.linha.texto(QStringLiteral("SEQUENCIAL_LINHA")));
+    case Papel::Trailer:
+        return forma(c.linha.texto(QStringLiteral("TOTAL_LINHAS")));
+    default:
+        return std::nullopt;
+    }
+}
+
+Valor sequencial()
+{
     return Valor(
         [](Contexto& c) -> QString {
-            if (c.numeracao == Numeracao::Dataset && c.registro) {
-                switch (c.registro->papel) {
-                case Papel::Header:
-                    return QStringLiteral("000001");
-                case Papel::Detalhe:
-                    return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("SEQUENCIAL_LINHA")), u'N', 6, true);
-                case Papel::Trailer:
-                    return TF_ArquivoRemessaDetalhe::FormataCampo(c.linha.texto(QStringLiteral("TOTAL_LINHAS")), u'N', 6, true);
-                default:
-                    break;   // further records are numbered by their line
-                }
-            }
-            return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', 6, true);
+            const auto fc6 = [](const QString& t) { return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', 6, true); };
+            if (std::optional<QString> n = numeroPeloDataset(c, fc6))
+                return *n;
+            // further records, and the other numberings: the line
+            return fc6(QString::number(c.numeroLinha));
         },
         {}, QStringLiteral("sequencial"));
 }

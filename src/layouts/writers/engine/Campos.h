@@ -2,6 +2,7 @@
 #include "layouts/writers/engine/Contexto.h"
 #include "layouts/writers/engine/Registro.h"
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 // Building blocks of field values. Each returns a Valor that knows the columns
@@ -107,6 +108,15 @@ Valor abatimentoPelaRegra(int n);
 // the digits of the net amount.
 Valor valorLiquido(const QString& valor, const QString& desconto, const QString& abatimento);
 
+// ---- record tables ------------------------------------------------------------
+
+// Joins field lists (a record table from its blocks).
+std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes);
+
+// The opening 1-26 of a CNAB 400 remittance header: "0", "1", "REMESSA",
+// "01" and the service name at 12-26 (15 wide, as the writer shapes it).
+std::vector<Campo> inicioHeader400(Valor servico15);
+
 // ---- numbering --------------------------------------------------------------
 
 // The record's sequence number (6 digits) by the writer's numbering:
@@ -115,5 +125,11 @@ Valor valorLiquido(const QString& valor, const QString& desconto, const QString&
 Valor sequencial();
 // The number of the line as FC(N, n).
 Valor numeroLinha(int n);
+
+// The number a record takes from the dataset under Numeracao::Dataset: the
+// header "000001", a detail its row's SEQUENCIAL_LINHA and the trailer
+// TOTAL_LINHAS, both shaped to six by `forma`. Nothing for the other
+// numberings and for further records, which the writer's own rule numbers.
+std::optional<QString> numeroPeloDataset(Contexto& c, QString (*forma)(const QString& texto));
 
 } // namespace kel::remessa::campos

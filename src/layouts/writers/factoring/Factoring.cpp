@@ -210,25 +210,8 @@ Registro detalheTrend()
 
 Registro headerNA()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, b(lit("FATURIZACAO"), 15)},
-        {27, 4, lit("0001")},
-        {31, 2, lit("00")},
-        {33, 6, zp("CODIGO_EMPRESA_BANCO", 6)},
-        {39, 8, brancos(8)},
-        {47, 30, bp("NOME_EMPRESA", 30)},
-        {77, 3, lit("999")},
-        {80, 15, b(lit("NAFM"), 15)},
-        {95, 6, zc("DATA_REMESSA", 6)},
-        {101, 280, brancos(280)},
-        {381, 5, lit("V.1.5")},
-        {386, 9, lit("000000000")},
-        {395, 6, lit("000001")},
-    }};
+    return headerFaturizacao(bp("NOME_EMPRESA", 30), b(lit("NAFM"), 15), QStringLiteral("V.1.5"), lit("000000000"),
+                             lit("000001"));
 }
 
 Registro detalheNA()

@@ -1,5 +1,5 @@
 #include "layouts/writers/generic400/Generico400.h"
-#include "layouts/writers/skeleton/Esqueleto.h"
+#include "layouts/writers/skeleton/RegistrosComuns.h"
 #include <cmath>
 
 namespace kel::remessa::generico400 {
@@ -82,18 +82,7 @@ Registro detalheFibra()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, zp("INSTRUCAO_1", 2)},
         {159, 2, zp("INSTRUCAO_2", 2)},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, blocoCliente(30), {
-        {352, 30, sacador(30)},
-        {382, 10, brancos(10)},
-        {392, 2, zc("DIAS_PROTESTO", 2)},
-        {394, 1, lit("0")},
-        {395, 6, numero()},
-    }})};
+    }, blocoEncargos(), blocoCliente(30), blocoFechamento(sacador(30), lit("0"))})};
 }
 
 Registro headerFibra()
@@ -229,20 +218,12 @@ Registro detalheCitiBank()
 
 Registro headerProsper()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 25, brancos(25)},
-        {27, 12, zc("CODIGO_EMPRESA_BANCO", 12)},
-        {39, 8, brancos(8)},
-        {47, 30, texto("NOME_EMPRESA", 30)},
-        {77, 18, brancos(18)},
-        {95, 6, zc("DATA_REMESSA", 6)},
-        {101, 8, brancos(8)},
+    return headerEmpresa12({
         {109, 2, zc("USO_BANCO_COBRANCA", 2)},
         {111, 12, zeros(12)},
         {123, 272, brancos(272)},
         {395, 6, lit("000001")},
-    }};
+    });
 }
 
 Registro detalheProsper()

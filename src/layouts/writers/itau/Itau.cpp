@@ -22,12 +22,7 @@ Valor digito()
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 4, lit("0504")},
         {31, 2, lit("00")},
         {33, 5, bc("NUMERO_CONTA", 5)},
@@ -39,7 +34,7 @@ Registro header()
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, lit("000001")},
-    }};
+    }})};
 }
 
 Registro detalhe()

@@ -22,12 +22,7 @@ QString chaveLinha(int i)
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, b(lit("COBRANCA"), 15)},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(b(lit("COBRANCA"), 15)), {
         {27, 14, zp("CODIGO_EMPRESA_BANCO", 14)},
         {41, 6, brancos(6)},
         {47, 30, se(igual(QStringLiteral("TIPO_CNPJ_REMESSA"), QStringLiteral("E")), texto("NOME_EMPRESA", 30),
@@ -37,7 +32,7 @@ Registro header()
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 Registro detalhe()

@@ -17,12 +17,7 @@ Valor nomeFC(const QString& coluna, int n)
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, fcA(lit("COBRANCA"), 15)},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(fcA(lit("COBRANCA"), 15)), {
         {27, 20, fcA(col("IDENTIFICACAO_EMPRESA_COBRANCA"), 20)},
         // upper, no accents, then FormataCampo A 30
         {47, 30, fcA(limpa(upper(col("NOME_EMPRESA"))), 30)},
@@ -30,7 +25,7 @@ Registro header()
         {95, 6, fcN(col("DATA_REMESSA"), 6)},
         {101, 294, brancos(294)},
         {395, 6, lit("000001")},
-    }};
+    }})};
 }
 
 Registro detalhe()

@@ -105,12 +105,7 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, zp("INSTRUCAO_1", 2)},
         {159, 2, zp("INSTRUCAO_2", 2)},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, blocoCliente(40), {
+    }, blocoEncargos(), blocoCliente(40), {
         {352, 30, sacador(30)},
         {382, 1, brancos(1)},
         {383, 3, complementoConta(QStringLiteral("I"))},

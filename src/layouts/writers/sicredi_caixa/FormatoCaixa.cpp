@@ -63,12 +63,7 @@ Registro com(const QString& nome, Papel papel, std::vector<Campo> a, std::vector
 
 Formato Formato::de()
 {
-    Registro header{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    Registro header{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 4, zp(QStringLiteral("PREFIXO_AGENCIA"), 4)},
         {31, 6, zc(QStringLiteral("CODIGO_EMPRESA_BANCO"), 6)},
         {37, 10, brancos(10)},
@@ -78,7 +73,7 @@ Formato Formato::de()
         {101, 289, brancos(289)},
         {390, 5, zc(QStringLiteral("NUMERO_REMESSA"), 5)},
         {395, 6, lit("000001")},
-    }};
+    }})};
 
     const Valor carteira = se(registrada, lit("01"), lit("02"));
     Registro detalhe = com(QStringLiteral("detalhe"), Papel::Detalhe, identificacao(), {

@@ -83,12 +83,7 @@ Formato Formato::de(bool v1)
              zc(QStringLiteral("INSCRICAO_EMPRESA_SACADOR"), 14))
         : zc(QStringLiteral("INSCRICAO_EMPRESA"), 14);
 
-    Registro header{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    Registro header{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 5, limpa(zp(QStringLiteral("CODIGO_CEDENTE_FORMATADO"), 5))},
         {32, 14, zc(QStringLiteral("INSCRICAO_EMPRESA"), 14)},
         {46, 31, brancos(31)},
@@ -99,7 +94,7 @@ Formato Formato::de(bool v1)
         {118, 273, brancos(273)},
         {391, 4, lit("2.00")},
         {395, 6, lit("000001")},
-    }};
+    }})};
 
     Registro detalhe{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
         {1, 1, lit("1")},

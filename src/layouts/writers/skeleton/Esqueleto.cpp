@@ -5,7 +5,6 @@ namespace kel::remessa::esqueleto {
 namespace {
 
 const QString SEQUENCIAL_LINHA = QStringLiteral("SEQUENCIAL_LINHA");
-const QString TOTAL_LINHAS = QStringLiteral("TOTAL_LINHAS");
 const QString IMPRIME_SACADOR_AVALISTA = QStringLiteral("IMPRIME_SACADOR_AVALISTA");
 const QString PORCENTAGEM_MULTA = QStringLiteral("PORCENTAGEM_MULTA");
 const QString PORCENTAGEM_MULTA_4C = QStringLiteral("PORCENTAGEM_MULTA_4C");
@@ -25,18 +24,9 @@ Valor numero()
 {
     return Valor(
         [](Contexto& c) -> QString {
-            if (c.numeracao == Numeracao::Dataset && c.registro) {
-                switch (c.registro->papel) {
-                case Papel::Header:
-                    return QStringLiteral("000001");
-                case Papel::Detalhe:
-                    return TF_ArquivoRemessaDetalhe::RetZero(c.linha.texto(SEQUENCIAL_LINHA), 6);
-                case Papel::Trailer:
-                    return TF_ArquivoRemessaDetalhe::RetZero(c.linha.texto(TOTAL_LINHAS), 6);
-                default:
-                    break;
-                }
-            }
+            const auto z6 = [](const QString& t) { return TF_ArquivoRemessaDetalhe::RetZero(t, 6); };
+            if (std::optional<QString> n = numeroPeloDataset(c, z6))
+                return *n;
             // the counter: its first value after the header, then one more per record
             const qint64 semente = c.contadores.value(kSemente, 2);
             return TF_ArquivoRemessaDetalhe::RetZero(QString::number(semente + c.numeroLinha - 2), 6);
@@ -99,19 +89,14 @@ Valor bancoLiteral(const QString& banco)
 
 Registro headerPadrao(Valor empresa20, Valor banco18)
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, lit("COBRANCA       ")},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(lit("COBRANCA       ")), {
         {27, 20, std::move(empresa20)},
         {47, 30, texto("NOME_EMPRESA", 30)},
         {77, 18, std::move(banco18)},
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, lit("000001")},
-    }};
+    }})};
 }
 
 Registro trailerPadrao()
@@ -185,6 +170,28 @@ Valor sacador(int n, RegraTexto regra)
     return se(flag(IMPRIME_SACADOR_AVALISTA), regra(QStringLiteral("SACADOR_AVALISTA"), n), brancos(n));
 }
 
+std::vector<Campo> blocoEncargos()
+{
+    return {
+        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
+        {174, 6, zc("DATA_DESCONTO", 6)},
+        {180, 13, zc("VALOR_DESCONTO", 13)},
+        {193, 13, zeros(13)},
+        {206, 13, zc("VALOR_ABATIMENTO", 13)},
+    };
+}
+
+std::vector<Campo> blocoFechamento(Valor sacador30, Valor moeda)
+{
+    return {
+        {352, 30, std::move(sacador30)},
+        {382, 10, brancos(10)},
+        {392, 2, zc("DIAS_PROTESTO", 2)},
+        {394, 1, std::move(moeda)},
+        {395, 6, numero()},
+    };
+}
+
 std::vector<Campo> blocoMulta(FormaMulta forma)
 {
     const Condicao multa = positivo(PORCENTAGEM_MULTA);
@@ -204,14 +211,6 @@ std::vector<Campo> blocoMulta(FormaMulta forma)
 Valor aceite(const QString& senao)
 {
     return se(igual(QStringLiteral("ACEITE_COBRANCA"), QStringLiteral("S")), lit("A"), lit(senao));
-}
-
-std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes)
-{
-    std::vector<Campo> r;
-    for (const auto& p : partes)
-        r.insert(r.end(), p.begin(), p.end());
-    return r;
 }
 
 } // namespace kel::remessa::esqueleto

@@ -104,6 +104,16 @@ std::vector<Campo> blocoCliente(int larguraNome, RegraTexto endereco = &texto);
 // SACADOR_AVALISTA by `regra` when IMPRIME_SACADOR_AVALISTA is 1, else blanks.
 Valor sacador(int n, RegraTexto regra = &texto);
 
+// The charges block 161-218 as the dataset shapes it: VALOR_MORA_DIARIA Z13,
+// DATA_DESCONTO Z6, VALOR_DESCONTO Z13, the IOF as 13 zeros, VALOR_ABATIMENTO
+// Z13.
+std::vector<Campo> blocoEncargos();
+
+// The closing block 352-400 of the details that end with a 30-wide guarantor:
+// `sacador30` at 352, 10 blanks, DIAS_PROTESTO Z2 at 392, the one-character
+// `moeda` at 394 and the record's number at 395.
+std::vector<Campo> blocoFechamento(Valor sacador30, Valor moeda);
+
 // The fine block at 90-107, decided by PORCENTAGEM_MULTA read as a number:
 //   MultaFibra:   90 "2"/"0", 91-103 PORCENTAGEM_MULTA_4C zero-padded always,
 //                 104-105 "01"/"00", 106-107 blanks;
@@ -114,9 +124,6 @@ std::vector<Campo> blocoMulta(FormaMulta forma);
 
 // "A" when ACEITE_COBRANCA is exactly "S", otherwise `senao`.
 Valor aceite(const QString& senao = QStringLiteral("N"));
-
-// Joins field lists (a record table from its blocks).
-std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes);
 
 } // namespace kel::remessa::esqueleto
 

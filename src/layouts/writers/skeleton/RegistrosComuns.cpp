@@ -2,6 +2,38 @@
 
 namespace kel::remessa::esqueleto {
 
+Registro headerFaturizacao(Valor nome30, Valor banco15, const QString& versao, Valor remessa9, Valor numero6)
+{
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(b(lit("FATURIZACAO"), 15)), {
+        {27, 4, lit("0001")},
+        {31, 2, lit("00")},
+        {33, 6, zp("CODIGO_EMPRESA_BANCO", 6)},
+        {39, 8, brancos(8)},
+        {47, 30, std::move(nome30)},
+        {77, 3, lit("999")},
+        {80, 15, std::move(banco15)},
+        {95, 6, zc("DATA_REMESSA", 6)},
+        {101, 280, brancos(280)},
+        {381, 5, lit(versao)},
+        {386, 9, std::move(remessa9)},
+        {395, 6, std::move(numero6)},
+    }})};
+}
+
+Registro headerEmpresa12(std::vector<Campo> de109)
+{
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({{
+        {1, 1, lit("0")},
+        {2, 25, brancos(25)},
+        {27, 12, zc("CODIGO_EMPRESA_BANCO", 12)},
+        {39, 8, brancos(8)},
+        {47, 30, texto("NOME_EMPRESA", 30)},
+        {77, 18, brancos(18)},
+        {95, 6, zc("DATA_REMESSA", 6)},
+        {101, 8, brancos(8)},
+    }, de109})};
+}
+
 Registro enderecoSacador5()
 {
     return Registro{QStringLiteral("registro 5"), Papel::Opcional, 400, {

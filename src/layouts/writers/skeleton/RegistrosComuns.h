@@ -13,6 +13,18 @@ namespace kel::remessa::esqueleto {
 // 138-214), blanks, and the record's number at 395 (the writer's counter).
 Registro enderecoSacador5();
 
+// The header of the receivables layouts ("FATURIZACAO"): agency "0001" and
+// "00", CODIGO_EMPRESA_BANCO CZ6 at 33, blanks, `nome30` at 47, "999" and
+// `banco15` at 77-94, DATA_REMESSA Z6, blanks, the layout's version at 381-385,
+// `remessa9` at 386 and `numero6` at 395.
+Registro headerFaturizacao(Valor nome30, Valor banco15, const QString& versao, Valor remessa9, Valor numero6);
+
+// The header of the layouts that leave 2-26 blank: "0", 25 blanks,
+// CODIGO_EMPRESA_BANCO Z12 at 27, blanks, NOME_EMPRESA A30 at 47, 18 blanks,
+// DATA_REMESSA Z6 at 95, 8 blanks, then `de109` (the writer's fields from 109
+// to 400).
+Registro headerEmpresa12(std::vector<Campo> de109);
+
 // One line of a message block: its 69-character text and the one-character
 // mark that follows it.
 struct LinhaMensagem69 {

@@ -73,18 +73,7 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, zp("INSTRUCAO_1", 2)},
         {159, 2, zp("INSTRUCAO_2", 2)},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, lit("0000000000000")},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    }, blocoCliente(30, &alfanumerico), {
-        {352, 30, sacador(30, &alfanumerico)},
-        {382, 10, brancos(10)},
-        {392, 2, zc("DIAS_PROTESTO", 2)},
-        {394, 1, zc("MOEDA", 1)},
-        {395, 6, numero()},
-    }})};
+    }, blocoEncargos(), blocoCliente(30, &alfanumerico), blocoFechamento(sacador(30, &alfanumerico), zc("MOEDA", 1))})};
 }
 
 Registro detalheV2Sacador()

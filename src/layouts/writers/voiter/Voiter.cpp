@@ -11,12 +11,7 @@ const QString FRASE = QStringLiteral("o Banco Voiter");
 
 Registro header()
 {
-    return Registro{QStringLiteral("header"), Papel::Header, 400, {
-        {1, 1, lit("0")},
-        {2, 1, lit("1")},
-        {3, 7, lit("REMESSA")},
-        {10, 2, lit("01")},
-        {12, 15, b(lit("COBRANCA"), 15)},
+    return Registro{QStringLiteral("header"), Papel::Header, 400, juntaCampos({inicioHeader400(b(lit("COBRANCA"), 15)), {
         {27, 18, zp("IDENTIFICACAO_EMPRESA_COBRANCA", 18)},
         {45, 2, brancos(2)},
         {47, 30, bp("NOME_EMPRESA", 30)},
@@ -25,7 +20,7 @@ Registro header()
         {95, 6, zc("DATA_REMESSA", 6)},
         {101, 294, brancos(294)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 Registro detalhe()
