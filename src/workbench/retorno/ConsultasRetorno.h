@@ -2,6 +2,7 @@
 #include "workbench/retorno/ContratoRetorno.h"
 #include <QHash>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace kel::retorno {
@@ -35,7 +36,54 @@ struct ContratoRetorno::Consultas {
     QHash<int, QString> descricao;
     static qint64 chave(int a, int b) { return (qint64(a) << 32) ^ quint32(b); }
 
+    // Rows of the registers read during a reader's run (see CacheCadastros).
+    bool cadastrosAtivo = false;
+    struct ContaLida {   // an account by its key (stage A of LocalizaChaveConta)
+        bool existe = false;
+        double chave = 0;
+        QVariant credito, caucionada;
+    };
+    struct ContaAtiva {   // an active account of a bank (stages B to G)
+        double chave;
+        QVariant credito, caucionada;
+        double numero;
+        QString digito, codigoEmpresaBanco, identificacao, cedente;
+    };
+    struct Ajustes {   // PPL_CONTA_CORRENTE_RETORNO's settings of an account for a portfolio
+        bool existe = false;
+        QVariant liquidacao, tipoBaixa, historico;
+    };
+    struct Empresa {   // the company's parameters, with its bank history's movement kind
+        bool existe = false;
+        QVariant especieMovimento, historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
+    };
+    struct DadosConta {   // an account with its agency
+        bool existe = false;
+        QVariant conta, numero, digito, agencia, digitoAgencia, valorLiquidar;
+    };
+    // The rows, read now or (while cadastrosAtivo) kept from an earlier line.
+    const ContaLida& conta(kel::db::Connection* c, double chave);
+    const std::vector<ContaAtiva>& contasAtivas(kel::db::Connection* c, double banco);
+    // The settings do not depend on the title (it only names the row's
+    // portfolio of the title, which no lookup reads from here).
+    const Ajustes& ajustes(kel::db::Connection* c, double conta, double titulo, const QVariant& carteira);
+    const Empresa& empresa(kel::db::Connection* c, const QVariant& codigo);
+    const DadosConta& dadosConta(kel::db::Connection* c, double conta);
+    void limpaCadastros()
+    {
+        m_contas.clear();
+        m_ativas.clear();
+        m_ajustes.clear();
+        m_empresas.clear();
+        m_dadosContas.clear();
+    }
+
 private:
+    QHash<double, ContaLida> m_contas;
+    QHash<double, std::vector<ContaAtiva>> m_ativas;
+    QHash<QString, Ajustes> m_ajustes;
+    QHash<QString, Empresa> m_empresas;
+    QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for

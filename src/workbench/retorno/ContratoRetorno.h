@@ -150,6 +150,19 @@ public:
         ContratoRetorno& m_c;
     };
 
+    // While one lives, the rows a reader's lines look up that the import
+    // itself never changes are read once per key: the accounts (by key and
+    // the bank's active ones), the account's return settings for a
+    // portfolio, and the company's parameters. A reader's run holds one; each
+    // run reads them afresh.
+    class CacheCadastros {
+    public:
+        explicit CacheCadastros(ContratoRetorno& c);
+        ~CacheCadastros();
+    private:
+        ContratoRetorno& m_c;
+    };
+
     // The next value of a sequence of the program (prepared once per contract).
     double ProximoValor(const QString& sequencia);
 

@@ -83,6 +83,144 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     return inclusao ? *m_insert : *m_update;
 }
 
+// --- Registers read by the lookups ----------------------------------------------------
+
+namespace {
+
+// A key of a number as bound (null apart).
+QString chaveValor(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("n");
+    return QString::number(v.toDouble(), 'g', 17);
+}
+
+// The row under the key: kept from an earlier line while the run's cache is
+// active, else read now (and, without the cache, only the last row is kept).
+// A read that fails keeps nothing.
+template <typename Hash, typename Key, typename Le>
+const typename Hash::mapped_type& lido(Hash& h, const Key& chave, bool ativo, Le le)
+{
+    if (ativo)
+        if (auto it = h.constFind(chave); it != h.constEnd())
+            return *it;
+    typename Hash::mapped_type r = le();
+    if (!ativo)
+        h.clear();
+    return *h.insert(chave, std::move(r));
+}
+
+} // namespace
+
+const ContratoRetorno::Consultas::ContaLida& ContratoRetorno::Consultas::conta(kel::db::Connection* c, double chave)
+{
+    return lido(m_contas, chave, cadastrosAtivo, [&] {
+        ContaLida r;
+        Query& q = consulta(c, "conta.chave",
+                            QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CREDITO, COBRANCA_CAUCIONADA "
+                                           "FROM TORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :CHAVE"));
+        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chave);
+        q.Open();
+        if (!q.Eof())
+            r = {true, q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value()};
+        return r;
+    });
+}
+
+const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Consultas::contasAtivas(kel::db::Connection* c,
+                                                                                                    double banco)
+{
+    return lido(m_ativas, banco, cadastrosAtivo, [&] {
+        std::vector<ContaAtiva> r;
+        Query& q = consulta(c, "conta.ativas",
+                            QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.SEQ_CONTA_CREDITO, CC.COBRANCA_CAUCIONADA, "
+                                           "CC.NUMERO_CONTA, CC.DIGITO, CC.CODIGO_EMPRESA_BANCO, "
+                                           "TORVA.SO_NUMERO(CC.IDENTIFICACAO_EMPRESA_COBRANCA) IDENTIFICACAO, CC.CODIGO_CEDENTE "
+                                           "FROM TORVA_FIN.CONTA_CORRENTE CC "
+                                           "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
+                                           "WHERE AG.CODIGO_BANCO = :BANCO AND CC.ATIVA = 'S' "
+                                           "ORDER BY CC.SEQUENCIAL_CONTA_CORRENTE"));
+        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(banco);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            r.push_back({q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(3).AsFloat(), q.Fields(4).AsString(),
+                         q.Fields(5).AsString(), q.Fields(6).AsString(), q.Fields(7).AsString()});
+        return r;
+    });
+}
+
+const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(kel::db::Connection* c, double conta, double titulo,
+                                                                                const QVariant& carteira)
+{
+    return lido(m_ajustes, QString::number(conta, 'g', 17) + u'|' + chaveValor(carteira), cadastrosAtivo, [&] {
+        Ajustes r;
+        Query& q = consulta(c, "conta.ajustes",
+                            QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO FROM "
+                                           "TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) P"));
+        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+        q.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+        q.ParamByName(QStringLiteral("CARTEIRA")).setValue(carteira);
+        q.Open();
+        if (!q.Eof())
+            r = {true, q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value()};
+        return r;
+    });
+}
+
+const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(kel::db::Connection* c, const QVariant& codigo)
+{
+    return lido(m_empresas, chaveValor(codigo), cadastrosAtivo, [&] {
+        Empresa r;
+        Query& q = consulta(c, "dados.empresa",
+                            QStringLiteral("SELECT HB.CODIGO_ESPECIE_MOVIMENTO, P.CODIGO_HISTORICO, P.CODIGO_TIPO_BAIXA, "
+                                           "P.REC_ACRESCIMO1 CONTA_ACRESCIMO1, P.REC_DESCONTO1 CONTA_DESCONTO1, "
+                                           "P.TIPO_DESCONTO_COBRANCA, P.INSTRUCAO_ABATIMENTO_COBRANCA\n"
+                                           "FROM TORVA_FIN.PARAMETROS P\n"
+                                           "LEFT JOIN TORVA_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO = P.CODIGO_HISTORICO\n"
+                                           "WHERE P.CODIGO_EMPRESA = :EMPRESA"));
+        q.ParamByName(QStringLiteral("EMPRESA")).setValue(codigo);
+        q.Open();
+        if (!q.Eof())
+            r = {true, q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(3).Value(),
+                 q.Fields(4).Value(), q.Fields(5).Value(), q.Fields(6).Value()};
+        return r;
+    });
+}
+
+const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosConta(kel::db::Connection* c, double conta)
+{
+    return lido(m_dadosContas, conta, cadastrosAtivo, [&] {
+        DadosConta r;
+        Query& q = consulta(c, "dados.contaAgencia",
+                            QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, "
+                                           "AG.CODIGO_AGENCIA, AG.DIGITO DIGITO_AGENCIA, "
+                                           "NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO "
+                                           "FROM TORVA_FIN.CONTA_CORRENTE CC "
+                                           "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
+                                           "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA"));
+        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
+        q.Open();
+        if (!q.Eof())
+            r = {true, q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(3).Value(),
+                 q.Fields(4).Value(), q.Fields(5).Value()};
+        else
+            r.valorLiquidar = QStringLiteral("P");   // NVL over an account that is not there
+        return r;
+    });
+}
+
+ContratoRetorno::CacheCadastros::CacheCadastros(ContratoRetorno& c) : m_c(c)
+{
+    m_c.m_consultas->limpaCadastros();
+    m_c.m_consultas->cadastrosAtivo = true;
+}
+
+ContratoRetorno::CacheCadastros::~CacheCadastros()
+{
+    m_c.m_consultas->cadastrosAtivo = false;
+    m_c.m_consultas->limpaCadastros();
+}
+
 // --- Title ---------------------------------------------------------------------
 
 double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero,
@@ -196,44 +334,17 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     };
 
     // A. The key read from the file (active or not).
-    {
-        Query& q = consulta("conta.chave",
-                            QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CREDITO, COBRANCA_CAUCIONADA "
-                                           "FROM TORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :CHAVE"));
-        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(candidata);
-        q.Open();
-        if (!q.Eof())
-            achou(q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value());
-    }
+    Consultas& k = *m_consultas;
+    if (const Consultas::ContaLida& lida = k.conta(m_connection, candidata); lida.existe)
+        achou(lida.chave, lida.credito, lida.caucionada);
 
     // The other stages look among the bank's active accounts, first in key order.
-    struct Conta {
-        double chave;
-        QVariant credito, caucionada;
-        double numero;
-        QString digito, codigoEmpresaBanco, identificacao, cedente;
-    };
-    std::vector<Conta> contas;
-    bool lidas = false;
+    using Conta = Consultas::ContaAtiva;
+    const std::vector<Conta>* contas = nullptr;
     auto ativas = [&]() -> const std::vector<Conta>& {
-        if (!lidas) {
-            lidas = true;
-            Query& q = consulta("conta.ativas",
-                                QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.SEQ_CONTA_CREDITO, CC.COBRANCA_CAUCIONADA, "
-                                               "CC.NUMERO_CONTA, CC.DIGITO, CC.CODIGO_EMPRESA_BANCO, "
-                                               "TORVA.SO_NUMERO(CC.IDENTIFICACAO_EMPRESA_COBRANCA) IDENTIFICACAO, CC.CODIGO_CEDENTE "
-                                               "FROM TORVA_FIN.CONTA_CORRENTE CC "
-                                               "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
-                                               "WHERE AG.CODIGO_BANCO = :BANCO AND CC.ATIVA = 'S' "
-                                               "ORDER BY CC.SEQUENCIAL_CONTA_CORRENTE"));
-            q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-            q.Open();
-            for (q.First(); !q.Eof(); q.Next())
-                contas.push_back({q.Fields(0).AsFloat(), q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(3).AsFloat(),
-                                  q.Fields(4).AsString(), q.Fields(5).AsString(), q.Fields(6).AsString(),
-                                  q.Fields(7).AsString()});
-        }
-        return contas;
+        if (!contas)
+            contas = &k.contasAtivas(m_connection, codigoBanco);
+        return *contas;
     };
     auto procura = [&](const std::function<bool(const Conta&)>& condicao) {
         if (chaveConta != 0)
@@ -262,15 +373,9 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
         });
     // E. The account that liquidates this title's payments.
     if (chaveContaOriginal > 0) {
-        Query& q = consulta("conta.liquidacao",
-                            QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO FROM "
-                                           "TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) P"));
-        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(chaveContaOriginal);
-        q.ParamByName(QStringLiteral("TITULO")).setAsFloat(chaveTitulo);
-        q.ParamByName(QStringLiteral("CARTEIRA")).setAsFloat(carteirabanco);
-        q.Open();
-        if (!q.Eof() && !q.Fields(0).IsNull())
-            chaveConta = q.Fields(0).AsFloat();
+        const Consultas::Ajustes& a = k.ajustes(m_connection, chaveContaOriginal, chaveTitulo, carteirabanco);
+        if (a.existe && !(a.liquidacao.isNull() || !a.liquidacao.isValid()))
+            chaveConta = a.liquidacao.toDouble();
     }
     // F. The account number followed by its check digit.
     procura([&](const Conta& c) {
@@ -384,68 +489,82 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     ClientDataSet& ds = cdsRetorno;
     auto campo = [&](const QString& nome) -> kel::db::Field& { return ds.FieldByName(nome); };
 
-    // The title with its company's parameters and its account settings, or,
-    // without title, the account alone.
+    // The title with its company's parameters and its account's settings, or,
+    // when there is no such title, the account alone. The title's own values
+    // are read for every line; the company's parameters, the account's
+    // settings and the account come from the run's cache when there is one.
+    // A title without its company's parameters, its collection species or
+    // the original account's settings gives no row at all.
+    Consultas& k = *m_consultas;
+    struct {
+        QVariant titulo, empresa, numeroTitulo, nossoNumero, valor, dataDesconto, desconto, vencimento, qtdRecebimento,
+            carteiraEspecie, conta, numeroConta, digitoConta, agencia, digitoAgencia, valorLiquidar, especieMovimento,
+            historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
+    } dados;
+    auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    bool temLinha = false;
+    auto daConta = [&] {
+        const Consultas::DadosConta& dc = k.dadosConta(m_connection, ContaCorrente);
+        dados.conta = dc.conta;
+        dados.numeroConta = dc.numero;
+        dados.digitoConta = dc.digito;
+        dados.agencia = dc.agencia;
+        dados.digitoAgencia = dc.digitoAgencia;
+        dados.valorLiquidar = dc.valorLiquidar;
+        return dc.existe;
+    };
     Query& qt = consulta(
         "dados.titulo",
         QStringLiteral(
             "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
             "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
             "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-            "  T.DATA_BAIXA, T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+            "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
             "  (SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) QTD_RECEBIMENTO,\n"
-            "  CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, AG.CODIGO_AGENCIA, AG.DIGITO DIGITO_AGENCIA,\n"
-            "  NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO,\n"
-            "  HB.CODIGO_ESPECIE_MOVIMENTO, NVL(PPL.CODIGO_HISTORICO_BANCARIO, P.CODIGO_HISTORICO) CODIGO_HISTORICO,\n"
-            "  NVL(PPL.CODIGO_TIPO_BAIXA, P.CODIGO_TIPO_BAIXA) CODIGO_TIPO_BAIXA,\n"
-            "  P.REC_ACRESCIMO1 CONTA_ACRESCIMO1, P.REC_DESCONTO1 CONTA_DESCONTO1,\n"
-            "  P.TIPO_DESCONTO_COBRANCA, P.INSTRUCAO_ABATIMENTO_COBRANCA,\n"
-            "  PPL.CODIGO_CARTEIRA CARTEIRA_TITULO, EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
+            "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
             "FROM TORVA_FIN.TITULO_RECEBER T\n"
-            "JOIN TORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
             "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-            "JOIN TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA_ORIGINAL, :TITULO, :CARTEIRA) PPL ON 1 = 1\n"
-            "LEFT JOIN TORVA_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO = P.CODIGO_HISTORICO\n"
-            "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA\n"
-            "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
             "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
     const QVariant carteira = campo(QStringLiteral("CARTEIRA_BANCO")).Value();
     qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
-    qt.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
-    qt.ParamByName(QStringLiteral("CONTA_ORIGINAL")).setAsFloat(ContaCorrenteOriginal);
-    qt.ParamByName(QStringLiteral("CARTEIRA")).setValue(carteira);
     qt.Open();
-
-    // Values of the row (null without one): the title's query, or the account's alone.
-    Query* fonte = nullptr;
     if (!qt.Eof()) {
-        fonte = &qt;
+        const Consultas::Empresa& e = k.empresa(m_connection, qt.Fields(2).Value());
+        const Consultas::Ajustes* a = e.existe ? &k.ajustes(m_connection, ContaCorrenteOriginal, TituloReceber, carteira) : nullptr;
+        if (a && a->existe) {
+            temLinha = true;
+            dados.titulo = qt.Fields(0).Value();
+            dados.empresa = qt.Fields(1).Value();
+            dados.numeroTitulo = qt.Fields(3).Value();
+            dados.nossoNumero = qt.Fields(4).Value();
+            dados.valor = qt.Fields(5).Value();
+            dados.dataDesconto = qt.Fields(6).Value();
+            dados.desconto = qt.Fields(7).Value();
+            dados.vencimento = qt.Fields(8).Value();
+            dados.qtdRecebimento = qt.Fields(9).Value();
+            dados.carteiraEspecie = qt.Fields(10).Value();
+            daConta();
+            dados.especieMovimento = e.especieMovimento;
+            dados.historico = nulo(a->historico) ? e.historico : a->historico;
+            dados.tipoBaixa = nulo(a->tipoBaixa) ? e.tipoBaixa : a->tipoBaixa;
+            dados.contaAcrescimo = e.contaAcrescimo;
+            dados.contaDesconto = e.contaDesconto;
+            dados.tipoDesconto = e.tipoDesconto;
+            dados.instrucaoAbatimento = e.instrucaoAbatimento;
+        }
     } else {
         Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
         existe.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
         existe.Open();
-        if (existe.Eof()) {
-            Query& qc = consulta("dados.conta",
-                                 QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, "
-                                                "AG.CODIGO_AGENCIA, AG.DIGITO DIGITO_AGENCIA, "
-                                                "NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO, '.' NOSSO_NUMERO "
-                                                "FROM TORVA_FIN.CONTA_CORRENTE CC "
-                                                "LEFT JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA "
-                                                "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA"));
-            qc.ParamByName(QStringLiteral("CONTA")).setAsFloat(ContaCorrente);
-            qc.Open();
-            if (!qc.Eof())
-                fonte = &qc;
+        if (existe.Eof() && daConta()) {
+            temLinha = true;
+            dados.nossoNumero = QStringLiteral(".");
+        } else {
+            dados = {};
         }
     }
-    const bool temLinha = fonte != nullptr;
-    auto valor = [&](const QString& nome) -> QVariant {
-        kel::db::Field* f = fonte ? fonte->FindField(nome) : nullptr;
-        return f ? f->Value() : QVariant();
-    };
-    auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
 
-    const bool encontrado = temLinha && !nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))) && !nulo(valor(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")));
+    const bool encontrado = temLinha && !nulo(dados.titulo) && !nulo(dados.conta);
 
     if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
         ds.Edit();
@@ -456,12 +575,12 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         referencia = campo(QStringLiteral("DATA_MOVIMENTO")).AsDateTime();
     if (!referencia.isValid())
         referencia = campo(QStringLiteral("DATA_CREDITO")).AsDateTime();
-    const QVariant vencimento = valor(QStringLiteral("DATA_VENCIMENTO"));
+    const QVariant vencimento = dados.vencimento;
     // A title without due date (or no title) is not overdue.
     const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
     campo(QStringLiteral("VENCIDO")).setAsInteger(vencido ? 1 : 0);
     campo(QStringLiteral("DATA_VENCIMENTO")).setValue(nulo(vencimento) ? QVariant() : vencimento);
-    campo(QStringLiteral("CARTEIRA_TITULO")).setValue(nulo(valor(QStringLiteral("CARTEIRA_ESP_COBRANCA"))) ? QVariant(0) : valor(QStringLiteral("CARTEIRA_ESP_COBRANCA")));
+    campo(QStringLiteral("CARTEIRA_TITULO")).setValue(nulo(dados.carteiraEspecie) ? QVariant(0) : dados.carteiraEspecie);
 
     const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
     const int ocorrencia = campo(QStringLiteral("CODIGO_OCORRENCIA")).AsInteger();
@@ -499,14 +618,14 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         return encontrado;
     }
     if (!encontrado) {
-        if (nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))))
+        if (nulo(dados.titulo))
             campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
-        else if (nulo(valor(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))))
+        else if (nulo(dados.conta))
             campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
     }
 
-    const QVariant abatimento = valor(QStringLiteral("INSTRUCAO_ABATIMENTO_COBRANCA"));
-    if (valor(QStringLiteral("TIPO_DESCONTO_COBRANCA")).toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+    const QVariant abatimento = dados.instrucaoAbatimento;
+    if (dados.tipoDesconto.toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
         ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
                                      "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
                                      "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
@@ -515,27 +634,29 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     }
 
     if (SetarDadosParametros) {
-        static const QString parametros[] = {
-            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CONTA_ACRESCIMO1"), QStringLiteral("CONTA_DESCONTO1"),
-            QStringLiteral("CODIGO_TIPO_BAIXA"), QStringLiteral("CODIGO_HISTORICO"), QStringLiteral("CODIGO_ESPECIE_MOVIMENTO"),
-            QStringLiteral("NUMERO_TITULO"), QStringLiteral("VALOR_LIQUIDAR_RETORNO")};
-        for (const QString& f : parametros)
-            campo(f).setValue(valor(f));
-        campo(QStringLiteral("ATUALIZA_NOSSO_NUMERO")).setAsInteger(valor(QStringLiteral("NOSSO_NUMERO")).toString() == QStringLiteral(".") ? 1 : 0);
+        const std::pair<QString, const QVariant*> parametros[] = {
+            {QStringLiteral("CODIGO_EMPRESA"), &dados.empresa}, {QStringLiteral("CONTA_ACRESCIMO1"), &dados.contaAcrescimo},
+            {QStringLiteral("CONTA_DESCONTO1"), &dados.contaDesconto}, {QStringLiteral("CODIGO_TIPO_BAIXA"), &dados.tipoBaixa},
+            {QStringLiteral("CODIGO_HISTORICO"), &dados.historico},
+            {QStringLiteral("CODIGO_ESPECIE_MOVIMENTO"), &dados.especieMovimento},
+            {QStringLiteral("NUMERO_TITULO"), &dados.numeroTitulo}, {QStringLiteral("VALOR_LIQUIDAR_RETORNO"), &dados.valorLiquidar}};
+        for (const auto& [f, v] : parametros)
+            campo(f).setValue(*v);
+        campo(QStringLiteral("ATUALIZA_NOSSO_NUMERO")).setAsInteger(dados.nossoNumero.toString() == QStringLiteral(".") ? 1 : 0);
     }
 
-    if (SetarValorRecebimento && !nulo(valor(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")))) {
-        const double t = cents(valor(QStringLiteral("VALOR")).toDouble());
+    if (SetarValorRecebimento && !nulo(dados.titulo)) {
+        const double t = cents(dados.valor.toDouble());
         const double p = cents(campo(QStringLiteral("VALOR_PAGO")).AsFloat());
-        const double desconto = valor(QStringLiteral("DESCONTO")).toDouble();
+        const double desconto = dados.desconto.toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        const bool noPrazo = dia(campo(QStringLiteral("DATA_MOVIMENTO")).Value()) <= dia(valor(QStringLiteral("DATA_DESCONTO")));
+        const bool noPrazo = dia(campo(QStringLiteral("DATA_MOVIMENTO")).Value()) <= dia(dados.dataDesconto);
         double bruto, acrescimo = 0, valorDesconto = 0;
         if (p > t) {
             bruto = t;
             acrescimo = cents(p - t);
-        } else if (noPrazo && desconto > 0 && valor(QStringLiteral("QTD_RECEBIMENTO")).toDouble() == 0) {
+        } else if (noPrazo && desconto > 0 && dados.qtdRecebimento.toDouble() == 0) {
             valorDesconto = cents(t * desconto / 100.0);
             bruto = cents(p + valorDesconto);
         } else if (p < t && p != 0) {
@@ -549,15 +670,15 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         campo(QStringLiteral("VALOR_DESCONTO")).setAsFloat(valorDesconto);
         campo(QStringLiteral("VALOR_TITULO")).setAsFloat(t);
         campo(QStringLiteral("VALOR_PAGO")).setAsFloat(p);
-        campo(QStringLiteral("VALOR_ABERTO")).setValue(valor(QStringLiteral("VALOR")));
+        campo(QStringLiteral("VALOR_ABERTO")).setValue(dados.valor);
     }
     if (SetarDadosConta) {
-        campo(QStringLiteral("NUMERO_CONTA_CORRENTE")).setValue(valor(QStringLiteral("NUMERO_CONTA")));
-        campo(QStringLiteral("DIGITO_CONTA_CORRENTE")).setValue(valor(QStringLiteral("DIGITO_CONTA")));
+        campo(QStringLiteral("NUMERO_CONTA_CORRENTE")).setValue(dados.numeroConta);
+        campo(QStringLiteral("DIGITO_CONTA_CORRENTE")).setValue(dados.digitoConta);
     }
     if (SetarDadosAgencia) {
-        campo(QStringLiteral("NUMERO_AGENCIA")).setValue(valor(QStringLiteral("CODIGO_AGENCIA")));
-        campo(QStringLiteral("DIGITO_AGENCIA")).setValue(valor(QStringLiteral("DIGITO_AGENCIA")));
+        campo(QStringLiteral("NUMERO_AGENCIA")).setValue(dados.agencia);
+        campo(QStringLiteral("DIGITO_AGENCIA")).setValue(dados.digitoAgencia);
     }
     return encontrado;
 }

@@ -346,3 +346,32 @@ TEST_F(FrameTest, BadInputNeverCrashesAndNoLineIsDroppedSilently)
     EXPECT_EQ(sem["SEQUENCIAL_TITULO_RECEBER"].toDouble(), 0.0);
     EXPECT_EQ(sem["OBS_IMPORTACAO"].toString(), QStringLiteral("Chave Tít(0) não encontrado!"));
 }
+
+// The accounts, their return settings and the company's parameters are read
+// once per run: a second run of the same contract sees them as they stand then.
+TEST_F(FrameTest, EachRunReadsTheAccountsSettingsAndParametersAfresh)
+{
+    DetalheBradesco d2;
+    d2.sequencia = "000003";
+    const QList<QByteArray> linhas{header(), DetalheBradesco().linha(), d2.linha(), trailer()};
+    auto primeira = leArquivo(bradesco(), linhas);
+    ASSERT_EQ(primeira.size(), 2);
+    for (const auto& l : primeira) {
+        EXPECT_EQ(l["SEQUENCIAL_CONTA_CORRENTE"].toInt(), 10);
+        EXPECT_EQ(l["CODIGO_TIPO_BAIXA"].toInt(), 1);
+        EXPECT_EQ(l["CONTA_ACRESCIMO1"].toInt(), 3101);
+        EXPECT_EQ(l["NUMERO_CONTA_CORRENTE"].toInt(), 12345);
+    }
+    executa(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE_RETORNO SET SEQUENCIAL_CONTA_LIQUIDACAO = 13, CODIGO_TIPO_BAIXA = 2 "
+                           "WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+    executa(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET REC_ACRESCIMO1 = 3202 WHERE CODIGO_EMPRESA = 1"));
+    auto segunda = leArquivo(bradesco(), linhas);
+    ASSERT_EQ(segunda.size(), 2);
+    for (const auto& l : segunda) {
+        EXPECT_EQ(l["SEQUENCIAL_CONTA_CORRENTE"].toInt(), 13) << "the liquidation account of the new settings";
+        EXPECT_EQ(l["SEQUENCIAL_CONTA_ORIGINAL"].toInt(), 10);
+        EXPECT_EQ(l["CODIGO_TIPO_BAIXA"].toInt(), 2);
+        EXPECT_EQ(l["CONTA_ACRESCIMO1"].toInt(), 3202);
+        EXPECT_EQ(l["NUMERO_CONTA_CORRENTE"].toInt(), 77777) << "the number of the liquidation account";
+    }
+}

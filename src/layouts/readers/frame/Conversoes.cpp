@@ -49,7 +49,7 @@ bool digito(char c)
 
 // Eight characters that are all digits, as their value; the first `zeros`
 // of them taken as "0" whatever they are.
-bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
+Q_ALWAYS_INLINE bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
 {
     quint64 x;
     std::memcpy(&x, p, 8);
