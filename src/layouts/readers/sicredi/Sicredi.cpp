@@ -43,7 +43,7 @@ Passo localizaTituloSicredi()
         if (l.chaveTitulo != 0)
             return;
         const QVariant nossoNumero = l.le(NOSSO_NUMERO);
-        l.grava(NOSSO_NUMERO, l.texto(48, 8));
+        l.gravaTexto(NOSSO_NUMERO, l.aparado(48, 8));
         localiza(l);
         l.grava(NOSSO_NUMERO, nossoNumero);
     };
