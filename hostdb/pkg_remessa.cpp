@@ -208,7 +208,19 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
     c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA"), 2,
                        [](Connection&, const QVariantList& args) -> QVariant {
                            const QDateTime d = toDate(args.value(1));
-                           return d.isValid() ? QVariant(d.toString(QStringLiteral("ddMMyy"))) : QVariant();
+                           if (!d.isValid())
+                               return {};
+                           // Written digit by digit: the query asks it for every row.
+                           const QDate dia = d.date();
+                           if (dia.year() < 1)
+                               return d.toString(QStringLiteral("ddMMyy"));
+                           const int partes[] = {dia.day(), dia.month(), dia.year() % 100};
+                           QString r(6, Qt::Uninitialized);
+                           for (int i = 0; i < 3; ++i) {
+                               r[2 * i] = QLatin1Char(char('0' + partes[i] / 10));
+                               r[2 * i + 1] = QLatin1Char(char('0' + partes[i] % 10));
+                           }
+                           return r;
                        });
     // Partial reversals of a title's value: this database keeps none, so the
     // amount to reverse is always 0 (null for an unknown title).

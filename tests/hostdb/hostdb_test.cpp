@@ -374,6 +374,9 @@ TEST(HostDbPackages, TextAndTitleNumberFunctions)
         {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1002}, QStringLiteral("-02")},
         {"SELECT TORVA_FIN.PARCELA(:1) R FROM DUAL", {1000}, QStringLiteral("-01")},
         {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, DATE '2025-02-05') R FROM DUAL", {}, QStringLiteral("050225")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, DATE '1999-12-31') R FROM DUAL", {}, QStringLiteral("311299")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, DATE '2000-10-01') R FROM DUAL", {}, QStringLiteral("011000")},
+        {"SELECT TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA(237, NULL) R FROM DUAL", {}, QVariant()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sql);

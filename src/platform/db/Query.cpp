@@ -472,7 +472,8 @@ void Query::Impl::runSql(bool fetch)
                     row.append(valorAnterior[i]);
                     continue;
                 }
-                QVariant v = readCell(stmt, i, t);
+                // (what readCell gives for a text: null when empty)
+                QVariant v = bytes == 0 ? QVariant() : QVariant(QString::fromUtf8(texto, bytes));
                 anterior.resize(bytes);
                 std::memcpy(anterior.data(), texto, size_t(bytes));
                 valorAnterior[i] = v;

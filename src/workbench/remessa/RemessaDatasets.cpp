@@ -16,6 +16,10 @@ namespace {
 // Notes on the text:
 // - Line numbers and totals are taken over the filtered rows (F, LIN and TOT
 //   below), numbered in the order of the ORDER BY.
+// - POSSUE_APENAS_INST_ABATIMENTO: the row's own instruction is one of its
+//   title's instructions in the remittance, so they are all abatements when the
+//   row's is one and no other is not; the title's other instructions are read
+//   for the rows of an abatement only.
 // - The bank mapping (IB) is keyed by bank and instruction, so it adds no row;
 //   the invoice (RT/NS) is the title's first one, so that a title with two
 //   invoices never doubles an instruction in the file. The invoice's access
@@ -125,10 +129,7 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   I.COMPLEMENTO AS COMPLEMENTO,
   I.SEQUENCIAL_REMESSA AS SEQUENCIAL_REMESSA,
   TO_CHAR(I.DATA, 'YYYYMMDD') AS DATA_INSTRUCAO,
-  CASE WHEN EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I3
-                     JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC3 ON IC3.CODIGO_INSTRUCAO_COBRANCA = I3.CODIGO_INSTRUCAO_COBRANCA
-                    WHERE I3.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
-                      AND +I3.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA AND IC3.CAMPO_MODIFICACAO = 'A')
+  CASE WHEN IC.CAMPO_MODIFICACAO = 'A'
         AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I3
                          JOIN TORVA_FIN.INSTRUCAO_COBRANCA IC3 ON IC3.CODIGO_INSTRUCAO_COBRANCA = I3.CODIGO_INSTRUCAO_COBRANCA
                         WHERE I3.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
@@ -356,7 +357,9 @@ const char* const kFiltroCNAB400 = R"SQL(
 WHERE I.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA
   AND T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
   AND I.SITUACAO_APROVACAO = 'A'
-  AND NVL(IB.NAO_ENVIAR, 0) <> 1
+  AND NVL(IB.NAO_ENVIAR, 0) <> 1)SQL";
+// Not an instruction of the title already sent in another remittance.
+const char* const kFiltroEnviadasCNAB400 = R"SQL(
   AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I2
                     JOIN TORVA_FIN.REMESSA R2 ON R2.SEQUENCIAL_REMESSA = I2.SEQUENCIAL_REMESSA
                    WHERE I2.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
@@ -384,11 +387,12 @@ $CLIENTE_COBRANCA$
 // text names F twice, so the engine builds it once). The numbering sorts the
 // narrow rows of F only, never the wide rows of the dataset; the totals are
 // one row of plain aggregates (the distinct titles counted as such), joined
-// to every row.
+// to every row. Joined to LIN, a row has passed F's filters already: the test
+// of an instruction sent before is then made once, in F, not again per row.
 const char* const kLinhasCNAB400 = R"SQL(
 WITH F AS (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS F_CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS F_TITULO,
                   T.VALOR AS F_VALOR, CA.TIPO_COBRANCA AS F_TIPO
-           $JUNCOES_CNAB400$ $FILTRO_CNAB400$))SQL";
+           $JUNCOES_CNAB400$ $FILTRO_CNAB400$ $FILTRO_ENVIADAS_CNAB400$))SQL";
 const char* const kJuncaoLinhaCNAB400 = R"SQL(
   JOIN (SELECT F.F_CHAVE, ROW_NUMBER() OVER (ORDER BY F.F_CHAVE) AS LINHA FROM F) LIN
     ON LIN.F_CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
@@ -770,9 +774,11 @@ QString SqlRemessaCNAB400(const QStringList& colunas = {})
                   QStringLiteral("SELECT /*PRG# 7572*/\n  ") + lista + QLatin1String(kJuncoesCNAB400) +
                   QLatin1String(kJuncoesExternasCNAB400) + (linha ? QLatin1String(kJuncaoLinhaCNAB400) : QLatin1String()) +
                   (totais ? QLatin1String(kJuncaoTotaisCNAB400) : QLatin1String()) + QLatin1String(kFiltroCNAB400) +
+                  (linha ? QLatin1String() : QLatin1String(kFiltroEnviadasCNAB400)) +
                   QStringLiteral("\nORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER");
     sql.replace(QLatin1String("$JUNCOES_CNAB400$"), QLatin1String(kJuncoesCNAB400));
     sql.replace(QLatin1String("$FILTRO_CNAB400$"), QLatin1String(kFiltroCNAB400));
+    sql.replace(QLatin1String("$FILTRO_ENVIADAS_CNAB400$"), QLatin1String(kFiltroEnviadasCNAB400));
     substitui(sql, kExpressoes);
     return sql;
 }

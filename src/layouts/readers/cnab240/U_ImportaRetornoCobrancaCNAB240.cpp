@@ -27,11 +27,11 @@ const Cartao& cartao()
         AjustesCnab240 a;
         a.nossoNumero = [](Linha& l) {
             if (l.exec.item == cnab400)
-                l.grava(NOSSO_NUMERO, l.texto(47, 11));
+                l.gravaTexto(NOSSO_NUMERO, l.aparado(47, 11));
             else if (itau(l))
-                l.grava(NOSSO_NUMERO, l.texto(41, 9));
+                l.gravaTexto(NOSSO_NUMERO, l.aparado(41, 9));
             else
-                l.grava(NOSSO_NUMERO, l.texto(38, 20));
+                l.gravaTexto(NOSSO_NUMERO, l.aparado(38, 20));
         };
         a.numeroConta = [](Linha& l) { l.numeroConta = itau(l) ? l.numero(31, 5) : l.numero(24, 12); };
         // Bank 341 tells its liquidations already at segment T.

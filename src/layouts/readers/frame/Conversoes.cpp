@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kel::retorno::leitor {
 
@@ -25,7 +28,21 @@ void poeTexto(QString& s, QByteArrayView bytes)
     s.resize(n);   // its own buffer, kept when large enough
     char16_t* d = reinterpret_cast<char16_t*>(s.data());
     const char* b = bytes.data();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time, widened to 16 bits; a byte of 0x80 or above
+    // (no ASCII) leaves it to the decoding.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i oito = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i));
+        if (_mm_movemask_epi8(oito) != 0) {
+            s = decodifica(bytes);
+            return;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(oito, zero));
+    }
+#endif
+    for (; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(b[i]);
         if (c >= 0x80) {
             s = decodifica(bytes);
@@ -49,7 +66,7 @@ bool digito(char c)
 
 // Eight characters that are all digits, as their value; the first `zeros`
 // of them taken as "0" whatever they are.
-bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
+Q_ALWAYS_INLINE bool oitoAlgarismos(const char* p, quint64& valor, int zeros = 0)
 {
     quint64 x;
     std::memcpy(&x, p, 8);

@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,18 @@ const char* const kNomes[TotalCampos] = {
 QVariant comoData(const std::optional<QDate>& d)
 {
     return d ? QVariant(kel::text::MakeDateTime(*d)) : QVariant();
+}
+
+// A character that trimming keeps.
+bool umCaractere(char c)
+{
+    return static_cast<unsigned char>(c) > 32;
+}
+
+// Whether text (p, 1), trimmed, is c (a character that trimming keeps).
+bool caractereEm(QByteArrayView linha, int p, char c)
+{
+    return p >= 1 && p <= linha.size() && linha[p - 1] == c;
 }
 
 const QStringList kItens = {QStringLiteral("CNAB240 Febraban"), QStringLiteral("CNAB 400"), QStringLiteral("CNAB 444"),
@@ -236,6 +249,16 @@ Filtro tipos(const QStringList& tiposRegistro, int p, int n)
     std::vector<QByteArray> aceitos;
     for (const QString& t : tiposRegistro)
         aceitos.push_back(t.toLatin1());
+    // Types of one character: the line's character compared, as the trimmed
+    // text of one character is that character or nothing.
+    if (n == 1 && std::all_of(aceitos.begin(), aceitos.end(), [](const QByteArray& a) { return a.size() == 1 && umCaractere(a[0]); })) {
+        QByteArray caracteres;
+        for (const QByteArray& a : aceitos)
+            caracteres += a;
+        return [caracteres, p](const Linha& l) {
+            return p >= 1 && p <= l.bytes.size() && caracteres.contains(l.bytes[p - 1]);
+        };
+    }
     return [aceitos, p, n](const Linha& l) {
         const QByteArrayView t = l.aparado(p, n);
         if (t.isEmpty())
@@ -449,6 +472,8 @@ Passo cabecalhoLote()
 Filtro segmento(const QString& letra)
 {
     const QByteArray s = letra.toLatin1();
+    if (s.size() == 1 && umCaractere(s[0]))
+        return [c = s[0]](const Linha& l) { return caractereEm(l.bytes, 8, '3') && caractereEm(l.bytes, 14, c); };
     return [s](const Linha& l) { return l.aparado(8, 1) == QByteArrayView("3") && l.aparado(14, 1) == QByteArrayView(s); };
 }
 

@@ -34,7 +34,7 @@ Passo localizaTituloEmDoisPassos()
         primeiro(l);
         if (l.chaveTitulo != 0)
             return;
-        l.grava(NOSSO_NUMERO, l.texto(63, 10));
+        l.gravaTexto(NOSSO_NUMERO, l.aparado(63, 10));
         l.chaveTitulo = 0;
         primeiro(l);
     };

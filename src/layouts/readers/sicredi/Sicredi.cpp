@@ -1,4 +1,5 @@
 #include "layouts/readers/sicredi/Sicredi.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "platform/text/Format.h"
 #include <cmath>
 
@@ -43,7 +44,7 @@ Passo localizaTituloSicredi()
         if (l.chaveTitulo != 0)
             return;
         const QVariant nossoNumero = l.le(NOSSO_NUMERO);
-        l.grava(NOSSO_NUMERO, l.texto(48, 8));
+        l.gravaTexto(NOSSO_NUMERO, l.aparado(48, 8));
         localiza(l);
         l.grava(NOSSO_NUMERO, nossoNumero);
     };
@@ -54,12 +55,8 @@ Passo localizaTituloSicredi()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_sicredi");
-        c.mensagemNome = mensagemNome(QStringLiteral("Sicredi"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Sicredi"));
-        c.bancos = Bancos::todos(748);
-        c.itens = {cnab400};
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_sicredi"),
+                                 QStringLiteral("Sicredi"), QStringLiteral("Sicredi"), 748);
         c.pergunta = perguntaConta;
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});

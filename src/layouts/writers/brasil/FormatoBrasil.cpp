@@ -120,7 +120,7 @@ Registro header()
 
 Registro detalhe()
 {
-    return Registro{QStringLiteral("detalhe 7"), Papel::Detalhe, 400, {
+    return Registro{QStringLiteral("detalhe 7"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("7")},
         {2, 2, zp(QStringLiteral("TIPO_INSCRICAO_EMPRESA"), 2)},
         {4, 14, zc(QStringLiteral("INSCRICAO_EMPRESA"), 14)},
@@ -160,11 +160,7 @@ Registro detalhe()
         {157, 2, calcula({CODIGO_INSTRUCAO_COBRANCA, DIAS_PROTESTO, INSTRUCAO_1}, instrucaoProtesto,
                           QStringLiteral("instrução de protesto"))},
         {159, 2, lit("00")},
-        {161, 13, quantia(col(QStringLiteral("VALOR_MORA_DIARIA")), 13)},
-        {174, 6, zc(QStringLiteral("DATA_DESCONTO"), 6)},
-        {180, 13, quantia(col(QStringLiteral("VALOR_DESCONTO")), 13)},
-        {193, 13, zeros(13)},
-        {206, 13, quantia(col(QStringLiteral("VALOR_ABATIMENTO")), 13)},
+    }, blocoEncargos(Quantias::Conferidas), {
         {219, 2, bc(QStringLiteral("TIPO_INSCRICAO_CLIENTE"), 2)},
         {221, 14, zc(QStringLiteral("CPF_CNPJ_CLIENTE"), 14)},
         {235, 37, texto(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 37)},
@@ -178,7 +174,7 @@ Registro detalhe()
         {392, 2, diasProtesto([](const QString& coluna) { return zc(coluna, 2); }, brancos(2))},
         {394, 1, brancos(1)},
         {395, 6, contadorLinha()},
-    }};
+    }})};
 }
 
 Registro multa()

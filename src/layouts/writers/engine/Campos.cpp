@@ -328,6 +328,20 @@ std::vector<Campo> inicioHeader400(Valor servico15)
     };
 }
 
+std::vector<Campo> blocoEncargos(Quantias quantias)
+{
+    const auto quantia13 = [quantias](const QString& coluna) {
+        return quantias == Quantias::Conferidas ? quantia(col(coluna), 13) : retZero(col(coluna), 13);
+    };
+    return {
+        {161, 13, quantia13(QStringLiteral("VALOR_MORA_DIARIA"))},
+        {174, 6, retZero(col(QStringLiteral("DATA_DESCONTO")), 6)},
+        {180, 13, quantia13(QStringLiteral("VALOR_DESCONTO"))},
+        {193, 13, zeros(13)},
+        {206, 13, quantia13(QStringLiteral("VALOR_ABATIMENTO"))},
+    };
+}
+
 Valor numeroLinha(int n)
 {
     return Valor([n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', n, true); },

@@ -117,6 +117,16 @@ std::vector<Campo> juntaCampos(std::initializer_list<std::vector<Campo>> partes)
 // "01" and the service name at 12-26 (15 wide, as the writer shapes it).
 std::vector<Campo> inicioHeader400(Valor servico15);
 
+// How a block writes its amounts: as the dataset shaped them (padded with
+// zeros; a longer value stops the run at the record check) or checked as
+// amounts (quantia).
+enum class Quantias { ComoVem, Conferidas };
+
+// The CNAB 400 charges block 161-218: VALOR_MORA_DIARIA 13, DATA_DESCONTO Z6,
+// VALOR_DESCONTO 13, the IOF as 13 zeros, VALOR_ABATIMENTO 13; the amounts as
+// `quantias` says.
+std::vector<Campo> blocoEncargos(Quantias quantias = Quantias::ComoVem);
+
 // ---- numbering --------------------------------------------------------------
 
 // The record's sequence number (6 digits) by the writer's numbering:

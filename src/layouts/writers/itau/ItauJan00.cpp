@@ -21,7 +21,7 @@ Registro header400()
 
 Registro detalhe400()
 {
-    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("1")},
         {2, 2, lit("04")},
         {4, 14, zc("INSCRICAO_EMPRESA", 14)},
@@ -32,11 +32,7 @@ Registro detalhe400()
         {71, 13, zeros(13)},
         {84, 3, zc("CARTEIRA_IMPRESSAO", 3)},
         {87, 21, brancos(21)},
-        {108, 1, bc("TIPO_CARTEIRA", 1)},
-        {109, 2, zc("CODIGO_INSTRUCAO_COBRANCA", 2)},
-        {111, 10, b(ultimos(col("NUMERO_TITULO"), 10), 10)},
-        {121, 6, zc("DATA_VENCIMENTO", 6)},
-        {127, 13, col("VALOR")},
+    }, blocoTituloItau(), {
         {140, 3, lit("341")},
         {143, 5, lit("00000")},
         {148, 2, zp("ESPECIE_BOLETO", 2)},
@@ -65,7 +61,7 @@ Registro detalhe400()
         {392, 2, zc("DIAS_PROTESTO", 2)},
         {394, 1, brancos(1)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 // The fields of a record up to position `ate` (to lengthen it otherwise).

@@ -38,7 +38,7 @@ Registro header()
 Registro detalhe()
 {
     const Valor seuNumero = col(QStringLiteral("SEU_NUMERO"));
-    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("1")},
         {2, 16, brancos(16)},
         {18, 14, zp("CODIGO_EMPRESA_BANCO", 14)},
@@ -68,19 +68,12 @@ Registro detalhe()
         {180, 13, zc("VALOR_DESCONTO", 13)},
         {193, 13, zeros(13)},
         {206, 13, zc("VALOR_ABATIMENTO", 13)},
-        {219, 2, zc("TIPO_INSCRICAO_CLIENTE", 2)},
-        {221, 14, zc("CPF_CNPJ_CLIENTE", 14)},
-        {235, 40, texto("RAZAO_SOCIAL_CLIENTE", 40)},
-        {275, 40, texto("ENDERECO_CLIENTE", 40)},
-        {315, 12, brancos(12)},
-        {327, 8, zc("CEP_CLIENTE", 8)},
-        {335, 15, texto("CIDADE_CLIENTE", 15)},
-        {350, 2, texto("UF_CLIENTE", 2)},
+    }, blocoClienteSemBairro(zc("TIPO_INSCRICAO_CLIENTE", 2)), {
         {352, 40, sacador(40)},
         {392, 2, brancos(2)},
         {394, 1, lit("0")},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 // The message record: the title's lines as typed (accents removed, case kept).

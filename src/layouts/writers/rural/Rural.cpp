@@ -50,7 +50,7 @@ Registro header()
 
 Registro detalhe()
 {
-    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("1")},
         {2, 16, brancos(16)},
         {18, 14, zp("IDENTIFICACAO_EMPRESA_COBRANCA", 14)},
@@ -77,23 +77,11 @@ Registro detalhe()
         {150, 1, aceite(QStringLiteral("B"))},
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 4, lit("0000")},
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-        {219, 2, bc("TIPO_INSCRICAO_CLIENTE", 2)},
-        {221, 14, zc("CPF_CNPJ_CLIENTE", 14)},
-        {235, 40, texto("RAZAO_SOCIAL_CLIENTE", 40)},
-        {275, 40, texto("ENDERECO_CLIENTE", 40)},
-        {315, 12, brancos(12)},
-        {327, 8, zc("CEP_CLIENTE", 8)},
-        {335, 15, texto("CIDADE_CLIENTE", 15)},
-        {350, 2, texto("UF_CLIENTE", 2)},
+    }, blocoEncargos(), blocoClienteSemBairro(bc("TIPO_INSCRICAO_CLIENTE", 2)), {
         {352, 1, lit("1")},
         {353, 42, brancos(42)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 } // namespace

@@ -76,7 +76,7 @@ Formato Formato::de()
     }})};
 
     const Valor carteira = se(registrada, lit("01"), lit("02"));
-    Registro detalhe = com(QStringLiteral("detalhe"), Papel::Detalhe, identificacao(), {
+    Registro detalhe = com(QStringLiteral("detalhe"), Papel::Detalhe, identificacao(), juntaCampos({{
         {1, 1, lit("1")},
         {28, 2, se(empresaImprime, lit("20"), lit("11"))},
         {30, 2, lit("00")},
@@ -95,11 +95,7 @@ Formato Formato::de()
         {151, 6, zc(QStringLiteral("DATA_EMISSAO"), 6)},
         {157, 2, se(protesta, lit("01"), lit("02"))},
         {159, 2, lit("00")},
-        {161, 13, quantia(col(QStringLiteral("VALOR_MORA_DIARIA")), 13)},
-        {174, 6, zc(QStringLiteral("DATA_DESCONTO"), 6)},
-        {180, 13, quantia(col(QStringLiteral("VALOR_DESCONTO")), 13)},
-        {193, 13, zeros(13)},
-        {206, 13, quantia(col(QStringLiteral("VALOR_ABATIMENTO")), 13)},
+    }, blocoEncargos(Quantias::Conferidas), {
         {219, 2, z(numeroCurto(QStringLiteral("TIPO_INSCRICAO_CLIENTE")), 2)},
         {221, 14, zc(QStringLiteral("CPF_CNPJ_CLIENTE"), 14)},
         {235, 40, texto(QStringLiteral("RAZAO_SOCIAL_CLIENTE"), 40)},
@@ -115,7 +111,7 @@ Formato Formato::de()
         {392, 2, se(protesta, zc(QStringLiteral("DIAS_PROTESTO"), 2), zc(QStringLiteral("DIAS_DEVOLUCAO"), 2))},
         {394, 1, zc(QStringLiteral("MOEDA"), 1)},
         {395, 6, contadorLinha()},
-    });
+    }}));
 
     Registro mensagem = com(QStringLiteral("registro 2"), Papel::Opcional, identificacao(), {
         {1, 1, lit("2")},

@@ -96,7 +96,7 @@ Formato Formato::de(bool v1)
         {395, 6, lit("000001")},
     }})};
 
-    Registro detalhe{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+    Registro detalhe{QStringLiteral("detalhe"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("1")},
         {2, 2, se(registrada, lit("AA"), lit("C "))},
         {4, 1, lit("A")},
@@ -123,11 +123,7 @@ Formato Formato::de(bool v1)
         {157, 4, se(registrada,
                     junta({se(numeroIgual(QStringLiteral("PROTESTAR"), 1), lit("06"), lit("00")), zc(QStringLiteral("DIAS_PROTESTO"), 2)}),
                     brancos(4))},
-        {161, 13, quantia(col(QStringLiteral("VALOR_MORA_DIARIA")), 13)},
-        {174, 6, zc(QStringLiteral("DATA_DESCONTO"), 6)},
-        {180, 13, quantia(col(QStringLiteral("VALOR_DESCONTO")), 13)},
-        {193, 13, zeros(13)},
-        {206, 13, quantia(col(QStringLiteral("VALOR_ABATIMENTO")), 13)},
+    }, blocoEncargos(Quantias::Conferidas), {
         {219, 1, z(numeroCurto(QStringLiteral("TIPO_INSCRICAO_CLIENTE")), 1)},
         {220, 1, lit("0")},
         {221, 14, zc(QStringLiteral("CPF_CNPJ_CLIENTE"), 14)},
@@ -144,7 +140,7 @@ Formato Formato::de(bool v1)
                      junta({texto(QStringLiteral("CIDADE_CLIENTE"), 25), texto(QStringLiteral("UF_CLIENTE"), 2), codigoCliente,
                             brancos(28)}))},
         {395, 6, contadorLinha()},
-    }};
+    }})};
 
     Registro mensagem{QStringLiteral("registro 2"), Papel::Opcional, 400, {
         {1, 1, lit("2")},

@@ -165,20 +165,34 @@ std::vector<Campo> blocoCliente(int larguraNome, RegraTexto endereco)
     return c;
 }
 
+std::vector<Campo> blocoClienteSemBairro(Valor tipoInscricao)
+{
+    return {
+        {219, 2, std::move(tipoInscricao)},
+        {221, 14, zc("CPF_CNPJ_CLIENTE", 14)},
+        {235, 40, texto("RAZAO_SOCIAL_CLIENTE", 40)},
+        {275, 40, texto("ENDERECO_CLIENTE", 40)},
+        {315, 12, brancos(12)},
+        {327, 8, zc("CEP_CLIENTE", 8)},
+        {335, 15, texto("CIDADE_CLIENTE", 15)},
+        {350, 2, texto("UF_CLIENTE", 2)},
+    };
+}
+
+std::vector<Campo> blocoTituloItau()
+{
+    return {
+        {108, 1, bc("TIPO_CARTEIRA", 1)},
+        {109, 2, zc("CODIGO_INSTRUCAO_COBRANCA", 2)},
+        {111, 10, b(ultimos(col("NUMERO_TITULO"), 10), 10)},
+        {121, 6, zc("DATA_VENCIMENTO", 6)},
+        {127, 13, col("VALOR")},
+    };
+}
+
 Valor sacador(int n, RegraTexto regra)
 {
     return se(flag(IMPRIME_SACADOR_AVALISTA), regra(QStringLiteral("SACADOR_AVALISTA"), n), brancos(n));
-}
-
-std::vector<Campo> blocoEncargos()
-{
-    return {
-        {161, 13, zc("VALOR_MORA_DIARIA", 13)},
-        {174, 6, zc("DATA_DESCONTO", 6)},
-        {180, 13, zc("VALOR_DESCONTO", 13)},
-        {193, 13, zeros(13)},
-        {206, 13, zc("VALOR_ABATIMENTO", 13)},
-    };
 }
 
 std::vector<Campo> blocoFechamento(Valor sacador30, Valor moeda)

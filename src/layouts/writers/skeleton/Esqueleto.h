@@ -101,13 +101,18 @@ using RegraTexto = Valor (*)(const QString& coluna, int n);
 // UF_CLIENTE A2; `endereco` is the rule of street, district and city.
 std::vector<Campo> blocoCliente(int larguraNome, RegraTexto endereco = &texto);
 
+// The client block of the layouts that leave the district out: `tipoInscricao`
+// at 219, CPF_CNPJ_CLIENTE Z14, RAZAO_SOCIAL_CLIENTE A40, ENDERECO_CLIENTE A40,
+// 12 blanks at 315, CEP_CLIENTE Z8, CIDADE_CLIENTE A15, UF_CLIENTE A2.
+std::vector<Campo> blocoClienteSemBairro(Valor tipoInscricao);
+
+// The title fields 108-139 of the layouts in Itaú's form: TIPO_CARTEIRA S1,
+// CODIGO_INSTRUCAO_COBRANCA Z2, the last ten characters of NUMERO_TITULO S10,
+// DATA_VENCIMENTO Z6 and VALOR as the dataset shaped it.
+std::vector<Campo> blocoTituloItau();
+
 // SACADOR_AVALISTA by `regra` when IMPRIME_SACADOR_AVALISTA is 1, else blanks.
 Valor sacador(int n, RegraTexto regra = &texto);
-
-// The charges block 161-218 as the dataset shapes it: VALOR_MORA_DIARIA Z13,
-// DATA_DESCONTO Z6, VALOR_DESCONTO Z13, the IOF as 13 zeros, VALOR_ABATIMENTO
-// Z13.
-std::vector<Campo> blocoEncargos();
 
 // The closing block 352-400 of the details that end with a 30-wide guarantor:
 // `sacador30` at 352, 10 blanks, DIAS_PROTESTO Z2 at 392, the one-character

@@ -25,7 +25,7 @@ Registro header()
 
 Registro detalhe()
 {
-    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, {
+    return Registro{QStringLiteral("detalhe"), Papel::Detalhe, 400, juntaCampos({{
         {1, 1, lit("1")},
         {2, 2, lit("02")},
         {4, 14, zc("INSCRICAO_EMPRESA", 14)},
@@ -36,11 +36,7 @@ Registro detalhe()
         {71, 13, brancos(13)},
         {84, 3, bc("CARTEIRA_IMPRESSAO", 3)},
         {87, 21, brancos(21)},
-        {108, 1, bc("TIPO_CARTEIRA", 1)},
-        {109, 2, zc("CODIGO_INSTRUCAO_COBRANCA", 2)},
-        {111, 10, b(ultimos(col("NUMERO_TITULO"), 10), 10)},
-        {121, 6, zc("DATA_VENCIMENTO", 6)},
-        {127, 13, col("VALOR")},
+    }, blocoTituloItau(), {
         {140, 8, brancos(8)},
         {148, 2, zp("ESPECIE_BOLETO", 2)},
         {150, 1, aceite()},
@@ -64,7 +60,7 @@ Registro detalhe()
         {392, 2, bc("DIAS_PROTESTO", 2)},
         {394, 1, brancos(1)},
         {395, 6, numero()},
-    }};
+    }})};
 }
 
 } // namespace
