@@ -172,8 +172,12 @@ QVariant ClientDataSet::coerce(int fieldIndex, const QVariant& v) const
     case FieldType::Int16:
     case FieldType::Int32:
     case FieldType::Int64:
+        if (v.typeId() == QMetaType::LongLong)
+            return v;   // already what the field keeps
         return QVariant::fromValue<qint64>(db::variantAsLargeInt(v, def.name));
     case FieldType::Float:
+        if (v.typeId() == QMetaType::Double)
+            return v;
         return db::variantAsFloat(v, def.name);
     case FieldType::String:
     case FieldType::Memo:
@@ -567,8 +571,7 @@ void ClientDataSet::beginInsert(bool append)
     m_pendingOwner = std::make_unique<Record>();
     Record* r = m_pendingOwner.get();
     r->status = usInserted;
-    for (int i = 0; i < FieldCount(); ++i)
-        r->cur.append(QVariant());
+    r->cur.resize(FieldCount());
     m_posBeforeInsert = m_pos;
     if (append || m_pos < 0) {
         m_view.push_back(r);
@@ -831,9 +834,9 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
         throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
     QVariant value = coerce(index, v);
     if (m_state == DataSetState::Edit)
-        m_editBuffer[index] = value;
+        m_editBuffer[index] = std::move(value);
     else
-        m_pending->cur[index] = value;
+        m_pending->cur[index] = std::move(value);
     m_modified = true;
     notifyRecord(m_pos);
 }

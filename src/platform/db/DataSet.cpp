@@ -226,7 +226,25 @@ qint64 Field::AsLargeInt() const
     return variantAsLargeInt(*v, numericoOuNulo(*v) ? QString() : fieldWhat(m_owner, def()));
 }
 
-QDateTime Field::AsDateTime() const { return variantAsDateTime(m_owner->fieldValue(m_index), fieldWhat(m_owner, def())); }
+QDateTime Field::AsDateTime() const
+{
+    const ValorAtual v(m_owner, m_index);
+    // Only a value read as text can fail, and only its message names the field.
+    bool semFalha = (*v).isNull() || !(*v).isValid();
+    switch ((*v).typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        semFalha = true;
+        break;
+    default:
+        break;
+    }
+    return variantAsDateTime(*v, semFalha ? QString() : fieldWhat(m_owner, def()));
+}
 
 bool Field::AsBoolean() const
 {

@@ -207,11 +207,14 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
         return;
     }
     case QMetaType::QString: {
-        const QString s = v.toString();
-        if (s.isEmpty())
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isEmpty()) {
             sqlite3_bind_null(st, index);   // Oracle: '' is null
-        else
-            sqlite3_bind_text16(st, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        } else {
+            // In the database's own encoding (the engine would convert a UTF-16 text on every bind).
+            const QByteArray u = s.toUtf8();
+            sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
         return;
     }
     default: {

@@ -30,6 +30,20 @@ struct ContratoRetorno::Consultas {
 
     std::vector<int> camposGravados;
 
+    // A field of a dataset by a name given as a literal: its position is kept
+    // by the literal and checked against the name at each use (the lookups run
+    // for every line of an import).
+    kel::db::Field& campo(kel::db::DataSet& ds, const QString& nome)
+    {
+        int& i = m_posicoes[nome.constData()];
+        const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+        if (i > 0 && i <= defs.size() && defs[i - 1].name == nome)
+            return ds.Fields(i - 1);
+        kel::db::Field& f = ds.FieldByName(nome);
+        i = f.Index() + 1;
+        return f;
+    }
+
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
     bool cacheAtivo = false;
     QHash<qint64, int> instrucao, liquida;
@@ -79,10 +93,11 @@ struct ContratoRetorno::Consultas {
     }
 
 private:
+    QHash<const void*, int> m_posicoes;   // 1 + the field's position, by the name's text
     QHash<double, ContaLida> m_contas;
     QHash<double, std::vector<ContaAtiva>> m_ativas;
-    QHash<QString, Ajustes> m_ajustes;
-    QHash<QString, Empresa> m_empresas;
+    QHash<QByteArray, Ajustes> m_ajustes;
+    QHash<QByteArray, Empresa> m_empresas;
     QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     std::unique_ptr<kel::db::Query> m_insert, m_update;

@@ -164,23 +164,24 @@ double ContratoRetorno::ProximoValor(const QString& sequencia)
 
 void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
 {
-    ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
-    ds.FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
+    Consultas& k = *m_consultas;
+    k.campo(ds, QStringLiteral("ID_ARQUIVO_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
+    k.campo(ds, QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
     static const QString zerados[] = {
         QStringLiteral("EXECUTA_MOV_BANCARIO"), QStringLiteral("EXECUTA_RET_INSTRUCAO"), QStringLiteral("ATUALIZA_NOSSO_NUMERO"),
         QStringLiteral("REJEITADO"), QStringLiteral("PROCESSADO"), QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_DESPESA"),
         QStringLiteral("VALOR_ENCARGOS"), QStringLiteral("VALOR_ACRESCIMO"), QStringLiteral("VALOR_DESCONTO"),
         QStringLiteral("VALOR_BRUTO"), QStringLiteral("SELECIONA"), QStringLiteral("EXCLUIDO")};
     for (const QString& f : zerados)
-        ds.FieldByName(f).setAsInteger(0);
-    ds.FieldByName(QStringLiteral("CONCILIADO")).setAsString(QStringLiteral("S"));
-    ds.FieldByName(QStringLiteral("COMPLEMENTO")).setAsString(QString());
-    ds.FieldByName(QStringLiteral("DATA_OPERACAO")).Clear();
+        k.campo(ds, f).setAsInteger(0);
+    k.campo(ds, QStringLiteral("CONCILIADO")).setAsString(QStringLiteral("S"));
+    k.campo(ds, QStringLiteral("COMPLEMENTO")).setAsString(QString());
+    k.campo(ds, QStringLiteral("DATA_OPERACAO")).Clear();
 }
 
 void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
 {
-    kel::db::Field& empresa = ds.FieldByName(QStringLiteral("CODIGO_EMPRESA"));
+    kel::db::Field& empresa = m_consultas->campo(ds, QStringLiteral("CODIGO_EMPRESA"));
     if (zeroOuNulo(empresa.Value()))
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
 }

@@ -54,16 +54,22 @@ bool numeroDe(const QString& texto, double& valor)
 
 Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSet& ds, bool inclusao)
 {
-    QStringList nomes;
-    std::vector<int> campos;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const kel::db::FieldDef& d = ds.fieldDefs()[i];
-        if (d.providerFlags & kel::db::pfInUpdate) {
-            nomes << d.name;
-            campos.push_back(i);
-        }
-    }
-    if (nomes != m_assinatura) {
+    // The statements stand while the written fields are those they were built
+    // for (compared in place: a store runs for every line of an import).
+    const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
+    qsizetype n = 0;
+    for (qsizetype i = 0; mesmos && i < defs.size(); ++i)
+        if (defs[i].providerFlags & kel::db::pfInUpdate)
+            mesmos = n < m_assinatura.size() && camposGravados[size_t(n)] == int(i) && defs[i].name == m_assinatura[n++];
+    if (!mesmos || n != m_assinatura.size()) {
+        QStringList nomes;
+        std::vector<int> campos;
+        for (int i = 0; i < int(defs.size()); ++i)
+            if (defs[i].providerFlags & kel::db::pfInUpdate) {
+                nomes << defs[i].name;
+                campos.push_back(i);
+            }
         m_assinatura = nomes;
         camposGravados = campos;
         QStringList marcas, atribuicoes;
@@ -87,12 +93,18 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
 
 namespace {
 
-// A key of a number as bound (null apart).
-QString chaveValor(const QVariant& v)
+// A key of numbers as bound (null apart): their bytes.
+QByteArray chaveValor(const QVariant& v, QByteArray chave = {})
 {
     if (v.isNull() || !v.isValid())
-        return QStringLiteral("n");
-    return QString::number(v.toDouble(), 'g', 17);
+        return chave.append('n');
+    const double d = v.toDouble();
+    return chave.append('v').append(reinterpret_cast<const char*>(&d), sizeof d);
+}
+
+QByteArray chaveValor(double conta, const QVariant& v)
+{
+    return chaveValor(v, QByteArray(reinterpret_cast<const char*>(&conta), sizeof conta));
 }
 
 // The row under the key: kept from an earlier line while the run's cache is
@@ -152,7 +164,7 @@ const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Cons
 const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(kel::db::Connection* c, double conta, double titulo,
                                                                                 const QVariant& carteira)
 {
-    return lido(m_ajustes, QString::number(conta, 'g', 17) + u'|' + chaveValor(carteira), cadastrosAtivo, [&] {
+    return lido(m_ajustes, chaveValor(conta, carteira), cadastrosAtivo, [&] {
         Ajustes r;
         Query& q = consulta(c, "conta.ajustes",
                             QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO FROM "
@@ -487,7 +499,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
                                        bool SetarDadosConta, bool SetarDadosAgencia)
 {
     ClientDataSet& ds = cdsRetorno;
-    auto campo = [&](const QString& nome) -> kel::db::Field& { return ds.FieldByName(nome); };
+    auto campo = [&](const QString& nome) -> kel::db::Field& { return m_consultas->campo(ds, nome); };
 
     // The title with its company's parameters and its account's settings, or,
     // when there is no such title, the account alone. The title's own values
@@ -603,25 +615,26 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         campo(QStringLiteral("DESCRICAO_OCORRENCIA")).setAsString(descricao);
     }
 
-    const QString titulo = numeroTexto(TituloReceber);
-    const QString conta = numeroTexto(ContaCorrente);
+    // The remarks' texts of the keys (only a remark needs them).
+    const auto titulo = [&] { return numeroTexto(TituloReceber); };
+    const auto conta = [&] { return numeroTexto(ContaCorrente); };
     if (!temLinha) {
-        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") Chave Conta Corrente(") +
-                                            conta + QStringLiteral(") não encontrados!"));
+        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") +
+                                            conta() + QStringLiteral(") não encontrados!"));
         return false;
     }
     if (instrucao == 0) {
         campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(
-            QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") - Código Instrução (") +
+            QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
             numeroTexto(campo(QStringLiteral("CODIGO_OCORRENCIA")).AsFloat()) +
             QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
         return encontrado;
     }
     if (!encontrado) {
         if (nulo(dados.titulo))
-            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo + QStringLiteral(") não encontrado!"));
+            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
         else if (nulo(dados.conta))
-            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Conta Corrente(") + conta + QStringLiteral(") não encontrados!"));
+            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
     }
 
     const QVariant abatimento = dados.instrucaoAbatimento;

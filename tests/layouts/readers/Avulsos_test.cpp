@@ -15,7 +15,6 @@
 #include "layouts/readers/prosper/U_ImportaRetornoCobrancaProsper.h"
 #include "layouts/readers/rural/U_ImportaRetornoCobrancaRural.h"
 #include "layouts/readers/unibanco/U_ImportaRetornoCobrancaUnibanco.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
@@ -40,11 +39,6 @@ const CartaoFn kTodos[] = {citi, uni, rural, pine, prosper, cruzeiro, bic, norde
 double bancoTitulo(CartaoFn c)
 {
     return c().bancos.titulo;
-}
-
-QVariant dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
 }
 
 using Campos = QList<QPair<int, QByteArray>>;

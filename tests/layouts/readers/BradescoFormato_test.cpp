@@ -15,17 +15,11 @@
 #include "layouts/readers/bradescoformato/U_ImportaRetornoCobrancaUY3.h"
 #include "layouts/readers/bradescoformato/U_ImportaRetornoCobrancaValeCred.h"
 #include "host/LayoutExports.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
 
 struct Membro {
     const char* nome;

@@ -4,7 +4,6 @@
 #include "layouts/readers/bradesco/MotivosBradesco.h"
 #include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
 #include "host/LayoutExports.h"
-#include "platform/text/Format.h"
 #include "platform/module/Exports.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QProgressBar>
@@ -25,11 +24,6 @@ QByteArray header(const QByteArray& data)
     h.replace(0, 2, "02");
     h.replace(379, 6, data);
     return h;
-}
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
 }
 
 class BradescoTest : public LeitorTest {

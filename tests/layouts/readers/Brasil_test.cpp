@@ -5,25 +5,14 @@
 #include "layouts/readers/brasil/MotivosBrasil.h"
 #include "layouts/readers/brasil/U_ImportaRetornoCobrancaBrasil.h"
 #include "layouts/readers/brasil/U_ImportaRetornoCobrancaFIDCSEXODUS.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
 
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
-
 const Cartao& brasil() { return U_ImportaRetornoCobrancaBrasil::cartao(); }
 const Cartao& fidcs() { return U_ImportaRetornoCobrancaFIDCSEXODUS::cartao(); }
-
-void poe(QByteArray& l, int p, const QByteArray& v)
-{
-    l.replace(p - 1, v.size(), v);
-}
 
 QByteArray header(const QByteArray& data)
 {
@@ -82,12 +71,7 @@ protected:
         LeitorTest::SetUp();
         titulosDoBanco(1);
     }
-    QVariantMap le(const Cartao& c, const QList<QByteArray>& linhas)
-    {
-        const auto g = leArquivo(c, linhas);
-        EXPECT_EQ(g.size(), 1);
-        return g.value(0);
-    }
+    QVariantMap le(const Cartao& c, const QList<QByteArray>& linhas) { return leUnica(c, linhas); }
 };
 
 } // namespace

@@ -4,25 +4,14 @@
 #include "layouts/readers/caixa/MotivosCaixa.h"
 #include "layouts/readers/caixa/U_ImportaRetornoCobrancaCaixa.h"
 #include "layouts/readers/caixa/U_ImportaRetornoCobrancaCaixaV2.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
 
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
-
 const Cartao& caixa() { return U_ImportaRetornoCobrancaCaixa::cartao(); }
 const Cartao& caixaV2() { return U_ImportaRetornoCobrancaCaixaV2::cartao(); }
-
-void poe(QByteArray& l, int p, const QByteArray& v)
-{
-    l.replace(p - 1, v.size(), v);
-}
 
 QByteArray header(const QByteArray& conta5, const QByteArray& conta7)
 {
@@ -69,9 +58,7 @@ protected:
     QVariantMap le(const Cartao& c, const QList<QByteArray>& linhas)
     {
         m_contas->contas.clear();
-        const auto g = leArquivo(c, linhas);
-        EXPECT_EQ(g.size(), 1);
-        return g.value(0);
+        return leUnica(c, linhas);
     }
     ContratoRegistraBuscas* m_contas = nullptr;
 };

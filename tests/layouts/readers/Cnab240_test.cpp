@@ -4,17 +4,11 @@
 #include "layouts/readers/ReaderFixture.h"
 #include "layouts/readers/cnab240/U_ImportaRetornoCobrancaCNAB240.h"
 #include "layouts/readers/cnab240/U_ImportaRetornoCobrancaSicoob.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
 
 QByteArray registro240(char tipo)
 {
@@ -22,11 +16,6 @@ QByteArray registro240(char tipo)
     l.replace(0, 3, "001");
     l[7] = tipo;
     return l;
-}
-
-void poe(QByteArray& l, int p, const QByteArray& v)
-{
-    l.replace(p - 1, v.size(), v);
 }
 
 QByteArray lote(const QByteArray& data)

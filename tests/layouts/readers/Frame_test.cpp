@@ -139,6 +139,67 @@ TEST(MotivosRetorno, CodesAreCutInPiecesAndJoinedByEitherRule)
     EXPECT_EQ(t.substitui(3, QStringLiteral("02"), QStringLiteral("Outro")).descreve(3, u"02")->toStdString(), "Outro");
 }
 
+namespace {
+
+class SemBuscas : public Servicos {
+public:
+    double localizaTitulo(double, double, const QString&, double) override { return 0; }
+    void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
+    double localizaTituloFactoring(double, double) override { return 0; }
+    int instrucaoLiquida(int, int) override { return 0; }
+    double bancoDaJanela() override { return 237; }
+    double bancoDaLista() override { return 237; }
+    int mensagem(const QString&, int) override { return 0; }
+};
+
+Cartao cartaoMotivos(const TabelaMotivos& tabela)
+{
+    Cartao c;
+    TipoRegistro r;
+    r.filtro = tipos({QStringLiteral("1")});
+    r.campos = {numero(CODIGO_OCORRENCIA, 2, 2), motivos(4, 6, 2, tabela), data6(DATA_MOVIMENTO, 10)};
+    c.registros = {r};
+    return c;
+}
+
+} // namespace
+
+// A run keeps the reasons it joined and the dates it read for the lines after:
+// each line still gets the text of its own occurrence and table, and each date
+// the year of the window it is read in.
+TEST(MotivosRetorno, WhatARunKeepsGivesEveryLineItsOwnText)
+{
+    const TabelaMotivos tabela{{3, {{"01", "Um"}, {"02", "Dois"}}}, {TabelaMotivos::QualquerOcorrencia, {{"01", "Qualquer"}}}};
+    const TabelaMotivos outra = tabela.substitui(3, QStringLiteral("01"), QStringLiteral("Outro"));
+    const Cartao c1 = cartaoMotivos(tabela), c2 = cartaoMotivos(outra);
+    SemBuscas srv;
+    Execucao exec;
+    exec.anoBase = 1975;
+    struct Caso {
+        const Cartao* cartao;
+        QByteArray linha;
+        const char* motivo;
+    } casos[] = {
+        {&c1, "103010299010150", "Um, Dois, "},
+        {&c1, "103010299010150", "Um, Dois, "},
+        {&c1, "105010299010150", "Qualquer, , "},
+        {&c2, "103010299010150", "Outro, Dois, "},
+        {&c1, "103010299010150", "Um, Dois, "},
+        {&c1, "103  01  010150", "Um"},
+        {&c1, "103 0 1  010150", ""},
+    };
+    for (const Caso& k : casos) {
+        Linha l(k.linha, 1, exec, srv, *k.cartao);
+        ASSERT_NE(interpreta(*k.cartao, l), nullptr);
+        EXPECT_EQ(l.le(MOTIVO_REJEICAO).toString(), QString::fromUtf8(k.motivo)) << k.linha.constData();
+        EXPECT_EQ(l.le(DATA_MOVIMENTO).toDateTime().date(), QDate(2050, 1, 1));
+    }
+    exec.anoBase = 1940;
+    Linha l(casos[0].linha, 1, exec, srv, c1);
+    interpreta(c1, l);
+    EXPECT_EQ(l.le(DATA_MOVIMENTO).toDateTime().date(), QDate(1950, 1, 1));
+}
+
 // --- Outcomes of a run ------------------------------------------------------------------
 
 class FrameTest : public LeitorTest {};

@@ -7,17 +7,11 @@
 #include "layouts/readers/itau/U_ImportaRetornoCobrancaItauVersaoJan00.h"
 #include "layouts/readers/itau/U_ImportaRetornoCobrancaUbsPactual.h"
 #include "layouts/readers/itau/U_ImportaRetornoCobrancaVoiter.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
 
 const Cartao& itau() { return U_ImportaRetornoCobrancaItauVersaoJan00::cartao(); }
 const Cartao& ubs() { return U_ImportaRetornoCobrancaUbsPactual::cartao(); }
@@ -35,24 +29,23 @@ struct DetalheItau {
     QByteArray sequencia = "000002";
     QByteArray linha() const
     {
-        QByteArray l(400, ' ');
-        auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
-        poe(1, "1");
-        poe(18, "009012345678");
-        poe(24, "12345");
-        poe(38, "0000000010");
-        poe(48, "000000000001000");
-        poe(63, "00001000");
-        poe(109, ocorrencia);
-        poe(111, movimento);
-        poe(117, "SEU0001000");
-        poe(176, despesa);
-        poe(241, desconto);
-        poe(254, pago);
-        poe(296, credito);
-        poe(378, motivos);
-        poe(395, sequencia);
-        return l;
+        return registroCom({
+            {1, "1"},
+            {18, "009012345678"},
+            {24, "12345"},
+            {38, "0000000010"},
+            {48, "000000000001000"},
+            {63, "00001000"},
+            {109, ocorrencia},
+            {111, movimento},
+            {117, "SEU0001000"},
+            {176, despesa},
+            {241, desconto},
+            {254, pago},
+            {296, credito},
+            {378, motivos},
+            {395, sequencia},
+        });
     }
 };
 
@@ -80,12 +73,7 @@ protected:
         executa(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET CODIGO_BANCO = 341, BANCO_CORRESPONDENTE = 208 "
                                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
     }
-    QVariantMap le(const Cartao& c, const DetalheItau& d)
-    {
-        const auto g = leArquivo(c, {d.linha()});
-        EXPECT_EQ(g.size(), 1);
-        return g.value(0);
-    }
+    QVariantMap le(const Cartao& c, const DetalheItau& d) { return leUnica(c, {d.linha()}); }
 };
 
 } // namespace

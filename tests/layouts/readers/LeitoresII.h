@@ -51,8 +51,6 @@ protected:
     QVariantMap umaLinha(const kel::retorno::leitor::Cartao& cartao, const QByteArray& l);
 };
 
-QDateTime dia(int a, int m, int d);
-
 // The table's text of a code for an occurrence; "<sem texto>" when it has none.
 QString textoMotivo(const kel::retorno::leitor::TabelaMotivos& t, int ocorrencia, const char* codigo);
 

@@ -1,6 +1,5 @@
 #include "layouts/readers/LeitoresII.h"
 #include "platform/db/DbError.h"
-#include "platform/text/Format.h"
 
 namespace readertest {
 
@@ -63,11 +62,6 @@ QVariantMap LeitoresIITest::umaLinha(const kel::retorno::leitor::Cartao& cartao,
     const QList<QVariantMap> g = leArquivo(cartao, {l});
     EXPECT_EQ(g.size(), 1) << cartao.exportacao.toStdString();
     return g.isEmpty() ? QVariantMap() : g[0];
-}
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
 }
 
 QString textoMotivo(const kel::retorno::leitor::TabelaMotivos& t, int ocorrencia, const char* codigo)

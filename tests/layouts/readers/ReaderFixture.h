@@ -4,11 +4,21 @@
 #include "platform/data/ClientDataSet.h"
 #include "workbench/retorno/ContratoRetorno.h"
 #include <QTemporaryDir>
+#include <QDateTime>
 #include <QVariantMap>
+#include <initializer_list>
+#include <utility>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace readertest {
+
+// A day as the readers store dates (midnight).
+QDateTime dia(int a, int m, int d);
+// A record of `largura` blanks with each text written at its 1-based position.
+QByteArray registroCom(std::initializer_list<std::pair<int, QByteArray>> campos, int largura = 400);
+// Writes a text at a 1-based position of a record (within its width).
+void poe(QByteArray& linha, int p, const QByteArray& valor);
 
 class ContratoRegistraBuscas;
 
@@ -42,6 +52,8 @@ protected:
     // Runs the card on a fresh return (its earlier lines and error rows gone)
     // and gives the stored lines.
     QList<QVariantMap> leArquivo(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item = 1);
+    // leArquivo of a file that stores exactly one line (checked), and that line.
+    QVariantMap leUnica(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item = 1);
     // Puts a contract that records its lookups in place of the fixture's.
     ContratoRegistraBuscas* registraBuscas(double codigoBanco);
 

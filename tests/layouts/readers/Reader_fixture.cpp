@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Format.h"
 #include <QFile>
 
 namespace readertest {
@@ -126,6 +127,31 @@ QList<QVariantMap> LeitorTest::leArquivo(const kel::retorno::leitor::Cartao& car
     m_contrato->AbreLinhas();
     importa(cartao, arquivo(linhas), item);
     return gravadas();
+}
+
+QVariantMap LeitorTest::leUnica(const kel::retorno::leitor::Cartao& cartao, const QList<QByteArray>& linhas, int item)
+{
+    const QList<QVariantMap> g = leArquivo(cartao, linhas, item);
+    EXPECT_EQ(g.size(), 1);
+    return g.value(0);
+}
+
+QDateTime dia(int a, int m, int d)
+{
+    return kel::text::MakeDateTime(QDate(a, m, d));
+}
+
+void poe(QByteArray& linha, int p, const QByteArray& valor)
+{
+    linha.replace(p - 1, valor.size(), valor);
+}
+
+QByteArray registroCom(std::initializer_list<std::pair<int, QByteArray>> campos, int largura)
+{
+    QByteArray l(largura, ' ');
+    for (const auto& [p, v] : campos)
+        l.replace(p - 1, v.size(), v);
+    return l;
 }
 
 QByteArray DetalheBradesco::linha() const

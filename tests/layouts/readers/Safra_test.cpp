@@ -4,17 +4,11 @@
 #include "layouts/readers/safra/MotivosSafra.h"
 #include "layouts/readers/safra/U_ImportaRetornoCobrancaSafra.h"
 #include "layouts/readers/safra/U_ImportaRetornoCobrancaSafrav1.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
 
 const Cartao& safra() { return U_ImportaRetornoCobrancaSafra::cartao(); }
 const Cartao& safrav1() { return U_ImportaRetornoCobrancaSafrav1::cartao(); }
@@ -25,21 +19,20 @@ struct Detalhe {
     QByteArray movimento = "150125";
     QByteArray linha() const
     {
-        QByteArray l(400, ' ');
-        auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
-        poe(1, "1");
-        poe(18, "12345678000199");
-        poe(38, "0000000010000000000001000");
-        poe(63, "00001000");
-        poe(105, motivo);
-        poe(109, ocorrencia);
-        poe(111, movimento);
-        poe(176, "0000000001000");
-        poe(189, "0000000000250");
-        poe(254, "0000000015000");
-        poe(296, "160125");
-        poe(395, "000002");
-        return l;
+        return registroCom({
+            {1, "1"},
+            {18, "12345678000199"},
+            {38, "0000000010000000000001000"},
+            {63, "00001000"},
+            {105, motivo},
+            {109, ocorrencia},
+            {111, movimento},
+            {176, "0000000001000"},
+            {189, "0000000000250"},
+            {254, "0000000015000"},
+            {296, "160125"},
+            {395, "000002"},
+        });
     }
 };
 
@@ -50,12 +43,7 @@ protected:
         LeitorTest::SetUp();
         titulosDoBanco(422);
     }
-    QVariantMap le(const Cartao& c, const Detalhe& d)
-    {
-        const auto g = leArquivo(c, {d.linha()});
-        EXPECT_EQ(g.size(), 1);
-        return g.value(0);
-    }
+    QVariantMap le(const Cartao& c, const Detalhe& d) { return leUnica(c, {d.linha()}); }
 };
 
 } // namespace

@@ -4,17 +4,11 @@
 #include "layouts/readers/ReaderFixture.h"
 #include "layouts/readers/santander/U_ImportaRetornoCobrancaBanespa.h"
 #include "layouts/readers/santander/U_ImportaRetornoCobrancaSantander.h"
-#include "platform/text/Format.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
 
 namespace {
-
-QDateTime dia(int a, int m, int d)
-{
-    return kel::text::MakeDateTime(QDate(a, m, d));
-}
 
 const Cartao& santander() { return U_ImportaRetornoCobrancaSantander::cartao(); }
 const Cartao& banespa() { return U_ImportaRetornoCobrancaBanespa::cartao(); }
@@ -25,21 +19,20 @@ struct DetalheSantander {
     QByteArray credito = "160125";
     QByteArray linha() const
     {
-        QByteArray l(400, ' ');
-        auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
-        poe(1, "1");
-        poe(18, "00901234567890123456");
-        poe(38, "0000000010000000000001000");
-        poe(63, "00001000");
-        poe(109, ocorrencia);
-        poe(111, movimento);
-        poe(176, "0000000001000");
-        poe(189, "0000000000250");
-        poe(254, "0000000015000");
-        poe(296, credito);
-        poe(319, "08000000000000000000");
-        poe(395, "000002");
-        return l;
+        return registroCom({
+            {1, "1"},
+            {18, "00901234567890123456"},
+            {38, "0000000010000000000001000"},
+            {63, "00001000"},
+            {109, ocorrencia},
+            {111, movimento},
+            {176, "0000000001000"},
+            {189, "0000000000250"},
+            {254, "0000000015000"},
+            {296, credito},
+            {319, "08000000000000000000"},
+            {395, "000002"},
+        });
     }
 };
 
@@ -50,12 +43,7 @@ protected:
         LeitorTest::SetUp();
         titulosDoBanco(33);
     }
-    QVariantMap le(const Cartao& c, const DetalheSantander& d)
-    {
-        const auto g = leArquivo(c, {d.linha()});
-        EXPECT_EQ(g.size(), 1);
-        return g.value(0);
-    }
+    QVariantMap le(const Cartao& c, const DetalheSantander& d) { return leUnica(c, {d.linha()}); }
 };
 
 } // namespace

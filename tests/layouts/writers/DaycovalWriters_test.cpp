@@ -36,9 +36,7 @@ TEST(DaycovalTabelas, EveryRecordTiles400)
 
 TEST_P(DaycovalRecusaTest, RefusesItemsOtherThan1)
 {
-    const CasoLayoutRecusado& c = GetParam();
-    adiciona();
-    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Daycoval")));
+    verificaRecusa(QStringLiteral("o Banco Daycoval"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Daycoval, DaycovalRecusaTest,
@@ -51,11 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Daycoval, DaycovalRecusaTest,
 
 TEST_P(DaycovalCampoTest, Field)
 {
-    const CasoPosicao& c = GetParam();
-    adiciona(c.mudancas);
-    const QStringList l = arquivo(c.entrada);
-    ASSERT_GT(l.size(), c.linha);
-    EXPECT_EQ(field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+    verificaCampo();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,11 +79,7 @@ class FibraNotaCampoTest : public PosicaoTest {};
 
 TEST_P(FibraNotaCampoTest, Field)
 {
-    const CasoPosicao& c = GetParam();
-    adiciona(c.mudancas);
-    const QStringList l = arquivo(c.entrada);
-    ASSERT_GT(l.size(), c.linha);
-    EXPECT_EQ(field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+    verificaCampo();
 }
 
 const QString kNosso11 = QStringLiteral("12345678901");

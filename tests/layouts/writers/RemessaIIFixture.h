@@ -40,7 +40,12 @@ struct CasoPosicao {
     int tamanho;
     QString esperado;
 };
-class PosicaoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoPosicao> {};
+class PosicaoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoPosicao> {
+protected:
+    // The case's field in the file its writer makes of one row with the
+    // case's changes (arquivo's item and 444 acceptance as given).
+    void verificaCampo(int item = 1, bool aceita444 = false);
+};
 
 // A file layout (item) the writer refuses.
 struct CasoLayoutRecusado {
@@ -48,7 +53,11 @@ struct CasoLayoutRecusado {
     Entrada entrada;
     int item;
 };
-class LayoutRecusadoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoLayoutRecusado> {};
+class LayoutRecusadoTest : public RemessaIITest, public ::testing::WithParamInterface<CasoLayoutRecusado> {
+protected:
+    // The case's writer refuses the case's item for `banco` ("o Banco Safra").
+    void verificaRecusa(const QString& banco);
+};
 
 // The refusal text of a layout for `banco` ("o Banco Safra"): CNAB 240 is named.
 QString recusaDeLayout(int item, const QString& banco);

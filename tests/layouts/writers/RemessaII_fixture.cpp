@@ -142,4 +142,20 @@ QVariantMap sobre(QVariantMap a, const QVariantMap& b)
     return a;
 }
 
+void PosicaoTest::verificaCampo(int item, bool aceita444)
+{
+    const CasoPosicao& c = GetParam();
+    adiciona(c.mudancas);
+    const QStringList l = arquivo(c.entrada, item, aceita444);
+    ASSERT_GT(l.size(), c.linha);
+    EXPECT_EQ(testsupport::field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+}
+
+void LayoutRecusadoTest::verificaRecusa(const QString& banco)
+{
+    const CasoLayoutRecusado& c = GetParam();
+    adiciona();
+    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, banco));
+}
+
 } // namespace remessaii

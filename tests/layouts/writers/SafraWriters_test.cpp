@@ -36,9 +36,7 @@ TEST(SafraTabelas, EveryRecordTiles400)
 
 TEST_P(SafraRecusaTest, RefusesItemsOtherThan1)
 {
-    const CasoLayoutRecusado& c = GetParam();
-    adiciona();
-    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Safra")));
+    verificaRecusa(QStringLiteral("o Banco Safra"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Safra, SafraRecusaTest,
@@ -51,11 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Safra, SafraRecusaTest,
 
 TEST_P(SafraCampoTest, Field)
 {
-    const CasoPosicao& c = GetParam();
-    adiciona(c.mudancas);
-    const QStringList l = arquivo(c.entrada);
-    ASSERT_GT(l.size(), c.linha);
-    EXPECT_EQ(field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+    verificaCampo();
 }
 
 INSTANTIATE_TEST_SUITE_P(

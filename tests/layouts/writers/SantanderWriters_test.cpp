@@ -32,9 +32,7 @@ TEST(SantanderTabelas, EveryRecordTiles400)
 
 TEST_P(SantanderRecusaTest, RefusesItemsOtherThan1)
 {
-    const CasoLayoutRecusado& c = GetParam();
-    adiciona();
-    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Santander Banespa")));
+    verificaRecusa(QStringLiteral("o Banco Santander Banespa"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Santander, SantanderRecusaTest,

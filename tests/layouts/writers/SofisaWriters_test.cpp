@@ -42,9 +42,7 @@ TEST(SofisaTabelas, EveryRecordTilesItsWidth)
 
 TEST_P(SofisaRecusaTest, RefusesItems0And3)
 {
-    const CasoLayoutRecusado& c = GetParam();
-    adiciona();
-    esperaRecusa(c.entrada, c.item, recusaDeLayout(c.item, QStringLiteral("o Banco Sofisa")));
+    verificaRecusa(QStringLiteral("o Banco Sofisa"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sofisa, SofisaRecusaTest,
@@ -58,11 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Sofisa, SofisaRecusaTest,
 
 TEST_P(SofisaCampoTest, Field)
 {
-    const CasoPosicao& c = GetParam();
-    adiciona(c.mudancas);
-    const QStringList l = arquivo(c.entrada, cnab400, true);
-    ASSERT_GT(l.size(), c.linha);
-    EXPECT_EQ(field(l[c.linha], c.posicao, c.tamanho), c.esperado);
+    verificaCampo(cnab400, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

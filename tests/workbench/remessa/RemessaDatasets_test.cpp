@@ -110,6 +110,12 @@ protected:
     }
 
     static QString s(Query& q, const char* name) { return q.FieldByName(QLatin1String(name)).AsString(); }
+    // Each column of the current row holds its text.
+    static void esperaColunas(Query& q, std::initializer_list<std::pair<const char*, QString>> colunas)
+    {
+        for (const auto& [coluna, texto] : colunas)
+            EXPECT_EQ(s(q, coluna), texto) << coluna;
+    }
 
     static constexpr const char* kChave = "35250212345678000195550010000045211000045210";
     std::unique_ptr<Connection> db;
@@ -127,12 +133,14 @@ TEST_F(RemessaDatasets, GenericDatasetKeepsOnlyTheInstructionsToSend)
         EXPECT_EQ(s(q, "TOTAL_LINHAS"), "000005");
         EXPECT_EQ(q.FieldByName("QTD_TITULOS").AsInteger(), 2);
         EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL_TITULOS").AsFloat(), 103.0);   // title A counts twice
-        EXPECT_EQ(s(q, "QTDE_COBRANCA_DESCONTADA"), "000006");
-        EXPECT_EQ(s(q, "VALOR_COBRANCA_DESCONTADA"), "00000000000000300");
-        EXPECT_EQ(s(q, "QTDE_COBRANCA_SIMPLES"), "000003");
-        EXPECT_EQ(s(q, "VALOR_COBRANCA_SIMPLES"), "00000000000010000");
-        EXPECT_EQ(s(q, "QTDE_COBRANCA_CAUCIONADA"), "000000");
-        EXPECT_EQ(s(q, "VALOR_COBRANCA_VINCULADA"), "00000000000000000");
+        esperaColunas(q, {
+            {"QTDE_COBRANCA_DESCONTADA", "000006"},
+            {"VALOR_COBRANCA_DESCONTADA", "00000000000000300"},
+            {"QTDE_COBRANCA_SIMPLES", "000003"},
+            {"VALOR_COBRANCA_SIMPLES", "00000000000010000"},
+            {"QTDE_COBRANCA_CAUCIONADA", "000000"},
+            {"VALOR_COBRANCA_VINCULADA", "00000000000000000"},
+        });
     }
     EXPECT_EQ(instrucoes, QStringList({"01", "04", "06"}));
     EXPECT_EQ(linhas, QStringList({"000002", "000003", "000004"}));
@@ -202,72 +210,80 @@ TEST_F(RemessaDatasets, GenericDatasetGivesTheShapesTheBradescoWritersRead)
     Query& q = abreCnab400(kRemessa);
     ASSERT_EQ(q.RecordCount(), 3);
     q.First();   // title A, registration
-    EXPECT_EQ(s(q, "VALOR"), "0000000000150");
-    EXPECT_EQ(s(q, "SEU_NUMERO"), "0000000010000000000009001");
-    // Portfolio 09, number 123: modulus 11 with weights 2..7 gives 9.
-    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "000000001239");
-    EXPECT_EQ(s(q, "PORCENTAGEM_MULTA_CHAR"), "0250");
+    esperaColunas(q, {
+        {"VALOR", "0000000000150"},
+        {"SEU_NUMERO", "0000000010000000000009001"},
+        // Portfolio 09, number 123: modulus 11 with weights 2..7 gives 9.
+        {"NOSSO_NUMERO", "000000001239"},
+        {"PORCENTAGEM_MULTA_CHAR", "0250"},
+    });
     EXPECT_DOUBLE_EQ(q.FieldByName("PORCENTAGEM_MULTA").AsFloat(), 2.5);
-    EXPECT_EQ(s(q, "DATA_EMISSAO"), "010225");
-    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "010325");
-    EXPECT_EQ(s(q, "DATA_MULTA"), "020325");
-    EXPECT_EQ(s(q, "DATA_DESCONTO"), "200225");
-    EXPECT_EQ(s(q, "DATA_REMESSA"), "050225");
-    EXPECT_EQ(s(q, "DATA_HORA_REMESSA_240"), "05022025140709");
-    EXPECT_EQ(s(q, "VALOR_DESCONTO"), "0000000000015");
-    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
-    EXPECT_EQ(s(q, "VALOR_MORA_DIARIA"), "0000000000000");
-    EXPECT_EQ(s(q, "PORCENTAGEM_MORA_MES"), "0000000000099");   // 0.033 % a day, 0.99 % a month
+    esperaColunas(q, {
+        {"DATA_EMISSAO", "010225"},
+        {"DATA_VENCIMENTO", "010325"},
+        {"DATA_MULTA", "020325"},
+        {"DATA_DESCONTO", "200225"},
+        {"DATA_REMESSA", "050225"},
+        {"DATA_HORA_REMESSA_240", "05022025140709"},
+        {"VALOR_DESCONTO", "0000000000015"},
+        {"VALOR_ABATIMENTO", "0000000000000"},
+        {"VALOR_MORA_DIARIA", "0000000000000"},
+        {"PORCENTAGEM_MORA_MES", "0000000000099"},   // 0.033 % a day, 0.99 % a month
+    });
     EXPECT_EQ(q.FieldByName("POSSUE_APENAS_INST_ABATIMENTO").AsInteger(), 0);
     EXPECT_EQ(q.FieldByName("TIPO_COBRANCA").AsInteger(), 2);
     EXPECT_EQ(q.FieldByName("IMPRIME_BOLETO").AsInteger(), 1);
-    EXPECT_EQ(s(q, "ESPECIE_BOLETO"), "DM");
-    EXPECT_EQ(s(q, "CARTEIRA_IMPRESSAO"), "09");
-    EXPECT_EQ(s(q, "PREFIXO_AGENCIA"), "1234");
-    EXPECT_EQ(s(q, "CONTA_CORRENTE"), "12345");
-    EXPECT_EQ(s(q, "DIGITO_CONTA_CORRENTE"), "6");
-    EXPECT_EQ(s(q, "CODIGO_EMPRESA_BANCO"), "4567890");
-    EXPECT_EQ(s(q, "NUMERO_REMESSA"), "7");
-    EXPECT_EQ(s(q, "CHAVE_ACESSO_NFE"), kChave);
-    EXPECT_EQ(s(q, "NOTA_FISCAL"), "4521");
-    EXPECT_EQ(s(q, "OBSERVACAO"), "linha 1  linha 2");
-    // Billing address of client 101.
-    EXPECT_EQ(s(q, "TIPO_INSCRICAO_CLIENTE"), "01");
-    EXPECT_EQ(s(q, "CPF_CNPJ_CLIENTE"), "12345678909");
-    EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Avenida Paulista 1000");
-    EXPECT_EQ(s(q, "ENDERECO_CLIENTE_FORMATADO"), "Avenida Paulista 1000");
-    EXPECT_EQ(s(q, "BAIRRO_CLIENTE"), "Bela Vista");
-    EXPECT_EQ(s(q, "CIDADE_CLIENTE"), "São Paulo");
-    EXPECT_EQ(s(q, "UF_CLIENTE"), "SP");
-    EXPECT_EQ(s(q, "CEP_CLIENTE"), "01310100");
-    EXPECT_EQ(s(q, "FONE_CLIENTE"), "11 988887777");
-    // The account prints no drawer-guarantor: the company stands in.
-    EXPECT_EQ(s(q, "SACADOR_AVALISTA_PREENCHIDO"), "KELMORAN DEMONSTRAÇÃO COBRANÇA LTDA");
-    EXPECT_EQ(s(q, "CPF_CNPJ_AVALISTA"), "12345678000195");
-    EXPECT_EQ(s(q, "INSCRICAO_EMPRESA"), "12345678000195");
+    esperaColunas(q, {
+        {"ESPECIE_BOLETO", "DM"},
+        {"CARTEIRA_IMPRESSAO", "09"},
+        {"PREFIXO_AGENCIA", "1234"},
+        {"CONTA_CORRENTE", "12345"},
+        {"DIGITO_CONTA_CORRENTE", "6"},
+        {"CODIGO_EMPRESA_BANCO", "4567890"},
+        {"NUMERO_REMESSA", "7"},
+        {"CHAVE_ACESSO_NFE", kChave},
+        {"NOTA_FISCAL", "4521"},
+        {"OBSERVACAO", "linha 1  linha 2"},
+        // Billing address of client 101.
+        {"TIPO_INSCRICAO_CLIENTE", "01"},
+        {"CPF_CNPJ_CLIENTE", "12345678909"},
+        {"ENDERECO_CLIENTE", "Avenida Paulista 1000"},
+        {"ENDERECO_CLIENTE_FORMATADO", "Avenida Paulista 1000"},
+        {"BAIRRO_CLIENTE", "Bela Vista"},
+        {"CIDADE_CLIENTE", "São Paulo"},
+        {"UF_CLIENTE", "SP"},
+        {"CEP_CLIENTE", "01310100"},
+        {"FONE_CLIENTE", "11 988887777"},
+        // The account prints no drawer-guarantor: the company stands in.
+        {"SACADOR_AVALISTA_PREENCHIDO", "KELMORAN DEMONSTRAÇÃO COBRANÇA LTDA"},
+        {"CPF_CNPJ_AVALISTA", "12345678000195"},
+        {"INSCRICAO_EMPRESA", "12345678000195"},
+    });
 
     q.Next();   // title A, abatement of 0,50
     EXPECT_EQ(s(q, "SEU_NUMERO"), "0000000010000000000009001");
     EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000050");
 
     q.Next();   // title B, change of due date to 15/03/2025; bank-printed portfolio without bank number
-    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "150325");
-    EXPECT_EQ(s(q, "DATA_VENCIMENTO_240"), "15032025");
-    EXPECT_EQ(s(q, "DATA_MULTA"), "160325");
-    EXPECT_EQ(s(q, "DATA_DESCONTO"), "000000");
-    EXPECT_EQ(s(q, "DATA_DESCONTO_240"), "00000000");
-    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "0");
-    EXPECT_EQ(s(q, "VALOR"), "0000000010000");
-    EXPECT_EQ(s(q, "PORCENTAGEM_MULTA_CHAR"), "0000");
-    EXPECT_EQ(s(q, "CHAVE_ACESSO_NFE"), "");
-    EXPECT_EQ(s(q, "NOTA_FISCAL"), "NF12");
-    EXPECT_EQ(s(q, "OBSERVACAO"), " ");
-    // Main address of client 100: city and state through its CEP.
-    EXPECT_EQ(s(q, "TIPO_INSCRICAO_CLIENTE"), "02");
-    EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Rua São João 250");
-    EXPECT_EQ(s(q, "CIDADE_CLIENTE"), "São Paulo");
-    EXPECT_EQ(s(q, "UF_CLIENTE"), "SP");
-    EXPECT_EQ(s(q, "CEP_CLIENTE"), "01035000");
+    esperaColunas(q, {
+        {"DATA_VENCIMENTO", "150325"},
+        {"DATA_VENCIMENTO_240", "15032025"},
+        {"DATA_MULTA", "160325"},
+        {"DATA_DESCONTO", "000000"},
+        {"DATA_DESCONTO_240", "00000000"},
+        {"NOSSO_NUMERO", "0"},
+        {"VALOR", "0000000010000"},
+        {"PORCENTAGEM_MULTA_CHAR", "0000"},
+        {"CHAVE_ACESSO_NFE", ""},
+        {"NOTA_FISCAL", "NF12"},
+        {"OBSERVACAO", " "},
+        // Main address of client 100: city and state through its CEP.
+        {"TIPO_INSCRICAO_CLIENTE", "02"},
+        {"ENDERECO_CLIENTE", "Rua São João 250"},
+        {"CIDADE_CLIENTE", "São Paulo"},
+        {"UF_CLIENTE", "SP"},
+        {"CEP_CLIENTE", "01035000"},
+    });
 }
 
 // The columns the drawer-guarantor and Athena writers read: the account's
@@ -280,13 +296,15 @@ TEST_F(RemessaDatasets, DrawerGuarantorAndBradescoNumberColumns)
         Query& q = abreCnab400(kRemessa);
         ASSERT_EQ(q.RecordCount(), 3);
         q.First();   // title A: bank 237, portfolio 09, number 123
-        EXPECT_EQ(s(q, "NOSSO_NUMERO_BRADESCO"), "000000001239");
-        EXPECT_EQ(s(q, "IMPRIME_SACADOR_AVALISTA"), "0");
-        EXPECT_EQ(s(q, "INSCRICAO_EMPRESA_SACADOR"), "12345678000195");
-        EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR"), "02");
-        // 24 less the 4 digits of the number: 20 characters of the street
-        EXPECT_EQ(s(q, "ENDERECO_CLIENTE_FORMATADO"), "Avenida Brigadeiro F 1000");
-        EXPECT_EQ(s(q, "ENDERECO_CLIENTE"), "Avenida Brigadeiro Faria Lima Norte 1000");
+        esperaColunas(q, {
+            {"NOSSO_NUMERO_BRADESCO", "000000001239"},
+            {"IMPRIME_SACADOR_AVALISTA", "0"},
+            {"INSCRICAO_EMPRESA_SACADOR", "12345678000195"},
+            {"TIPO_INSCRICAO_SACADOR", "02"},
+            // 24 less the 4 digits of the number: 20 characters of the street
+            {"ENDERECO_CLIENTE_FORMATADO", "Avenida Brigadeiro F 1000"},
+            {"ENDERECO_CLIENTE", "Avenida Brigadeiro Faria Lima Norte 1000"},
+        });
         q.Last();    // title B has no bank number
         EXPECT_EQ(s(q, "NOSSO_NUMERO_BRADESCO"), "");
     }
@@ -295,14 +313,16 @@ TEST_F(RemessaDatasets, DrawerGuarantorAndBradescoNumberColumns)
     Query& q = abreCnab400(kRemessa);
     ASSERT_EQ(q.RecordCount(), 3);
     q.First();
-    EXPECT_EQ(s(q, "IMPRIME_SACADOR_AVALISTA"), "1");
-    EXPECT_EQ(s(q, "SACADOR_AVALISTA"), "Fundo Garantidor S.A.");
-    EXPECT_EQ(s(q, "SACADOR_AVALISTA_PREENCHIDO"), "Fundo Garantidor S.A.");
-    EXPECT_EQ(s(q, "CPF_CNPJ_AVALISTA"), "11222333000181");
-    EXPECT_EQ(s(q, "INSCRICAO_EMPRESA_SACADOR"), "11222333000181");
-    EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR"), "04");
-    EXPECT_EQ(s(q, "TIPO_INSCRICAO_SACADOR2"), "04");
-    EXPECT_EQ(s(q, "LAYOUT_REMESSA"), "1");
+    esperaColunas(q, {
+        {"IMPRIME_SACADOR_AVALISTA", "1"},
+        {"SACADOR_AVALISTA", "Fundo Garantidor S.A."},
+        {"SACADOR_AVALISTA_PREENCHIDO", "Fundo Garantidor S.A."},
+        {"CPF_CNPJ_AVALISTA", "11222333000181"},
+        {"INSCRICAO_EMPRESA_SACADOR", "11222333000181"},
+        {"TIPO_INSCRICAO_SACADOR", "04"},
+        {"TIPO_INSCRICAO_SACADOR2", "04"},
+        {"LAYOUT_REMESSA", "1"},
+    });
 }
 
 TEST_F(RemessaDatasets, AccountWithoutComSettingStillGetsDigitStrings)
@@ -417,27 +437,31 @@ TEST_F(RemessaDatasets, RealDatasetNumbersTwoLinesPerTitle)
     q.Open();
     ASSERT_EQ(q.RecordCount(), 3);
     q.First();
-    EXPECT_EQ(s(q, "SEQUENCIAL_TITULO_RECEBER"), "S9001");
-    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), "01");
-    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), "000002");
-    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA2"), "000003");
-    EXPECT_EQ(s(q, "TOTAL_LINHAS"), "000008");
-    EXPECT_EQ(s(q, "QUANTIDADE_TITULOS"), "000003");
-    EXPECT_EQ(s(q, "VALOR_TOTAL"), "0000000010300");
-    EXPECT_EQ(s(q, "CNPJ"), "12345678909000");
-    EXPECT_EQ(s(q, "NOSSO_NUMERO"), "    123");
-    EXPECT_EQ(s(q, "AGENCIA"), "1234");
-    EXPECT_EQ(s(q, "QUEBRA"), "\r\n8");
-    EXPECT_EQ(s(q, "MENSAGEM1"), " ");   // 0,033 % of 1,50 is less than a cent
-    EXPECT_EQ(s(q, "MENSAGEM2"), "PROTESTO NO 03. DIA APOS VENCIMENTO");
-    EXPECT_EQ(s(q, "ENDERECO"), "Avenida Paulista 1000");
+    esperaColunas(q, {
+        {"SEQUENCIAL_TITULO_RECEBER", "S9001"},
+        {"CODIGO_INSTRUCAO_COBRANCA", "01"},
+        {"SEQUENCIAL_LINHA", "000002"},
+        {"SEQUENCIAL_LINHA2", "000003"},
+        {"TOTAL_LINHAS", "000008"},
+        {"QUANTIDADE_TITULOS", "000003"},
+        {"VALOR_TOTAL", "0000000010300"},
+        {"CNPJ", "12345678909000"},
+        {"NOSSO_NUMERO", "    123"},
+        {"AGENCIA", "1234"},
+        {"QUEBRA", "\r\n8"},
+        {"MENSAGEM1", " "},   // 0,033 % of 1,50 is less than a cent
+        {"MENSAGEM2", "PROTESTO NO 03. DIA APOS VENCIMENTO"},
+        {"ENDERECO", "Avenida Paulista 1000"},
+    });
     q.Last();
-    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), "000006");
-    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA2"), "000007");
-    EXPECT_EQ(s(q, "MENSAGEM1"), "JUROS POR UM DIA: *  R$ 1,00");
-    EXPECT_EQ(s(q, "DATA_VENCIMENTO_CBX"), "15/03/2025");
-    EXPECT_EQ(s(q, "DATA_VENCIMENTO"), "100325");
-    EXPECT_EQ(s(q, "CNPJ"), "55566677000183");
+    esperaColunas(q, {
+        {"SEQUENCIAL_LINHA", "000006"},
+        {"SEQUENCIAL_LINHA2", "000007"},
+        {"MENSAGEM1", "JUROS POR UM DIA: *  R$ 1,00"},
+        {"DATA_VENCIMENTO_CBX", "15/03/2025"},
+        {"DATA_VENCIMENTO", "100325"},
+        {"CNPJ", "55566677000183"},
+    });
 }
 
 TEST_F(RemessaDatasets, ItauDatasetHasBlankLedNumberColumns)
@@ -447,15 +471,17 @@ TEST_F(RemessaDatasets, ItauDatasetHasBlankLedNumberColumns)
     q.Open();
     ASSERT_EQ(q.RecordCount(), 3);
     q.First();
-    EXPECT_EQ(s(q, "CODIGO_INSTRUCAO_COBRANCA"), " 01");
-    EXPECT_EQ(s(q, "SEQUENCIAL_LINHA"), " 000002");
-    EXPECT_EQ(s(q, "TOTAL_LINHAS"), " 000005");
-    EXPECT_EQ(s(q, "VALOR"), " 0000000000150");
-    EXPECT_EQ(s(q, "CNPJ"), "00012345678909");
-    EXPECT_EQ(s(q, "DIGITO_CONTA_CORRENTE"), " 6");
-    EXPECT_EQ(s(q, "PREFIXO_AGENCIA"), "1234");
-    EXPECT_EQ(s(q, "NUMERO_INSCRICAO"), "12345678000195");
-    EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000000");
+    esperaColunas(q, {
+        {"CODIGO_INSTRUCAO_COBRANCA", " 01"},
+        {"SEQUENCIAL_LINHA", " 000002"},
+        {"TOTAL_LINHAS", " 000005"},
+        {"VALOR", " 0000000000150"},
+        {"CNPJ", "00012345678909"},
+        {"DIGITO_CONTA_CORRENTE", " 6"},
+        {"PREFIXO_AGENCIA", "1234"},
+        {"NUMERO_INSCRICAO", "12345678000195"},
+        {"VALOR_ABATIMENTO", "0000000000000"},
+    });
 }
 
 // CEP and CPF/CNPJ columns keep their digits only, whatever was stored with them.
@@ -530,11 +556,13 @@ TEST_F(RemessaDatasets, BankRowTakesTheAccountsOverrides)
     q.ParamByName("SEQUENCIAL_CONTA").setAsFloat(10);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(s(q, "PREFIXO_REMESSA"), "CB.");
-    EXPECT_EQ(s(q, "PREFIXO_REMESSA_SEM_PONTO"), "CB");
-    EXPECT_EQ(s(q, "EXTENSAO_REMESSA"), "REM");
-    EXPECT_EQ(s(q, "REMESSA_COBRANCA_ELETRONICA"), "ex_gera_remessa_cobranca_bradesco");
-    EXPECT_EQ(s(q, "LAYOUT_ARQUIVO_REMESSA"), "CNAB400");
+    esperaColunas(q, {
+        {"PREFIXO_REMESSA", "CB."},
+        {"PREFIXO_REMESSA_SEM_PONTO", "CB"},
+        {"EXTENSAO_REMESSA", "REM"},
+        {"REMESSA_COBRANCA_ELETRONICA", "ex_gera_remessa_cobranca_bradesco"},
+        {"LAYOUT_ARQUIVO_REMESSA", "CNAB400"},
+    });
     EXPECT_EQ(q.FieldByName("IGNORAR_PREFIXO_REMESSA").AsInteger(), 0);
 
     struct Caso {

@@ -1,4 +1,5 @@
 #include "layouts/readers/bic/U_ImportaRetornoCobrancaBic.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaBic {
 
@@ -32,31 +33,23 @@ const TabelaMotivos& rejeicoes()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_bic");
-        c.mensagemNome = mensagemNome(QStringLiteral("BIC"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bic"));
-        c.bancos = Bancos::todos(320);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_bic"),
+                                 QStringLiteral("BIC"), QStringLiteral("Bic"), 320);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
-        detalhe.campos = {
+        detalhe.campos = juntaPassos({{
             identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 10),
             texto(SEU_NUMERO, 38, 25),
             chaveTitulo(48, 15),
             texto(NOSSO_NUMERO, 127, 8),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            identificacao(18, 10),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
+        }, localizaTituloEConta(10), {
             valor(VALOR_DESPESA, 176, 13),
             somaValor(VALOR_DESPESA, 189, 13),
             valor(VALOR_PAGO, 254, 13),
             dataCredito(293, 111, false),
             motivos(135, 2, 2, rejeicoes()),
             numero(LINHA, 395, 6),
-        };
+        }});
         detalhe.liquidacao = Liquidacao::conjunto({6, 7, 8, 15});
         c.registros = {detalhe};
         return c;

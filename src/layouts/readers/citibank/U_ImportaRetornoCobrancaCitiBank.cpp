@@ -1,4 +1,5 @@
 #include "layouts/readers/citibank/U_ImportaRetornoCobrancaCitiBank.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaCitiBank {
 
@@ -82,11 +83,8 @@ const TabelaMotivos& motivos()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_citibank");
-        c.mensagemNome = mensagemNome(QStringLiteral("CitiBank"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("CitiBank"));
-        c.bancos = Bancos::todos(745);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_citibank"),
+                                 QStringLiteral("CitiBank"), QStringLiteral("CitiBank"), 745);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
         detalhe.campos = {

@@ -1,4 +1,5 @@
 #include "layouts/readers/cruzeirodosul/U_ImportaRetornoCobrancaCruzeiroDoSul.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaCruzeiroDoSul {
 
@@ -7,11 +8,8 @@ using namespace kel::retorno::leitor;
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_cruzeirodosul");
-        c.mensagemNome = mensagemNome(QStringLiteral("Cruzeiro do Sul"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Banco Cruzeiro do Sul"));
-        c.bancos = Bancos::todos(229);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_cruzeirodosul"),
+                                 QStringLiteral("Cruzeiro do Sul"), QStringLiteral("Banco Cruzeiro do Sul"), 229);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
         detalhe.campos = {

@@ -1,4 +1,5 @@
 #include "layouts/readers/daycoval/Daycoval.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -6,12 +7,7 @@ namespace {
 
 Cartao cartaoDaycoval(const QString& exportacao, bool v102018)
 {
-    Cartao c;
-    c.exportacao = exportacao;
-    c.mensagemNome = mensagemNome(QStringLiteral("Daycoval"));
-    c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Banco Daycoval"));
-    c.bancos = Bancos::todos(707);
-    c.itens = {cnab400};
+    Cartao c = cartaoDoBanco(exportacao, QStringLiteral("Daycoval"), QStringLiteral("Banco Daycoval"), 707);
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     detalhe.campos = {
@@ -24,16 +20,10 @@ Cartao cartaoDaycoval(const QString& exportacao, bool v102018)
         detalhe.campos.insert(detalhe.campos.end(), {texto(NOSSO_NUMERO_CORRESPONDENTE, 63, 8), texto(NOSSO_NUMERO, 95, 13)});
     else
         detalhe.campos.push_back(texto(NOSSO_NUMERO, 63, 8));
-    detalhe.campos.insert(detalhe.campos.end(), {
-        localizaTitulo(),
-        chaveConta(38, 10),
-        identificacao(18, 20),
-        localizaConta(),
-        numero(CODIGO_OCORRENCIA, 109, 2),
-        data6(DATA_MOVIMENTO, 111),
-        // The credit date is the movement date (none when it is no date).
-        copia(DATA_CREDITO, DATA_MOVIMENTO),
-    });
+    const std::vector<Passo> tituloEConta = localizaTituloEConta(20);
+    detalhe.campos.insert(detalhe.campos.end(), tituloEConta.begin(), tituloEConta.end());
+    // The credit date is the movement date (none when it is no date).
+    detalhe.campos.push_back(copia(DATA_CREDITO, DATA_MOVIMENTO));
     if (v102018)
         detalhe.campos.push_back(copia(DATA_OPERACAO, DATA_MOVIMENTO));
     detalhe.campos.insert(detalhe.campos.end(), {

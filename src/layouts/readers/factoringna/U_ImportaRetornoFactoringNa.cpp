@@ -1,4 +1,5 @@
 #include "layouts/readers/factoringna/U_ImportaRetornoFactoringNa.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/factoringna/MotivosFactoringNa.h"
 
 namespace U_ImportaRetornoFactoringNa {
@@ -30,12 +31,9 @@ void dataCreditoFactoring(Linha& l)
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_factoring_na");
         // The file name follows the pattern registered for Bradesco (237).
-        c.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Factoring NA"));
-        c.bancos = Bancos::todos(237);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_factoring_na"), QStringLiteral("Bradesco"),
+                                 QStringLiteral("Factoring NA"), 237);
         c.cabecalho = cabecalhoData(QStringLiteral("02"), 296, 6);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});

@@ -1,4 +1,5 @@
 #include "layouts/readers/fibra/Fibra.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -6,12 +7,7 @@ namespace {
 
 Cartao cartaoFibra(const QString& exportacao, int versao)
 {
-    Cartao c;
-    c.exportacao = exportacao;
-    c.mensagemNome = mensagemNome(QStringLiteral("Fibra"));
-    c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Fibra"));
-    c.bancos = Bancos::todos(224);
-    c.itens = {cnab400};
+    Cartao c = cartaoDoBanco(exportacao, QStringLiteral("Fibra"), QStringLiteral("Fibra"), 224);
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     const int identificacaoN = versao == 1 ? 12 : 20;

@@ -1,4 +1,5 @@
 #include "layouts/readers/hsbc/HSBC.h"
+#include "layouts/readers/CartaoBanco.h"
 
 using namespace kel::retorno::leitor;
 
@@ -7,12 +8,8 @@ namespace U_ImportaRetornoCobrancaHSBC {
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_hsbc");
-        c.mensagemNome = mensagemNome(QStringLiteral("HSBC"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("HSBC"));
-        c.bancos = Bancos::todos(399);
-        c.itens = {cnab400};
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_hsbc"),
+                                 QStringLiteral("HSBC"), QStringLiteral("HSBC"), 399);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
         detalhe.campos = {

@@ -1,4 +1,5 @@
 #include "layouts/readers/pine/U_ImportaRetornoCobrancaPine.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaPine {
 
@@ -63,29 +64,21 @@ const TabelaMotivos& codigos()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_pine");
-        c.mensagemNome = mensagemNome(QStringLiteral("Pine S/A"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Pine S/A"));
-        c.bancos = Bancos::todos(643);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_pine"),
+                                 QStringLiteral("Pine S/A"), QStringLiteral("Pine S/A"), 643);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
+        detalhe.campos = juntaPassos({{
             texto(SEU_NUMERO, 117, 10),
             chaveTitulo(48, 15),
             texto(NOSSO_NUMERO, 63, 14),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            identificacao(18, 20),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
+        }, localizaTituloEConta(20), {
             valor(VALOR_DESPESA, 189, 13),
             valor(VALOR_PAGO, 254, 13),
             dataCredito(386, 111, false),
             motivos(302, 50, 2, codigos()),
             numero(LINHA, 395, 6),
-        };
+        }});
         c.registros = {detalhe};
         return c;
     }();

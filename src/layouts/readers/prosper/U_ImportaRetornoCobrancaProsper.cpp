@@ -1,4 +1,5 @@
 #include "layouts/readers/prosper/U_ImportaRetornoCobrancaProsper.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaProsper {
 
@@ -23,31 +24,23 @@ void descreveRejeicoes(Linha& l)
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_prosper");
-        c.mensagemNome = mensagemNome(QStringLiteral("Prosper"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Prosper"));
-        c.bancos = Bancos::todos(638);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_prosper"),
+                                 QStringLiteral("Prosper"), QStringLiteral("Prosper"), 638);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
+        detalhe.campos = juntaPassos({{
             identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 12),
             texto(SEU_NUMERO, 38, 25),
             chaveTitulo(48, 15),
             texto(NOSSO_NUMERO, 63, 12),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            identificacao(18, 12),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
+        }, localizaTituloEConta(12), {
             valor(VALOR_DESPESA, 176, 13),
             valor(VALOR_PAGO, 254, 13),
             // Both dates are the movement date.
             data6(DATA_CREDITO, 111),
             passo(descreveRejeicoes),
             numero(LINHA, 395, 6),
-        };
+        }});
         c.registros = {detalhe};
         return c;
     }();

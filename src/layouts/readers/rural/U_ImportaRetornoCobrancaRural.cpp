@@ -1,4 +1,5 @@
 #include "layouts/readers/rural/U_ImportaRetornoCobrancaRural.h"
+#include "layouts/readers/CartaoBanco.h"
 #include <iterator>
 
 namespace U_ImportaRetornoCobrancaRural {
@@ -89,29 +90,21 @@ void descreveErros(Linha& l)
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_rural");
-        c.mensagemNome = mensagemNome(QStringLiteral("Rural"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Rural"));
-        c.bancos = Bancos::todos(453);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_rural"),
+                                 QStringLiteral("Rural"), QStringLiteral("Rural"), 453);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
+        detalhe.campos = juntaPassos({{
             texto(SEU_NUMERO, 38, 25),
             chaveTitulo(48, 15),
             texto(NOSSO_NUMERO, 63, 7),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            identificacao(18, 14),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
+        }, localizaTituloEConta(14), {
             valor(VALOR_DESPESA, 176, 13),
             valor(VALOR_PAGO, 254, 13),
             data6(DATA_CREDITO, 296),
             passo(descreveErros),
             numero(LINHA, 395, 6),
-        };
+        }});
         c.registros = {detalhe};
         return c;
     }();

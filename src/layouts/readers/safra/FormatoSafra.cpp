@@ -1,4 +1,5 @@
 #include "layouts/readers/safra/FormatoSafra.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/safra/MotivosSafra.h"
 
 namespace kel::retorno::leitor {
@@ -6,26 +7,17 @@ namespace kel::retorno::leitor {
 Cartao cartaoFormatoSafra(LeitorSafra leitor)
 {
     const bool v1 = leitor == LeitorSafra::Safrav1;
-    Cartao c;
-    c.exportacao = v1 ? QStringLiteral("ex_importa_retorno_cobranca_safrav1") : QStringLiteral("ex_importa_retorno_cobranca_safra");
-    c.mensagemNome = mensagemNome(QStringLiteral("Safra"));
-    c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Safra"));
-    c.bancos = Bancos::todos(422);
-    c.itens = {cnab400};
+    Cartao c = cartaoDoBanco(v1 ? QStringLiteral("ex_importa_retorno_cobranca_safrav1")
+                                : QStringLiteral("ex_importa_retorno_cobranca_safra"),
+                             QStringLiteral("Safra"), QStringLiteral("Safra"), 422);
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
-    detalhe.campos = {
+    detalhe.campos = juntaPassos({{
         limpa(CODIGO_EMPRESA_BANCO),
         texto(SEU_NUMERO, 38, 25),
         chaveTitulo(48, 15),
         texto(NOSSO_NUMERO, 63, 8),
-        localizaTitulo(),
-        chaveConta(38, 10),
-        identificacao(18, 14),
-        localizaConta(),
-        numero(CODIGO_OCORRENCIA, 109, 2),
-        data6(DATA_MOVIMENTO, 111),
-    };
+    }, localizaTituloEConta(14)});
     if (v1)
         detalhe.campos.push_back(copia(DATA_OPERACAO, DATA_MOVIMENTO));
     detalhe.campos.insert(detalhe.campos.end(), {

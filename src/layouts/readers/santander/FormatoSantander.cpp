@@ -1,4 +1,5 @@
 #include "layouts/readers/santander/FormatoSantander.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -6,12 +7,9 @@ Cartao cartaoFormatoSantander(LeitorSantander leitor)
 {
     const bool banespa = leitor == LeitorSantander::Banespa;
     const QString nome = banespa ? QStringLiteral("Santander Banespa") : QStringLiteral("Santander");
-    Cartao c;
-    c.exportacao = banespa ? QStringLiteral("ex_importa_retorno_cobranca_banespa") : QStringLiteral("ex_importa_retorno_cobranca_santander");
-    c.mensagemNome = mensagemNome(nome);
-    c.mensagemCnab240 = mensagemCnab240(nome);
-    c.bancos = Bancos::todos(33);
-    c.itens = {cnab400};
+    Cartao c = cartaoDoBanco(banespa ? QStringLiteral("ex_importa_retorno_cobranca_banespa")
+                                     : QStringLiteral("ex_importa_retorno_cobranca_santander"),
+                             nome, nome, 33);
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     detalhe.campos = {

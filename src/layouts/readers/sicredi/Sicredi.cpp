@@ -1,4 +1,5 @@
 #include "layouts/readers/sicredi/Sicredi.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "platform/text/Format.h"
 #include <cmath>
 
@@ -54,12 +55,8 @@ Passo localizaTituloSicredi()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_sicredi");
-        c.mensagemNome = mensagemNome(QStringLiteral("Sicredi"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Sicredi"));
-        c.bancos = Bancos::todos(748);
-        c.itens = {cnab400};
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_sicredi"),
+                                 QStringLiteral("Sicredi"), QStringLiteral("Sicredi"), 748);
         c.pergunta = perguntaConta;
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});

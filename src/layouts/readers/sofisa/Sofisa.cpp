@@ -1,4 +1,5 @@
 #include "layouts/readers/sofisa/Sofisa.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -6,12 +7,7 @@ namespace {
 
 Cartao cartaoSofisa(const QString& exportacao, int correspondenteN)
 {
-    Cartao c;
-    c.exportacao = exportacao;
-    c.mensagemNome = mensagemNome(QStringLiteral("Sofisa"));
-    c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Sofisa"));
-    c.bancos = Bancos::todos(637);
-    c.itens = {cnab400};
+    Cartao c = cartaoDoBanco(exportacao, QStringLiteral("Sofisa"), QStringLiteral("Sofisa"), 637);
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
     detalhe.campos = {

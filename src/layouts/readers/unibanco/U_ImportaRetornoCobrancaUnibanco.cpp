@@ -1,4 +1,5 @@
 #include "layouts/readers/unibanco/U_ImportaRetornoCobrancaUnibanco.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaUnibanco {
 
@@ -60,24 +61,16 @@ const TabelaMotivos& motivos()
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_unibanco");
-        c.mensagemNome = mensagemNome(QStringLiteral("Unibanco"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Unibanco"));
-        c.bancos = Bancos::todos(409);
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_unibanco"),
+                                 QStringLiteral("Unibanco"), QStringLiteral("Unibanco"), 409);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
+        detalhe.campos = juntaPassos({{
             limpa(CODIGO_EMPRESA_BANCO),
             texto(SEU_NUMERO, 38, 25),
             chaveTitulo(48, 15),
             texto(NOSSO_NUMERO, 63, 10),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            identificacao(18, 11),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
+        }, localizaTituloEConta(11), {
             valor(VALOR_DESPESA, 176, 13),
             somaValor(VALOR_DESPESA, 189, 13),
             valor(VALOR_PAGO, 254, 13),
@@ -85,7 +78,7 @@ const Cartao& cartao()
             data6(DATA_CREDITO, 111),
             motivos(380, 6, 2, motivos()),
             numero(LINHA, 395, 6),
-        };
+        }});
         c.registros = {detalhe};
         return c;
     }();

@@ -1,4 +1,5 @@
 #include "layouts/readers/votorantim/Votorantim.h"
+#include "layouts/readers/CartaoBanco.h"
 
 using namespace kel::retorno::leitor;
 
@@ -7,12 +8,8 @@ namespace U_ImportaRetornoCobrancaVotorantim {
 const Cartao& cartao()
 {
     static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_votorantim");
-        c.mensagemNome = mensagemNome(QStringLiteral("Votorantim"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Votorantim"));
-        c.bancos = Bancos::todos(655);
-        c.itens = {cnab400};
+        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_votorantim"),
+                                 QStringLiteral("Votorantim"), QStringLiteral("Votorantim"), 655);
         TipoRegistro detalhe;
         detalhe.filtro = tipos({QStringLiteral("1")});
         detalhe.campos = {
