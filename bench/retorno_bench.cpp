@@ -2,6 +2,7 @@
 // a Bradesco return of 100,000 detail lines for 100,000 titles of the demo
 // account imported (B_ImportarArquivoClick) and then processed
 // (B_ProcessarRetornoClick); lines per second each and the peak memory.
+#include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
 #include "core/GlobalLibrary.h"
 #include "host/Library.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "tests/workbench/remessa/RemessaVolume.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
@@ -36,22 +38,12 @@ long long memoriaKB(const char* campo)
 
 void titulos(kel::db::Connection& c, int count)
 {
-    c.StartTransaction();
-    kel::db::Query q(&c);
-    q.setSQL("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
-             " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
-             " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO,"
-             " CODIGO_INDICE) VALUES (:T, 'NF' || :T, LPAD(:T, 11, '0'), 237, 1, 1, 100, 10, 1, 'DM', 150, :E, :V, 'A', 1, 1)");
-    q.Prepare();
-    const QVariant emissao = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-    const QVariant vencimento = QDateTime(QDate(2027, 3, 1), QTime(0, 0));
-    for (int i = 0; i < count; ++i) {
-        q.ParamByName("T").setAsInteger(100000 + i);
-        q.ParamByName("E").setValue(emissao);
-        q.ParamByName("V").setValue(vencimento);
-        q.ExecSQL();
-    }
-    c.Commit();
+    remessavolume::insereTitulos(
+        c, count, QDate(2026, 12, 1), QDate(2027, 3, 1),
+        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+        " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO,"
+        " CODIGO_INDICE) VALUES (:T, 'NF' || :T, LPAD(:T, 11, '0'), 237, 1, 1, 100, 10, 1, 'DM', 150, :E, :V, 'A', 1, 1)");
 }
 
 QString arquivo(const QString& caminho, int count)
@@ -91,20 +83,12 @@ QString arquivo(const QString& caminho, int count)
 void estrada(int count)
 {
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
-    hostdb::createDemoDatabase(banco);
-    qputenv("KELMORAN_ROLE_PASSWORD", hostdb::demoRolePassword().toLatin1());
     kel::host::Library library;
-    library.start("bench");
-    library.dbSync(QStringLiteral("SERVER NAME=") + banco
-                   + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    kel::db::Connection& db = bench::conectaDemo(dir, library);
     titulos(db, count);
     const QString caminho = arquivo(dir.filePath(QStringLiteral("CB0101A.RET")), count);
 
-    auto roteiro = std::make_shared<kel::ui::ScriptedDialogs>();
-    roteiro->onUnexpected = [](const QString& o) { std::fprintf(stderr, "diálogo inesperado: %s\n", o.toUtf8().constData()); };
-    kel::ui::setDialogService(roteiro);
+    bench::Roteiro roteiro;
     double importar = 0, processar = 0;
     long long picoImportacao = 0;
     int linhas = 0;
@@ -139,7 +123,7 @@ void estrada(int count)
     });
     new TF_ArquivoRetorno();
     kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
-    kel::ui::setDialogService(kel::ui::makeQtDialogService());
+    roteiro.encerra();
 
     const int recebimentos = db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")).toInt();
     if (linhas != count || recebimentos != count)

@@ -3,6 +3,7 @@
 // new remittance by criterion 1 (the add dialog's OK and the detail window's
 // lists read again), then the file generated through b_EnviarClick (checks,
 // dataset, writer, recording, the titles typed). Instructions per second each.
+#include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
 #include "core/GlobalLibrary.h"
 #include "host/Library.h"
@@ -28,43 +29,22 @@ namespace {
 // count titles of client 101 on account 10, each with one pending entry instruction.
 void pendentes(kel::db::Connection& c, int count)
 {
-    const QVariant emissao = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-    const QVariant vencimento = QDateTime(QDate(2027, 3, 1), QTime(0, 0));
-    c.StartTransaction();
-    kel::db::Query titulo(&c), instrucao(&c);
-    titulo.setSQL("INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
-                  " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
-                  " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
-                  " SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
-                  " VALUES (:T, 'NF' || :T || '-1', :T, 237, 1, 1, 101, 10, 900, 'DM', 10, 2, 0.1, 0, :E, :V, 'A', 1, 1)");
-    instrucao.setSQL("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
-                     " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:I, 1, :T, :E, 'A')");
-    titulo.Prepare();
-    instrucao.Prepare();
-    for (int i = 0; i < count; ++i) {
-        titulo.ParamByName("T").setAsInteger(100000 + i);
-        titulo.ParamByName("E").setValue(emissao);
-        titulo.ParamByName("V").setValue(vencimento);
-        titulo.ExecSQL();
-        instrucao.ParamByName("I").setAsInteger(200000 + i);
-        instrucao.ParamByName("T").setAsInteger(100000 + i);
-        instrucao.ParamByName("E").setValue(emissao);
-        instrucao.ExecSQL();
-    }
-    c.Commit();
+    remessavolume::insereTitulos(
+        c, count, QDate(2026, 12, 1), QDate(2027, 3, 1),
+        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+        " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
+        " SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
+        " VALUES (:T, 'NF' || :T || '-1', :T, 237, 1, 1, 101, 10, 900, 'DM', 10, 2, 0.1, 0, :E, :V, 'A', 1, 1)",
+        "INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
+        " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:I, 1, :T, :E, 'A')");
 }
 
 void estrada(int count)
 {
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
-    hostdb::createDemoDatabase(banco);
-    qputenv("KELMORAN_ROLE_PASSWORD", hostdb::demoRolePassword().toLatin1());
     kel::host::Library library;
-    library.start("bench");
-    library.dbSync(QStringLiteral("SERVER NAME=") + banco
-                   + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    kel::db::Connection& db = bench::conectaDemo(dir, library);
     remessavolume::criaCarteiraEmpresa(db);
     pendentes(db, count);
     const QString saida = dir.filePath(QStringLiteral("remessas"));
@@ -72,9 +52,7 @@ void estrada(int count)
     db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET DIRETORIO_REMESSA_CONTA = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10"),
                {saida});
 
-    auto roteiro = std::make_shared<kel::ui::ScriptedDialogs>();
-    roteiro->onUnexpected = [](const QString& o) { std::fprintf(stderr, "diálogo inesperado: %s\n", o.toUtf8().constData()); };
-    kel::ui::setDialogService(roteiro);
+    bench::Roteiro roteiro;
     double adicionar = 0, gerar = 0;
     int adicionadas = 0;
     roteiro->answerModal([&](QDialog& d) {
@@ -109,7 +87,7 @@ void estrada(int count)
     });
     new TF_ArquivoRemessa();
     kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
-    kel::ui::setDialogService(kel::ui::makeQtDialogService());
+    roteiro.encerra();
 
     const int linhas = db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE TIPO_REMESSA = 'QK'")).toInt();
     // The demo's own pending instruction (title 1000) goes with them.

@@ -181,7 +181,7 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
     for (const NumberFunction& f : kNumberFunctions) {
         const Builder build = f.build;
         const int n = f.args;
-        c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.") + QLatin1String(f.name), n,
+        c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.") + QLatin1String(f.name), n,
                            [build, n](Connection&, const QVariantList& args) -> QVariant {
                                const QVariant last = args.value(n - 1);
                                if (isNull(last))
@@ -194,7 +194,7 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
     }
     // Kobold's check digit of a title key (agency, account, portfolio and
     // number joined): modulo 11 of its digits; null for a null key.
-    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_KOBOLD"), 1,
+    c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_KOBOLD"), 1,
                        [](Connection&, const QVariantList& args) -> QVariant {
                            if (isNull(args.value(0)))
                                return {};
@@ -202,10 +202,10 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
                            return textResult(dv11(d.isEmpty() ? QStringLiteral("0") : d));
                        });
     // The assignor code as the banks print it: its digits.
-    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), 2,
+    c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), 2,
                        [](Connection&, const QVariantList& args) { return textResult(digitsOf(args.value(1))); });
     // The remittance date in the banks' form, DDMMYY.
-    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA"), 2,
+    c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA"), 2,
                        [](Connection&, const QVariantList& args) -> QVariant {
                            const QDateTime d = toDate(args.value(1));
                            if (!d.isValid())

@@ -78,7 +78,7 @@ PackageRegistration torva("TORVA", [](Connection& c) {
         requireArgs(args, 0, "DISABLE_REPLICATION_MODE");
         c.setSessionValue(QString::fromLatin1(kSessionReplication), false);
     });
-    c.registerFunction(QStringLiteral("TORVA.SO_NUMERO"), 1, soNumero);
+    c.registerPureFunction(QStringLiteral("TORVA.SO_NUMERO"), 1, soNumero);
 });
 
 } // namespace

@@ -457,6 +457,14 @@ void Connection::registerFunction(const QString& name, int nArgs, HostFunction f
     d->registerHostFunction(*f);
 }
 
+void Connection::registerPureFunction(const QString& name, int nArgs, HostFunction fn)
+{
+    const QString key = name.trimmed().toUpper();
+    auto f = std::make_shared<Impl::Fn>(Impl::Fn{key, nArgs, std::move(fn), true});
+    d->functions.insert(key, f);
+    d->registerHostFunction(*f);
+}
+
 void Connection::registerProcedure(const QString& name, HostProcedure fn)
 {
     d->procedures.insert(name.trimmed().toUpper(), std::move(fn));

@@ -70,6 +70,11 @@ public:
     // ("TORVA.PKG_TORVA.GET_EMPRESA", "TORVA.SO_NUMERO"); names are
     // case-insensitive. nArgs -1 accepts any count.
     void registerFunction(const QString& name, int nArgs, HostFunction fn);
+    // A function whose result follows from its arguments alone (it reads no
+    // table and no session value): a call with the same arguments as the
+    // previous call at the same place of a statement gives the kept result
+    // without running the function again.
+    void registerPureFunction(const QString& name, int nArgs, HostFunction fn);
     void registerProcedure(const QString& name, HostProcedure fn);
     bool hasFunction(const QString& name) const;
     bool hasProcedure(const QString& name) const;

@@ -142,7 +142,7 @@ struct Connection::Impl {
     sqlite3* db = nullptr;
     QHash<QString, QString> params;   // upper-case name -> value
     QHash<QString, QVariant> session;
-    struct Fn { QString name; int nArgs; HostFunction fn; };
+    struct Fn { QString name; int nArgs; HostFunction fn; bool pure = false; };
     QHash<QString, std::shared_ptr<Fn>> functions;   // upper-case Oracle name
     QHash<QString, HostProcedure> procedures;        // upper-case Oracle name
     QHash<QString, qint64> currVals;                 // upper-case sequence name -> last NEXTVAL of the session

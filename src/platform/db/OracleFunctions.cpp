@@ -3,12 +3,14 @@
 #include "platform/db/DbInternal.h"
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel::db::detail {
 
@@ -1611,29 +1613,91 @@ void registerOracleFunctions(Connection& c, sqlite3* db)
 
 namespace {
 
+// One argument of a pure function's call as the engine gave it: its kind and
+// its bytes (a number's bits, a text's or blob's bytes), the date mark included.
+struct ArgumentoGuardado {
+    int tipo = SQLITE_NULL;
+    bool data = false;
+    QByteArray bytes;
+
+    bool igual(sqlite3_value* v) const
+    {
+        const int t = sqlite3_value_type(v);
+        if (t != tipo || isDate(v) != data)
+            return false;
+        switch (t) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            return bytes.size() == sizeof i && std::memcmp(bytes.constData(), &i, sizeof i) == 0;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            return bytes.size() == sizeof d && std::memcmp(bytes.constData(), &d, sizeof d) == 0;
+        }
+        case SQLITE_TEXT: {
+            const void* p = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
+            return bytes.size() == n && (n == 0 || std::memcmp(bytes.constData(), p, size_t(n)) == 0);
+        }
+        case SQLITE_BLOB: {
+            const int n = sqlite3_value_bytes(v);
+            const void* p = sqlite3_value_blob(v);
+            return bytes.size() == n && (n == 0 || std::memcmp(bytes.constData(), p, size_t(n)) == 0);
+        }
+        default:
+            return true;
+        }
+    }
+
+    void guarda(sqlite3_value* v)
+    {
+        tipo = sqlite3_value_type(v);
+        data = isDate(v);
+        switch (tipo) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            bytes = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            bytes = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+            break;
+        }
+        case SQLITE_TEXT: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            bytes = QByteArray(p, sqlite3_value_bytes(v));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const int n = sqlite3_value_bytes(v);
+            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), n);
+            break;
+        }
+        default:
+            bytes.clear();
+        }
+    }
+};
+
+// The last call of a pure function at one place of a statement (the engine
+// keeps one context per place, for every row): its arguments and result.
+struct ChamadaGuardada {
+    const sqlite3_context* lugar = nullptr;
+    std::vector<ArgumentoGuardado> argumentos;
+    QVariant resultado;
+};
+
 struct HostFnData {
     Connection* conn;
     std::shared_ptr<Connection::Impl::Fn> fn;
+    // Pure functions: a few places of the statements, the last call of each.
+    std::array<ChamadaGuardada, 4> chamadas;
+    size_t proximaChamada = 0;   // the place given up next for a new one
 };
 
-void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+void resultHostValue(sqlite3_context* ctx, const QVariant& r)
 {
-    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
-    QVariantList args;
-    args.reserve(argc);
-    for (int i = 0; i < argc; ++i) {
-        if (isDate(argv[i]))
-            args.append(fromJulian(sqlite3_value_double(argv[i])));
-        else
-            args.append(sqliteValue(argv[i]));
-    }
-    QVariant r;
-    try {
-        r = data->fn->fn(*data->conn, args);
-    } catch (const std::exception& e) {
-        resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
-        return;
-    }
     if (!r.isValid() || r.isNull()) {
         sqlite3_result_null(ctx);
         return;
@@ -1665,6 +1729,52 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     default:
         resultText(ctx, r.toString());
     }
+}
+
+void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
+    ChamadaGuardada* guardada = nullptr;
+    if (data->fn->pure) {
+        for (ChamadaGuardada& g : data->chamadas)
+            if (g.lugar == ctx)
+                guardada = &g;
+        if (!guardada) {
+            guardada = &data->chamadas[data->proximaChamada];
+            data->proximaChamada = (data->proximaChamada + 1) % data->chamadas.size();
+            guardada->lugar = nullptr;
+        }
+        bool mesma = guardada->lugar == ctx && int(guardada->argumentos.size()) == argc;
+        for (int i = 0; mesma && i < argc; ++i)
+            mesma = guardada->argumentos[size_t(i)].igual(argv[i]);
+        if (mesma) {
+            resultHostValue(ctx, guardada->resultado);
+            return;
+        }
+    }
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        if (isDate(argv[i]))
+            args.append(fromJulian(sqlite3_value_double(argv[i])));
+        else
+            args.append(sqliteValue(argv[i]));
+    }
+    QVariant r;
+    try {
+        r = data->fn->fn(*data->conn, args);
+    } catch (const std::exception& e) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
+        return;
+    }
+    if (guardada) {
+        guardada->lugar = ctx;
+        guardada->argumentos.resize(size_t(argc));
+        for (int i = 0; i < argc; ++i)
+            guardada->argumentos[size_t(i)].guarda(argv[i]);
+        guardada->resultado = r;
+    }
+    resultHostValue(ctx, r);
 }
 
 void destroyHostFn(void* p) { delete static_cast<HostFnData*>(p); }

@@ -314,3 +314,51 @@ TEST_F(DbFixture, ReusedOneOffStatementsTakeFreshValuesAndNest)
     EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {3}).toString(), "3 2 1 fim");
     EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_ATE(:1) FROM DUAL"), {1}).toString(), "1 fim");
 }
+
+// A pure function runs again only when the arguments at its place in the
+// statement change (their kind counts: the number 1 and the text '1' differ);
+// any other host function runs for every row.
+TEST_F(DbFixture, PureFunctionKeepsTheResultOfTheSameArgumentsAtItsPlace)
+{
+    int puras = 0, comuns = 0;
+    auto descreve = [](const QVariant& v) -> QVariant {
+        if (v.isNull())
+            return {};
+        return QString(v.typeId() == QMetaType::QString ? u't' : u'n') + v.toString();
+    };
+    c.registerPureFunction(QStringLiteral("TORVA.PURA"), 1, [&](Connection&, const QVariantList& a) {
+        ++puras;
+        return descreve(a[0]);
+    });
+    c.registerFunction(QStringLiteral("TORVA.COMUM"), 1, [&](Connection&, const QVariantList& a) {
+        ++comuns;
+        return descreve(a[0]);
+    });
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_FIN.VALORES (N NUMBER, NX NUMBER, TX VARCHAR2(10))"));
+    const QVariant nulo;
+    for (const QVariantList& linha : QList<QVariantList>{{1, 1, nulo}, {2, 1, nulo}, {3, nulo, QStringLiteral("1")},
+                                                          {4, 2, nulo}, {5, 2, nulo}, {6, 1, nulo}, {7, nulo, nulo},
+                                                          {8, nulo, nulo}})
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.VALORES (N, NX, TX) VALUES (:1, :2, :3)"), linha);
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT V.N, TORVA.PURA(NVL(V.NX, V.TX)) AS P, TORVA.COMUM(NVL(V.NX, V.TX)) AS C,"
+                            " TORVA.PURA(V.N) AS PN FROM TORVA_FIN.VALORES V ORDER BY V.N"));
+    q.Open();
+    const QStringList esperado = {"n1", "n1", "t1", "n2", "n2", "n1", "", ""};
+    QStringList p, cm, pn;
+    for (q.First(); !q.Eof(); q.Next()) {
+        p << q.FieldByName(QStringLiteral("P")).AsString();
+        cm << q.FieldByName(QStringLiteral("C")).AsString();
+        pn << q.FieldByName(QStringLiteral("PN")).AsString();
+    }
+    EXPECT_EQ(p, esperado);
+    EXPECT_EQ(cm, esperado);
+    EXPECT_EQ(pn, QStringList({"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"}));
+    // PURA(V.X): 1, '1', 2, 1, NULL run; PURA(V.N): every row
+    EXPECT_EQ(puras, 5 + 8);
+    EXPECT_EQ(comuns, 8);
+    // the same statement again: the kept results still answer for their arguments
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P")).AsString(), "n1");
+}

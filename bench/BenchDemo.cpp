@@ -1,0 +1,40 @@
+#include "bench/BenchDemo.h"
+#include "core/GlobalLibrary.h"
+#include "host/Library.h"
+#include "hostdb/HostDb.h"
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace bench {
+
+kel::db::Connection& conectaDemo(const QTemporaryDir& dir, kel::host::Library& library)
+{
+    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
+    hostdb::createDemoDatabase(banco);
+    qputenv("KELMORAN_ROLE_PASSWORD", hostdb::demoRolePassword().toLatin1());
+    library.start("bench");
+    library.dbSync(QStringLiteral("SERVER NAME=") + banco
+                   + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    return Global_Library->DBXConnection;
+}
+
+Roteiro::Roteiro() : m_dialogos(std::make_shared<kel::ui::ScriptedDialogs>())
+{
+    m_dialogos->onUnexpected = [](const QString& o) { std::fprintf(stderr, "diálogo inesperado: %s\n", o.toUtf8().constData()); };
+    kel::ui::setDialogService(m_dialogos);
+}
+
+Roteiro::~Roteiro()
+{
+    encerra();
+}
+
+void Roteiro::encerra()
+{
+    if (m_encerrado)
+        return;
+    m_encerrado = true;
+    kel::ui::setDialogService(kel::ui::makeQtDialogService());
+}
+
+} // namespace bench

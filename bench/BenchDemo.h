@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/ui/ScriptedDialogs.h"
+#include <memory>
+
+class QTemporaryDir;
+
+namespace kel::db {
+class Connection;
+}
+namespace kel::host {
+class Library;
+}
+
+// What the workbench benchmarks set up alike: the library started and
+// connected, as a host does, to a fresh demo database, and the scripted
+// dialogs that answer the windows.
+namespace bench {
+
+// Creates the demo database in `dir`, starts `library` and connects it to the
+// database (company 1); the library's connection.
+kel::db::Connection& conectaDemo(const QTemporaryDir& dir, kel::host::Library& library);
+
+// Scripted dialogs installed for a run (a dialog the script does not expect is
+// printed); the framework's dialogs come back when it goes.
+class Roteiro {
+public:
+    Roteiro();
+    ~Roteiro();
+    // The framework's dialogs back before the run's end.
+    void encerra();
+    kel::ui::ScriptedDialogs* operator->() const { return m_dialogos.get(); }
+
+private:
+    std::shared_ptr<kel::ui::ScriptedDialogs> m_dialogos;
+    bool m_encerrado = false;
+};
+
+} // namespace bench
