@@ -138,5 +138,5 @@ void estrada(int count)
 
 KELMORAN_BENCH(workbench_retorno)
 {
-    estrada(100000);
+    estrada(qEnvironmentVariableIsSet("KEL_LINHAS") ? qEnvironmentVariableIntValue("KEL_LINHAS") : 100000);
 }
