@@ -233,9 +233,9 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     ProgressaoImportacao.aoMudar = [this](int posicao, int maximo) {
         if (barraProgressao->maximum() != maximo)
             barraProgressao->setMaximum(maximo);
-        // The bar moves in steps of a fifth of a per cent: a file of many
-        // thousand lines does not repaint it for every line.
-        const int passo = std::max(1, maximo / 500);
+        // The bar moves in steps of a per cent: a file of many thousand
+        // lines does not repaint it for every line.
+        const int passo = std::max(1, maximo / 100);
         if (posicao == 0 || posicao >= maximo || posicao - barraProgressao->value() >= passo || posicao < barraProgressao->value())
             barraProgressao->setValue(posicao);
     };
