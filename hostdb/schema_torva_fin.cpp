@@ -555,12 +555,21 @@ SchemaRegistration retorno(22, "TORVA_FIN retorno", [](kel::db::Connection& c) {
         c.createSequence(QString::fromLatin1(name));
 });
 
-// The server's sequences hand their values out in blocks of 20 (the host's
-// default CACHE): an import or a processing of many lines takes a value per
-// line without writing the sequence each time.
+// The keys of rows written once per line of a file (lines of a return, their
+// error and log items, and what processing posts per line) hand their values
+// out in blocks of 100 (as a sequence's CACHE 100): an import or a processing
+// of many thousand lines takes a value per row without writing the sequence
+// each time. The numbers people see and files carry (remittances, returns,
+// their logs) keep taking one value per write.
+const char* const kSequenciasEmBlocos[] = {
+    "TORVA_FIN.SQ_ARQUIVO_RETORNO", "TORVA_FIN.SQ_LOG_RETORNO_ITEM", "TORVA_FIN.SQ_LOG_RETORNO_ERRO",
+    "TORVA_FIN.SQ_INSTRUCAO_TITULO", "TORVA_FIN.SQ_MOVIMENTO_BANCARIO", "TORVA_FIN.SQ_RECEB_TITULO",
+    "TORVA_FIN.SQ_RECEBIMENTO_FATURA", "TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA",
+};
+
 PackageRegistration cacheSequencias("TORVA_FIN sequences", [](kel::db::Connection& c) {
-    for (const char* name : kSequences)
-        c.setSequenceCache(QString::fromLatin1(name), 20);
+    for (const char* name : kSequenciasEmBlocos)
+        c.setSequenceCache(QString::fromLatin1(name), 100);
 });
 
 } // namespace

@@ -23,3 +23,18 @@ std::vector<Passo> juntaPassos(std::initializer_list<std::vector<Passo>> partes)
 std::vector<Passo> localizaTituloEConta(int digitosIdentificacao);
 
 } // namespace kel::retorno::leitor
+
+class TF_ArquivoRetornoDetalhe;
+
+// The entry of a reader unit: the unit's namespace with cartao(), the card
+// `construcao` builds the first time it is asked for, and
+// ImportaRetornoCobranca running that card on the window.
+#define KELMORAN_UNIDADE_RETORNO(unidade, construcao)                                                  \
+    namespace unidade {                                                                              \
+    const kel::retorno::leitor::Cartao& cartao()                                                     \
+    {                                                                                                \
+        static const kel::retorno::leitor::Cartao c = construcao;                                    \
+        return c;                                                                                    \
+    }                                                                                                \
+    void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { kel::retorno::leitor::importa(cartao(), form); } \
+    }

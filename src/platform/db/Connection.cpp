@@ -122,9 +122,12 @@ bool Connection::Impl::sequenceExists(const QString& upperName)
 
 qint64 Connection::Impl::nextVal(const QString& nameIn)
 {
-    const QString name = nameIn.trimmed().toUpper();
-    // A value of the block this connection reserved last.
-    auto block = seqBlocks.find(name);
+    // A value of the block this connection reserved last (the name as given
+    // first: callers mostly write it as it is kept).
+    auto block = seqBlocks.find(nameIn);
+    const QString name = block != seqBlocks.end() ? block.key() : nameIn.trimmed().toUpper();
+    if (block == seqBlocks.end())
+        block = seqBlocks.find(name);
     if (block != seqBlocks.end() && block->left > 0) {
         const qint64 v = block->next;
         block->next += block->increment;

@@ -387,6 +387,8 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
 
     importaNaTransacao([&] {
         LinhasIgnoradas = 0;
+        kel::retorno::ContratoRetorno::CacheInstrucoes instrucoes(*this);
+        kel::retorno::ContratoRetorno::CacheCadastros cadastros(*this);
         const auto& ocorrencias = componente->OcorrenciasCobranca;
         ProgressaoImportacao.setPosition(0);
         ProgressaoImportacao.setMax(int(ocorrencias.size()));

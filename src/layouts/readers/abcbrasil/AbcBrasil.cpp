@@ -1,4 +1,5 @@
 #include "layouts/readers/abcbrasil/AbcBrasil.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -95,29 +96,8 @@ Cartao cartaoAbcBrasil(Membro m)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaAbcBrasil {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoAbcBrasil(Membro::AbcBrasil);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaAbcBrasil
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaAbcBrasil, cartaoAbcBrasil(Membro::AbcBrasil))
 
-namespace U_ImportaRetornoCobrancaCorrespondenteAutBank {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoAbcBrasil(Membro::AutBank);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaCorrespondenteAutBank
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaCorrespondenteAutBank, cartaoAbcBrasil(Membro::AutBank))
 
-namespace U_ImportaRetornoCobrancaIndusval {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoAbcBrasil(Membro::Indusval);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaIndusval
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaIndusval, cartaoAbcBrasil(Membro::Indusval))

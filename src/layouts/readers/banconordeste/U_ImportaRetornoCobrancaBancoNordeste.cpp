@@ -1,4 +1,5 @@
 #include "layouts/readers/banconordeste/U_ImportaRetornoCobrancaBancoNordeste.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace U_ImportaRetornoCobrancaBancoNordeste {
 
@@ -106,45 +107,43 @@ void descreveErros(Linha& l)
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_banconordeste");
-        c.mensagemNome = mensagemNome(QStringLiteral("Nordeste"));
-        // Without a full stop.
-        c.mensagemCnab240 = QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Nordeste");
-        c.bancos = Bancos::todos(4);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
-            limpa(CODIGO_EMPRESA_BANCO),
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 8),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            numeroConta(24, 7),
-            identificacao(38, 25),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
-            valor(VALOR_DESPESA, 176, 13),
-            somaValor(VALOR_DESPESA, 189, 13),
-            valor(VALOR_PAGO, 254, 13),
-            data6(DATA_CREDITO, 296),
-            numero(LINHA, 395, 6),
-            passo(descreveErros),
-        };
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c;
+    c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_banconordeste");
+    c.mensagemNome = mensagemNome(QStringLiteral("Nordeste"));
+    // Without a full stop.
+    c.mensagemCnab240 = QStringLiteral("Layout \"CNAB240\" não disponível para o Banco Nordeste");
+    c.bancos = Bancos::todos(4);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = {
+        limpa(CODIGO_EMPRESA_BANCO),
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 8),
+        localizaTitulo(),
+        chaveConta(38, 10),
+        numeroConta(24, 7),
+        identificacao(38, 25),
+        localizaConta(),
+        numero(CODIGO_OCORRENCIA, 109, 2),
+        data6(DATA_MOVIMENTO, 111),
+        valor(VALOR_DESPESA, 176, 13),
+        somaValor(VALOR_DESPESA, 189, 13),
+        valor(VALOR_PAGO, 254, 13),
+        data6(DATA_CREDITO, 296),
+        numero(LINHA, 395, 6),
+        passo(descreveErros),
+    };
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaBancoNordeste
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaBancoNordeste, montaCartao())

@@ -30,36 +30,34 @@ const TabelaMotivos& rejeicoes()
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_bic"),
-                                 QStringLiteral("BIC"), QStringLiteral("Bic"), 320);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
-        detalhe.campos = juntaPassos({{
-            identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 10),
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 127, 8),
-        }, localizaTituloEConta(10), {
-            valor(VALOR_DESPESA, 176, 13),
-            somaValor(VALOR_DESPESA, 189, 13),
-            valor(VALOR_PAGO, 254, 13),
-            dataCredito(293, 111, false),
-            motivos(135, 2, 2, rejeicoes()),
-            numero(LINHA, 395, 6),
-        }});
-        detalhe.liquidacao = Liquidacao::conjunto({6, 7, 8, 15});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_bic"),
+                             QStringLiteral("BIC"), QStringLiteral("Bic"), 320);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
+    detalhe.campos = juntaPassos({{
+        identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 10),
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 127, 8),
+    }, localizaTituloEConta(10), {
+        valor(VALOR_DESPESA, 176, 13),
+        somaValor(VALOR_DESPESA, 189, 13),
+        valor(VALOR_PAGO, 254, 13),
+        dataCredito(293, 111, false),
+        motivos(135, 2, 2, rejeicoes()),
+        numero(LINHA, 395, 6),
+    }});
+    detalhe.liquidacao = Liquidacao::conjunto({6, 7, 8, 15});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaBic
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaBic, montaCartao())

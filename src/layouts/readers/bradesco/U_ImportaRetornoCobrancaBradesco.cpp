@@ -1,25 +1,24 @@
 #include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/bradesco/FormatoBradesco.h"
 
 namespace U_ImportaRetornoCobrancaBradesco {
 
 using namespace kel::retorno::leitor;
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        AjustesBradesco a;
-        a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_bradesco");
-        a.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
-        a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bradesco"));
-        return cartaoFormatoBradesco(a);
-    }();
-    return c;
+    AjustesBradesco a;
+    a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_bradesco");
+    a.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
+    a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bradesco"));
+    return cartaoFormatoBradesco(a);
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaBradesco
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaBradesco, montaCartao())

@@ -1,29 +1,28 @@
 #include "layouts/readers/bradescoformato/U_ImportaRetornoCobrancaBocomBBM.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/bradesco/FormatoBradesco.h"
 
 namespace U_ImportaRetornoCobrancaBocomBBM {
 
 using namespace kel::retorno::leitor;
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        AjustesBradesco a;
-        a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_bocombbm");
-        a.mensagemNome = mensagemNome(QStringLiteral("Bocom BBM"));
-        a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bocom BBM"));
-        a.bancos = {107, 33, 33, 107};
-        a.itens = {cnab400, cnab444};
-        a.liquidacao = Liquidacao::instrucao();
-        a.nNossoNumero = 12;
-        return cartaoFormatoBradesco(a);
-    }();
-    return c;
+    AjustesBradesco a;
+    a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_bocombbm");
+    a.mensagemNome = mensagemNome(QStringLiteral("Bocom BBM"));
+    a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bocom BBM"));
+    a.bancos = {107, 33, 33, 107};
+    a.itens = {cnab400, cnab444};
+    a.liquidacao = Liquidacao::instrucao();
+    a.nNossoNumero = 12;
+    return cartaoFormatoBradesco(a);
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaBocomBBM
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaBocomBBM, montaCartao())

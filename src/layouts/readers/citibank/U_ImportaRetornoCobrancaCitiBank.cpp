@@ -80,42 +80,40 @@ const TabelaMotivos& motivos()
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_citibank"),
-                                 QStringLiteral("CitiBank"), QStringLiteral("CitiBank"), 745);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
-        detalhe.campos = {
-            identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 20),
-            texto(SEU_NUMERO, 38, 25),
-            // The file's title key is the title: there is no title lookup.
-            passo([](Linha& l) {
-                l.chaveTitulo = l.numero(48, 15);
-                l.grava(SEQUENCIAL_TITULO_RECEBER, l.chaveTitulo);
-            }),
-            texto(NOSSO_NUMERO, 65, 12),
-            chaveConta(38, 10),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
-            valor(VALOR_DESPESA, 176, 13),
-            somaValor(VALOR_DESPESA, 189, 13),
-            valor(VALOR_PAGO, 254, 13),
-            dataCredito(296, 111, false),
-            motivos(302, 20, 2, motivos()),
-            numero(LINHA, 395, 6),
-        };
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_citibank"),
+                             QStringLiteral("CitiBank"), QStringLiteral("CitiBank"), 745);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("8")});
+    detalhe.campos = {
+        identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 20),
+        texto(SEU_NUMERO, 38, 25),
+        // The file's title key is the title: there is no title lookup.
+        passo([](Linha& l) {
+            l.chaveTitulo = l.numero(48, 15);
+            l.grava(SEQUENCIAL_TITULO_RECEBER, l.chaveTitulo);
+        }),
+        texto(NOSSO_NUMERO, 65, 12),
+        chaveConta(38, 10),
+        localizaConta(),
+        numero(CODIGO_OCORRENCIA, 109, 2),
+        data6(DATA_MOVIMENTO, 111),
+        valor(VALOR_DESPESA, 176, 13),
+        somaValor(VALOR_DESPESA, 189, 13),
+        valor(VALOR_PAGO, 254, 13),
+        dataCredito(296, 111, false),
+        motivos(302, 20, 2, motivos()),
+        numero(LINHA, 395, 6),
+    };
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaCitiBank
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaCitiBank, montaCartao())

@@ -43,20 +43,8 @@ Cartao cartaoDaycoval(const QString& exportacao, bool v102018)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaDaycoval {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoDaycoval(QStringLiteral("ex_importa_retorno_cobranca_daycoval"), false);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaDaycoval
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaDaycoval,
+                         cartaoDaycoval(QStringLiteral("ex_importa_retorno_cobranca_daycoval"), false))
 
-namespace U_ImportaRetornoCobrancaDaycovalv102018 {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoDaycoval(QStringLiteral("ex_importa_retorno_cobranca_daycoval_102018"), true);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaDaycovalv102018
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaDaycovalv102018,
+                         cartaoDaycoval(QStringLiteral("ex_importa_retorno_cobranca_daycoval_102018"), true))

@@ -1,4 +1,5 @@
 #include "layouts/readers/factoring/Factoring.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -87,20 +88,6 @@ Cartao cartaoFactoring(bool trend)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaKobold {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoFactoring(false);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaKobold
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaKobold, cartaoFactoring(false))
 
-namespace U_ImportaRetornoCobrancaTrendBank {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoFactoring(true);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaTrendBank
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaTrendBank, cartaoFactoring(true))

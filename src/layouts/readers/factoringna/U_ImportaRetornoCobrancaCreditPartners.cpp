@@ -1,4 +1,5 @@
 #include "layouts/readers/factoringna/U_ImportaRetornoCobrancaCreditPartners.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/factoringna/MotivosFactoringNa.h"
 #include <algorithm>
 
@@ -33,46 +34,44 @@ void localizaTituloCreditPartners(Linha& l)
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c;
-        c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_creditpartners");
-        // The file name follows the pattern registered for Bradesco (237); the
-        // titles are looked up as titles of bank 341.
-        c.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
-        c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bradesco"));
-        c.bancos = {237, 341, 0, 0};
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
-            identificacaoTexto(CODIGO_EMPRESA_BANCO, 24, 6),
-            texto(SEU_NUMERO, 38, 25),
-            texto(NOSSO_NUMERO, 63, 17),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
-            texto(NUMERO_TITULO, 117, 10),
-            data6(DATA_VENCIMENTO, 147),
-            passo(identificadorTitulo),
-            passo(localizaTituloCreditPartners),
-            valor(VALOR_DESCONTO, 241, 13),
-            valor(VALOR_PAGO, 254, 13),
-            data6(DATA_CREDITO, 296),
-            motivos(378, 8, 2, motivosCreditPartners()),
-            numero(LINHA, 395, 6),
-        };
-        // The layout reads no account: the title's details without one.
-        detalhe.chavesDados = [](const Linha&, double& conta, double& original, double&) { conta = original = 0; };
-        detalhe.liquidacao = Liquidacao::conjunto({5, 36, 37, 43, 72});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c;
+    c.exportacao = QStringLiteral("ex_importa_retorno_cobranca_creditpartners");
+    // The file name follows the pattern registered for Bradesco (237); the
+    // titles are looked up as titles of bank 341.
+    c.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
+    c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bradesco"));
+    c.bancos = {237, 341, 0, 0};
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = {
+        identificacaoTexto(CODIGO_EMPRESA_BANCO, 24, 6),
+        texto(SEU_NUMERO, 38, 25),
+        texto(NOSSO_NUMERO, 63, 17),
+        numero(CODIGO_OCORRENCIA, 109, 2),
+        data6(DATA_MOVIMENTO, 111),
+        texto(NUMERO_TITULO, 117, 10),
+        data6(DATA_VENCIMENTO, 147),
+        passo(identificadorTitulo),
+        passo(localizaTituloCreditPartners),
+        valor(VALOR_DESCONTO, 241, 13),
+        valor(VALOR_PAGO, 254, 13),
+        data6(DATA_CREDITO, 296),
+        motivos(378, 8, 2, motivosCreditPartners()),
+        numero(LINHA, 395, 6),
+    };
+    // The layout reads no account: the title's details without one.
+    detalhe.chavesDados = [](const Linha&, double& conta, double& original, double&) { conta = original = 0; };
+    detalhe.liquidacao = Liquidacao::conjunto({5, 36, 37, 43, 72});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaCreditPartners
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaCreditPartners, montaCartao())

@@ -28,43 +28,41 @@ void dataCreditoFactoring(Linha& l)
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        // The file name follows the pattern registered for Bradesco (237).
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_factoring_na"), QStringLiteral("Bradesco"),
-                                 QStringLiteral("Factoring NA"), 237);
-        c.cabecalho = cabecalhoData(QStringLiteral("02"), 296, 6);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
-            limpa(CODIGO_EMPRESA_BANCO),
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 17),
-            localizaTitulo(),
-            chaveConta(38, 10),
-            numeroConta(31, 6),
-            // The layout carries no company identification: the lookup gets the empty text.
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
-            valor(VALOR_DESPESA, 176, 13),
-            valor(VALOR_PAGO, 254, 13),
-            passo(dataCreditoFactoring),
-            motivos(319, 20, 2, motivosFactoring()),
-            numero(LINHA, 395, 6),
-        };
-        detalhe.liquidacao = Liquidacao::conjunto({5, 36, 37, 53});
-        c.registros = {detalhe};
-        return c;
-    }();
+    // The file name follows the pattern registered for Bradesco (237).
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_factoring_na"), QStringLiteral("Bradesco"),
+                             QStringLiteral("Factoring NA"), 237);
+    c.cabecalho = cabecalhoData(QStringLiteral("02"), 296, 6);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = {
+        limpa(CODIGO_EMPRESA_BANCO),
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 17),
+        localizaTitulo(),
+        chaveConta(38, 10),
+        numeroConta(31, 6),
+        // The layout carries no company identification: the lookup gets the empty text.
+        localizaConta(),
+        numero(CODIGO_OCORRENCIA, 109, 2),
+        data6(DATA_MOVIMENTO, 111),
+        valor(VALOR_DESPESA, 176, 13),
+        valor(VALOR_PAGO, 254, 13),
+        passo(dataCreditoFactoring),
+        motivos(319, 20, 2, motivosFactoring()),
+        numero(LINHA, 395, 6),
+    };
+    detalhe.liquidacao = Liquidacao::conjunto({5, 36, 37, 53});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoFactoringNa
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoFactoringNa, montaCartao())

@@ -57,29 +57,11 @@ Cartao cartaoFibra(const QString& exportacao, int versao)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaFibra {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibra"), 1);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaFibra
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaFibra,
+                         cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibra"), 1))
 
-namespace U_ImportaRetornoCobrancaFibraV3 {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibrav3"), 3);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaFibraV3
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaFibraV3,
+                         cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibrav3"), 3))
 
-namespace U_ImportaRetornoCobrancaFibraV4 {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibrav4"), 4);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaFibraV4
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaFibraV4,
+                         cartaoFibra(QStringLiteral("ex_importa_retorno_cobranca_fibrav4"), 4))

@@ -1,4 +1,5 @@
 #include "layouts/readers/industrial/Industrial.h"
+#include "layouts/readers/CartaoBanco.h"
 
 namespace kel::retorno::leitor {
 
@@ -141,38 +142,10 @@ Cartao cartaoIndustrial(Membro m)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaIndustrialBrasil {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoIndustrial(Membro::Industrial);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaIndustrialBrasil
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaIndustrialBrasil, cartaoIndustrial(Membro::Industrial))
 
-namespace U_ImportaRetornoCobrancaBanestes {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoIndustrial(Membro::Banestes);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaBanestes
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaBanestes, cartaoIndustrial(Membro::Banestes))
 
-namespace U_ImportaRetornoCobrancaPaulista {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoIndustrial(Membro::Paulista);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaPaulista
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaPaulista, cartaoIndustrial(Membro::Paulista))
 
-namespace U_ImportaRetornoCobrancaRendimento {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoIndustrial(Membro::Rendimento);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaRendimento
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaRendimento, cartaoIndustrial(Membro::Rendimento))

@@ -1,4 +1,5 @@
 #include "layouts/readers/itau/U_ImportaRetornoCobrancaVoiter.h"
+#include "layouts/readers/CartaoBanco.h"
 #include "layouts/readers/itau/FormatoItau.h"
 #include "layouts/readers/itau/MotivosItau.h"
 
@@ -6,23 +7,21 @@ namespace U_ImportaRetornoCobrancaVoiter {
 
 using namespace kel::retorno::leitor;
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        AjustesItau a;
-        a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_voiter");
-        a.mensagemNome = mensagemNome(QStringLiteral("Voiter"));
-        a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Voiter"));
-        a.bancos = Bancos::todos(653);
-        a.motivos = &motivosVoiter();
-        return cartaoFormatoItau(a);
-    }();
-    return c;
+    AjustesItau a;
+    a.exportacao = QStringLiteral("ex_importa_retorno_cobranca_voiter");
+    a.mensagemNome = mensagemNome(QStringLiteral("Voiter"));
+    a.mensagemCnab240 = mensagemCnab240(QStringLiteral("Voiter"));
+    a.bancos = Bancos::todos(653);
+    a.motivos = &motivosVoiter();
+    return cartaoFormatoItau(a);
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaVoiter
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaVoiter, montaCartao())

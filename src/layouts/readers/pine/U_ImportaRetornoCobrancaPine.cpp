@@ -61,33 +61,31 @@ const TabelaMotivos& codigos()
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_pine"),
-                                 QStringLiteral("Pine S/A"), QStringLiteral("Pine S/A"), 643);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = juntaPassos({{
-            texto(SEU_NUMERO, 117, 10),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 14),
-        }, localizaTituloEConta(20), {
-            valor(VALOR_DESPESA, 189, 13),
-            valor(VALOR_PAGO, 254, 13),
-            dataCredito(386, 111, false),
-            motivos(302, 50, 2, codigos()),
-            numero(LINHA, 395, 6),
-        }});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_pine"),
+                             QStringLiteral("Pine S/A"), QStringLiteral("Pine S/A"), 643);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = juntaPassos({{
+        texto(SEU_NUMERO, 117, 10),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 14),
+    }, localizaTituloEConta(20), {
+        valor(VALOR_DESPESA, 189, 13),
+        valor(VALOR_PAGO, 254, 13),
+        dataCredito(386, 111, false),
+        motivos(302, 50, 2, codigos()),
+        numero(LINHA, 395, 6),
+    }});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaPine
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaPine, montaCartao())

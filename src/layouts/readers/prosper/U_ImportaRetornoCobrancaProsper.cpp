@@ -21,35 +21,33 @@ void descreveRejeicoes(Linha& l)
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_prosper"),
-                                 QStringLiteral("Prosper"), QStringLiteral("Prosper"), 638);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = juntaPassos({{
-            identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 12),
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 12),
-        }, localizaTituloEConta(12), {
-            valor(VALOR_DESPESA, 176, 13),
-            valor(VALOR_PAGO, 254, 13),
-            // Both dates are the movement date.
-            data6(DATA_CREDITO, 111),
-            passo(descreveRejeicoes),
-            numero(LINHA, 395, 6),
-        }});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_prosper"),
+                             QStringLiteral("Prosper"), QStringLiteral("Prosper"), 638);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = juntaPassos({{
+        identificacaoTexto(CODIGO_EMPRESA_BANCO, 18, 12),
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 12),
+    }, localizaTituloEConta(12), {
+        valor(VALOR_DESPESA, 176, 13),
+        valor(VALOR_PAGO, 254, 13),
+        // Both dates are the movement date.
+        data6(DATA_CREDITO, 111),
+        passo(descreveRejeicoes),
+        numero(LINHA, 395, 6),
+    }});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaProsper
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaProsper, montaCartao())

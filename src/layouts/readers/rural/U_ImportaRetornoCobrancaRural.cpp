@@ -87,33 +87,31 @@ void descreveErros(Linha& l)
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_rural"),
-                                 QStringLiteral("Rural"), QStringLiteral("Rural"), 453);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = juntaPassos({{
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 7),
-        }, localizaTituloEConta(14), {
-            valor(VALOR_DESPESA, 176, 13),
-            valor(VALOR_PAGO, 254, 13),
-            data6(DATA_CREDITO, 296),
-            passo(descreveErros),
-            numero(LINHA, 395, 6),
-        }});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_rural"),
+                             QStringLiteral("Rural"), QStringLiteral("Rural"), 453);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = juntaPassos({{
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 7),
+    }, localizaTituloEConta(14), {
+        valor(VALOR_DESPESA, 176, 13),
+        valor(VALOR_PAGO, 254, 13),
+        data6(DATA_CREDITO, 296),
+        passo(descreveErros),
+        numero(LINHA, 395, 6),
+    }});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaRural
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaRural, montaCartao())

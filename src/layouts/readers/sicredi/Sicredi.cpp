@@ -52,48 +52,46 @@ Passo localizaTituloSicredi()
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_sicredi"),
-                                 QStringLiteral("Sicredi"), QStringLiteral("Sicredi"), 748);
-        c.pergunta = perguntaConta;
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = {
-            texto(SEU_NUMERO, 117, 10),
-            chaveTitulo(117, 10),
-            texto(NOSSO_NUMERO, 48, 15),
-            localizaTituloSicredi(),
-            numeroContaCabecalho(),
-            passo([](Linha& l) { l.identificacao = QStringLiteral("0"); }),
-            localizaConta(),
-            numero(CODIGO_OCORRENCIA, 109, 2),
-            data6(DATA_MOVIMENTO, 111),
-            valor(VALOR_DESPESA, 176, 13),
-            valor(VALOR_DESCONTO, 241, 13),
-            // The paid amount of the layout leaves out the charges.
-            passo([](Linha& l) {
-                double pago = l.valor(254, 13);
-                const double despesa = l.le(VALOR_DESPESA).toDouble();
-                if (despesa > 0)
-                    pago = std::round((pago + despesa) * 100.0) / 100.0;
-                l.grava(VALOR_PAGO, pago);
-            }),
-            dataAnoPrimeiro(DATA_CREDITO, 329),
-            motivos(319, 10, 2, motivosSicredi(), Juncao::Descricao),
-            numero(LINHA, 395, 6),
-        };
-        detalhe.liquidacao = Liquidacao::instrucao();
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_sicredi"),
+                             QStringLiteral("Sicredi"), QStringLiteral("Sicredi"), 748);
+    c.pergunta = perguntaConta;
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = {
+        texto(SEU_NUMERO, 117, 10),
+        chaveTitulo(117, 10),
+        texto(NOSSO_NUMERO, 48, 15),
+        localizaTituloSicredi(),
+        numeroContaCabecalho(),
+        passo([](Linha& l) { l.identificacao = QStringLiteral("0"); }),
+        localizaConta(),
+        numero(CODIGO_OCORRENCIA, 109, 2),
+        data6(DATA_MOVIMENTO, 111),
+        valor(VALOR_DESPESA, 176, 13),
+        valor(VALOR_DESCONTO, 241, 13),
+        // The paid amount of the layout leaves out the charges.
+        passo([](Linha& l) {
+            double pago = l.valor(254, 13);
+            const double despesa = l.le(VALOR_DESPESA).toDouble();
+            if (despesa > 0)
+                pago = std::round((pago + despesa) * 100.0) / 100.0;
+            l.grava(VALOR_PAGO, pago);
+        }),
+        dataAnoPrimeiro(DATA_CREDITO, 329),
+        motivos(319, 10, 2, motivosSicredi(), Juncao::Descricao),
+        numero(LINHA, 395, 6),
+    };
+    detalhe.liquidacao = Liquidacao::instrucao();
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaSicredi
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaSicredi, montaCartao())

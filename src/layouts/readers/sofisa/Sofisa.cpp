@@ -43,20 +43,8 @@ Cartao cartaoSofisa(const QString& exportacao, int correspondenteN)
 
 using namespace kel::retorno::leitor;
 
-namespace U_ImportaRetornoCobrancaSofisa {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoSofisa(QStringLiteral("ex_importa_retorno_cobranca_sofisa"), 8);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaSofisa
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaSofisa,
+                         cartaoSofisa(QStringLiteral("ex_importa_retorno_cobranca_sofisa"), 8))
 
-namespace U_ImportaRetornoCobrancaSofisaV2 {
-const Cartao& cartao()
-{
-    static const Cartao c = cartaoSofisa(QStringLiteral("ex_importa_retorno_cobranca_sofisa_v2"), 11);
-    return c;
-}
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form) { importa(cartao(), form); }
-} // namespace U_ImportaRetornoCobrancaSofisaV2
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaSofisaV2,
+                         cartaoSofisa(QStringLiteral("ex_importa_retorno_cobranca_sofisa_v2"), 11))

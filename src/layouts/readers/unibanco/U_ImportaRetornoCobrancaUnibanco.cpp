@@ -58,36 +58,34 @@ const TabelaMotivos& motivos()
 
 } // namespace
 
-const Cartao& cartao()
+namespace {
+
+Cartao montaCartao()
 {
-    static const Cartao c = [] {
-        Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_unibanco"),
-                                 QStringLiteral("Unibanco"), QStringLiteral("Unibanco"), 409);
-        TipoRegistro detalhe;
-        detalhe.filtro = tipos({QStringLiteral("1")});
-        detalhe.campos = juntaPassos({{
-            limpa(CODIGO_EMPRESA_BANCO),
-            texto(SEU_NUMERO, 38, 25),
-            chaveTitulo(48, 15),
-            texto(NOSSO_NUMERO, 63, 10),
-        }, localizaTituloEConta(11), {
-            valor(VALOR_DESPESA, 176, 13),
-            somaValor(VALOR_DESPESA, 189, 13),
-            valor(VALOR_PAGO, 254, 13),
-            // The credit date is the movement date, caucionada or not.
-            data6(DATA_CREDITO, 111),
-            motivos(380, 6, 2, motivos()),
-            numero(LINHA, 395, 6),
-        }});
-        c.registros = {detalhe};
-        return c;
-    }();
+    Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_unibanco"),
+                             QStringLiteral("Unibanco"), QStringLiteral("Unibanco"), 409);
+    TipoRegistro detalhe;
+    detalhe.filtro = tipos({QStringLiteral("1")});
+    detalhe.campos = juntaPassos({{
+        limpa(CODIGO_EMPRESA_BANCO),
+        texto(SEU_NUMERO, 38, 25),
+        chaveTitulo(48, 15),
+        texto(NOSSO_NUMERO, 63, 10),
+    }, localizaTituloEConta(11), {
+        valor(VALOR_DESPESA, 176, 13),
+        somaValor(VALOR_DESPESA, 189, 13),
+        valor(VALOR_PAGO, 254, 13),
+        // The credit date is the movement date, caucionada or not.
+        data6(DATA_CREDITO, 111),
+        motivos(380, 6, 2, motivos()),
+        numero(LINHA, 395, 6),
+    }});
+    c.registros = {detalhe};
     return c;
 }
 
-void ImportaRetornoCobranca(TF_ArquivoRetornoDetalhe*& form)
-{
-    importa(cartao(), form);
-}
+} // namespace
 
 } // namespace U_ImportaRetornoCobrancaUnibanco
+
+KELMORAN_UNIDADE_RETORNO(U_ImportaRetornoCobrancaUnibanco, montaCartao())
