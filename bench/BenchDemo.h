@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/ScriptedDialogs.h"
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -34,5 +35,10 @@ private:
     std::shared_ptr<kel::ui::ScriptedDialogs> m_dialogos;
     bool m_encerrado = false;
 };
+
+// The remittance list window shown as the host's export shows it (modally),
+// the account typed and left and New clicked; `janelaDoNovo` answers the
+// window New opens. The framework's dialogs come back when the list closes.
+void novaRemessaNaConta(Roteiro& roteiro, const QString& conta, std::function<int(QDialog&)> janelaDoNovo);
 
 } // namespace bench
