@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/ScriptedDialogs.h"
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -15,6 +16,10 @@ class Library;
 // connected, as a host does, to a fresh demo database, and the scripted
 // dialogs that answer the windows.
 namespace bench {
+
+// A memory figure of this process from /proc/self/status, in KB ("VmRSS:"
+// resident now, "VmHWM:" its peak); 0 where it cannot be read.
+long long memoriaKB(const char* campo);
 
 // Creates the demo database in `dir`, starts `library` and connects it to the
 // database (company 1); the library's connection.
@@ -34,5 +39,10 @@ private:
     std::shared_ptr<kel::ui::ScriptedDialogs> m_dialogos;
     bool m_encerrado = false;
 };
+
+// The remittance list window shown as the host's export shows it (modally),
+// the account typed and left and New clicked; `janelaDoNovo` answers the
+// window New opens. The framework's dialogs come back when the list closes.
+void novaRemessaNaConta(Roteiro& roteiro, const QString& conta, std::function<int(QDialog&)> janelaDoNovo);
 
 } // namespace bench

@@ -52,29 +52,19 @@ void assistente(int count)
     bench::Roteiro roteiro;
     double adicionar = 0, cancelar = 0;
     int adicionadas = 0;
-    roteiro->answerModal([&](QDialog& d) {
-        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
-        lista.EDT_ContaCorrente->setText(QStringLiteral("77777"));
-        lista.EDT_ContaCorrenteExit();
-        roteiro->answerModal([&](QDialog& w) {
-            auto& assistente = static_cast<TF_RemessaPlugBoleto&>(w);
-            assistente.RB_Todas->click();
-            QElapsedTimer t;
-            t.start();
-            assistente.B_Adiciona->click();
-            adicionar = t.nsecsElapsed() / 1e9;
-            adicionadas = assistente.CDS_InstrucaoTitulo->RecordCount();
-            t.restart();
-            assistente.B_Sair->click();
-            cancelar = t.nsecsElapsed() / 1e9;
-            return int(QDialog::Rejected);
-        });
-        lista.B_Novo->click();
+    bench::novaRemessaNaConta(roteiro, QStringLiteral("77777"), [&](QDialog& w) {
+        auto& assistente = static_cast<TF_RemessaPlugBoleto&>(w);
+        assistente.RB_Todas->click();
+        QElapsedTimer t;
+        t.start();
+        assistente.B_Adiciona->click();
+        adicionar = t.nsecsElapsed() / 1e9;
+        adicionadas = assistente.CDS_InstrucaoTitulo->RecordCount();
+        t.restart();
+        assistente.B_Sair->click();
+        cancelar = t.nsecsElapsed() / 1e9;
         return int(QDialog::Rejected);
     });
-    new TF_ArquivoRemessa();
-    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
-    roteiro.encerra();
 
     const int restantes = db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA IS NOT NULL")).toInt();
     if (adicionadas != count || restantes != 0)

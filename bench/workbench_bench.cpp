@@ -55,39 +55,29 @@ void estrada(int count)
     bench::Roteiro roteiro;
     double adicionar = 0, gerar = 0;
     int adicionadas = 0;
-    roteiro->answerModal([&](QDialog& d) {
-        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
-        lista.EDT_ContaCorrente->setText(QStringLiteral("12345"));
-        lista.EDT_ContaCorrenteExit();
-        roteiro->answerModal([&](QDialog& dd) {
-            auto& detalhe = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
-            roteiro->answerModal([](QDialog& a) {
-                auto& adiciona = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(a);
-                adiciona.cxRadioButton1->click();
-                adiciona.B_OK->click();
-                return adiciona.result();
-            });
-            QElapsedTimer t;
-            t.start();
-            detalhe.b_Adiciona->click();
-            adicionar = t.nsecsElapsed() / 1e9;
-            adicionadas = detalhe.CDS_InstrucaoTitulo->RecordCount();
-            roteiro->answerModal([](QDialog& n) {
-                static_cast<TF_ArquivoRemessaDetalheArquivo&>(n).B_OK->click();
-                return n.result();
-            });
-            roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
-            t.restart();
-            detalhe.b_Enviar->click();
-            gerar = t.nsecsElapsed() / 1e9;
-            return int(QDialog::Rejected);
+    bench::novaRemessaNaConta(roteiro, QStringLiteral("12345"), [&](QDialog& dd) {
+        auto& detalhe = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
+        roteiro->answerModal([](QDialog& a) {
+            auto& adiciona = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(a);
+            adiciona.cxRadioButton1->click();
+            adiciona.B_OK->click();
+            return adiciona.result();
         });
-        lista.B_Novo->click();
+        QElapsedTimer t;
+        t.start();
+        detalhe.b_Adiciona->click();
+        adicionar = t.nsecsElapsed() / 1e9;
+        adicionadas = detalhe.CDS_InstrucaoTitulo->RecordCount();
+        roteiro->answerModal([](QDialog& n) {
+            static_cast<TF_ArquivoRemessaDetalheArquivo&>(n).B_OK->click();
+            return n.result();
+        });
+        roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+        t.restart();
+        detalhe.b_Enviar->click();
+        gerar = t.nsecsElapsed() / 1e9;
         return int(QDialog::Rejected);
     });
-    new TF_ArquivoRemessa();
-    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
-    roteiro.encerra();
 
     const int linhas = db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE TIPO_REMESSA = 'QK'")).toInt();
     // The demo's own pending instruction (title 1000) goes with them.

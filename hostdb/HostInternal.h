@@ -79,11 +79,20 @@ inline QDateTime toDate(const QVariant& v)
 
 inline QString digitsOnly(const QString& s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (QChar ch : s)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            out += ch;
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9'))
+        ++i;
+    if (i == n)
+        return s;   // digits already (the usual case): shared, not copied
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    qsizetype k = 0;
+    for (qsizetype j = 0; j < n; ++j)
+        if (p[j] >= QLatin1Char('0') && p[j] <= QLatin1Char('9'))
+            o[k++] = p[j];
+    out.truncate(k);
     return out;
 }
 

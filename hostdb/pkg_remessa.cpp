@@ -16,12 +16,24 @@ QString pad(const QString& digits, int width)
     return digits.size() >= width ? digits.right(width) : digits.rightJustified(width, QLatin1Char('0'));
 }
 
+// The value of a digit (of any script, as QChar::digitValue; -1 for none).
+int digito(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - u'0' : c.digitValue();
+}
+
+// A check digit (0 to 10) as text.
+QString digitoTexto(int d)
+{
+    return d >= 0 && d <= 9 ? QString(QChar(u'0' + d)) : QString::number(d);
+}
+
 // Sum of the digits weighted 2, 3, ... maxWeight from the right, cycling.
 int weightedSum(const QString& base, int maxWeight)
 {
     int sum = 0, w = 2;
     for (int i = base.size() - 1; i >= 0; --i) {
-        sum += base[i].digitValue() * w;
+        sum += digito(base[i]) * w;
         w = w == maxWeight ? 2 : w + 1;
     }
     return sum;
@@ -31,7 +43,7 @@ int weightedSum(const QString& base, int maxWeight)
 QString dv11(const QString& base)
 {
     const int r = 11 - weightedSum(base, 9) % 11;
-    return QString::number(r > 9 ? 0 : r);
+    return digitoTexto(r > 9 ? 0 : r);
 }
 
 // Bradesco's modulo 11 over portfolio and number, weights 2..7: remainder 0
@@ -43,7 +55,7 @@ QString dvBradesco(const QString& base)
         return QStringLiteral("0");
     if (r == 1)
         return QStringLiteral("P");
-    return QString::number(11 - r);
+    return digitoTexto(11 - r);
 }
 
 // Banco do Brasil's modulo 11, weights 9..2 from the right: the remainder
@@ -52,11 +64,11 @@ QString dvBrasil(const QString& base)
 {
     int sum = 0, w = 9;
     for (int i = base.size() - 1; i >= 0; --i) {
-        sum += base[i].digitValue() * w;
+        sum += digito(base[i]) * w;
         w = w == 2 ? 9 : w - 1;
     }
     const int r = sum % 11;
-    return r == 10 ? QStringLiteral("X") : QString::number(r);
+    return r == 10 ? QStringLiteral("X") : digitoTexto(r);
 }
 
 // Modulo 10 (weights 2, 1 from the right, products summed digit by digit).
@@ -64,11 +76,11 @@ QString dv10(const QString& base)
 {
     int sum = 0, w = 2;
     for (int i = base.size() - 1; i >= 0; --i) {
-        int p = base[i].digitValue() * w;
+        int p = digito(base[i]) * w;
         sum += p / 10 + p % 10;
         w = w == 2 ? 1 : 2;
     }
-    return QString::number((10 - sum % 10) % 10);
+    return digitoTexto((10 - sum % 10) % 10);
 }
 
 // Sicoob: weights 3, 1, 9, 7 from the left; remainder 0 or 1 gives 0.
@@ -77,15 +89,15 @@ QString dvSicoob(const QString& base)
     static const int weights[] = {3, 1, 9, 7};
     int sum = 0;
     for (int i = 0; i < base.size(); ++i)
-        sum += base[i].digitValue() * weights[i % 4];
+        sum += digito(base[i]) * weights[i % 4];
     const int r = sum % 11;
-    return QString::number(r < 2 ? 0 : 11 - r);
+    return digitoTexto(r < 2 ? 0 : 11 - r);
 }
 
 QString dvSantander(const QString& base)
 {
     const int r = weightedSum(base, 9) % 11;
-    return QString::number(r < 2 ? 0 : 11 - r);
+    return digitoTexto(r < 2 ? 0 : 11 - r);
 }
 
 // The number is always the last argument; a null number gives null.

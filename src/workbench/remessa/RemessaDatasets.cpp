@@ -33,7 +33,7 @@ namespace {
 //   as text with a leading zero and no trailing zeros ("0,05", "1,5", "12"),
 //   which reads back as the same number.
 const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
-  LPAD(LIN.LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
+  LPAD(LIN.F_LINHA + 1, 6, '0') AS SEQUENCIAL_LINHA,
   LPAD(TOT.LINHAS + 2, 6, '0') AS TOTAL_LINHAS,
   TOT.TITULOS AS QTD_TITULOS,
   TOT.VALOR_TITULOS AS VALOR_TOTAL_TITULOS,
@@ -382,20 +382,21 @@ $CLIENTE_COBRANCA$
   LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO)SQL";
 
 // The line number (LIN) and the trailers' totals (TOT) of the rows, both taken
-// from F: the keys of the dataset's rows with the title, its amount and its
-// kind of collection, found by the same joins and filters once and kept (the
-// text names F twice, so the engine builds it once). The numbering sorts the
-// narrow rows of F only, never the wide rows of the dataset; the totals are
-// one row of plain aggregates (the distinct titles counted as such), joined
-// to every row. Joined to LIN, a row has passed F's filters already: the test
+// from F: the keys of the dataset's rows, numbered, with the title, its amount
+// and its kind of collection, found by the same joins and filters once and
+// kept (the text names F twice, so the engine builds it once). The numbering
+// runs over the narrow rows of F only (in the order the remittance's index
+// gives them), never over the wide rows of the dataset; the totals are one row
+// of plain aggregates (the distinct titles counted as such), joined to every
+// row. Joined to LIN, a row has passed F's filters already: the test
 // of an instruction sent before is then made once, in F, not again per row.
 const char* const kLinhasCNAB400 = R"SQL(
 WITH F AS (SELECT I.SEQUENCIAL_INSTRUCAO_RECEBER AS F_CHAVE, T.SEQUENCIAL_TITULO_RECEBER AS F_TITULO,
-                  T.VALOR AS F_VALOR, CA.TIPO_COBRANCA AS F_TIPO
+                  T.VALOR AS F_VALOR, CA.TIPO_COBRANCA AS F_TIPO,
+                  ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER) AS F_LINHA
            $JUNCOES_CNAB400$ $FILTRO_CNAB400$ $FILTRO_ENVIADAS_CNAB400$))SQL";
 const char* const kJuncaoLinhaCNAB400 = R"SQL(
-  JOIN (SELECT F.F_CHAVE, ROW_NUMBER() OVER (ORDER BY F.F_CHAVE) AS LINHA FROM F) LIN
-    ON LIN.F_CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
+  JOIN F LIN ON LIN.F_CHAVE = I.SEQUENCIAL_INSTRUCAO_RECEBER)SQL";
 const char* const kJuncaoTotaisCNAB400 = R"SQL(
   CROSS JOIN (SELECT COUNT(*) AS LINHAS,
                      COUNT(DISTINCT F.F_TITULO) AS TITULOS,

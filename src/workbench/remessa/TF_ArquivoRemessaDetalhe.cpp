@@ -11,6 +11,7 @@
 #include "workbench/remessa/ServicoBoleto.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalheAdiciona.h"
+#include "workbench/PesquisaConta.h"
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -354,20 +355,10 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
                                          " WHERE SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"));
 
     // Lookup of the account.
-    ztPesquisa1->KelmoranOptions->Connection = this->connection();
-    ztPesquisa1->KelmoranOptions->MsgNotFound = QStringLiteral("Conta Não Encontrada");
-    ztPesquisa1->KelmoranOptions->setSQL(QStringLiteral(
-        "SELECT /*PRG# 7572*/ C.NUMERO_CONTA AS \"Conta\", C.NOME AS \"Nome\", C.SEQUENCIAL_CONTA_CORRENTE AS \"ID\""
-        " FROM TORVA_FIN.CONTA_CORRENTE C JOIN TORVA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA"
-        " WHERE C.ATIVA = 'S' AND A.CODIGO_BANCO = :CODIGO_BANCO AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA"
-        " OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM TORVA_FIS.FILIAL F"
-        " WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"));
-    ztPesquisa1->KelmoranOptions->Result = 3;
-    ztPesquisa1->KelmoranOptions->Default = 2;
-    ztPesquisa1->KelmoranOptions->ResultDesc = 2;
+    // The pick writes the account's key (the ID column); the typed text is
+    // matched from its start.
+    kel::workbench::configuraPesquisaConta(*ztPesquisa1, this->connection(), 7572, 3, DBEdit1, DBTextNOME_CONTA_CORRENTE);
     ztPesquisa1->KelmoranOptions->Operator = TOperador::Iniciado;
-    ztPesquisa1->KelmoranOptions->setReturn(DBEdit1);
-    ztPesquisa1->KelmoranOptions->setDescription(DBTextNOME_CONTA_CORRENTE);
     ztPesquisa1->OnParam = [this](TztPesquisa*) { ztPesquisa1Param(); };
     ztPesquisa1->OnClick = [this](TztPesquisa*) { ztPesquisa1Click(); };
 

@@ -8,6 +8,7 @@
 #include "ui/base/ToolBarStrip.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "workbench/PesquisaConta.h"
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -241,19 +242,8 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
 
     // The account search: the active accounts of the return's bank for its
     // company and the companies it heads.
-    ztPesquisa1->KelmoranOptions->Connection = conexao();
-    ztPesquisa1->KelmoranOptions->MsgNotFound = QStringLiteral("Conta Não Encontrada");
-    ztPesquisa1->KelmoranOptions->setSQL(QStringLiteral(
-        "SELECT /*PRG# 7581*/ C.NUMERO_CONTA AS \"Conta\", C.NOME AS \"Nome\", C.SEQUENCIAL_CONTA_CORRENTE AS \"ID\""
-        " FROM TORVA_FIN.CONTA_CORRENTE C JOIN TORVA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA"
-        " WHERE C.ATIVA = 'S' AND A.CODIGO_BANCO = :CODIGO_BANCO AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA"
-        " OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM TORVA_FIS.FILIAL F"
-        " WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"));
-    ztPesquisa1->KelmoranOptions->Result = 1;
-    ztPesquisa1->KelmoranOptions->Default = 2;
-    ztPesquisa1->KelmoranOptions->ResultDesc = 2;
-    ztPesquisa1->KelmoranOptions->setReturn(DBEContaCorrente);
-    ztPesquisa1->KelmoranOptions->setDescription(Label6);
+    // The pick writes the account's number (the Conta column).
+    kel::workbench::configuraPesquisaConta(*ztPesquisa1, conexao(), 7581, 1, DBEContaCorrente, Label6);
     ztPesquisa1->OnParam = [this](TztPesquisa*) { ztPesquisa1Param(); };
     ztPesquisa1->OnClick = [this](TztPesquisa*) { kel::ui::guarded([this] { DBEContaCorrenteExit(); }); };
     DBEContaCorrente->installEventFilter(this);

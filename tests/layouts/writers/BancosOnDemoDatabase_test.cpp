@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         db = hostdb::openDemoInMemory();
-        remessavolume::criaCarteiraEmpresa(*db);
-        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-        remessavolume::preencheRemessa(*db, 900, 3);
+        remessavolume::remessaDemo(*db, 3);
         form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());
         form->nome_arquivo = dir.filePath(QStringLiteral("CB0101.REM"));
     }

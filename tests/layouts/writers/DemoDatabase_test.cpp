@@ -43,10 +43,7 @@ protected:
     void prepara(int titulos, const QString& ajuste = {})
     {
         db = hostdb::openDemoInMemory();
-        remessavolume::criaCarteiraEmpresa(*db);
-        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-        remessavolume::preencheRemessa(*db, 900, titulos);
+        remessavolume::remessaDemo(*db, titulos);
         if (!ajuste.isEmpty())
             db->ExecSQL(ajuste);
         form = std::make_unique<TF_ArquivoRemessaDetalhe>(db.get());

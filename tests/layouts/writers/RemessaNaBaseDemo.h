@@ -30,10 +30,7 @@ protected:
     void SetUp() override
     {
         db = hostdb::openDemoInMemory();
-        remessavolume::criaCarteiraEmpresa(*db);
-        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-        remessavolume::preencheRemessa(*db, 900, 3);
+        remessavolume::remessaDemo(*db, 3);
         // an identification and agreement of the widths these banks give
         db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET IDENTIFICACAO_EMPRESA_COBRANCA = '12345678',"
                                    " CODIGO_EMPRESA_BANCO = '4321' WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));

@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         db = hostdb::openDemoInMemory();
-        remessavolume::criaCarteiraEmpresa(*db);
-        db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
-                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')"));
-        remessavolume::preencheRemessa(*db, 900, 3);
+        remessavolume::remessaDemo(*db, 3);
         // a company code at the bank that fits the ten positions of the narrowest of these layouts
         db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET IDENTIFICACAO_EMPRESA_COBRANCA = '4567890'"
                                    " WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));

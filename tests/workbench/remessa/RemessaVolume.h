@@ -69,4 +69,15 @@ inline void preencheRemessa(kel::db::Connection& c, int remessa, int count)
                   [remessa](kel::db::Query& instrucao, int) { instrucao.ParamByName("R").setAsInteger(remessa); });
 }
 
+// The demo remittance the writers' runs on the window's dataset read:
+// remittance 900 (number 7, status "G") of account 10 and bank 237, dated now,
+// with `count` registrations on portfolio 900 (which this adds).
+inline void remessaDemo(kel::db::Connection& c, int count)
+{
+    criaCarteiraEmpresa(c);
+    c.ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+              " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (900, 1, 237, SYSDATE, 7, 10, 'G')");
+    preencheRemessa(c, 900, count);
+}
+
 } // namespace remessavolume
