@@ -59,9 +59,15 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
-    for (qsizetype i = 0; mesmos && i < defs.size(); ++i)
-        if (defs[i].providerFlags & kel::db::pfInUpdate)
-            mesmos = n < m_assinatura.size() && camposGravados[size_t(n)] == int(i) && defs[i].name == m_assinatura[n++];
+    for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
+        if (!(defs[i].providerFlags & kel::db::pfInUpdate))
+            continue;
+        // The names were copied from these definitions: the same text, shared, unless they changed.
+        const QString& nome = defs[i].name;
+        mesmos = n < m_assinatura.size() && camposGravados[size_t(n)] == int(i)
+                 && (nome.constData() == m_assinatura[n].constData() || nome == m_assinatura[n]);
+        ++n;
+    }
     if (!mesmos || n != m_assinatura.size()) {
         QStringList nomes;
         std::vector<int> campos;
