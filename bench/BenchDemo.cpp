@@ -6,10 +6,22 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QLineEdit>
 #include <QToolButton>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace bench {
+
+long long memoriaKB(const char* campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo))
+            return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 kel::db::Connection& conectaDemo(const QTemporaryDir& dir, kel::host::Library& library)
 {

@@ -17,6 +17,10 @@ class Library;
 // dialogs that answer the windows.
 namespace bench {
 
+// A memory figure of this process from /proc/self/status, in KB ("VmRSS:"
+// resident now, "VmHWM:" its peak); 0 where it cannot be read.
+long long memoriaKB(const char* campo);
+
 // Creates the demo database in `dir`, starts `library` and connects it to the
 // database (company 1); the library's connection.
 kel::db::Connection& conectaDemo(const QTemporaryDir& dir, kel::host::Library& library);

@@ -5,6 +5,7 @@
 // 100,000 again with 200,000 unrelated titles, their instructions and receipts
 // in the database's history (the open's cost must follow the remittance, not
 // the history).
+#include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
@@ -29,18 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Resident memory of the process and its peak since the last reset, in KB.
-long long memoria(const char* campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(campo))
-            return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 double cpu()
 {
@@ -119,7 +108,7 @@ void cenario(int instrucoes, int titulosHistorico)
 
     const std::string nome = std::to_string(instrucoes) + " instructions" +
                              (titulosHistorico > 0 ? ", " + std::to_string(titulosHistorico) + " titles of history" : "");
-    const long long antes = memoria("VmRSS:");
+    const long long antes = bench::memoriaKB("VmRSS:");
     zeraPico();
     QElapsedTimer t;
     t.start();
@@ -138,7 +127,7 @@ void cenario(int instrucoes, int titulosHistorico)
     const double cpu2 = cpu();
     bench::report("remessa " + nome + ": Bradesco file", linhas, escrever);
     bench::report("remessa " + nome + ": open + file", linhas, abrir + escrever);
-    const long long pico = memoria("VmHWM:");
+    const long long pico = bench::memoriaKB("VmHWM:");
     std::printf("    processor time: open %.3f s, file %.3f s, both %.3f s\n", cpu1 - cpu0, cpu2 - cpu1, cpu2 - cpu0);
     std::printf("    file of %lld bytes; peak memory of open + file %lld KB = %.2f KB per instruction\n",
                 static_cast<long long>(QFileInfo(form->nome_arquivo).size()), pico - antes,

@@ -25,17 +25,6 @@
 
 namespace {
 
-long long memoriaKB(const char* campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(campo))
-            return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 void titulos(kel::db::Connection& c, int count)
 {
     remessavolume::insereTitulos(
@@ -105,7 +94,7 @@ void estrada(int count)
             t.start();
             detalhe.B_ImportarArquivoClick();
             importar = t.nsecsElapsed() / 1e9;
-            picoImportacao = memoriaKB("VmHWM:");
+            picoImportacao = bench::memoriaKB("VmHWM:");
             linhas = detalhe.cdsRetorno.RecordCount();
             roteiro->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
             roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!"));
@@ -131,12 +120,12 @@ void estrada(int count)
     bench::report("retorno: importar (B_ImportarArquivoClick, Bradesco)", linhas, importar);
     bench::report("retorno: processar (B_ProcessarRetornoClick)", recebimentos, processar);
     std::printf("    peak memory: %lld KB after the import, %lld KB after the processing\n", picoImportacao,
-                memoriaKB("VmHWM:"));
+                bench::memoriaKB("VmHWM:"));
 }
 
 } // namespace
 
 KELMORAN_BENCH(workbench_retorno)
 {
-    estrada(100000);
+    estrada(qEnvironmentVariableIsSet("KEL_LINHAS") ? qEnvironmentVariableIntValue("KEL_LINHAS") : 100000);
 }

@@ -107,6 +107,11 @@ struct Query::Impl {
     Translation tr;
     std::vector<const detail::ColumnRule*> ruleOf;   // by parameter: the column its value is written to
     sqlite3_stmt* stmt = nullptr;
+    // The values bound last to stmt, by parameter (the engine keeps a binding
+    // from one run to the next): a value that did not change is not bound
+    // again. Forgotten at every prepare.
+    std::vector<QVariant> bound;
+    std::vector<char> boundKnown;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // Static column information, once per prepare.
     struct Column {
@@ -323,6 +328,8 @@ void Query::Impl::unprepare()
     if (stmt)
         sqlite3_finalize(stmt);
     stmt = nullptr;
+    bound.clear();
+    boundKnown.clear();
     for (auto* s : stepStmts)
         sqlite3_finalize(s);
     stepStmts.clear();
@@ -359,17 +366,62 @@ void Query::Impl::describeColumns()
     }
 }
 
+namespace {
+
+// The same value to bind: the same type and the same content, compared
+// strictly (a double by its bits, a text by its characters); values of other
+// types never count as the same.
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    const int tipo = a.typeId();
+    if (tipo != b.typeId())
+        return false;
+    switch (tipo) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return a == b;
+    case QMetaType::Double: {
+        const double x = *static_cast<const double*>(a.constData());
+        const double y = *static_cast<const double*>(b.constData());
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
 {
+    const bool lembra = st == stmt;
+    if (lembra && bound.size() != params.size()) {
+        bound.assign(params.size(), QVariant());
+        boundKnown.assign(params.size(), 0);
+    }
     for (int idx : used) {
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
+        const QVariant valor = p.Value();
+        if (lembra && boundKnown[size_t(idx)] && mesmoValor(bound[size_t(idx)], valor))
+            continue;
         const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
         if (rule)
-            detail::bindValue(st, idx + 1, detail::storeValue(*rule, p.Value()));
+            detail::bindValue(st, idx + 1, detail::storeValue(*rule, valor));
         else
-            detail::bindValue(st, idx + 1, p.Value());
+            detail::bindValue(st, idx + 1, valor);
+        if (lembra) {
+            bound[size_t(idx)] = valor;
+            boundKnown[size_t(idx)] = 1;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "workbench/retorno/ContratoRetorno.h"
 #include <QHash>
+#include <array>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <string>
@@ -31,17 +33,26 @@ struct ContratoRetorno::Consultas {
     std::vector<int> camposGravados;
 
     // A field of a dataset by a name given as a literal: its position is kept
-    // by the literal and checked against the name at each use (the lookups run
-    // for every line of an import).
+    // by the literal's text (a small table of slots) and checked against the
+    // name at each use (the lookups run for every line of an import).
     kel::db::Field& campo(kel::db::DataSet& ds, const QString& nome)
     {
-        int& i = m_posicoes[nome.constData()];
         const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
-        if (i > 0 && i <= defs.size() && defs[i - 1].name == nome)
-            return ds.Fields(i - 1);
-        kel::db::Field& f = ds.FieldByName(nome);
-        i = f.Index() + 1;
-        return f;
+        const auto chave = reinterpret_cast<quintptr>(nome.constData());
+        for (std::size_t k = 0; k < kSlots; ++k) {
+            Posicao& p = m_posicoes[(chave / 8 + k) % kSlots];
+            if (p.texto != nome.constData() && p.texto)
+                continue;
+            if (p.texto && p.indice < defs.size()) {
+                const QString& n = defs[p.indice].name;
+                if (n.size() == nome.size() && std::memcmp(n.constData(), nome.constData(), size_t(nome.size()) * sizeof(QChar)) == 0)
+                    return ds.Fields(int(p.indice));
+            }
+            kel::db::Field& f = ds.FieldByName(nome);
+            p = {nome.constData(), f.Index()};
+            return f;
+        }
+        return ds.FieldByName(nome);   // the table is full: by name
     }
 
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
@@ -93,7 +104,12 @@ struct ContratoRetorno::Consultas {
     }
 
 private:
-    QHash<const void*, int> m_posicoes;   // 1 + the field's position, by the name's text
+    static constexpr std::size_t kSlots = 128;
+    struct Posicao {
+        const QChar* texto = nullptr;
+        qsizetype indice = 0;
+    };
+    std::array<Posicao, kSlots> m_posicoes{};
     QHash<double, ContaLida> m_contas;
     QHash<double, std::vector<ContaAtiva>> m_ativas;
     QHash<QByteArray, Ajustes> m_ajustes;

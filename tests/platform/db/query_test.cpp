@@ -346,3 +346,50 @@ TEST_F(DbFixture, RepeatedAndChangingTextsReadBackAsStored)
     EXPECT_EQ(a, QStringList({"Sao Paulo", "Sao Paulo", "Sao Paulx", "São Paulo", "São Paulo"}));
     EXPECT_EQ(b, QStringList({"x", "xy", "<null>", "xy", "xy"}));
 }
+
+// A prepared statement run again binds only what changed: every run stores
+// its own values, whether a value repeats, changes type, turns null or comes
+// back, and after the text is prepared again.
+TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
+{
+    const QVariant dia = QDateTime(QDate(2025, 3, 15), QTime(10, 30));
+    const QVariant outroDia = QDateTime(QDate(2025, 3, 16), QTime(10, 30));
+    struct Linha {
+        QVariant numero, data, texto;
+        const char* numeroLido;
+        const char* dataLida;
+        const char* textoLido;
+    } linhas[] = {
+        {12.5, dia, QStringLiteral("a"), "12,5", "15/03/2025 10:30:00", "a"},
+        {12.5, dia, QStringLiteral("a"), "12,5", "15/03/2025 10:30:00", "a"},
+        {QVariant(qint64(12)), outroDia, QStringLiteral("b"), "12", "16/03/2025 10:30:00", "b"},
+        {12.0, outroDia, QString(), "12", "16/03/2025 10:30:00", "nulo"},
+        {QVariant(), QVariant(), QStringLiteral("b"), "nulo", "nulo", "b"},
+        {-0.0, dia, QStringLiteral("b"), "0", "15/03/2025 10:30:00", "b"},
+        {0.005, dia, QStringLiteral("B"), ",01", "15/03/2025 10:30:00", "B"},
+    };
+    Query q(&c);
+    const QString insere = QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:C, :N, :D, :T)");
+    q.setSQL(insere);
+    int chave = 0;
+    for (const Linha& l : linhas) {
+        if (chave == 5)
+            q.setSQL(insere);   // prepared again
+        q.ParamByName(QStringLiteral("C")).setAsInteger(++chave);
+        q.ParamByName(QStringLiteral("N")).setValue(l.numero);
+        q.ParamByName(QStringLiteral("D")).setValue(l.data);
+        q.ParamByName(QStringLiteral("T")).setValue(l.texto);
+        q.ExecSQL();
+    }
+    Query r(&c);
+    r.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), 'nulo') N, NVL(TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), 'nulo') D, "
+                            "NVL(CARACTER, 'nulo') T FROM TORVA.CLAUSULA_IN ORDER BY CHAVE"));
+    r.Open();
+    ASSERT_EQ(r.RecordCount(), int(std::size(linhas)));
+    for (const Linha& l : linhas) {
+        EXPECT_EQ(r.FieldByName(QStringLiteral("N")).AsString(), QString::fromUtf8(l.numeroLido)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("D")).AsString(), QString::fromUtf8(l.dataLida)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("T")).AsString(), QString::fromUtf8(l.textoLido)) << r.RecNo();
+        r.Next();
+    }
+}
