@@ -2,6 +2,7 @@
 // parameters. The texts are the host database's Oracle dialect; the database
 // layer translates them for the embedded engine.
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QRegularExpression>
 
 using kel::db::FieldType;
 using kel::db::Query;
@@ -769,8 +770,9 @@ QString SqlRemessaCNAB400(const QStringList& colunas = {})
             escolhidos << item.texto;
     // The line number and the totals only when a column named reads them.
     const QString lista = escolhidos.join(QStringLiteral(",\n  "));
-    const bool linha = lista.contains(QLatin1String("LIN."));
-    const bool totais = lista.contains(QLatin1String("TOT."));
+    static const QRegularExpression leLinha(QStringLiteral("\\bLIN\\.")), leTotais(QStringLiteral("\\bTOT\\."));
+    const bool linha = lista.contains(leLinha);
+    const bool totais = lista.contains(leTotais);
     QString sql = (linha || totais ? QString::fromLatin1(kLinhasCNAB400).mid(1) + u'\n' : QString()) +
                   QStringLiteral("SELECT /*PRG# 7572*/\n  ") + lista + QLatin1String(kJuncoesCNAB400) +
                   QLatin1String(kJuncoesExternasCNAB400) + (linha ? QLatin1String(kJuncaoLinhaCNAB400) : QLatin1String()) +

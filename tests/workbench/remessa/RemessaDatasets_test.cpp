@@ -178,31 +178,43 @@ TEST_F(RemessaDatasets, SentInstructionsAndAbatementOnlyTitles)
     EXPECT_EQ(s(q, "VALOR_ABATIMENTO"), "0000000000050");
 }
 
-// Opened with some columns only, the dataset has those, with the same values.
+// Opened with some columns only, the dataset has those, with the same rows and
+// values: with and without the line numbers and the totals (the instruction
+// sent in another remittance stays out either way).
 TEST_F(RemessaDatasets, GenericDatasetWithSomeColumnsOnly)
 {
+    db->ExecSQL("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = SYSDATE WHERE SEQUENCIAL_REMESSA = 901");
+    instrucao(9108, kOutraRemessa, 6, kTituloB, "15/03/2025", "A");   // title B's 06, sent before
     Query& q = abreCnab400(kRemessa);
     const QStringList todas = ColunasRemessaCNAB400();
     ASSERT_EQ(q.FieldCount(), todas.size());
-    QList<QStringList> esperado;
-    const QStringList colunas = {"SEQUENCIAL_LINHA", "TOTAL_LINHAS", "VALOR_ABATIMENTO", "NOSSO_NUMERO", "CEP_CLIENTE",
-                                 "POSSUE_APENAS_INST_ABATIMENTO", "VALOR_MULTA_diaria"};
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList l;
-        for (const QString& c : colunas)
-            l << q.FieldByName(c).AsString();
-        esperado << l;
+    auto valores = [&](const QStringList& colunas) {
+        QList<QStringList> r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList l;
+            for (const QString& c : colunas)
+                l << q.FieldByName(c).AsString();
+            r << l;
+        }
+        return r;
+    };
+    const QList<QStringList> conjuntos = {
+        {"SEQUENCIAL_LINHA", "TOTAL_LINHAS", "VALOR_ABATIMENTO", "NOSSO_NUMERO", "CEP_CLIENTE",
+         "POSSUE_APENAS_INST_ABATIMENTO", "VALOR_MULTA_diaria"},
+        {"SEQUENCIAL_LINHA", "CODIGO_INSTRUCAO_COBRANCA", "POSSUE_APENAS_INST_ABATIMENTO"},
+        {"TOTAL_LINHAS", "QTD_TITULOS", "VALOR_TOTAL_TITULOS", "CODIGO_INSTRUCAO_COBRANCA"},
+        {"CODIGO_INSTRUCAO_COBRANCA", "NOSSO_NUMERO", "POSSUE_APENAS_INST_ABATIMENTO"},
+    };
+    for (const QStringList& colunas : conjuntos) {
+        SCOPED_TRACE(colunas.join(u' ').toStdString());
+        AbreRemessaCNAB400(form(), 237, kRemessa);   // every column
+        ASSERT_EQ(q.FieldCount(), todas.size());
+        const QList<QStringList> esperado = valores(colunas);
+        ASSERT_EQ(esperado.size(), 2);
+        AbreRemessaCNAB400(form(), 237, kRemessa, colunas + QStringList{"NAO_EXISTE"});
+        ASSERT_EQ(q.FieldCount(), colunas.size());
+        EXPECT_EQ(valores(colunas), esperado);
     }
-    AbreRemessaCNAB400(form(), 237, kRemessa, colunas + QStringList{"NAO_EXISTE"});
-    ASSERT_EQ(q.FieldCount(), colunas.size());
-    QList<QStringList> lido;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList l;
-        for (const QString& c : colunas)
-            l << q.FieldByName(c).AsString();
-        lido << l;
-    }
-    EXPECT_EQ(lido, esperado);
 }
 
 TEST_F(RemessaDatasets, GenericDatasetGivesTheShapesTheBradescoWritersRead)
