@@ -123,6 +123,9 @@ struct Query::Impl {
         bool required = false;
     };
     QList<Column> columns;
+    // The result's field definitions as the columns give them (before a type
+    // is taken from the values), built once per prepare.
+    QList<FieldDef> columnDefs;
 
     bool active = false;
     QList<QVariantList> rows;
@@ -334,6 +337,7 @@ void Query::Impl::unprepare()
         sqlite3_finalize(s);
     stepStmts.clear();
     columns.clear();
+    columnDefs.clear();
     ruleOf.clear();
     if (prepared && conn)
         conn->impl().queries.remove(self);
@@ -478,8 +482,8 @@ void Query::Impl::runSql(bool fetch)
     rows.clear();
     const int n = sqlite3_column_count(stmt);
     // Field types: declared type, else the translator's inference, else the first value.
-    QList<FieldDef> defs;
-    if (fetch) {
+    if (fetch && columnDefs.size() != n) {
+        QList<FieldDef> defs;
         defs.reserve(n);
         for (int i = 0; i < n; ++i) {
             const Column& c = columns[i];
@@ -501,7 +505,11 @@ void Query::Impl::runSql(bool fetch)
             }
             defs.append(d);
         }
+        columnDefs = defs;
     }
+    // Shared with columnDefs until a type is taken from the values (read it through cdefs).
+    QList<FieldDef> defs = fetch ? columnDefs : QList<FieldDef>();
+    const QList<FieldDef>& cdefs = defs;
     int rc;
     // A text equal to the previous row's text of the same column shares its
     // storage: values of the parent rows (company, account, remittance) repeat
@@ -514,7 +522,7 @@ void Query::Impl::runSql(bool fetch)
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
-            const FieldType t = defs[i].type;
+            const FieldType t = cdefs[i].type;
             if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
                 const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
                 const int bytes = sqlite3_column_bytes(stmt, i);
@@ -550,9 +558,9 @@ void Query::Impl::runSql(bool fetch)
     if (!fetch)
         return;
     for (int i = 0; i < n; ++i) {
-        FieldDef& d = defs[i];
-        if (d.type != FieldType::Unknown)
+        if (cdefs[i].type != FieldType::Unknown)
             continue;
+        FieldDef& d = defs[i];
         d.type = FieldType::String;
         for (const auto& r : std::as_const(rows)) {
             const QVariant& v = r[i];
@@ -568,9 +576,10 @@ void Query::Impl::runSql(bool fetch)
             r[i] = convertCell(r[i], d.type);
     }
     // Keep the field objects when the columns stay the same (references survive a reopen).
-    bool same = defs.size() == self->fieldDefs().size();
+    const QList<FieldDef>& atuais = self->fieldDefs();
+    bool same = cdefs.size() == atuais.size();
     for (int i = 0; same && i < n; ++i)
-        same = defs[i].name == self->fieldDefs()[i].name && defs[i].type == self->fieldDefs()[i].type;
+        same = cdefs[i].name == atuais[i].name && cdefs[i].type == atuais[i].type;
     if (!same)
         self->setFieldDefs(defs);
 }
