@@ -59,6 +59,7 @@ struct ContratoRetorno::Consultas {
     bool cacheAtivo = false;
     QHash<qint64, int> instrucao, liquida;
     QHash<int, QString> descricao;
+    QHash<double, QString> complemento;
     static qint64 chave(int a, int b) { return (qint64(a) << 32) ^ quint32(b); }
 
     // Rows of the registers read during a reader's run (see CacheCadastros).

@@ -139,9 +139,9 @@ public:
     double SequencialRetorno() const;
 
     // While one lives, the bank's instruction mappings (BuscaInstrucaoBanco,
-    // BuscaInstrucaoBancoLiquida and the instructions' descriptions) are read
-    // once per code: a reader's run holds one, since they do not change
-    // while a file is imported.
+    // BuscaInstrucaoBancoLiquida, the instructions' descriptions and their
+    // complement kinds, TipoComplemento) are read once per code: a reader's
+    // run and a processing hold one, since neither changes them.
     class CacheInstrucoes {
     public:
         explicit CacheInstrucoes(ContratoRetorno& c);

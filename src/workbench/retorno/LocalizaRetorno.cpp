@@ -431,6 +431,7 @@ ContratoRetorno::CacheInstrucoes::~CacheInstrucoes()
     m_c.m_consultas->instrucao.clear();
     m_c.m_consultas->liquida.clear();
     m_c.m_consultas->descricao.clear();
+    m_c.m_consultas->complemento.clear();
 }
 
 int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
@@ -811,11 +812,18 @@ void ContratoRetorno::AtualizaDataInstrucaoTitulo(double instrucao, double titul
 
 QString ContratoRetorno::TipoComplemento(double ACod)
 {
+    Consultas& k = *m_consultas;
+    if (k.cacheAtivo)
+        if (auto it = k.complemento.constFind(ACod); it != k.complemento.constEnd())
+            return *it;
     Query& q = consulta("ajuda.tipoComplemento",
                         QStringLiteral("SELECT TIPO_COMPLEMENTO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(ACod);
     q.Open();
-    return q.Eof() ? QString() : q.Fields(0).AsString();
+    const QString r = q.Eof() ? QString() : q.Fields(0).AsString();
+    if (k.cacheAtivo)
+        k.complemento.insert(ACod, r);
+    return r;
 }
 
 } // namespace kel::retorno
