@@ -107,9 +107,10 @@ TEST_F(EntradaRuimIITest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
             EXPECT_LE(r["LINHA"].toInt(), 7);
             EXPECT_TRUE(r["MENSAGEM"].toString().startsWith(QStringLiteral("Linha não importada: ")));
         }
-        // TrendBank stores its 32 characters of 31/32 as SEU_NUMERO and the key
-        // 41/15 as the title: a record full of characters there does not fit.
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, cartao == U_ImportaRetornoCobrancaTrendBank::cartao ? 4 : 0);
+        // TrendBank stores its 32 characters of 31/32 as SEU_NUMERO (the column
+        // holds them all) and the key 41/15 as the title: fifteen nines (the
+        // two lines of nines) do not fit a title key.
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, cartao == U_ImportaRetornoCobrancaTrendBank::cartao ? 2 : 0);
         for (const QVariantMap& l : g) {
             EXPECT_EQ(l["EXECUTA_RET_INSTRUCAO"].toInt(), 1);
             EXPECT_TRUE(l["DATA_MOVIMENTO"].isNull());

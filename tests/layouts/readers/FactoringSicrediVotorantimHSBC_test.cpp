@@ -122,6 +122,13 @@ TEST_F(OutrosLeitoresTest, KoboldAndTrendBankFields)
         EXPECT_DOUBLE_EQ(g["VALOR_PAGO"].toDouble(), 123.45);
         EXPECT_EQ(g["DATA_CREDITO"].toDateTime(), credito);
     }
+    // The whole stretch 31/32 filled: the line is stored with its 32 characters.
+    QByteArray cheia = l;
+    cheia.replace(55, 7, "ABCDEFG");
+    g = umaLinha(U_ImportaRetornoCobrancaTrendBank::cartao(), cheia);
+    EXPECT_EQ(g["SEU_NUMERO"].toString(), QStringLiteral("0000000010000000000012345ABCDEFG"));
+    EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
+    EXPECT_EQ(m_contrato->LinhasGravadas, 1);
     EXPECT_EQ(U_ImportaRetornoCobrancaKobold::cartao().mensagemNome,
               QStringLiteral("Nome do arquivo fora do padrão para o Banco Itaú .\rVerifique os prefixos e extensões de retorno, "
                              "cadastrados no Banco ou na Conta."));
