@@ -753,8 +753,12 @@ Param& Query::Params(int i)
 
 Param* Query::FindParam(const QString& name)
 {
-    QString n = name.startsWith(u':') ? name.mid(1) : name;
-    auto it = d->paramIndex.constFind(n.toUpper());
+    // The name as written first (mostly as the index keeps it: upper case).
+    auto it = d->paramIndex.constFind(name);
+    if (it == d->paramIndex.constEnd()) {
+        QString n = name.startsWith(u':') ? name.mid(1) : name;
+        it = d->paramIndex.constFind(n.toUpper());
+    }
     return it == d->paramIndex.constEnd() ? nullptr : d->params[*it].get();
 }
 
