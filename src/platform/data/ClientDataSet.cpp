@@ -786,6 +786,12 @@ QVariant ClientDataSet::fieldValue(int index) const
     return index < values.size() ? values[index] : QVariant();
 }
 
+const QVariant* ClientDataSet::fieldValueRef(int index) const
+{
+    const QVariantList& values = readValues();
+    return index >= 0 && index < values.size() ? &values[index] : nullptr;
+}
+
 QVariant ClientDataSet::fieldOldValue(int index) const
 {
     const Record* r = m_readRecord ? m_readRecord : current();

@@ -180,6 +180,7 @@ public:
 
     // --- Field access (through db::Field) ----------------------------------
     QVariant fieldValue(int index) const override;
+    const QVariant* fieldValueRef(int index) const override;
     QVariant fieldOldValue(int index) const override;
     QVariant fieldNewValue(int index) const override;   // invalid when unchanged; a changed null is a null-pointer variant
     QVariant fieldCurValue(int index) const override;   // invalid unless the server's value conflicts

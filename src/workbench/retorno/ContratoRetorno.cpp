@@ -207,8 +207,10 @@ void ContratoRetorno::gravaLinha()
     ClientDataSet& ds = cdsRetorno;
     Query& q = m_consultas->gravacao(m_connection, ds, ds.updateStatus() == kel::data::usInserted);
     const std::vector<int>& campos = m_consultas->camposGravados;
-    for (int i = 0; i < int(campos.size()); ++i)
-        q.Params(i).setValue(ds.Fields(campos[i]).Value());
+    for (int i = 0; i < int(campos.size()); ++i) {
+        const QVariant* v = ds.fieldValueRef(campos[i]);
+        q.Params(i).setValue(v ? *v : ds.Fields(campos[i]).Value());
+    }
     if (ds.updateStatus() != kel::data::usInserted)
         q.Params(int(campos.size())).setValue(ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue());
     q.ExecSQL();
