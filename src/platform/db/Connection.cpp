@@ -253,6 +253,10 @@ void Connection::Open()
     // Statement journals and sorts in memory: a write inside a transaction
     // (each line of an import) then costs no temporary file.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // A page cache of up to 32 MB (the engine's default is 2 MB): the lookups
+    // of an import of many thousand lines among as many titles find their
+    // pages in memory instead of reading them from the file again.
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 5000);
     d->db = db;
     d->session.clear();
