@@ -15,14 +15,19 @@ struct ContratoRetorno::Consultas {
     // A closed query with the given text, prepared on first use.
     kel::db::Query& consulta(kel::db::Connection* c, const char* chave, const QString& sql)
     {
-        auto& q = m_porChave[chave];
-        if (!q) {
-            q = std::make_unique<kel::db::Query>(c);
-            q->setSQL(sql);
-            q->Prepare();
+        // By the key's literal first (one per call site), else by its text.
+        kel::db::Query*& rapida = m_porLiteral[chave];
+        if (!rapida) {
+            auto& q = m_porChave[chave];
+            if (!q) {
+                q = std::make_unique<kel::db::Query>(c);
+                q->setSQL(sql);
+                q->Prepare();
+            }
+            rapida = q.get();
         }
-        q->Close();
-        return *q;
+        rapida->Close();
+        return *rapida;
     }
 
     // The insert or the update by key of a line, over the fields of the
@@ -117,6 +122,7 @@ private:
     QHash<QByteArray, Empresa> m_empresas;
     QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
+    QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for
 };
