@@ -9,6 +9,7 @@
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/PesquisaConta.h"
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -230,14 +231,20 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     divisor->setStretchFactor(1, 1);
     clientLayout()->addWidget(divisor, 1);
 
-    ProgressaoImportacao.aoMudar = [this](int posicao, int maximo) {
+    ProgressaoImportacao.aoMudar = [this, pintura = QElapsedTimer()](int posicao, int maximo) mutable {
         if (barraProgressao->maximum() != maximo)
             barraProgressao->setMaximum(maximo);
-        // The bar moves in steps of a per cent: a file of many thousand
-        // lines does not repaint it for every line.
+        // The bar moves in steps of a per cent, and within a run at most
+        // every tenth of a second: each move repaints it at once (the import
+        // runs without the event loop), which costs milliseconds, so a file
+        // of many thousand lines does not repaint it for every line nor a
+        // hundred times.
         const int passo = std::max(1, maximo / 100);
-        if (posicao == 0 || posicao >= maximo || posicao - barraProgressao->value() >= passo || posicao < barraProgressao->value())
+        const bool extremo = posicao == 0 || posicao >= maximo || posicao < barraProgressao->value();
+        if (extremo || (posicao - barraProgressao->value() >= passo && (!pintura.isValid() || pintura.hasExpired(100)))) {
             barraProgressao->setValue(posicao);
+            pintura.start();
+        }
     };
 
     // The account search: the active accounts of the return's bank for its
