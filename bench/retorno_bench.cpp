@@ -2,6 +2,8 @@
 // a Bradesco return of 100,000 detail lines for 100,000 titles of the demo
 // account imported (B_ImportarArquivoClick) and then processed
 // (B_ProcessarRetornoClick); lines per second each and the peak memory.
+// KEL_LINHAS=N changes the count; KEL_SO_IMPORTAR=1 stops after the import
+// (for profiling the import alone).
 #include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
 #include "core/GlobalLibrary.h"
@@ -96,6 +98,8 @@ void estrada(int count)
             importar = t.nsecsElapsed() / 1e9;
             picoImportacao = bench::memoriaKB("VmHWM:");
             linhas = detalhe.cdsRetorno.RecordCount();
+            if (qEnvironmentVariableIsSet("KEL_SO_IMPORTAR"))
+                return int(QDialog::Rejected);
             roteiro->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
             roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!"));
             t.restart();
@@ -115,7 +119,7 @@ void estrada(int count)
     roteiro.encerra();
 
     const int recebimentos = db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")).toInt();
-    if (linhas != count || recebimentos != count)
+    if (linhas != count || (recebimentos != count && !qEnvironmentVariableIsSet("KEL_SO_IMPORTAR")))
         std::fprintf(stderr, "esperadas %d linhas: importadas %d, recebimentos %d\n", count, linhas, recebimentos);
     bench::report("retorno: importar (B_ImportarArquivoClick, Bradesco)", linhas, importar);
     bench::report("retorno: processar (B_ProcessarRetornoClick)", recebimentos, processar);
