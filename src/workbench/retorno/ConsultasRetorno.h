@@ -36,11 +36,35 @@ struct ContratoRetorno::Consultas {
     kel::db::Query& gravacao(kel::db::Connection* c, kel::data::ClientDataSet& ds, bool inclusao);
 
     std::vector<int> camposGravados;
+    // The values last given to the parameters of the insert and of the update
+    // (in camposGravados' order; an entry without its mark is unknown): a
+    // value that is the same as the last line's is not given again.
+    struct Dados {
+        std::vector<QVariant> valores;
+        std::vector<char> conhecidos;
+        void esquece(std::size_t n)
+        {
+            valores.assign(n, QVariant());
+            conhecidos.assign(n, 0);
+        }
+    };
+    Dados dadosInsert, dadosUpdate;
 
     // A field of a dataset by a name given as a literal: its position is kept
     // by the literal's text (a small table of slots) and checked against the
     // name at each use (the lookups run for every line of an import).
     kel::db::Field& campo(kel::db::DataSet& ds, const QString& nome)
+    {
+        return *acha(ds, nome, true);
+    }
+    // The same, null when the dataset has no such field.
+    kel::db::Field* campoOpcional(kel::db::DataSet& ds, const QString& nome)
+    {
+        return acha(ds, nome, false);
+    }
+
+private:
+    kel::db::Field* acha(kel::db::DataSet& ds, const QString& nome, bool obrigatorio)
     {
         const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
         const auto chave = reinterpret_cast<quintptr>(nome.constData());
@@ -51,13 +75,54 @@ struct ContratoRetorno::Consultas {
             if (p.texto && p.indice < defs.size()) {
                 const QString& n = defs[p.indice].name;
                 if (n.size() == nome.size() && std::memcmp(n.constData(), nome.constData(), size_t(nome.size()) * sizeof(QChar)) == 0)
-                    return ds.Fields(int(p.indice));
+                    return &ds.Fields(int(p.indice));
             }
-            kel::db::Field& f = ds.FieldByName(nome);
-            p = {nome.constData(), f.Index()};
+            kel::db::Field* f = obrigatorio ? &ds.FieldByName(nome) : ds.FindField(nome);
+            if (f)
+                p = {nome.constData(), f->Index()};
             return f;
         }
-        return ds.FieldByName(nome);   // the table is full: by name
+        // The table is full: by name.
+        return obrigatorio ? &ds.FieldByName(nome) : ds.FindField(nome);
+    }
+
+public:
+
+    // The fields of a return line that the contract reads or writes for
+    // every line, by number: their positions are found once and kept while the
+    // dataset's definitions stay those they were found in (the definition's
+    // name, shared with the one found, is compared at each use; anything else
+    // finds the field by name again, which also raises a missing field).
+    enum CampoLinha : int {
+        ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO, EXECUTA_MOV_BANCARIO, EXECUTA_RET_INSTRUCAO, ATUALIZA_NOSSO_NUMERO,
+        REJEITADO, PROCESSADO, VALOR_PAGO, VALOR_DESPESA, VALOR_ENCARGOS, VALOR_ACRESCIMO, VALOR_DESCONTO, VALOR_BRUTO,
+        SELECIONA, EXCLUIDO, CONCILIADO, COMPLEMENTO, DATA_OPERACAO, CODIGO_EMPRESA, CARTEIRA_BANCO, DATA_MOVIMENTO,
+        DATA_CREDITO, VENCIDO, DATA_VENCIMENTO, CARTEIRA_TITULO, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, OBS_IMPORTACAO,
+        CONTA_ACRESCIMO1, CONTA_DESCONTO1, CODIGO_TIPO_BAIXA, CODIGO_HISTORICO, CODIGO_ESPECIE_MOVIMENTO, NUMERO_TITULO,
+        VALOR_LIQUIDAR_RETORNO, VALOR_TITULO, VALOR_ABERTO, NUMERO_CONTA_CORRENTE, DIGITO_CONTA_CORRENTE,
+        NUMERO_AGENCIA, DIGITO_AGENCIA,
+        TotalCamposLinha
+    };
+    static const QString& nomeCampo(CampoLinha c);
+    kel::db::Field& campo(kel::db::DataSet& ds, CampoLinha c)
+    {
+        const Posicao& p = m_linha[c];
+        if (p.dataSet == &ds) {
+            const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+            if (p.indice < defs.size() && defs[p.indice].name.constData() == p.texto)
+                return ds.Fields(int(p.indice));
+        }
+        return achaCampo(ds, c);
+    }
+    // Writes 0 into the field: the value as the dataset keeps a 0 there,
+    // converted once (a value of the field's own kind is kept as it stands).
+    void zera(kel::db::DataSet& ds, CampoLinha c)
+    {
+        kel::db::Field& f = campo(ds, c);
+        if (m_linha[c].dataSet == &ds)
+            f.setValue(m_linha[c].zero);
+        else
+            f.setAsInteger(0);
     }
 
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
@@ -114,17 +179,45 @@ private:
     struct Posicao {
         const QChar* texto = nullptr;
         qsizetype indice = 0;
+        const kel::db::DataSet* dataSet = nullptr;
+        QVariant zero;
     };
+    kel::db::Field& achaCampo(kel::db::DataSet& ds, CampoLinha c);
     std::array<Posicao, kSlots> m_posicoes{};
+    std::array<Posicao, TotalCamposLinha> m_linha{};
     QHash<double, ContaLida> m_contas;
     QHash<double, std::vector<ContaAtiva>> m_ativas;
-    QHash<QByteArray, Ajustes> m_ajustes;
-    QHash<QByteArray, Empresa> m_empresas;
+    // A key of a number and a value as bound: the bytes of both numbers, the
+    // value's nullness apart.
+    struct ChaveNumeros {
+        double primeiro = 0, valor = 0;
+        bool nulo = false;
+        bool operator==(const ChaveNumeros& o) const
+        {
+            return nulo == o.nulo && std::memcmp(&primeiro, &o.primeiro, sizeof primeiro) == 0 &&
+                   std::memcmp(&valor, &o.valor, sizeof valor) == 0;
+        }
+        friend size_t qHash(const ChaveNumeros& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, QByteArrayView(reinterpret_cast<const char*>(&k.primeiro), sizeof k.primeiro),
+                              QByteArrayView(reinterpret_cast<const char*>(&k.valor), sizeof k.valor), k.nulo);
+        }
+    };
+    static ChaveNumeros chaveValor(double primeiro, const QVariant& v);
+    QHash<ChaveNumeros, Ajustes> m_ajustes;
+    QHash<ChaveNumeros, Empresa> m_empresas;
     QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for
+    // The definitions last found to be those of the statements: each one's name
+    // (its text, shared with the definition) and whether it is written.
+    struct DefinicaoVista {
+        const QChar* nome;
+        bool gravado;
+    };
+    std::vector<DefinicaoVista> m_vistas;
 };
 
 } // namespace kel::retorno

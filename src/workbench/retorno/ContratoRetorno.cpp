@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include <QFileInfo>
+#include <cstring>
 
 using kel::data::ClientDataSet;
 using kel::db::DbError;
@@ -118,7 +119,7 @@ QVariant ContratoRetorno::CampoRetorno(const QString& campo) const
     const bool editando = cds && (cds->State() == kel::data::DataSetState::Insert || cds->State() == kel::data::DataSetState::Edit);
     if (!editando && ListaRetorno->IsEmpty())
         return {};
-    kel::db::Field* f = ListaRetorno->FindField(campo);
+    kel::db::Field* f = m_consultas->campoOpcional(*ListaRetorno, campo);
     return f ? f->Value() : QVariant();
 }
 
@@ -164,25 +165,27 @@ double ContratoRetorno::ProximoValor(const QString& sequencia)
 
 void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
 {
+    using C = Consultas;
     Consultas& k = *m_consultas;
-    k.campo(ds, QStringLiteral("ID_ARQUIVO_RETORNO")).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
-    k.campo(ds, QStringLiteral("SEQUENCIAL_RETORNO")).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
-    static const QString zerados[] = {
-        QStringLiteral("EXECUTA_MOV_BANCARIO"), QStringLiteral("EXECUTA_RET_INSTRUCAO"), QStringLiteral("ATUALIZA_NOSSO_NUMERO"),
-        QStringLiteral("REJEITADO"), QStringLiteral("PROCESSADO"), QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_DESPESA"),
-        QStringLiteral("VALOR_ENCARGOS"), QStringLiteral("VALOR_ACRESCIMO"), QStringLiteral("VALOR_DESCONTO"),
-        QStringLiteral("VALOR_BRUTO"), QStringLiteral("SELECIONA"), QStringLiteral("EXCLUIDO")};
-    for (const QString& f : zerados)
-        k.campo(ds, f).setAsInteger(0);
-    k.campo(ds, QStringLiteral("CONCILIADO")).setAsString(QStringLiteral("S"));
-    k.campo(ds, QStringLiteral("COMPLEMENTO")).setAsString(QString());
-    k.campo(ds, QStringLiteral("DATA_OPERACAO")).Clear();
+    k.campo(ds, C::ID_ARQUIVO_RETORNO).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
+    k.campo(ds, C::SEQUENCIAL_RETORNO).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
+    static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
+                                                C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
+                                                C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
+                                                C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
+    for (C::CampoLinha f : zerados)
+        k.zera(ds, f);
+    static const QVariant conciliado(QStringLiteral("S"));
+    k.campo(ds, C::CONCILIADO).setValue(conciliado);
+    k.campo(ds, C::COMPLEMENTO).Clear();   // the empty text is null
+    k.campo(ds, C::DATA_OPERACAO).Clear();
 }
 
 void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
 {
-    kel::db::Field& empresa = m_consultas->campo(ds, QStringLiteral("CODIGO_EMPRESA"));
-    if (zeroOuNulo(empresa.Value()))
+    kel::db::Field& empresa = m_consultas->campo(ds, Consultas::CODIGO_EMPRESA);
+    const QVariant* v = ds.fieldValueRef(empresa.Index());
+    if (zeroOuNulo(v ? *v : empresa.Value()))
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
 }
 
@@ -200,18 +203,62 @@ void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)
     ds.MergeCurrentRecord();
 }
 
+namespace {
+
+// Whether a parameter that holds a holds b as well: the same kind and the
+// same value (numbers by their bits, texts with their nullness); any other
+// kind is taken as different.
+bool mesmoDado(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Double: {
+        const double x = *static_cast<const double*>(a.constData());
+        const double y = *static_cast<const double*>(b.constData());
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::LongLong:
+        return *static_cast<const qint64*>(a.constData()) == *static_cast<const qint64*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::QString: {
+        const QString& x = *static_cast<const QString*>(a.constData());
+        const QString& y = *static_cast<const QString*>(b.constData());
+        return x.isNull() == y.isNull() && x == y;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // Stores the posted line at once: an insert of a new line, an update by key of
 // an edited one, with the fields the dataset writes.
 void ContratoRetorno::gravaLinha()
 {
     ClientDataSet& ds = cdsRetorno;
-    Query& q = m_consultas->gravacao(m_connection, ds, ds.updateStatus() == kel::data::usInserted);
-    const std::vector<int>& campos = m_consultas->camposGravados;
+    const bool inclusao = ds.updateStatus() == kel::data::usInserted;
+    Consultas& k = *m_consultas;
+    Query& q = k.gravacao(m_connection, ds, inclusao);
+    const std::vector<int>& campos = k.camposGravados;
+    Consultas::Dados& dados = inclusao ? k.dadosInsert : k.dadosUpdate;
     for (int i = 0; i < int(campos.size()); ++i) {
-        const QVariant* v = ds.fieldValueRef(campos[i]);
-        q.Params(i).setValue(v ? *v : ds.Fields(campos[i]).Value());
+        const QVariant* ref = ds.fieldValueRef(campos[i]);
+        const QVariant v = ref ? QVariant() : ds.Fields(campos[i]).Value();
+        const QVariant& valor = ref ? *ref : v;
+        if (dados.conhecidos[size_t(i)] && mesmoDado(dados.valores[size_t(i)], valor))
+            continue;
+        // Unknown until the parameter holds it (a failure leaves it unknown).
+        dados.conhecidos[size_t(i)] = 0;
+        q.Params(i).setValue(valor);
+        dados.valores[size_t(i)] = valor;
+        dados.conhecidos[size_t(i)] = 1;
     }
-    if (ds.updateStatus() != kel::data::usInserted)
+    if (!inclusao)
         q.Params(int(campos.size())).setValue(ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue());
     q.ExecSQL();
     if (q.RowsAffected() != 1)

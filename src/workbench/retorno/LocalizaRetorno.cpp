@@ -52,11 +52,58 @@ bool numeroDe(const QString& texto, double& valor)
 
 } // namespace
 
+const QString& ContratoRetorno::Consultas::nomeCampo(CampoLinha c)
+{
+    static const QString nomes[TotalCamposLinha] = {
+        QStringLiteral("ID_ARQUIVO_RETORNO"), QStringLiteral("SEQUENCIAL_RETORNO"), QStringLiteral("EXECUTA_MOV_BANCARIO"),
+        QStringLiteral("EXECUTA_RET_INSTRUCAO"), QStringLiteral("ATUALIZA_NOSSO_NUMERO"), QStringLiteral("REJEITADO"),
+        QStringLiteral("PROCESSADO"), QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_DESPESA"),
+        QStringLiteral("VALOR_ENCARGOS"), QStringLiteral("VALOR_ACRESCIMO"), QStringLiteral("VALOR_DESCONTO"),
+        QStringLiteral("VALOR_BRUTO"), QStringLiteral("SELECIONA"), QStringLiteral("EXCLUIDO"), QStringLiteral("CONCILIADO"),
+        QStringLiteral("COMPLEMENTO"), QStringLiteral("DATA_OPERACAO"), QStringLiteral("CODIGO_EMPRESA"),
+        QStringLiteral("CARTEIRA_BANCO"), QStringLiteral("DATA_MOVIMENTO"), QStringLiteral("DATA_CREDITO"),
+        QStringLiteral("VENCIDO"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("CARTEIRA_TITULO"),
+        QStringLiteral("CODIGO_OCORRENCIA"), QStringLiteral("DESCRICAO_OCORRENCIA"), QStringLiteral("OBS_IMPORTACAO"),
+        QStringLiteral("CONTA_ACRESCIMO1"), QStringLiteral("CONTA_DESCONTO1"), QStringLiteral("CODIGO_TIPO_BAIXA"),
+        QStringLiteral("CODIGO_HISTORICO"), QStringLiteral("CODIGO_ESPECIE_MOVIMENTO"), QStringLiteral("NUMERO_TITULO"),
+        QStringLiteral("VALOR_LIQUIDAR_RETORNO"), QStringLiteral("VALOR_TITULO"), QStringLiteral("VALOR_ABERTO"),
+        QStringLiteral("NUMERO_CONTA_CORRENTE"), QStringLiteral("DIGITO_CONTA_CORRENTE"), QStringLiteral("NUMERO_AGENCIA"),
+        QStringLiteral("DIGITO_AGENCIA")};
+    return nomes[c];
+}
+
+kel::db::Field& ContratoRetorno::Consultas::achaCampo(kel::db::DataSet& ds, CampoLinha c)
+{
+    Posicao& p = m_linha[c];
+    p = {};
+    kel::db::Field& f = ds.FieldByName(nomeCampo(c));   // raises when there is no such field
+    const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    const int i = f.Index();
+    if (i < 0 || i >= defs.size() || defs[i].name.isEmpty())
+        return f;
+    const auto* cds = dynamic_cast<const ClientDataSet*>(&ds);
+    p.zero = cds ? cds->coerce(i, QVariant(qint64(0))) : QVariant(qint64(0));
+    p.indice = i;
+    p.texto = defs[i].name.constData();
+    p.dataSet = &ds;
+    return f;
+}
+
 Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSet& ds, bool inclusao)
 {
     // The statements stand while the written fields are those they were built
-    // for (compared in place: a store runs for every line of an import).
+    // for (compared in place: a store runs for every line of an import). The
+    // definitions seen last time, unchanged, answer at once.
     const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    if (m_insert && size_t(defs.size()) == m_vistas.size()) {
+        bool iguais = true;
+        for (qsizetype i = 0; iguais && i < defs.size(); ++i)
+            iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
+                     bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
+        if (iguais)
+            return inclusao ? *m_insert : *m_update;
+    }
+    m_vistas.clear();
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
     for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
@@ -91,7 +138,11 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
         m_update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
                          QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
         m_update->Prepare();
+        dadosInsert.esquece(camposGravados.size());
+        dadosUpdate.esquece(camposGravados.size());
     }
+    for (const kel::db::FieldDef& d : defs)
+        m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
     return inclusao ? *m_insert : *m_update;
 }
 
@@ -99,19 +150,19 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
 
 namespace {
 
+} // namespace
+
 // A key of numbers as bound (null apart): their bytes.
-QByteArray chaveValor(const QVariant& v, QByteArray chave = {})
+ContratoRetorno::Consultas::ChaveNumeros ContratoRetorno::Consultas::chaveValor(double primeiro, const QVariant& v)
 {
-    if (v.isNull() || !v.isValid())
-        return chave.append('n');
-    const double d = v.toDouble();
-    return chave.append('v').append(reinterpret_cast<const char*>(&d), sizeof d);
+    ChaveNumeros k;
+    k.primeiro = primeiro;
+    k.nulo = v.isNull() || !v.isValid();
+    k.valor = k.nulo ? 0.0 : v.toDouble();
+    return k;
 }
 
-QByteArray chaveValor(double conta, const QVariant& v)
-{
-    return chaveValor(v, QByteArray(reinterpret_cast<const char*>(&conta), sizeof conta));
-}
+namespace {
 
 // The row under the key: kept from an earlier line while the run's cache is
 // active, else read now (and, without the cache, only the last row is kept).
@@ -187,7 +238,7 @@ const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(k
 
 const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(kel::db::Connection* c, const QVariant& codigo)
 {
-    return lido(m_empresas, chaveValor(codigo), cadastrosAtivo, [&] {
+    return lido(m_empresas, chaveValor(0.0, codigo), cadastrosAtivo, [&] {
         Empresa r;
         Query& q = consulta(c, "dados.empresa",
                             QStringLiteral("SELECT HB.CODIGO_ESPECIE_MOVIMENTO, P.CODIGO_HISTORICO, P.CODIGO_TIPO_BAIXA, "
@@ -506,7 +557,8 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
                                        bool SetarDadosConta, bool SetarDadosAgencia)
 {
     ClientDataSet& ds = cdsRetorno;
-    auto campo = [&](const QString& nome) -> kel::db::Field& { return m_consultas->campo(ds, nome); };
+    using C = Consultas;
+    auto campo = [&](C::CampoLinha c) -> kel::db::Field& { return m_consultas->campo(ds, c); };
 
     // The title with its company's parameters and its account's settings, or,
     // when there is no such title, the account alone. The title's own values
@@ -516,7 +568,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     // the original account's settings gives no row at all.
     Consultas& k = *m_consultas;
     struct {
-        QVariant titulo, empresa, numeroTitulo, nossoNumero, valor, dataDesconto, desconto, vencimento, qtdRecebimento,
+        QVariant titulo, empresa, numeroTitulo, nossoNumero, valor, dataDesconto, desconto, vencimento,
             carteiraEspecie, conta, numeroConta, digitoConta, agencia, digitoAgencia, valorLiquidar, especieMovimento,
             historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
     } dados;
@@ -539,12 +591,11 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
             "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
             "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
-            "  (SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) QTD_RECEBIMENTO,\n"
             "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
             "FROM TORVA_FIN.TITULO_RECEBER T\n"
             "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
             "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-    const QVariant carteira = campo(QStringLiteral("CARTEIRA_BANCO")).Value();
+    const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
     qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
     qt.Open();
     if (!qt.Eof()) {
@@ -560,8 +611,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             dados.dataDesconto = qt.Fields(6).Value();
             dados.desconto = qt.Fields(7).Value();
             dados.vencimento = qt.Fields(8).Value();
-            dados.qtdRecebimento = qt.Fields(9).Value();
-            dados.carteiraEspecie = qt.Fields(10).Value();
+            dados.carteiraEspecie = qt.Fields(9).Value();
             daConta();
             dados.especieMovimento = e.especieMovimento;
             dados.historico = nulo(a->historico) ? e.historico : a->historico;
@@ -589,20 +639,20 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         ds.Edit();
 
     // The day the line refers to: operation, else movement, else credit date.
-    QDateTime referencia = campo(QStringLiteral("DATA_OPERACAO")).AsDateTime();
+    QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
     if (!referencia.isValid())
-        referencia = campo(QStringLiteral("DATA_MOVIMENTO")).AsDateTime();
+        referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
     if (!referencia.isValid())
-        referencia = campo(QStringLiteral("DATA_CREDITO")).AsDateTime();
+        referencia = campo(C::DATA_CREDITO).AsDateTime();
     const QVariant vencimento = dados.vencimento;
     // A title without due date (or no title) is not overdue.
     const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
-    campo(QStringLiteral("VENCIDO")).setAsInteger(vencido ? 1 : 0);
-    campo(QStringLiteral("DATA_VENCIMENTO")).setValue(nulo(vencimento) ? QVariant() : vencimento);
-    campo(QStringLiteral("CARTEIRA_TITULO")).setValue(nulo(dados.carteiraEspecie) ? QVariant(0) : dados.carteiraEspecie);
+    campo(C::VENCIDO).setAsInteger(vencido ? 1 : 0);
+    campo(C::DATA_VENCIMENTO).setValue(nulo(vencimento) ? QVariant() : vencimento);
+    campo(C::CARTEIRA_TITULO).setValue(nulo(dados.carteiraEspecie) ? QVariant(0) : dados.carteiraEspecie);
 
     const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
-    const int ocorrencia = campo(QStringLiteral("CODIGO_OCORRENCIA")).AsInteger();
+    const int ocorrencia = campo(C::CODIGO_OCORRENCIA).AsInteger();
     const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
     if (SetarDadosOcorrencia) {
         QString descricao;
@@ -619,29 +669,29 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             if (k.cacheAtivo)
                 k.descricao.insert(instrucao, descricao);
         }
-        campo(QStringLiteral("DESCRICAO_OCORRENCIA")).setAsString(descricao);
+        campo(C::DESCRICAO_OCORRENCIA).setAsString(descricao);
     }
 
     // The remarks' texts of the keys (only a remark needs them).
     const auto titulo = [&] { return numeroTexto(TituloReceber); };
     const auto conta = [&] { return numeroTexto(ContaCorrente); };
     if (!temLinha) {
-        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") +
+        campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") +
                                             conta() + QStringLiteral(") não encontrados!"));
         return false;
     }
     if (instrucao == 0) {
-        campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(
+        campo(C::OBS_IMPORTACAO).setAsString(
             QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
-            numeroTexto(campo(QStringLiteral("CODIGO_OCORRENCIA")).AsFloat()) +
+            numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
             QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
         return encontrado;
     }
     if (!encontrado) {
         if (nulo(dados.titulo))
-            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
+            campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
         else if (nulo(dados.conta))
-            campo(QStringLiteral("OBS_IMPORTACAO")).setAsString(QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
+            campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
     }
 
     const QVariant abatimento = dados.instrucaoAbatimento;
@@ -654,29 +704,38 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     }
 
     if (SetarDadosParametros) {
-        const std::pair<QString, const QVariant*> parametros[] = {
-            {QStringLiteral("CODIGO_EMPRESA"), &dados.empresa}, {QStringLiteral("CONTA_ACRESCIMO1"), &dados.contaAcrescimo},
-            {QStringLiteral("CONTA_DESCONTO1"), &dados.contaDesconto}, {QStringLiteral("CODIGO_TIPO_BAIXA"), &dados.tipoBaixa},
-            {QStringLiteral("CODIGO_HISTORICO"), &dados.historico},
-            {QStringLiteral("CODIGO_ESPECIE_MOVIMENTO"), &dados.especieMovimento},
-            {QStringLiteral("NUMERO_TITULO"), &dados.numeroTitulo}, {QStringLiteral("VALOR_LIQUIDAR_RETORNO"), &dados.valorLiquidar}};
+        const std::pair<C::CampoLinha, const QVariant*> parametros[] = {
+            {C::CODIGO_EMPRESA, &dados.empresa}, {C::CONTA_ACRESCIMO1, &dados.contaAcrescimo},
+            {C::CONTA_DESCONTO1, &dados.contaDesconto}, {C::CODIGO_TIPO_BAIXA, &dados.tipoBaixa},
+            {C::CODIGO_HISTORICO, &dados.historico},
+            {C::CODIGO_ESPECIE_MOVIMENTO, &dados.especieMovimento},
+            {C::NUMERO_TITULO, &dados.numeroTitulo}, {C::VALOR_LIQUIDAR_RETORNO, &dados.valorLiquidar}};
         for (const auto& [f, v] : parametros)
             campo(f).setValue(*v);
-        campo(QStringLiteral("ATUALIZA_NOSSO_NUMERO")).setAsInteger(dados.nossoNumero.toString() == QStringLiteral(".") ? 1 : 0);
+        campo(C::ATUALIZA_NOSSO_NUMERO).setAsInteger(dados.nossoNumero.toString() == QStringLiteral(".") ? 1 : 0);
     }
 
     if (SetarValorRecebimento && !nulo(dados.titulo)) {
         const double t = cents(dados.valor.toDouble());
-        const double p = cents(campo(QStringLiteral("VALOR_PAGO")).AsFloat());
+        const double p = cents(campo(C::VALOR_PAGO).AsFloat());
         const double desconto = dados.desconto.toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        const bool noPrazo = dia(campo(QStringLiteral("DATA_MOVIMENTO")).Value()) <= dia(dados.dataDesconto);
+        // Whether the title has no receipt yet: counted only where the rule asks.
+        const auto semRecebimento = [&] {
+            Query& qr = consulta("dados.recebimentos",
+                                 QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
+                                                "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+            qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+            qr.Open();
+            return qr.Fields(0).AsFloat() == 0;
+        };
+        const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(dados.dataDesconto);
         double bruto, acrescimo = 0, valorDesconto = 0;
         if (p > t) {
             bruto = t;
             acrescimo = cents(p - t);
-        } else if (noPrazo && desconto > 0 && dados.qtdRecebimento.toDouble() == 0) {
+        } else if (noPrazo && desconto > 0 && semRecebimento()) {
             valorDesconto = cents(t * desconto / 100.0);
             bruto = cents(p + valorDesconto);
         } else if (p < t && p != 0) {
@@ -685,20 +744,20 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         } else {
             bruto = p;
         }
-        campo(QStringLiteral("VALOR_BRUTO")).setAsFloat(bruto);
-        campo(QStringLiteral("VALOR_ACRESCIMO")).setAsFloat(acrescimo);
-        campo(QStringLiteral("VALOR_DESCONTO")).setAsFloat(valorDesconto);
-        campo(QStringLiteral("VALOR_TITULO")).setAsFloat(t);
-        campo(QStringLiteral("VALOR_PAGO")).setAsFloat(p);
-        campo(QStringLiteral("VALOR_ABERTO")).setValue(dados.valor);
+        campo(C::VALOR_BRUTO).setAsFloat(bruto);
+        campo(C::VALOR_ACRESCIMO).setAsFloat(acrescimo);
+        campo(C::VALOR_DESCONTO).setAsFloat(valorDesconto);
+        campo(C::VALOR_TITULO).setAsFloat(t);
+        campo(C::VALOR_PAGO).setAsFloat(p);
+        campo(C::VALOR_ABERTO).setValue(dados.valor);
     }
     if (SetarDadosConta) {
-        campo(QStringLiteral("NUMERO_CONTA_CORRENTE")).setValue(dados.numeroConta);
-        campo(QStringLiteral("DIGITO_CONTA_CORRENTE")).setValue(dados.digitoConta);
+        campo(C::NUMERO_CONTA_CORRENTE).setValue(dados.numeroConta);
+        campo(C::DIGITO_CONTA_CORRENTE).setValue(dados.digitoConta);
     }
     if (SetarDadosAgencia) {
-        campo(QStringLiteral("NUMERO_AGENCIA")).setValue(dados.agencia);
-        campo(QStringLiteral("DIGITO_AGENCIA")).setValue(dados.digitoAgencia);
+        campo(C::NUMERO_AGENCIA).setValue(dados.agencia);
+        campo(C::DIGITO_AGENCIA).setValue(dados.digitoAgencia);
     }
     return encontrado;
 }

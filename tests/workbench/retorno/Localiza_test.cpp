@@ -72,6 +72,85 @@ TEST_F(ContratoTest, ANewLineStartsWithItsDefaultsAndIsStoredAtPost)
     EXPECT_EQ(escalar("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 1);
 }
 
+// Lines stored one after another keep each its own values, whatever the line
+// before held (the store gives the statement only what changed): a value kept,
+// changed, emptied or filled again, a date, an edit by key, and a field that
+// stops being written between two lines.
+TEST_F(ContratoTest, LinesStoredOneAfterAnotherKeepEachItsOwnValues)
+{
+    const QDateTime d1 = kel::text::MakeDateTime(QDate(2025, 3, 10));
+    struct Linha {
+        const char* seuNumero;   // nullptr: null
+        const char* nossoNumero;
+        double pago;
+        QDateTime movimento;   // invalid: null
+        int linha;
+    };
+    const Linha linhas[] = {
+        {"A", "X", 1.5, d1, 7}, {"A", nullptr, 2.5, d1, 7}, {"B", "X", 1.5, QDateTime(), 8}, {nullptr, "X", 0, d1, 8},
+        {"B", "Y", 0, d1, 9},
+    };
+    const auto texto = [](const char* t) { return t ? QString::fromLatin1(t) : QString(); };
+    const auto confere = [&](double id, const Linha& l, const QString& motivo) {
+        kel::db::Query q(m_conn.get());
+        q.setSQL(QStringLiteral("SELECT SEU_NUMERO, NOSSO_NUMERO, VALOR_PAGO, DATA_MOVIMENTO, LINHA, MOTIVO_REJEICAO, CONCILIADO "
+                                "FROM TORVA_FIN.ARQUIVO_RETORNO WHERE ID_ARQUIVO_RETORNO = :ID"));
+        q.ParamByName(QStringLiteral("ID")).setAsFloat(id);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << id;
+        EXPECT_EQ(q.Fields(0).AsString(), texto(l.seuNumero)) << l.linha;
+        EXPECT_EQ(q.Fields(0).IsNull(), l.seuNumero == nullptr) << l.linha;
+        EXPECT_EQ(q.Fields(1).AsString(), texto(l.nossoNumero)) << l.linha;
+        EXPECT_EQ(q.Fields(2).AsFloat(), l.pago) << l.linha;
+        EXPECT_EQ(q.Fields(3).IsNull(), !l.movimento.isValid()) << l.linha;
+        if (l.movimento.isValid())
+            EXPECT_EQ(q.Fields(3).AsDateTime(), l.movimento) << l.linha;
+        EXPECT_EQ(q.Fields(4).AsInteger(), l.linha);
+        EXPECT_EQ(q.Fields(5).AsString(), motivo) << l.linha;
+        EXPECT_EQ(q.Fields(6).AsString(), QStringLiteral("S"));
+    };
+    const auto grava = [&](const Linha& l, const char* motivo) {
+        c->cdsRetorno.Append();
+        if (l.seuNumero)
+            campo("SEU_NUMERO").setAsString(texto(l.seuNumero));
+        if (l.nossoNumero)
+            campo("NOSSO_NUMERO").setAsString(texto(l.nossoNumero));
+        campo("VALOR_PAGO").setAsFloat(l.pago);
+        if (l.movimento.isValid())
+            campo("DATA_MOVIMENTO").setAsDateTime(l.movimento);
+        campo("LINHA").setAsInteger(l.linha);
+        campo("MOTIVO_REJEICAO").setAsString(QString::fromLatin1(motivo));
+        c->cdsRetorno.Post();
+        return campo("ID_ARQUIVO_RETORNO").AsFloat();
+    };
+    std::vector<double> ids;
+    for (const Linha& l : linhas)
+        ids.push_back(grava(l, "m"));
+    for (size_t i = 0; i < ids.size(); ++i)
+        confere(ids[i], linhas[i], QStringLiteral("m"));
+
+    // An edit is stored by its key with the line's values as they now stand.
+    ASSERT_TRUE(c->cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), ids[1]));
+    c->cdsRetorno.Edit();
+    campo("NOSSO_NUMERO").setAsString(QStringLiteral("Z"));
+    c->cdsRetorno.Post();
+    confere(ids[1], {"A", "Z", 2.5, d1, 7}, QStringLiteral("m"));
+    confere(ids[0], linhas[0], QStringLiteral("m"));
+
+    // A field that is no longer written: the next lines leave it empty.
+    kel::data::SetFlagField(c->cdsRetorno, {QStringLiteral("MOTIVO_REJEICAO")}, 0);
+    const double semMotivo = grava(linhas[0], "n");
+    confere(semMotivo, linhas[0], QString());
+    kel::data::SetFlagField(c->cdsRetorno, {QStringLiteral("MOTIVO_REJEICAO")}, kel::db::pfInUpdate | kel::db::pfInWhere);
+    const double comMotivo = grava(linhas[0], "n");
+    confere(comMotivo, linhas[0], QStringLiteral("n"));
+
+    // The lines read again: the next stores still keep their own values.
+    c->AbreLinhas();
+    const double depois = grava(linhas[2], "p");
+    confere(depois, linhas[2], QStringLiteral("p"));
+}
+
 TEST_F(ContratoTest, TheFileNameCheckFollowsTheBankAndTheAccount)
 {
     // The account does not ask for the check: any name, even an empty one.
@@ -175,13 +254,19 @@ TEST_F(ContratoTest, TheLineIsCompletedFromItsTitleWithTheSplitOfThePayment)
     struct Caso {
         double pago;
         double desconto;   // the title's discount percentage
+        bool recebido;     // the title has a receipt (of nothing) already
         double bruto, acrescimo, valorDesconto;
     } casos[] = {
-        {120, 0, 100, 20, 0}, {90, 0, 100, 0, 10}, {0, 0, 0, 0, 0}, {95, 5, 100, 0, 5}, {100, 0, 100, 0, 0},
+        {120, 0, false, 100, 20, 0}, {90, 0, false, 100, 0, 10}, {0, 0, false, 0, 0, 0}, {95, 5, false, 100, 0, 5},
+        {100, 0, false, 100, 0, 0}, {90, 5, false, 95, 0, 5}, {90, 5, true, 100, 0, 10},
     };
     for (const Caso& k : casos) {
         executa(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DESCONTO = %1, DATA_DESCONTO = DATE '2025-01-20' "
                                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000").arg(k.desconto).toUtf8().constData());
+        executa("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+        if (k.recebido)
+            executa("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) "
+                    "VALUES (9000, 1000, 0)");
         c->cdsRetorno.Append();
         campo("CODIGO_OCORRENCIA").setAsInteger(6);
         campo("VALOR_PAGO").setAsFloat(k.pago);
