@@ -14,6 +14,34 @@
 
 namespace kel::db::detail {
 
+// The type id of a value without the library's out-of-line calls (0 for an
+// invalid value; also 0 for a type the library has not registered yet, which
+// none of the kinds the layer handles is).
+inline int typeOf(const QVariant& v)
+{
+    const QtPrivate::QMetaTypeInterface* i = v.data_ptr().typeInterface();
+    return i ? i->typeId.loadRelaxed() : 0;
+}
+
+// QVariant::isNull() inline: no value, no type, or a null pointer.
+inline bool isNullValue(const QVariant& v)
+{
+    const QVariant::Private& d = v.data_ptr();
+    if (d.is_null)
+        return true;
+    const QtPrivate::QMetaTypeInterface* i = d.typeInterface();
+    if (!i)
+        return true;
+    return (i->flags & QMetaType::IsPointer) ? v.isNull() : false;
+}
+
+// The value of a kind the caller has checked (typeOf), read in place.
+template <typename T>
+inline const T& valueAs(const QVariant& v)
+{
+    return *static_cast<const T*>(v.constData());
+}
+
 // Dates live in the database as Julian day numbers (REAL), so that Oracle's
 // date arithmetic (date - date = days, date + n) works on plain numbers.
 double toJulian(const QDateTime& dt);
@@ -59,6 +87,8 @@ ColumnRule columnRule(const QString& sqliteTable, const QString& column, const Q
 // session's formats); DbError with the host's error (ORA-01438, ORA-01722,
 // ORA-12899, ORA-01861...) when it does not fit.
 QVariant storeValue(const ColumnRule& r, const QVariant& v);
+// storeValue followed by bindValue (no rule: bindValue alone).
+void bindStored(sqlite3_stmt* st, int index, const ColumnRule* r, const QVariant& v, QByteArray* text = nullptr);
 
 // Oracle TO_CHAR / TO_DATE masks (NLS as set for Brazil: decimal ",", group ".",
 // currency "R$", date format DD/MM/YYYY).
@@ -68,8 +98,10 @@ QDateTime parseDateMask(const QString& text, const QString& mask, const QDateTim
 double parseNumberMask(const QString& text, const QString& mask);   // DbError ORA-01722
 bool looksLikeDateMask(const QString& mask);
 
-// Binding and reading of values.
-void bindValue(sqlite3_stmt* st, int index, const QVariant& v);
+// Binding and reading of values. With `text`, a text is bound from that
+// buffer and read by the engine in place: the buffer must stay as it is while
+// the binding lasts (until the parameter is bound again or the statement ends).
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray* text = nullptr);
 QVariant sqliteValue(sqlite3_value* v);           // null, qint64, double, QString, QByteArray
 QVariant columnValue(sqlite3_stmt* st, int col);  // same, for a result column
 

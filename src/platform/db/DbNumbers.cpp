@@ -143,6 +143,36 @@ ColumnRule columnRule(const QString& sqliteTable, const QString& column, const Q
     return r;
 }
 
+namespace {
+
+// A number as a NUMBER column keeps it: rounded to the column's places (an
+// integer is kept as it is), refused beyond its whole digits.
+double numberForColumn(const ColumnRule& r, double x, bool integral)
+{
+    if (!std::isfinite(x))
+        throw DbError(QStringLiteral("ORA-01426: estouro numérico (coluna %1)").arg(r.column));
+    if (r.scale >= 0 && !integral)
+        x = roundDecimal(x, std::min(r.scale, 15));
+    const int whole = r.precision - std::max(r.scale, 0);   // digits before the decimal point
+    if (r.precision > 0 && std::fabs(x) >= (whole >= 0 && whole <= 22 ? kPow10[whole] : std::pow(10.0, whole)))
+        throw DbError(QStringLiteral("ORA-01438: valor maior que a precisão especificada para esta coluna (%1)").arg(r.column));
+    return x;
+}
+
+// A text within a VARCHAR2 column's length (a CAST's or the column's error).
+void checkTextLength(const ColumnRule& r, const QString& s)
+{
+    if (r.length >= 0 && s.size() > r.length && r.column == u"CAST")
+        throw DbError(QStringLiteral("ORA-25137: valor de dados fora da faixa (CAST de '%1' para %2 caracteres)").arg(s.left(40)).arg(r.length));
+    if (r.length >= 0 && s.size() > r.length)
+        throw DbError(QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
+                          .arg(r.column)
+                          .arg(s.size())
+                          .arg(r.length));
+}
+
+} // namespace
+
 QVariant storeValue(const ColumnRule& r, const QVariant& v)
 {
     if (r.kind == ColumnRule::None || !v.isValid() || v.isNull())
@@ -169,14 +199,8 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
         } else {
             return v;
         }
-        if (!std::isfinite(x))
-            throw DbError(QStringLiteral("ORA-01426: estouro numérico (coluna %1)").arg(r.column));
         const double given = x;
-        if (r.scale >= 0 && !integral)
-            x = roundDecimal(x, std::min(r.scale, 15));
-        const int whole = r.precision - std::max(r.scale, 0);   // digits before the decimal point
-        if (r.precision > 0 && std::fabs(x) >= (whole >= 0 && whole <= 22 ? kPow10[whole] : std::pow(10.0, whole)))
-            throw DbError(QStringLiteral("ORA-01438: valor maior que a precisão especificada para esta coluna (%1)").arg(r.column));
+        x = numberForColumn(r, x, integral);
         if (integral)
             return v;   // fits: kept as it came
         if (x == std::trunc(x) && std::fabs(x) < 9e15)
@@ -198,13 +222,7 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
         } else {
             return v;
         }
-        if (r.length >= 0 && s.size() > r.length && r.column == u"CAST")
-            throw DbError(QStringLiteral("ORA-25137: valor de dados fora da faixa (CAST de '%1' para %2 caracteres)").arg(s.left(40)).arg(r.length));
-        if (r.length >= 0 && s.size() > r.length)
-            throw DbError(QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
-                              .arg(r.column)
-                              .arg(s.size())
-                              .arg(r.length));
+        checkTextLength(r, s);
         if (s.isEmpty())
             return QVariant();
         return id == QMetaType::QString ? v : QVariant(s);
@@ -222,6 +240,39 @@ QVariant storeValue(const ColumnRule& r, const QVariant& v)
     default:
         return v;
     }
+}
+
+void bindStored(sqlite3_stmt* st, int index, const ColumnRule* r, const QVariant& v, QByteArray* text)
+{
+    if (!r || r->kind == ColumnRule::None || isNullValue(v)) {
+        bindValue(st, index, v, text);
+        return;
+    }
+    // The common kinds without an intermediate value: the same as storeValue
+    // followed by bindValue.
+    const int id = typeOf(v);
+    if (r->kind == ColumnRule::Number) {
+        if (id == QMetaType::Double) {
+            const double x = numberForColumn(*r, valueAs<double>(v), false);
+            if (x == std::trunc(x) && std::fabs(x) < 9e15)
+                sqlite3_bind_int64(st, index, qint64(x));
+            else
+                sqlite3_bind_double(st, index, x);
+            return;
+        }
+        if (id == QMetaType::LongLong || id == QMetaType::Int) {
+            const qint64 n = id == QMetaType::LongLong ? valueAs<qlonglong>(v) : valueAs<int>(v);
+            if (r->precision >= 0)
+                numberForColumn(*r, double(n), true);
+            sqlite3_bind_int64(st, index, n);
+            return;
+        }
+    } else if (r->kind == ColumnRule::Text && id == QMetaType::QString) {
+        checkTextLength(*r, valueAs<QString>(v));
+        bindValue(st, index, v, text);
+        return;
+    }
+    bindValue(st, index, storeValue(*r, v), text);
 }
 
 } // namespace kel::db::detail

@@ -161,19 +161,62 @@ QString oracleNumberText(double v)
     return d.negative ? u'-' + out : out;
 }
 
-void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+namespace {
+
+void bindText(sqlite3_stmt* st, int index, const QString& s, QByteArray* buffer)
 {
-    if (!v.isValid() || v.isNull()) {
+    if (s.isEmpty()) {
+        sqlite3_bind_null(st, index);   // Oracle: '' is null
+        return;
+    }
+    // In the database's own encoding (the engine would convert a UTF-16 text on every bind).
+    if (!buffer) {
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    // Into the kept buffer (its memory reused from bind to bind): ASCII byte by byte.
+    const qsizetype n = s.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(s.constData());
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= src[i];
+    if (any < 0x80) {
+        buffer->resize(n);
+        char* out = buffer->data();
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(src[i]);
+    } else {
+        *buffer = s.toUtf8();
+    }
+    sqlite3_bind_text(st, index, buffer->constData(), int(buffer->size()), SQLITE_STATIC);
+}
+
+} // namespace
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray* text)
+{
+    if (isNullValue(v)) {
         sqlite3_bind_null(st, index);
         return;
     }
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
+    case QMetaType::Double:
+        sqlite3_bind_double(st, index, valueAs<double>(v));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(st, index, valueAs<qlonglong>(v));
+        return;
+    case QMetaType::Int:
+        sqlite3_bind_int64(st, index, valueAs<int>(v));
+        return;
+    case QMetaType::QString:
+        bindText(st, index, valueAs<QString>(v), text);
+        return;
     case QMetaType::Bool:
         sqlite3_bind_int64(st, index, v.toBool() ? 1 : 0);
         return;
-    case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -186,15 +229,14 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
     case QMetaType::ULongLong:
         sqlite3_bind_double(st, index, double(v.toULongLong()));
         return;
-    case QMetaType::Double:
     case QMetaType::Float:
         sqlite3_bind_double(st, index, v.toDouble());
         return;
     case QMetaType::QDate:
-        sqlite3_bind_double(st, index, toJulian(v.toDate()));
+        sqlite3_bind_double(st, index, toJulian(valueAs<QDate>(v)));
         return;
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
+        const QDateTime& dt = valueAs<QDateTime>(v);
         if (!dt.isValid())
             sqlite3_bind_null(st, index);
         else
@@ -202,19 +244,8 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
         return;
     }
     case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
+        const QByteArray& b = valueAs<QByteArray>(v);
         sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QString: {
-        const QString& s = *static_cast<const QString*>(v.constData());
-        if (s.isEmpty()) {
-            sqlite3_bind_null(st, index);   // Oracle: '' is null
-        } else {
-            // In the database's own encoding (the engine would convert a UTF-16 text on every bind).
-            const QByteArray u = s.toUtf8();
-            sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        }
         return;
     }
     default: {

@@ -12,6 +12,53 @@ using detail::Translation;
 
 // ---- Param ---------------------------------------------------------------------
 
+namespace {
+
+// The same value: the same type and the same content, compared strictly (a
+// double by its bits, a text by its characters); values of other types never
+// count as the same.
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    const QVariant::Private& da = a.data_ptr();
+    const QVariant::Private& db = b.data_ptr();
+    if (da.typeInterface() != db.typeInterface() || da.is_null != db.is_null)
+        return false;
+    if (!da.typeInterface())
+        return true;   // both without a value
+    switch (detail::typeOf(a)) {
+    case QMetaType::Bool:
+        return detail::valueAs<bool>(a) == detail::valueAs<bool>(b);
+    case QMetaType::Int:
+        return detail::valueAs<int>(a) == detail::valueAs<int>(b);
+    case QMetaType::UInt:
+        return detail::valueAs<uint>(a) == detail::valueAs<uint>(b);
+    case QMetaType::LongLong:
+        return detail::valueAs<qlonglong>(a) == detail::valueAs<qlonglong>(b);
+    case QMetaType::ULongLong:
+        return detail::valueAs<qulonglong>(a) == detail::valueAs<qulonglong>(b);
+    case QMetaType::Double: {
+        const double x = detail::valueAs<double>(a);
+        const double y = detail::valueAs<double>(b);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::QString:
+        return detail::valueAs<QString>(a) == detail::valueAs<QString>(b);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Param::assign(const QVariant& v)
+{
+    if (!m_bound || !mesmoValor(m_value, v)) {
+        m_value = v;
+        ++m_version;
+    }
+    m_bound = true;
+}
+
 QString Param::AsString() const { return variantAsString(m_value); }
 double Param::AsFloat() const { return variantAsFloat(m_value, m_name); }
 int Param::AsInteger() const { return int(variantAsLargeInt(m_value, m_name)); }
@@ -19,8 +66,7 @@ QDateTime Param::AsDateTime() const { return variantAsDateTime(m_value, m_name);
 
 void Param::setValue(const QVariant& v)
 {
-    m_value = v;
-    m_bound = true;
+    assign(v);
     if (DataType == FieldType::Unknown) {
         switch (v.typeId()) {
         case QMetaType::Int:
@@ -56,42 +102,36 @@ void Param::setValue(const QVariant& v)
 void Param::setAsString(const QString& v)
 {
     DataType = FieldType::String;
-    m_value = v;
-    m_bound = true;
+    assign(QVariant(v));
 }
 
 void Param::setAsFloat(double v)
 {
     DataType = FieldType::Float;
-    m_value = v;
-    m_bound = true;
+    assign(QVariant(v));
 }
 
 void Param::setAsInteger(qint64 v)
 {
     DataType = FieldType::Int32;
-    m_value = v;
-    m_bound = true;
+    assign(QVariant(v));
 }
 
 void Param::setAsDateTime(const QDateTime& v)
 {
     DataType = FieldType::DateTime;
-    m_value = v.isValid() ? QVariant(v) : QVariant();
-    m_bound = true;
+    assign(v.isValid() ? QVariant(v) : QVariant());
 }
 
 void Param::setAsDate(const QDate& v)
 {
     DataType = FieldType::DateTime;
-    m_value = v.isValid() ? QVariant(kel::text::MakeDateTime(v)) : QVariant();
-    m_bound = true;
+    assign(v.isValid() ? QVariant(kel::text::MakeDateTime(v)) : QVariant());
 }
 
 void Param::Clear()
 {
-    m_value = QVariant();
-    m_bound = true;
+    assign(QVariant());
 }
 
 // ---- Query ---------------------------------------------------------------------
@@ -107,11 +147,13 @@ struct Query::Impl {
     Translation tr;
     std::vector<const detail::ColumnRule*> ruleOf;   // by parameter: the column its value is written to
     sqlite3_stmt* stmt = nullptr;
-    // The values bound last to stmt, by parameter (the engine keeps a binding
-    // from one run to the next): a value that did not change is not bound
-    // again. Forgotten at every prepare.
-    std::vector<QVariant> bound;
-    std::vector<char> boundKnown;
+    // The version of each parameter's value bound last to stmt (the engine
+    // keeps a binding from one run to the next): a value that did not change
+    // is not bound again. 0: none known. Forgotten at every prepare.
+    std::vector<quint64> boundVersion;
+    // The texts bound to stmt, by parameter: the engine reads them in place
+    // (no copy per bind) until the parameter is bound again or stmt ends.
+    std::vector<QByteArray> boundText;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // Static column information, once per prepare.
     struct Column {
@@ -331,8 +373,8 @@ void Query::Impl::unprepare()
     if (stmt)
         sqlite3_finalize(stmt);
     stmt = nullptr;
-    bound.clear();
-    boundKnown.clear();
+    boundVersion.clear();
+    boundText.clear();
     for (auto* s : stepStmts)
         sqlite3_finalize(s);
     stepStmts.clear();
@@ -370,62 +412,23 @@ void Query::Impl::describeColumns()
     }
 }
 
-namespace {
-
-// The same value to bind: the same type and the same content, compared
-// strictly (a double by its bits, a text by its characters); values of other
-// types never count as the same.
-bool mesmoValor(const QVariant& a, const QVariant& b)
-{
-    const int tipo = a.typeId();
-    if (tipo != b.typeId())
-        return false;
-    switch (tipo) {
-    case QMetaType::UnknownType:
-        return true;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return a == b;
-    case QMetaType::Double: {
-        const double x = *static_cast<const double*>(a.constData());
-        const double y = *static_cast<const double*>(b.constData());
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case QMetaType::QString:
-        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
 {
     const bool lembra = st == stmt;
-    if (lembra && bound.size() != params.size()) {
-        bound.assign(params.size(), QVariant());
-        boundKnown.assign(params.size(), 0);
+    if (lembra && boundVersion.size() != params.size()) {
+        boundVersion.assign(params.size(), 0);
+        boundText.assign(params.size(), QByteArray());
     }
     for (int idx : used) {
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
             throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.Name()));
-        const QVariant valor = p.Value();
-        if (lembra && boundKnown[size_t(idx)] && mesmoValor(bound[size_t(idx)], valor))
+        if (lembra && boundVersion[size_t(idx)] == p.version())
             continue;
         const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
-        if (rule)
-            detail::bindValue(st, idx + 1, detail::storeValue(*rule, valor));
-        else
-            detail::bindValue(st, idx + 1, valor);
-        if (lembra) {
-            bound[size_t(idx)] = valor;
-            boundKnown[size_t(idx)] = 1;
-        }
+        detail::bindStored(st, idx + 1, rule, p.valueRef(), lembra ? &boundText[size_t(idx)] : nullptr);
+        if (lembra)
+            boundVersion[size_t(idx)] = p.version();
     }
 }
 

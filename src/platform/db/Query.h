@@ -19,6 +19,11 @@ public:
     bool IsNull() const { return m_value.isNull(); }
     bool IsBound() const { return m_bound; }  // set since the last Clear()
     QVariant Value() const { return m_value; }
+    const QVariant& valueRef() const { return m_value; }
+    // Changes whenever the value changes (a value set again as it was, the
+    // same type and content, leaves it): a prepared statement binds again
+    // only what changed.
+    quint64 version() const { return m_version; }
     QString AsString() const;
     double AsFloat() const;
     int AsInteger() const;
@@ -33,9 +38,12 @@ public:
     void Clear();   // null, still bound
 
 private:
+    void assign(const QVariant& v);
+
     QString m_name;
     QVariant m_value;
     bool m_bound = false;
+    quint64 m_version = 1;
 };
 
 // A query on a connection: SQL text (a line list, as windows edit it line by

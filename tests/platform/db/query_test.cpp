@@ -349,7 +349,7 @@ TEST_F(DbFixture, RepeatedAndChangingTextsReadBackAsStored)
 
 // A prepared statement run again binds only what changed: every run stores
 // its own values, whether a value repeats, changes type, turns null or comes
-// back, and after the text is prepared again.
+// back (a typed null is no zero), and after the text is prepared again.
 TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
 {
     const QVariant dia = QDateTime(QDate(2025, 3, 15), QTime(10, 30));
@@ -367,6 +367,12 @@ TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
         {QVariant(), QVariant(), QStringLiteral("b"), "nulo", "nulo", "b"},
         {-0.0, dia, QStringLiteral("b"), "0", "15/03/2025 10:30:00", "b"},
         {0.005, dia, QStringLiteral("B"), ",01", "15/03/2025 10:30:00", "B"},
+        {0.005, dia, QStringLiteral("Bancos do Sul"), ",01", "15/03/2025 10:30:00", "Bancos do Sul"},
+        {7, dia, QStringLiteral("Bancos do Sul"), "7", "15/03/2025 10:30:00", "Bancos do Sul"},
+        {7, dia, QStringLiteral("São"), "7", "15/03/2025 10:30:00", "São"},
+        {7, dia, QStringLiteral("S"), "7", "15/03/2025 10:30:00", "S"},
+        {QVariant(QMetaType::fromType<double>()), dia, QStringLiteral("S"), "nulo", "15/03/2025 10:30:00", "S"},
+        {0.0, dia, QStringLiteral("S"), "0", "15/03/2025 10:30:00", "S"},
     };
     Query q(&c);
     const QString insere = QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:C, :N, :D, :T)");
