@@ -152,6 +152,31 @@ void ClientDataSet::appendRow(const QVariantList& values)
     notifyDataSetChanged();
 }
 
+namespace {
+
+// Whether a value of this type is what a field of this kind keeps.
+bool guardaComoEsta(FieldType tipo, int typeId)
+{
+    switch (tipo) {
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::Int64:
+        return typeId == QMetaType::LongLong;
+    case FieldType::Float:
+        return typeId == QMetaType::Double;
+    case FieldType::String:
+    case FieldType::Memo:
+        return typeId == QMetaType::QString;
+    case FieldType::Blob:
+        return typeId == QMetaType::QByteArray;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QVariant ClientDataSet::coerce(int fieldIndex, const QVariant& v) const
 {
     if (v.isNull())
@@ -838,11 +863,15 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
     const FieldDef& d = fieldDefs().at(index);
     if (d.readOnly)
         throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
-    QVariant value = coerce(index, v);
-    if (m_state == DataSetState::Edit)
-        m_editBuffer[index] = std::move(value);
+    // A value already of the field's kind is copied in place: no converted
+    // copy to build and drop (a reader sets dozens of fields on every line).
+    QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
+    if (v.isNull())
+        slot.clear();
+    else if (guardaComoEsta(d.type, v.typeId()))
+        slot = v;
     else
-        m_pending->cur[index] = std::move(value);
+        slot = coerce(index, v);
     m_modified = true;
     notifyRecord(m_pos);
 }

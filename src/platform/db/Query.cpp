@@ -142,6 +142,7 @@ struct Query::Impl {
     QStringList lines;
     std::vector<std::unique_ptr<Param>> params;
     QHash<QString, int> paramIndex;   // upper-case name
+    std::vector<QString> paramKeys;   // the same names, by parameter
 
     bool prepared = false;
     Translation tr;
@@ -304,6 +305,9 @@ void Query::Impl::rebuildParams()
     }
     params = std::move(fresh);
     paramIndex = index;
+    paramKeys.assign(params.size(), QString());
+    for (auto it = paramIndex.cbegin(); it != paramIndex.cend(); ++it)
+        paramKeys[size_t(it.value())] = it.key();
 }
 
 void Query::Impl::fail(const QString& what) const
@@ -756,7 +760,14 @@ Param& Query::Params(int i)
 
 Param* Query::FindParam(const QString& name)
 {
-    // The name as written first (mostly as the index keeps it: upper case).
+    // The name as written first (mostly as the index keeps it: upper case);
+    // among a few parameters, compared one by one rather than hashed (a
+    // statement run for every line of a file looks its parameters up each time).
+    if (d->paramKeys.size() <= 8 && !name.isEmpty()) {
+        for (size_t i = 0; i < d->paramKeys.size(); ++i)
+            if (d->paramKeys[i] == name)
+                return d->params[i].get();
+    }
     auto it = d->paramIndex.constFind(name);
     if (it == d->paramIndex.constEnd()) {
         QString n = name.startsWith(u':') ? name.mid(1) : name;

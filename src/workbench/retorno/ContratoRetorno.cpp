@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include <QFileInfo>
 #include <cstring>
+#include <optional>
 
 using kel::data::ClientDataSet;
 using kel::db::DbError;
@@ -248,8 +249,10 @@ void ContratoRetorno::gravaLinha()
     Consultas::Dados& dados = inclusao ? k.dadosInsert : k.dadosUpdate;
     for (int i = 0; i < int(campos.size()); ++i) {
         const QVariant* ref = ds.fieldValueRef(campos[i]);
-        const QVariant v = ref ? QVariant() : ds.Fields(campos[i]).Value();
-        const QVariant& valor = ref ? *ref : v;
+        std::optional<QVariant> v;
+        if (!ref)
+            v = ds.Fields(campos[i]).Value();
+        const QVariant& valor = ref ? *ref : *v;
         if (dados.conhecidos[size_t(i)] && mesmoDado(dados.valores[size_t(i)], valor))
             continue;
         // Unknown until the parameter holds it (a failure leaves it unknown).

@@ -20,6 +20,32 @@ TEST_F(DbFixture, ParametersAreFoundOnTokensAndBoundByName)
     EXPECT_THROW(q.ParamByName(QStringLiteral("comentario")), DbError);
 }
 
+// A few parameters are looked up one by one, many through the index: both
+// ways find the same parameter whatever the case or a leading colon.
+TEST_F(DbFixture, ParametersAreFoundByNameAmongFewOrMany)
+{
+    for (int n : {2, 12}) {
+        QStringList termos;
+        for (int i = 0; i < n; ++i)
+            termos << QStringLiteral(":Par%1").arg(i);
+        Query q(&c);
+        q.setSQL(QStringLiteral("SELECT %1 S FROM DUAL").arg(termos.join(QStringLiteral(" + "))));
+        ASSERT_EQ(q.ParamCount(), n);
+        for (int i = 0; i < n; ++i) {
+            const QString nome = i % 3 == 0 ? QStringLiteral("PAR%1").arg(i)
+                               : i % 3 == 1 ? QStringLiteral("par%1").arg(i)
+                                            : QStringLiteral(":Par%1").arg(i);
+            Param& p = q.ParamByName(nome);
+            EXPECT_EQ(&p, &q.Params(i)) << n << " " << nome.toStdString();
+            p.setAsInteger(i);
+        }
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("S")).AsInteger(), n * (n - 1) / 2);
+        EXPECT_THROW(q.ParamByName(QString()), DbError);
+        EXPECT_THROW(q.ParamByName(QStringLiteral("PAR%1").arg(n)), DbError);
+    }
+}
+
 TEST_F(DbFixture, ParameterLeftUnsetIsAnErrorNamingIt)
 {
     Query q(&c);
