@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include <QVarLengthArray>
 #include <cstring>
 #include <utility>
 #include "platform/db/DbInternal.h"
@@ -156,6 +157,13 @@ struct Query::Impl {
     // (no copy per bind) until the parameter is bound again or stmt ends.
     std::vector<QByteArray> boundText;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
+    // A run's previous row's texts (see runSql), kept from run to run so that
+    // a statement run once per line of a file allocates none: a column's
+    // entry belongs to the current run only when its mark is the run's.
+    std::vector<QByteArray> textoAnterior;
+    std::vector<QVariant> valorAnterior;
+    std::vector<quint64> marcaAnterior;
+    quint64 execucao = 0;
     // Static column information, once per prepare.
     struct Column {
         QString name;
@@ -514,15 +522,17 @@ void Query::Impl::runSql(bool fetch)
         }
         columnDefs = defs;
     }
-    // Shared with columnDefs until a type is taken from the values (read it through cdefs).
-    QList<FieldDef> defs = fetch ? columnDefs : QList<FieldDef>();
-    const QList<FieldDef>& cdefs = defs;
+    const QList<FieldDef>& cdefs = columnDefs;
     int rc;
     // A text equal to the previous row's text of the same column shares its
     // storage: values of the parent rows (company, account, remittance) repeat
     // on every row of a large result and need neither converting nor memory.
-    std::vector<QByteArray> textoAnterior(fetch ? n : 0);
-    std::vector<QVariant> valorAnterior(fetch ? n : 0);
+    if (fetch && textoAnterior.size() != size_t(n)) {
+        textoAnterior.assign(size_t(n), QByteArray());
+        valorAnterior.assign(size_t(n), QVariant());
+        marcaAnterior.assign(size_t(n), 0);
+    }
+    const quint64 marca = ++execucao;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
@@ -533,17 +543,18 @@ void Query::Impl::runSql(bool fetch)
             if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
                 const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
                 const int bytes = sqlite3_column_bytes(stmt, i);
-                QByteArray& anterior = textoAnterior[i];
-                if (bytes > 0 && valorAnterior[i].isValid() && anterior.size() == bytes
+                QByteArray& anterior = textoAnterior[size_t(i)];
+                if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
-                    row.append(valorAnterior[i]);
+                    row.append(valorAnterior[size_t(i)]);
                     continue;
                 }
                 // (what readCell gives for a text: null when empty)
                 QVariant v = bytes == 0 ? QVariant() : QVariant(QString::fromUtf8(texto, bytes));
                 anterior.resize(bytes);
                 std::memcpy(anterior.data(), texto, size_t(bytes));
-                valorAnterior[i] = v;
+                valorAnterior[size_t(i)] = v;
+                marcaAnterior[size_t(i)] = marca;
                 row.append(std::move(v));
                 continue;
             }
@@ -564,31 +575,41 @@ void Query::Impl::runSql(bool fetch)
     sqlite3_reset(stmt);
     if (!fetch)
         return;
+    // A column of no known type takes the type of its first value (text when
+    // all are null); the definitions are copied only when a type changes.
+    QVarLengthArray<FieldType, 32> tipos(n);
     for (int i = 0; i < n; ++i) {
-        if (cdefs[i].type != FieldType::Unknown)
+        tipos[i] = cdefs[i].type;
+        if (tipos[i] != FieldType::Unknown)
             continue;
-        FieldDef& d = defs[i];
-        d.type = FieldType::String;
+        FieldType tipo = FieldType::String;
         for (const auto& r : std::as_const(rows)) {
             const QVariant& v = r[i];
             if (v.isNull())
                 continue;
             const int id = v.typeId();
-            d.type = id == QMetaType::LongLong || id == QMetaType::Double ? FieldType::Float
-                     : id == QMetaType::QByteArray                       ? FieldType::Blob
-                                                                         : FieldType::String;
+            tipo = id == QMetaType::LongLong || id == QMetaType::Double ? FieldType::Float
+                   : id == QMetaType::QByteArray                       ? FieldType::Blob
+                                                                       : FieldType::String;
             break;
         }
+        tipos[i] = tipo;
         for (auto& r : rows)
-            r[i] = convertCell(r[i], d.type);
+            r[i] = convertCell(r[i], tipo);
     }
     // Keep the field objects when the columns stay the same (references survive a reopen).
     const QList<FieldDef>& atuais = self->fieldDefs();
     bool same = cdefs.size() == atuais.size();
     for (int i = 0; same && i < n; ++i)
-        same = cdefs[i].name == atuais[i].name && cdefs[i].type == atuais[i].type;
-    if (!same)
+        same = tipos[i] == atuais[i].type
+               && (cdefs[i].name.constData() == atuais[i].name.constData() || cdefs[i].name == atuais[i].name);
+    if (!same) {
+        QList<FieldDef> defs = cdefs;
+        for (int i = 0; i < n; ++i)
+            if (defs[i].type != tipos[i])
+                defs[i].type = tipos[i];
         self->setFieldDefs(defs);
+    }
 }
 
 QVariant Query::Impl::procArg(int idx, bool* bound) const
