@@ -181,6 +181,8 @@ public:
     // --- Field access (through db::Field) ----------------------------------
     QVariant fieldValue(int index) const override;
     const QVariant* fieldValueRef(int index) const override;
+    // The values fieldValueRef reads, all at once (empty without a record).
+    const QVariantList& currentValues() const { return readValues(); }
     QVariant fieldOldValue(int index) const override;
     QVariant fieldNewValue(int index) const override;   // invalid when unchanged; a changed null is a null-pointer variant
     QVariant fieldCurValue(int index) const override;   // invalid unless the server's value conflicts

@@ -247,8 +247,9 @@ void ContratoRetorno::gravaLinha()
     Query& q = k.gravacao(m_connection, ds, inclusao);
     const std::vector<int>& campos = k.camposGravados;
     Consultas::Dados& dados = inclusao ? k.dadosInsert : k.dadosUpdate;
+    const QVariantList& atuais = ds.currentValues();
     for (int i = 0; i < int(campos.size()); ++i) {
-        const QVariant* ref = ds.fieldValueRef(campos[i]);
+        const QVariant* ref = campos[i] < atuais.size() ? &atuais[campos[i]] : nullptr;
         std::optional<QVariant> v;
         if (!ref)
             v = ds.Fields(campos[i]).Value();
