@@ -1,4 +1,5 @@
 #include "platform/data/ClientDataSet.h"
+#include <cmath>
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/ValueCompare.h"
 #include "platform/db/DbError.h"
@@ -170,6 +171,8 @@ bool guardaComoEsta(FieldType tipo, int typeId)
         return typeId == QMetaType::QString;
     case FieldType::Blob:
         return typeId == QMetaType::QByteArray;
+    case FieldType::DateTime:
+        return typeId == QMetaType::QDateTime;
     default:
         return false;
     }
@@ -199,6 +202,8 @@ QVariant ClientDataSet::coerce(int fieldIndex, const QVariant& v) const
     case FieldType::Int64:
         if (v.typeId() == QMetaType::LongLong)
             return v;   // already what the field keeps
+        if (v.typeId() == QMetaType::Double)   // rounded to the nearest, ties to even, as any float read as an integer
+            return QVariant::fromValue<qint64>(qint64(std::nearbyint(*static_cast<const double*>(v.constData()))));
         return QVariant::fromValue<qint64>(db::variantAsLargeInt(v, def.name));
     case FieldType::Float:
         if (v.typeId() == QMetaType::Double)

@@ -431,6 +431,44 @@ TEST(ClientDataSetLifecycle, OpenWithoutProviderAndValueConversion)
     EXPECT_EQ(ds.FieldCount(), 4) << "fields survive Close";
 }
 
+// What a field keeps of a written value: its own kind as given, a float in an
+// integer field rounded to the nearest (ties to even), a null of any type as
+// the empty value.
+TEST(ClientDataSetLifecycle, WrittenValuesTakeTheFieldsKind)
+{
+    ClientDataSet ds;
+    ds.setFields(clientFields());
+    ds.CreateDataSet();
+    const QDateTime momento(QDate(2024, 2, 29), QTime(13, 45, 10));
+    const struct {
+        const char* campo;
+        QVariant escrito;
+        QVariant guardado;
+    } casos[] = {
+        {"ID", QVariant::fromValue<qint64>(7), QVariant::fromValue<qint64>(7)},
+        {"ID", QVariant(int(8)), QVariant::fromValue<qint64>(8)},
+        {"ID", QVariant(2.5), QVariant::fromValue<qint64>(2)},
+        {"ID", QVariant(3.5), QVariant::fromValue<qint64>(4)},
+        {"ID", QVariant(-2.5), QVariant::fromValue<qint64>(-2)},
+        {"ID", QVariant(QMetaType::fromType<double>()), QVariant()},
+        {"VALOR", QVariant(1.25), QVariant(1.25)},
+        {"VALOR", QVariant::fromValue<qint64>(3), QVariant(3.0)},
+        {"NOME", QVariant(QStringLiteral("Ana")), QVariant(QStringLiteral("Ana"))},
+        {"NOME", QVariant(QMetaType::fromType<QString>()), QVariant()},
+        {"DATA", QVariant(momento), QVariant(momento)},
+        {"DATA", QVariant(QDate(2024, 3, 1)), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
+    };
+    for (const auto& c : casos) {
+        ds.Append();
+        ds.FieldByName(c.campo).setValue(c.escrito);
+        const QVariant v = ds.FieldByName(c.campo).Value();
+        EXPECT_EQ(v.typeId(), c.guardado.typeId()) << c.campo << " " << c.escrito.toString().toStdString();
+        EXPECT_EQ(v, c.guardado) << c.campo << " " << c.escrito.toString().toStdString();
+        EXPECT_FALSE(v.isValid() && !c.guardado.isValid()) << c.campo;
+        ds.Cancel();
+    }
+}
+
 } // namespace
 
 namespace {
