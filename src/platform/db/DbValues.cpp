@@ -245,7 +245,14 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, QByteArray* text)
     }
     case QMetaType::QByteArray: {
         const QByteArray& b = valueAs<QByteArray>(v);
-        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        if (text) {
+            // Kept (shared, not copied) until the parameter is bound again: a
+            // return's file of many megabytes is not copied to be stored.
+            *text = b;
+            sqlite3_bind_blob(st, index, text->constData(), int(text->size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
         return;
     }
     default: {

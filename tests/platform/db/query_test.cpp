@@ -303,6 +303,39 @@ TEST_F(DbFixture, BlobsAndNestedExpressionNames)
     EXPECT_EQ(w.FieldByName(QStringLiteral("UPPER(NUMERO)")).AsString(), QStringLiteral("ABC"));
 }
 
+// A blob bound without a copy stays what it was when bound: the caller's
+// array changing or going, or the parameter taking another value, stores
+// each run's own bytes.
+TEST_F(DbFixture, ABlobParameterStoresEachRunsOwnBytes)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA_FIS.ARQUIVO (ID NUMBER(4), CONTEUDO BLOB)"));
+    Query ins(&c);
+    ins.setSQL(QStringLiteral("INSERT INTO TORVA_FIS.ARQUIVO VALUES (:ID, :CONTEUDO)"));
+    QByteArray dados(100000, 'a');
+    ins.ParamByName(QStringLiteral("ID")).setAsInteger(1);
+    ins.ParamByName(QStringLiteral("CONTEUDO")).setValue(dados);
+    ins.ExecSQL();
+    dados.fill('b');   // the caller's array changes after the store
+    ins.ParamByName(QStringLiteral("ID")).setAsInteger(2);
+    ins.ExecSQL();     // the parameter still holds the first bytes
+    ins.ParamByName(QStringLiteral("ID")).setAsInteger(3);
+    ins.ParamByName(QStringLiteral("CONTEUDO")).setValue(QByteArray("curto"));
+    ins.ExecSQL();
+    ins.ParamByName(QStringLiteral("ID")).setAsInteger(4);
+    ins.ParamByName(QStringLiteral("CONTEUDO")).setValue(QByteArray());
+    ins.ExecSQL();
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT ID, CONTEUDO FROM TORVA_FIS.ARQUIVO ORDER BY ID"));
+    q.Open();
+    const QByteArray esperados[] = {QByteArray(100000, 'a'), QByteArray(100000, 'a'), QByteArray("curto"), QByteArray()};
+    for (const QByteArray& e : esperados) {
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("CONTEUDO")).AsBytes(), e) << q.FieldByName(QStringLiteral("ID")).AsInteger();
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(DbFixture, OracleDdlWithDefaultsIndexesAndViews)
 {
     c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.LOG_TORVA (USUARIO VARCHAR2(30) DEFAULT USER, DATA DATE DEFAULT SYSDATE NOT NULL, "
