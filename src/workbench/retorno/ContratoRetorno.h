@@ -3,6 +3,7 @@
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -59,6 +60,11 @@ public:
 
     // --- Members the readers read ---------------------------------------------
     QString ArquivoImportado;
+    // The file's bytes as the import read them to store them with the return:
+    // the reader parses these very bytes instead of reading the file again
+    // (a file changed in between cannot give lines other than the bytes
+    // stored). Null outside an import, where the reader reads the file.
+    QByteArray ConteudoImportado;
     double codigo_banco = 0;
     double SeqConta = 0;
     Progressao ProgressaoImportacao;

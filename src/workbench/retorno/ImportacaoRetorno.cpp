@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -253,6 +254,8 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         kel::ui::Abort();
     }
 
+    ConteudoImportado = conteudo;
+    const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
     c.StartTransaction();
     try {
         // The earlier lines and the error rows of the earlier file go.

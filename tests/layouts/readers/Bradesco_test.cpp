@@ -79,6 +79,24 @@ TEST_F(BradescoTest, EveryFieldOfADetailRecordComesFromItsPosition)
     EXPECT_TRUE(l["OBS_IMPORTACAO"].isNull());
 }
 
+// During an import the reader parses the bytes the import read and stores,
+// not the file as it may have changed since.
+TEST_F(BradescoTest, TheReaderParsesTheBytesTheImportHolds)
+{
+    DetalheBradesco lido;
+    lido.pago = "0000000015000";
+    DetalheBradesco depois;
+    depois.pago = "0000000099900";
+    const QString caminho = arquivo({depois.linha()});
+    QByteArray guardado = lido.linha();
+    guardado.append("\r\n");
+    m_contrato->ConteudoImportado = guardado;
+    importa(bradesco(), caminho);
+    const auto g = gravadas();
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_DOUBLE_EQ(g[0]["VALOR_PAGO"].toDouble(), 150.0);
+}
+
 TEST_F(BradescoTest, TheCreditDateFollowsItsRule)
 {
     struct Caso {

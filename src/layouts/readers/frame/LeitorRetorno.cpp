@@ -696,6 +696,8 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     }
     exec.item = item;
     const auto leArquivo = [&contrato] {
+        if (!contrato.ConteudoImportado.isNull())
+            return contrato.ConteudoImportado;
         QFile arquivo(contrato.ArquivoImportado);
         if (!arquivo.open(QIODevice::ReadOnly))
             throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
