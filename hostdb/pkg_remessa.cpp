@@ -100,13 +100,16 @@ QString dvSantander(const QString& base)
     return digitoTexto(r < 2 ? 0 : 11 - r);
 }
 
-// The number is always the last argument; a null number gives null.
+// `nb` is the title's bank number, read from the argument the function
+// takes it in (the last one, but for Banco do Brasil and Caixa); a null
+// number gives null.
 using Builder = QString (*)(const QVariantList& args, const QString& nb);
 
 struct NumberFunction {
     const char* name;
     int args;
     Builder build;
+    int numberArg = -1;   // -1: the last argument
 };
 
 QString bradesco(const QVariantList& a, const QString& nb)
@@ -142,13 +145,16 @@ const NumberFunction kNumberFunctions[] = {
          if (len == 4)
              return pad(nb, 7) + dvBrasil(pad(nb, 7));
          return pad(nb, 10);
-     }},
+     },
+     0},
     {"NUMERO_TITULO_BANCO_CEF", 3,
      [](const QVariantList& a, const QString& nb) {
-         // Portfolio (2), number (15), check digit: the query takes characters 3 to 17.
+         // (portfolio, number, UTILIZA_COBREBEMX): portfolio (2), number (15),
+         // check digit; the query takes characters 3 to 17.
          const QString base = pad(digitsOf(a[0]), 2) + pad(nb, 15);
          return base + dv11(base);
-     }},
+     },
+     1},
     {"NUMERO_TITULO_SANTANDER", 1,
      [](const QVariantList&, const QString& nb) { return pad(nb, 12) + dvSantander(pad(nb, 12)); }},
     {"NUMERO_TITULO_ITAU", 4,
@@ -193,12 +199,13 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
     for (const NumberFunction& f : kNumberFunctions) {
         const Builder build = f.build;
         const int n = f.args;
+        const int numero = f.numberArg < 0 ? n - 1 : f.numberArg;
         c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.") + QLatin1String(f.name), n,
-                           [build, n](Connection&, const QVariantList& args) -> QVariant {
-                               const QVariant last = args.value(n - 1);
-                               if (isNull(last))
+                           [build, numero](Connection&, const QVariantList& args) -> QVariant {
+                               const QVariant nbArg = args.value(numero);
+                               if (isNull(nbArg))
                                    return {};
-                               QString nb = digitsOf(last);
+                               QString nb = digitsOf(nbArg);
                                if (nb.isEmpty())
                                    nb = QStringLiteral("0");
                                return build(args, nb);

@@ -388,6 +388,74 @@ TEST(HostDbPackages, TextAndTitleNumberFunctions)
     }
 }
 
+// Every title number function called with its arguments in the order the
+// remittance and return queries give them, the title's bank number 5310
+// differing from every other argument: the number must come out of the
+// argument that carries it (Banco do Brasil has it first, Caixa second).
+TEST(HostDbPackages, TitleNumberFunctionsTakeTheNumberFromItsOwnArgument)
+{
+    auto c = hostdb::openDemoInMemory();
+    const QString nb = QStringLiteral("5310");
+    const QString carteira = QStringLiteral("09"), agencia = QStringLiteral("1234");
+    struct Case {
+        const char* funcao;
+        QVariantList args;   // as the queries pass them
+        const char* expected;
+    } cases[] = {
+        // (number, length of the agreement code)
+        {"NUMERO_TITULO_BRASIL", {nb, 7}, "0000005310"},
+        {"NUMERO_TITULO_BRASIL", {nb, 6}, "053104"},
+        {"NUMERO_TITULO_BRASIL", {nb, 4}, "00053104"},
+        // (portfolio, number, UTILIZA_COBREBEMX), a null setting counting as 0
+        {"NUMERO_TITULO_BANCO_CEF", {carteira, nb, 0}, "090000000000053100"},
+        {"NUMERO_TITULO_BANCO_CEF", {carteira, nb, 1}, "090000000000053100"},
+        {"NUMERO_TITULO_BANCO_CEF", {carteira, nb, QVariant()}, "090000000000053100"},
+        // (portfolio, number)
+        {"NUMERO_TITULO_BRADESCO", {carteira, nb}, "000000053107"},
+        {"NUMERO_TITULO_QI_QUATA", {carteira, nb}, "000000053107"},
+        {"NUMERO_TITULO_UY3", {carteira, nb}, "000000053107"},
+        {"NUMERO_TITULO_FINAXIS", {carteira, nb}, "000000053107"},
+        // (agency, portfolio, number)
+        {"NUMERO_TITULO_INDUSTRIAL", {agencia, carteira, nb}, "00000053105"},
+        {"NUMERO_TITULO_ABC_BRASIL", {agencia, carteira, nb}, "00000053105"},
+        {"NUMERO_TITULO_ORIGINAL", {agencia, carteira, nb}, "00000053105"},
+        {"NUMERO_TITULO_FIBRA", {agencia, carteira, nb}, "00000053105"},
+        {"NUMERO_TITULO_PINE", {agencia, carteira, nb}, "00000053105"},
+        // (agency, number)
+        {"NUMERO_TITULO_BICBANCO", {agencia, nb}, "0000053108"},
+        // (agency, account, portfolio, number)
+        {"NUMERO_TITULO_ITAU", {agencia, QStringLiteral("67890"), carteira, nb}, "000053105"},
+        // (agency, post, assignor code, number)
+        {"NUMERO_TITULO_SICREDI", {agencia, QStringLiteral("02"), QStringLiteral("12345"), nb}, "000053109"},
+        // (agency, assignor code with its digit, number)
+        {"NUMERO_TITULO_SICOOB", {agencia, QStringLiteral("99991"), nb}, "00053106"},
+        // (company identification, the number's last 7 characters)
+        {"NUMERO_TITULO_RURAL", {QStringLiteral("777"), nb}, "00053105"},
+        // (number)
+        {"NUMERO_TITULO_VOITER", {nb}, "00000053104"},
+        {"NUMERO_TITULO_UNIBANCO", {nb}, "00000053104"},
+        {"NUMERO_TITULO_HSBC", {nb}, "00000053104"},
+        {"NUMERO_TITULO_SAFRA", {nb}, "000053104"},
+        {"NUMERO_TITULO_BANESTES", {nb}, "000053104"},
+        {"NUMERO_TITULO_CITIBANK", {nb}, "000000053104"},
+        {"NUMERO_TITULO_SANTANDER", {nb}, "0000000053104"},
+    };
+    for (const Case& k : cases) {
+        QStringList marcas;
+        for (int i = 1; i <= k.args.size(); ++i)
+            marcas << QStringLiteral(":%1").arg(i);
+        const QString sql = QStringLiteral("SELECT TORVA_FIN.PKG_REMESSA.%1(%2) R FROM DUAL")
+                                .arg(QLatin1String(k.funcao), marcas.join(QStringLiteral(", ")));
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(scalar(*c, sql, k.args).toString().toStdString(), k.expected);
+    }
+    // a null number gives null, whatever the other arguments hold
+    EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(:1, :2) R FROM DUAL"),
+                       {QVariant(), 7}).isNull());
+    EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(:1, :2, :3) R FROM DUAL"),
+                       {carteira, QVariant(), 0}).isNull());
+}
+
 TEST(HostDbDemo, BradescoAccountHasOnePendingRegistration)
 {
     auto c = hostdb::openDemoInMemory();

@@ -45,10 +45,10 @@ protected:
 
     // The file of the writer (or the text of its refusal) on the dataset opened
     // with every column or with the columns the writer reads only.
-    QByteArray roda(Entrada entrada, int item, bool soAsLidas)
+    QByteArray roda(Entrada entrada, int item, bool soAsLidas, int banco = 237)
     {
         form->rgLayout->setItemIndex(item);
-        AbreRemessaCNAB400(*form, 237, 900, soAsLidas ? kel::remessa::colunasLidasPor(*form, entrada) : QStringList());
+        AbreRemessaCNAB400(*form, banco, 900, soAsLidas ? kel::remessa::colunasLidasPor(*form, entrada) : QStringList());
         QFile::remove(form->nome_arquivo);
         TF_ArquivoRemessaDetalhe* janela = form.get();
         // one answer ready for a refusal
@@ -129,6 +129,50 @@ TEST_F(BancosOnDemoDatabase, DatasetWithTheWritersColumnsOnlyGivesTheSameResult)
         EXPECT_EQ(lidas, todas) << c.nome;
     }
     // the answer left by the last run when it wrote its file
+    if (dialogs->pending())
+        dialogs->messageBox(QString(), QString(), kel::ui::MsgIcon::None, kel::ui::MsgButtons::OK);
+}
+
+// A company-printed title of Banco do Brasil (agreement of 7 digits) and of
+// Caixa reaches the file with its own bank number (100000 to 100002), not
+// with the agreement's length or the account's settings.
+TEST_F(BancosOnDemoDatabase, BrasilAndCaixaWriteTheTitlesOwnNumber)
+{
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (104, 'Caixa Econômica Federal')"));
+    db->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA,"
+                               " NAO_ENVIAR) SELECT 104, CODIGO_INSTRUCAO, CODIGO_INSTRUCAO_COBRANCA, NAO_ENVIAR"
+                               " FROM TORVA_FIN.INSTRUCAO_BANCO WHERE CODIGO_BANCO = 237"));
+    // protest days Banco do Brasil accepts
+    db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CARTEIRA SET DIAS_PROTESTO = 10 WHERE CODIGO_CARTEIRA = 900"));
+    const struct {
+        const char* nome;
+        Entrada entrada;
+        int banco;
+        const char* convenio;   // the account's code at the bank
+        const char* tipoDetalhe;
+        int inicio;
+        const char* prefixo;    // what the layout writes before the number
+    } casos[] = {
+        {"Brasil", U_GeraRemessaCobrancaBrasil::GeraRemessaCobranca, 1, "4567890", "7", 64, "0000000"},
+        {"Caixa", U_GeraRemessaCobrancaCaixa::GeraRemessaCobranca, 104, "456789", "1", 57, "14"},
+        {"CaixaV2", U_GeraRemessaCobrancaCaixaV2::GeraRemessaCobranca, 104, "456789", "1", 57, "14"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET CODIGO_EMPRESA_BANCO = :1, UTILIZA_COBREBEMX = 1"
+                                   " WHERE SEQUENCIAL_CONTA_CORRENTE = 10"), {QString::fromLatin1(c.convenio)});
+        const QByteArray arquivo = roda(c.entrada, cnab400, false, c.banco);
+        QStringList numeros;
+        for (const QString& l : QString::fromLatin1(arquivo).split(QStringLiteral("\r\n")))
+            if (l.startsWith(QLatin1String(c.tipoDetalhe)))
+                numeros << field(l, c.inicio, 17);
+        const QString p = QLatin1String(c.prefixo);
+        const int largura = 17 - p.size();
+        EXPECT_EQ(numeros, QStringList({p + QStringLiteral("100000").rightJustified(largura, u'0'),
+                                        p + QStringLiteral("100001").rightJustified(largura, u'0'),
+                                        p + QStringLiteral("100002").rightJustified(largura, u'0')}))
+            << arquivo.toStdString();
+    }
     if (dialogs->pending())
         dialogs->messageBox(QString(), QString(), kel::ui::MsgIcon::None, kel::ui::MsgButtons::OK);
 }
