@@ -7,15 +7,17 @@ namespace {
 
 enum class Membro { Industrial, Banestes, Paulista, Rendimento };
 
-// The reason code of the family's layouts stands at 87/2.
+// The reason code of Industrial do Brasil and Banestes stands at 87/2.
 constexpr int kMotivo = 87;
 
-// DescreveMotivoPaulista: a text only for occurrence 3 and the occurrences from 50 up.
+// Banco Paulista tells its rejections by the occurrence code itself (109/2):
+// occurrence 3 and those from 50 up are described by the pair table (03/53 to
+// 40/90); any other occurrence has no text.
 Passo motivosPaulistaLinha()
 {
     return [](Linha& l) {
         l.rejeicao.clear();
-        const QString codigo = l.texto(kMotivo, 2);
+        const QString codigo = l.texto(109, 2);
         if (!codigo.isEmpty()) {
             const int ocorrencia = l.ocorrencia();
             junta(l.rejeicao,
