@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                   direita("12345678901234", 20) + a("Kelmoran Fomento Mercantil Ltda", 30) + direita("004B.DO NORDESTE", 18)},
         CasoCampo{"NordesteMulta25", "banconordeste", {{"PORCENTAGEM_MULTA", 2.5}}, 1, 32, 2, "02"},
         CasoCampo{"NordesteMulta0", "banconordeste", {}, 1, 32, 2, "00"},
-        CasoCampo{"NordesteMulta100", "banconordeste", {{"PORCENTAGEM_MULTA", 100.0}}, 1, 32, 2, "10"},
+        CasoCampo{"NordesteMulta99", "banconordeste", {{"PORCENTAGEM_MULTA", 99.99}}, 1, 32, 2, "99"},
         CasoCampo{"NordesteAceite", "banconordeste", {{"ACEITE_COBRANCA", "s"}}, 1, 150, 1, "B"},
         CasoCampo{"NordesteInicio", "banconordeste", {}, 1, 2, 36, QString(16, u' ') + direita("9988776", 14) + "00" + QString(4, u' ')},
         CasoCampo{"NordesteMoeda", "banconordeste", {{"MOEDA", 9}}, 1, 392, 3, "009"},
@@ -153,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"HsbcHeaderVersao", "hsbc", {}, 0, 101, 17, "01600" "BPI" "  " "LANCV08"},
         CasoCampo{"HsbcInscricao03", "hsbc", {{"TIPO_INSCRICAO_CLIENTE", "03"}}, 1, 219, 2, "99"},
         CasoCampo{"HsbcInscricao01", "hsbc", {{"TIPO_INSCRICAO_CLIENTE", "01"}}, 1, 219, 2, "01"},
+        // the payer's name in 40 characters, a longer one cut there
+        CasoCampo{"HsbcNome38", "hsbc", {{"RAZAO_SOCIAL_CLIENTE", "Distribuidora de Tecidos São João Ltda"}}, 1, 235, 40,
+                  a("DISTRIBUIDORA DE TECIDOS SAO JOAO LTDA", 40)},
+        CasoCampo{"HsbcNome41", "hsbc",
+                  {{"RAZAO_SOCIAL_CLIENTE", "Distribuidora de Tecidos Sao Joao Ltda ME"}, {"ENDERECO_CLIENTE", "Rua X"}}, 1, 235, 41,
+                  "DISTRIBUIDORA DE TECIDOS SAO JOAO LTDA MR"},
         CasoCampo{"HsbcProtestoZero", "hsbc", {}, 1, 391, 4, "   0"},
         CasoCampo{"HsbcProtesto", "hsbc", {{"DIAS_PROTESTO", 5}}, 1, 392, 2, "05"},
         CasoCampo{"HsbcNosso", "hsbc", {}, 1, 63, 45, esquerda(kNosso, 11) + QString(34, u'0')},
@@ -237,6 +243,22 @@ TEST_F(Generico400Test, IndusvalRemittanceNumberWiderThanFiveDigitsIsNeverCut)
     EXPECT_TRUE((*m_dialogs)->shown[0].text.startsWith(QStringLiteral("O valor '123456' não cabe nas 5 posições do campo 390 a 394")))
         << (*m_dialogs)->shown[0].text.toStdString();
     EXPECT_FALSE(arquivoExiste());
+}
+
+// Nordeste writes the fine's integer part in two positions: 100 % or more does
+// not fit, and is never cut to another percentage.
+TEST_F(Generico400Test, NordesteFineOfAHundredPercentOrMoreStopsTheRun)
+{
+    adiciona({{"PORCENTAGEM_MULTA", 100.0}});
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior("anterior"));
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(gera(&U_GeraRemessaCobrancaBancoNordeste::GeraRemessaCobranca, cnab400), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_TRUE((*m_dialogs)->shown[0].text.startsWith(
+        QStringLiteral("O valor '100' não cabe nas 2 posições do campo 32 a 33 do registro detalhe da linha 2 do arquivo (título ")))
+        << (*m_dialogs)->shown[0].text.toStdString();
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 TEST_F(Generico400Test, TwoRowsAreNumberedFromTheDataset)

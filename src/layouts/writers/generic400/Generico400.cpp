@@ -12,16 +12,16 @@ const Condicao imprimeBoleto = flag(QStringLiteral("IMPRIME_BOLETO"));
 
 // ---- computed fields --------------------------------------------------------
 
-// Nordeste 32-33: the integer part of the fine percentage (toward zero), its
-// first two characters, then zeros to 2 (2.5 -> "02", 100 -> "10").
+// Nordeste 32-33: the integer part of the fine percentage (toward zero) with
+// zeros to 2 (2.5 -> "02"); a fine of 100 % or more does not fit and stops the
+// run rather than being cut to another percentage.
 Valor multaInteira()
 {
     const QString coluna = QStringLiteral("PORCENTAGEM_MULTA");
-    return z(primeiros(calcula({coluna},
-                               [coluna](Contexto& c) { return QString::number(qint64(std::trunc(c.linha.numero(coluna)))); },
-                               QStringLiteral("parte inteira(PORCENTAGEM_MULTA)")),
-                       2),
-             2);
+    return quantia(calcula({coluna},
+                           [coluna](Contexto& c) { return QString::number(qint64(std::trunc(c.linha.numero(coluna)))); },
+                           QStringLiteral("parte inteira(PORCENTAGEM_MULTA)")),
+                   2);
 }
 
 // HSBC 219-220: the client's inscription type when it is 1 or 2, else "99".
@@ -176,6 +176,7 @@ Registro detalheHsbc()
         {157, 2, zc("INSTRUCAO_1", 2)},
         {159, 2, zc("INSTRUCAO_2", 2)},
         {219, 2, tipoInscricaoHsbc()},
+        {235, 40, texto("RAZAO_SOCIAL_CLIENTE", 40)},
         {275, 38, texto("ENDERECO_CLIENTE", 38)},
         {313, 2, brancos(2)},
         {352, 39, sacador(39)},
