@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
              "300425" "0000000100001" "0000000" " " "01" "A" "010325" "06" "07"},
         Caso{"AceiteMinusculo", {{"ACEITE_COBRANCA", "sim"}}, 1, 150, 1, "A"},
         Caso{"SemAceite", {{"ACEITE_COBRANCA", "N"}}, 1, 150, 1, "N"},
-        // the daily interest without its first character
-        Caso{"Mora13", {{"VALOR_MORA_DIARIA", "1234567890123"}}, 1, 161, 13, "0234567890123"},
+        // the daily interest without its first character (a "0")
+        Caso{"Mora13", {{"VALOR_MORA_DIARIA", "0234567890123"}}, 1, 161, 13, "0234567890123"},
+        Caso{"Mora14", {{"VALOR_MORA_DIARIA", "00234567890123"}}, 1, 161, 13, "0234567890123"},
         Caso{"Descontos", {{"VALOR_DESCONTO", "0000000000250"}, {"VALOR_ABATIMENTO", "0000000000500"}}, 1, 174, 45,
              "000000" "0000000000250" + QString(13, u'0') + "0000000000500"},
         Caso{"Cliente", {}, 1, 219, 182,
@@ -138,6 +139,22 @@ TEST_F(PaulistaTest, SevenLinesKeepTheFirstFiveAndLongLinesAreCut)
     ASSERT_EQ(l.size(), 4);
     EXPECT_EQ(field(l[2], 38, 350),
               bloco({QStringLiteral("Nao receber apos o vencimento ") + QString(39, u'x'), "2", "3", "4", "5"}));
+}
+
+// Dropping a first digit other than "0" would send another amount: the run
+// stops naming the value, and no file is left.
+TEST_F(PaulistaTest, DailyInterestThatWouldLoseADigitStopsTheRun)
+{
+    adiciona({{"VALOR_MORA_DIARIA", "1000000000050"}});
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior("anterior\r\n"));
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(geraDoBanco(kPaulista, 611), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_TRUE((*m_dialogs)->shown[0].text.startsWith(
+        QStringLiteral("O valor '1000000000050' não cabe nas 13 posições do campo 161 a 173 do registro detalhe da linha 2")))
+        << (*m_dialogs)->shown[0].text.toStdString();
+    EXPECT_EQ(bytes(), QByteArray("anterior\r\n"));
+    EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
 TEST_F(PaulistaTest, TitleWithoutKeyIsNotLookedUp)

@@ -62,8 +62,8 @@ Registro detalhe()
         {151, 6, zc("DATA_EMISSAO", 6)},
         {157, 2, zc("INSTRUCAO_1", 2)},
         {159, 2, zc("INSTRUCAO_2", 2)},
-        // the daily interest without its first character
-        {161, 13, z(trecho(col(QStringLiteral("VALOR_MORA_DIARIA")), 2, 13), 13)},
+        // the daily interest without its first character, which must be "0"
+        {161, 13, z(semPrimeiro(col(QStringLiteral("VALOR_MORA_DIARIA")), 13), 13)},
         {174, 6, zc("DATA_DESCONTO", 6)},
         {180, 13, zc("VALOR_DESCONTO", 13)},
         {193, 13, zeros(13)},
