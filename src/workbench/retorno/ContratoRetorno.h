@@ -65,6 +65,9 @@ public:
     // (a file changed in between cannot give lines other than the bytes
     // stored). Null outside an import, where the reader reads the file.
     QByteArray ConteudoImportado;
+    // The largest file the import reads: a larger one is refused unread
+    // (a return of 100,000 titles has about 40 MB).
+    qint64 TamanhoMaximoArquivo = 256LL * 1024 * 1024;
     double codigo_banco = 0;
     double SeqConta = 0;
     Progressao ProgressaoImportacao;
