@@ -131,5 +131,14 @@ TEST(VerificacaoRetorno, AFileOverTheLimitIsRefusedUnreadAndOneAtItIsRead)
                                               "arquivo de retorno pode ter.\rNada foi alterado no retorno.")
                                    .arg(QDir::toNativeSeparators(caminho)));
     }
+    // A file that tells no size and never ends is read only to one byte past the limit.
+    if (QFile::exists(QStringLiteral("/dev/zero"))) {
+        try {
+            leArquivoRetorno(QStringLiteral("/dev/zero"), 5000);
+            ADD_FAILURE() << "an endless file was read";
+        } catch (const kel::text::TextFileError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tem 5001 bytes, mais que os 5000 bytes"))) << e.message().toStdString();
+        }
+    }
     EXPECT_THROW(leArquivoRetorno(dir.filePath(QStringLiteral("nenhum.RET")), 2048), kel::text::TextFileError);
 }

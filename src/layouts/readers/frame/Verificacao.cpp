@@ -98,16 +98,28 @@ QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo)
             mensagemRecusa(caminho, QStringLiteral("tem %1, mais que os %2 que um arquivo de retorno pode ter.")
                                         .arg(tamanhoExibido(tamanho), tamanhoExibido(maximo))));
     };
-    // Refused before a byte is read when its size is known; a file that grows
-    // while it is read is stopped one byte past the limit.
+    // Refused before a byte is read when its size says so. The bytes are read
+    // into a buffer of the file's size, grown (never past the limit) for a
+    // file that grows or tells no size; one byte past the limit refuses it.
     if (arquivo.size() > maximo)
         throw grandeDemais(arquivo.size());
-    QByteArray conteudo = arquivo.read(maximo + 1);
-    if (conteudo.size() > maximo)
-        throw grandeDemais(conteudo.size());
-    if (arquivo.error() != QFileDevice::NoError)
-        throw kel::text::TextFileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminhoExibido(caminho), arquivo.errorString()));
+    QByteArray conteudo(std::min(arquivo.size(), maximo) + 1, Qt::Uninitialized);
+    qint64 lidos = 0;
+    for (;;) {
+        if (lidos == conteudo.size()) {
+            if (lidos > maximo)
+                throw grandeDemais(std::max(lidos, arquivo.size()));
+            conteudo.resize(std::min<qint64>(conteudo.size() * 2, maximo + 1));
+        }
+        const qint64 n = arquivo.read(conteudo.data() + lidos, conteudo.size() - lidos);
+        if (n < 0)
+            throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                               .arg(caminhoExibido(caminho), arquivo.errorString()));
+        if (n == 0)
+            break;
+        lidos += n;
+    }
+    conteudo.resize(lidos);
     return conteudo;
 }
 
