@@ -371,6 +371,19 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
                       erro);
         kel::ui::Abort();
     }
+    // A file that is plainly no return of the bank is refused before the
+    // component reads it and before anything of the return is touched.
+    ConteudoImportado = kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo);
+    const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
+    {
+        const QList<QByteArrayView> linhas = kel::retorno::leitor::divideLinhas(ConteudoImportado);
+        const QString recusa =
+            kel::retorno::leitor::recusaConteudo(kel::retorno::leitor::cartaoDeLayout(banco), rgLayoutItemIndex(), linhas);
+        if (!recusa.isEmpty()) {
+            ExibeMensagem(kel::retorno::leitor::mensagemRecusa(ArquivoImportado, recusa), erro);
+            kel::ui::Abort();
+        }
+    }
     componente->CodigoAgencia = qryContaCorrente.FieldByName(QStringLiteral("CODIGO_AGENCIA")).AsString() + QStringLiteral("-") +
                                 qryContaCorrente.FieldByName(QStringLiteral("DIGITO_AGENCIA")).AsString();
     componente->NumeroContaCorrente = qryContaCorrente.FieldByName(QStringLiteral("NUMERO_CONTA")).AsString() +

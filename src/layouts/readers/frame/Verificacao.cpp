@@ -191,6 +191,37 @@ QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QLis
     return {};
 }
 
+QString recusaConteudo(const Cartao& cartao, int item, const QList<QByteArrayView>& linhas)
+{
+    // Nothing of the window or the list is asked: the card names its banks.
+    class SemJanela : public Servicos {
+    public:
+        double localizaTitulo(double, double, const QString&, double) override { return 0; }
+        void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
+        double localizaTituloFactoring(double, double) override { return 0; }
+        int instrucaoLiquida(int, int) override { return 0; }
+        double bancoDaJanela() override { return 0; }
+        double bancoDaLista() override { return 0; }
+        int mensagem(const QString&, int) override { return 0; }
+    } srv;
+    return recusaConteudo(cartao, item, srv, linhas);
+}
+
+Cartao cartaoDeLayout(double banco)
+{
+    Cartao c;
+    c.bancos = Bancos::todos(banco);
+    c.itens = {cnab240, cnab400, cnab444, cnab240Autbank};
+    TipoRegistro detalhe400;
+    detalhe400.filtro = tipos({QStringLiteral("1")});
+    TipoRegistro t;
+    t.filtro = segmento(QStringLiteral("T"));
+    TipoRegistro u;
+    u.filtro = segmento(QStringLiteral("U"));
+    c.registros = {detalhe400, t, u};
+    return c;
+}
+
 QString mensagemRecusa(const QString& caminho, const QString& motivo)
 {
     return QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")

@@ -26,6 +26,15 @@ QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo);
 //    header), when the card knows its banks (Cartao::bancosConhecidos).
 QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QList<QByteArrayView>& linhas);
 
+// recusaConteudo for a card whose banks are all codes (none taken from the
+// window or the return list).
+QString recusaConteudo(const Cartao& cartao, int item, const QList<QByteArrayView>& linhas);
+
+// The card a reader outside the library is checked by: the details of the
+// usual layouts (CNAB 400/444 "1", CNAB 240 segments T and U), the header
+// naming the return's bank.
+Cartao cartaoDeLayout(double banco);
+
 // The banks a header of the card's files may name: its own banks (the window's
 // and the list's resolved through srv) and its format's; empty when the card
 // does not know them.
