@@ -88,8 +88,9 @@ public:
 
     // --- What the import asks of a reader and learns from it -------------------
     // Set by the import for a first call of the reader that only checks the
-    // layout item and the file name (before the return's earlier lines are
-    // deleted): the reader refuses as usual or returns without reading.
+    // file name, the layout item and that the file is plainly a return of the
+    // reader (before the return's earlier lines are deleted): the reader
+    // refuses as usual or returns without storing anything.
     bool ApenasVerificacao = false;
     // Set by a check whose reader asked the operator a question (Sicredi's
     // account) and got Yes: the reader's run that follows asks no more.
