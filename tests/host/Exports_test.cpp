@@ -6,6 +6,7 @@
 #include "OpenProbe.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -251,6 +252,37 @@ TEST(HostProgram, RoadReturnImportsAndProcessesTheFile)
         for (const QString& line : c.expected)
             EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
     }
+}
+
+// The road's own remittance given to the return road is refused as a
+// remittance: nothing imported, nothing concluded, the file left as it was.
+TEST(HostProgram, RoadReturnRefusesTheRoadsOwnRemittance)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const QStringList remessas =
+        QDir(demo + QStringLiteral("/road/remessas")).entryList({QStringLiteral("*.REM")}, QDir::Files);
+    ASSERT_EQ(remessas.size(), 1) << road.out.toStdString();
+    const QString remessa = demo + QStringLiteral("/road/remessas/") + remessas[0];
+    QFile f(remessa);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = f.readAll();
+    f.close();
+
+    const HostRun run =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), remessa}, hostEnvironment());
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Mensagem: O arquivo \"%1\" não foi importado: é um arquivo de remessa (CNAB 400)")
+                                     .arg(QDir::toNativeSeparators(remessa))))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Nenhuma linha importada."))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Importação de títulos do Arquivo concluído"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Instruções do retorno"))) << run.out.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), conteudo);
+    EXPECT_FALSE(QFile::exists(remessa + QStringLiteral(".BAK")));
+    EXPECT_EQ(QDir(demo + QStringLiteral("/road/remessas")).entryList(QDir::Files).size(), 1);
 }
 
 TEST(HostProgram, CheckPasses)

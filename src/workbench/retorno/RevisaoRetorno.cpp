@@ -229,7 +229,11 @@ QColor TF_ArquivoRetornoDetalhe::CorTextoLinha(int linha) const
 bool TF_ArquivoRetornoDetalhe::GravaLogAuditoria(const QString& form, const QString& action, const QString& observacao)
 {
     try {
-        if (BuscaConfiguracao(QStringLiteral("ativa_log_auditoria")).toInt() != 1)
+        // The setting's value 0 switches the audit on; null, missing or any
+        // other value leaves it off.
+        const QVariant ativa = BuscaConfiguracao(QStringLiteral("ativa_log_auditoria"));
+        bool numero = false;
+        if (ativa.isNull() || ativa.toDouble(&numero) != 0 || !numero)
             return false;
         conexao()->ExecSQL(QStringLiteral("INSERT INTO TORVA.LOG_TORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
                                           "VALUES (USER, SYSDATE, SUBSTR(:1, 1, 50), SUBSTR(:2, 1, 50), SUBSTR(:3, 1, 50))"),
