@@ -31,7 +31,7 @@ QProcessEnvironment hostEnvironment()
 
 QString amostraRetorno()
 {
-    return qEnvironmentVariable("KELMORAN_SOURCE_DIR") + QStringLiteral("/hostdb/demo/CB1612001.RET");
+    return QStringLiteral(KELMORAN_SOURCE_DIR "/hostdb/demo/CB1612001.RET");
 }
 
 namespace {
