@@ -343,6 +343,13 @@ void loadShowcase(Connection& c, const QString& remessas)
         instrucao({c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")), remessa, codigo, chaveTitulo, data, kDemoUser,
                    complemento, "A"});
     };
+    // Titles and their entries: sent in remessa on data, or pending since their issue (remessa null).
+    const auto entradas = [&](const auto& titulos, const QVariant& remessa, const QVariant& data) {
+        for (const Titulo& t : titulos) {
+            poe(t);
+            instrui(remessa, 1, t.chave, remessa.isNull() ? t.emissao : data);
+        }
+    };
     const auto arquivo = [&remessas](const char* nome) { return QDir(remessas).filePath(QString::fromLatin1(nome)); };
 
     // Bradesco 12345 (company 1). Six titles were registered in November's
@@ -357,10 +364,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3005, "NF2105-1", "00000003005", 237, 1, 202, 10, 1, "DM", 215.90, 0, 0, 0, N, 0, D(2026, 11, 19), D(2027, 1, 15), N, nullptr},
         {3006, "NF2106-1", "00000003006", 237, 1, 204, 10, 1, "DM", 640.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 1, 20), N, nullptr},
     };
-    for (const Titulo& t : registradosBradesco) {
-        poe(t);
-        instrui(bradesco, 1, t.chave, D(2026, 11, 19));
-    }
+    entradas(registradosBradesco, bradesco, D(2026, 11, 19));
     instrui(N, 4, 3001, D(2026, 12, 10), QStringLiteral("25,00"));
     instrui(N, 4, 3002, D(2026, 12, 11), QStringLiteral("10,00"));
     instrui(N, 6, 3003, D(2026, 12, 11), QStringLiteral("15/02/2027"));
@@ -377,10 +381,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3019, "NF2208-1", "00000003019", 237, 1, 102, 10, 1, "DM", 77.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 15), D(2027, 1, 19), N, nullptr},
         {3020, "NF2209-1", "00000003020", 237, 1, 100, 10, 1, "DM", 5235.60, 2.0, 0.05, 1.5, D(2027, 1, 28), 0, D(2026, 12, 16), D(2027, 2, 2), N, nullptr},
     };
-    for (const Titulo& t : novosBradesco) {
-        poe(t);
-        instrui(N, 1, t.chave, t.emissao);
-    }
+    entradas(novosBradesco, N, N);
 
     // Banco do Brasil 54321 (company 1): three titles registered, one now
     // written off and one abated; four new entries.
@@ -390,10 +391,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3032, "NF2302-1", "3032", 1, 1, 201, 11, 2, "DM", 1320.45, 2.0, 0.033, 0, N, 30.00, D(2026, 11, 24), D(2027, 1, 7), N, nullptr},
         {3033, "NF2303-1", "3033", 1, 1, 205, 11, 2, "DS", 2600.00, 0, 0, 0, N, 0, D(2026, 11, 25), D(2027, 1, 8), N, nullptr},
     };
-    for (const Titulo& t : registradosBrasil) {
-        poe(t);
-        instrui(brasil, 1, t.chave, D(2026, 11, 24));
-    }
+    entradas(registradosBrasil, brasil, D(2026, 11, 24));
     instrui(N, 2, 3031, D(2026, 12, 12));
     instrui(N, 4, 3032, D(2026, 12, 13), QStringLiteral("30,00"));
     const Titulo novosBrasil[] = {
@@ -402,10 +400,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3036, "NF2306-1", "3036", 1, 1, 204, 11, 2, "DS", 950.00, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 22), N, nullptr},
         {3037, "NF2307-1", "3037", 1, 1, 100, 11, 2, "DM", 3100.00, 2.0, 0.033, 2.0, D(2027, 1, 18), 0, D(2026, 12, 15), D(2027, 1, 23), N, nullptr},
     };
-    for (const Titulo& t : novosBrasil) {
-        poe(t);
-        instrui(N, 1, t.chave, t.emissao);
-    }
+    entradas(novosBrasil, N, N);
 
     // Itaú 67890 (company 1): two registered, one written off and one with a
     // new due date; four new entries.
@@ -414,10 +409,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3041, "NF2401-1", "3041", 341, 1, 202, 12, 3, "DS", 420.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 1, 4), N, nullptr},
         {3042, "NF2402-1", "3042", 341, 1, 205, 12, 3, "DS", 1780.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 2, 20), D(2027, 1, 5), nullptr},
     };
-    for (const Titulo& t : registradosItau) {
-        poe(t);
-        instrui(itau, 1, t.chave, D(2026, 11, 25));
-    }
+    entradas(registradosItau, itau, D(2026, 11, 25));
     instrui(N, 2, 3041, D(2026, 12, 9));
     instrui(N, 6, 3042, D(2026, 12, 15), QStringLiteral("20/02/2027"));
     const Titulo novosItau[] = {
@@ -426,10 +418,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3045, "NF2405-1", "3045", 341, 1, 203, 12, 3, "DS", 1200.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 14), D(2027, 1, 28), N, nullptr},
         {3046, "NF2406-1", "3046", 341, 1, 101, 12, 3, "DS", 75.00, 0, 0, 0, N, 0, D(2026, 12, 16), D(2027, 1, 29), N, nullptr},
     };
-    for (const Titulo& t : novosItau) {
-        poe(t);
-        instrui(N, 1, t.chave, t.emissao);
-    }
+    entradas(novosItau, N, N);
 
     // Bradesco 23456 (company 2): two registered, one written off; four new entries.
     const int filial = remessaEnviada(c, 2, 237, 20, 1, D(2026, 11, 27), arquivo("CB2711001.REM"));
@@ -437,10 +426,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3051, "NF0501-1", "00000003051", 237, 2, 204, 20, 1, "DM", 390.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 9), N, nullptr},
         {3052, "NF0502-1", "00000003052", 237, 2, 102, 20, 1, "DM", 1150.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 16), N, nullptr},
     };
-    for (const Titulo& t : registradosFilial) {
-        poe(t);
-        instrui(filial, 1, t.chave, D(2026, 11, 26));
-    }
+    entradas(registradosFilial, filial, D(2026, 11, 26));
     instrui(N, 2, 3051, D(2026, 12, 14));
     const Titulo novosFilial[] = {
         {3053, "NF0503-1", "00000003053", 237, 2, 204, 20, 1, "DM", 265.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 11), D(2027, 1, 22), N, nullptr},
@@ -448,10 +434,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         {3055, "NF0505-1", "00000003055", 237, 2, 101, 20, 1, "DS", 620.00, 0, 0, 0, N, 0, D(2026, 12, 15), D(2027, 1, 29), N, nullptr},
         {3056, "NF0506-1", "00000003056", 237, 2, 204, 20, 1, "DM", 88.80, 10.0, 0.1, 0, N, 0, D(2026, 12, 16), D(2027, 2, 1), N, nullptr},
     };
-    for (const Titulo& t : novosFilial) {
-        poe(t);
-        instrui(N, 1, t.chave, t.emissao);
-    }
+    entradas(novosFilial, N, N);
 
     // Bradesco PlugBoleto 77777 (company 1): four entries for the web
     // service, and two registered titles, one to write off and one with a
