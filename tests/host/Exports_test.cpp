@@ -272,8 +272,11 @@ TEST(HostProgram, RoadReturnRefusesTheRoadsOwnRemittance)
 
     const HostRun run =
         runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), remessa}, hostEnvironment());
+    // The road imports a copy of FILE kept under road/retornos, so the message names the copy.
+    const QString copia = demo + QStringLiteral("/road/retornos/") + remessas[0];
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("Mensagem: O arquivo \"%1\" não foi importado: é um arquivo de remessa (CNAB 400)")
-                                     .arg(QDir::toNativeSeparators(remessa))))
+                                     .arg(QDir::toNativeSeparators(copia))))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Nenhuma linha importada."))) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("Importação de títulos do Arquivo concluído"))) << run.out.toStdString();
@@ -281,6 +284,8 @@ TEST(HostProgram, RoadReturnRefusesTheRoadsOwnRemittance)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), conteudo);
     EXPECT_FALSE(QFile::exists(remessa + QStringLiteral(".BAK")));
+    EXPECT_TRUE(QFile::exists(copia));
+    EXPECT_FALSE(QFile::exists(copia + QStringLiteral(".BAK")));
     EXPECT_EQ(QDir(demo + QStringLiteral("/road/remessas")).entryList(QDir::Files).size(), 1);
 }
 
