@@ -1,4 +1,5 @@
 #include "ui/controls/TztPesquisa.h"
+#include "platform/ui/GuardedEvents.h"
 #include "platform/data/DataSource.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -206,10 +207,10 @@ void TKelmoranPesquisa::setActive(bool on)
 void TKelmoranPesquisa::setReturn(QLineEdit* edit)
 {
     if (m_return)
-        m_return->removeEventFilter(this);
+        kel::ui::removeGuardedEventFilter(m_return, this);
     m_return = edit;
     if (m_return)
-        m_return->installEventFilter(this);
+        kel::ui::installGuardedEventFilter(m_return, this);
 }
 
 bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)

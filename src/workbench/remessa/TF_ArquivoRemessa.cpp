@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
+#include "platform/ui/GuardedEvents.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
@@ -216,7 +217,7 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
             [this] { kel::ui::guarded([this] { DBKLP_EmpresaCloseUp(); }); });
     connect(EDT_ContaCorrente, &QLineEdit::textChanged, this, [this] { EDT_ContaCorrenteChange(); });
     connect(B_Conta, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ContaClick(); }); });
-    EDT_ContaCorrente->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(EDT_ContaCorrente, this);
 
     B_XML = m_strip.addButton(QStringLiteral("B_XML"), QStringLiteral("&XML"), QStringLiteral("Enviar XML"),
                               kel::ui::standardGlyph(QStyle::SP_DialogSaveButton));
