@@ -449,7 +449,8 @@ void TF_ArquivoRemessa::B_ContaClick()
         sql += QStringLiteral(" AND C.NUMERO_CONTA = %1").arg(qint64(numero));
     }
     TF_PesquisaGlobal7 pesquisa(this, connection());
-    const QVariant id = pesquisa.Open(sql, 4, 2, 1, pgWordSearch, QStringLiteral("\"Número Conta\""));
+    // The dialog quotes the sort column itself.
+    const QVariant id = pesquisa.Open(sql, 4, 2, 1, pgWordSearch, QStringLiteral("Número Conta"));
     if (id.isNull()) {
         const QSignalBlocker bloqueio(EDT_ContaCorrente);
         EDT_ContaCorrente->setText(QStringLiteral(" "));
