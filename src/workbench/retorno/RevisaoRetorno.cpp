@@ -2,6 +2,7 @@
 // 36 columns with its colours, the title pick with its audit row, ignoring and
 // marking lines, the bank-341 correction, the title's details and the export.
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/Error.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -191,7 +192,7 @@ void TF_ArquivoRetornoDetalhe::configuraGradeRetorno()
     delete antigo;
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         grdTitulos->setColumnHidden(i, kColunas[i].titulo[0] == '\0');
-    grdTitulos->installEventFilter(new FiltroChaveTitulo(this, grdTitulos));
+    kel::ui::installGuardedEventFilter(grdTitulos, new FiltroChaveTitulo(this, grdTitulos));
 
     cdsRetorno.AfterDelete = [this](ClientDataSet& ds) { cdsRetornoAfterDelete(ds); };
     const auto liga = [this](QPushButton* b, void (TF_ArquivoRetornoDetalhe::*f)()) {

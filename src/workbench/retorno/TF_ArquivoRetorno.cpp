@@ -1,4 +1,5 @@
 #include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -260,7 +261,7 @@ TF_ArquivoRetorno::TF_ArquivoRetorno(QWidget* owner, kel::db::Connection* connec
     });
     connect(btnVerAtencao, &QPushButton::clicked, this, [this] { kel::ui::guarded([this] { btnVerAtencaoClick(); }); });
     connect(btnExportaExcel, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { btnExportaExcelClick(); }); });
-    nedtCodBanco->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(nedtCodBanco, this);
     connect(nedtCodBanco, &QLineEdit::editingFinished, this, [this] { kel::ui::guarded([this] { nedtCodBancoExit(); }); });
 }
 
