@@ -1,5 +1,6 @@
 #include "ui/base/ToolBarWindow.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include "ui/base/EnterKeyPreview.h"
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@ ToolBarWindow::ToolBarWindow(QWidget* owner, int buttonWidth, int buttonHeight, 
     : QDialog(owner)
 {
     setSizeGripEnabled(false);
+    aplicaLocale(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

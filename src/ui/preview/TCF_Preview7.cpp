@@ -1,5 +1,6 @@
 #include "ui/preview/TCF_Preview7.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include "ui/base/ToolBarStrip.h"
 #include <QAction>
 #include <QComboBox>
@@ -40,6 +41,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     : QDialog(owner), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("CF_Preview7"));
+    kel::ui::aplicaLocale(this);
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowState(Qt::WindowMaximized);
     setSizeGripEnabled(false);
