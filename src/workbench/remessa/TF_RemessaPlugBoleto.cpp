@@ -366,7 +366,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     CXG_Titulos = createDataGrid(CDS_InstrucaoTitulo, area);
     CXG_Titulos->setObjectName(QStringLiteral("CXG_Titulos"));
     static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())
-        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}},
+        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}, true},
                       {QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("Chave"), {}},
                       {QStringLiteral("NUMERO_TITULO"), QStringLiteral("Nº Título"), {}},
                       {QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"), {}},
@@ -379,6 +379,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
                       {QStringLiteral("NUMERO_TITULO_BANCO"), QStringLiteral("Nosso Número"), {}}});
     CXG_Titulos->setColumnHidden(8, true);
     // "Excluir" ticks and clears with a click, posted at once.
+    static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())->setCheckBoxToggles(false);
     connect(CXG_Titulos, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() != 0)
             return;
