@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "ui/base/FundoEdicao.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <algorithm>
 #include "core/GlobalLibrary.h"
@@ -112,8 +113,7 @@ QToolButton* botaoTexto(QWidget* pai, const char* nome, const QString& texto)
 
 void cinza(QWidget* w, bool travado)
 {
-    w->setStyleSheet(travado ? QStringLiteral("background-color: rgb(212, 208, 200);")
-                             : QStringLiteral("background-color: white;"));
+    kel::ui::fundoEdicao(w, !travado);
 }
 
 bool editando(const ClientDataSet& ds)

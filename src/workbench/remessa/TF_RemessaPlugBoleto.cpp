@@ -1,6 +1,7 @@
 // The service-remittance wizard, its result page and the failure list of the
 // boleto web service.
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
+#include "ui/base/FundoEdicao.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
@@ -536,7 +537,7 @@ void TF_RemessaPlugBoleto::limpaChavesDaExecucao()
 void TF_RemessaPlugBoleto::liga(QWidget* w, bool on)
 {
     w->setEnabled(on);
-    w->setStyleSheet(on ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: rgb(212, 208, 200);"));
+    kel::ui::fundoEdicao(w, on);
 }
 
 void TF_RemessaPlugBoleto::mostraFiltros(bool datas, bool avulso, bool bordero)

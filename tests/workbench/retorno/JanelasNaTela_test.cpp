@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
@@ -73,6 +74,18 @@ void marcaComCaixa(QTableView& g, int coluna)
     }
 }
 
+// The share of a widget painted white.
+double fracaoBranca(QWidget& w)
+{
+    const QImage img = w.grab().toImage();
+    int brancos = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == QColor(Qt::white))
+                ++brancos;
+    return img.isNull() ? 1.0 : double(brancos) / (img.width() * img.height());
+}
+
 // How much of a widget is painted in navy (the captions' colour).
 int pixelsMarinho(QWidget& w)
 {
@@ -98,7 +111,16 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
         escolheConta(lista, QStringLiteral("12345"));
         olha(lista, QStringLiteral("tela_remessa_lista"));
         detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
-            adicionaModal(1, &detalhe, [&](TF_ArquivoRemessaDetalheAdiciona& a) { olha(a, QStringLiteral("tela_remessa_adicionar")); });
+            adicionaModal(1, &detalhe, [&](TF_ArquivoRemessaDetalheAdiciona& a) {
+                olha(a, QStringLiteral("tela_remessa_adicionar"));
+                // The dates' calendar keeps its own colours under the entry's
+                // background: its month and year stand out on their bar.
+                a.cxRadioButton2->click();
+                auto* barra = a.cxDateEdit1->calendarWidget()->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+                ASSERT_NE(barra, nullptr);
+                EXPECT_LT(fracaoBranca(*barra), 0.5);
+                a.cxRadioButton1->click();
+            });
             // Before the generation nothing can be undone: the button looks it.
             ASSERT_FALSE(detalhe.b_cancela->isEnabled());
             EXPECT_EQ(pixelsMarinho(*detalhe.b_cancela), 0);
