@@ -43,6 +43,9 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     setObjectName(QStringLiteral("CF_Preview7"));
     kel::ui::aplicaLocale(this);
     setWindowTitle(QStringLiteral("Visualização"));
+    // Maximized; the size it takes when the desktop does not maximize it,
+    // or once the operator restores it, still shows a page readably.
+    resize(1000, 700);
     setWindowState(Qt::WindowMaximized);
     setSizeGripEnabled(false);
 

@@ -138,6 +138,12 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
         });
         lista.B_Novo->click();
         olha(lista, QStringLiteral("tela_remessa_lista_com_remessa"));
+        // The printed list of the remittance.
+        dialogs->answerModal([&](QDialog& d) {
+            olha(d, QStringLiteral("tela_remessa_relatorio"));
+            return int(QDialog::Rejected);
+        });
+        lista.B_Print->click();
     });
 
     listaModal([&](TF_ArquivoRemessa& lista) {
@@ -174,7 +180,7 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
     });
 
     const QStringList esperadas{"TF_ArquivoRemessa", "TF_ArquivoRemessaDetalhe", "TF_ArquivoRemessaDetalheAdiciona",
-                                "TF_ArquivoRemessaDetalheArquivo", "TF_RemessaPlugBoleto", "TF_ArquivoRetorno",
+                                "TF_ArquivoRemessaDetalheArquivo", "TCF_Preview7", "TF_RemessaPlugBoleto", "TF_ArquivoRetorno",
                                 "TF_ArquivoRetornoAtencao", "TF_ArquivoRetornoDetalhe"};
     for (const QString& e : esperadas)
         EXPECT_TRUE(vistas.contains(e)) << e.toStdString();
