@@ -146,11 +146,29 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
         lista.B_Print->click();
     });
 
+    // A title of the web-service account (13, number 77777) with an instruction to send.
+    db().ExecSQL(QStringLiteral(
+        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+        " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL,"
+        " CODIGO_INDICE, ID_INTEGRACAO_PLUGBOLETO, SITUACAO_APROVACAO)"
+        " VALUES (2000, 'PB-2000', '2000', 237, 1, 1, 100, 13, 1, 'DM', 150, SYSDATE, SYSDATE + 30, SYSDATE + 30, 1, 'ID2000', 'A')"));
+    db().ExecSQL(QStringLiteral(
+        "INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA, CODIGO_INSTRUCAO_COBRANCA,"
+        " SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, SITUACAO_APROVACAO) VALUES (5000, NULL, 1, 2000, SYSDATE, 'KELMORAN', 'A')"));
     listaModal([&](TF_ArquivoRemessa& lista) {
         escolheConta(lista, QStringLiteral("77777"));
         dialogs->answerModal([&](QDialog& d) {
-            olha(d, QStringLiteral("tela_remessa_assistente"));
-            marcaComCaixa(*static_cast<TF_RemessaPlugBoleto&>(d).CXG_Titulos, 0);
+            auto& w = static_cast<TF_RemessaPlugBoleto&>(d);
+            w.B_Adiciona->click();
+            olha(w, QStringLiteral("tela_remessa_assistente"));
+            marcaComCaixa(*w.CXG_Titulos, 0);
+            dialogs->answerModal([&](QDialog& p) {
+                olha(p, QStringLiteral("tela_remessa_assistente_resultado"));
+                static_cast<TF_RemessaPlugBoleto_Detalhe&>(p).B_Concluir->click();
+                return int(QDialog::Rejected);
+            });
+            w.B_Proximo->click();
             return int(QDialog::Rejected);
         });
         lista.B_Novo->click();
@@ -180,7 +198,7 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
     });
 
     const QStringList esperadas{"TF_ArquivoRemessa", "TF_ArquivoRemessaDetalhe", "TF_ArquivoRemessaDetalheAdiciona",
-                                "TF_ArquivoRemessaDetalheArquivo", "TCF_Preview7", "TF_RemessaPlugBoleto", "TF_ArquivoRetorno",
+                                "TF_ArquivoRemessaDetalheArquivo", "TCF_Preview7", "TF_RemessaPlugBoleto", "TF_RemessaPlugBoleto_Detalhe", "TF_ArquivoRetorno",
                                 "TF_ArquivoRetornoAtencao", "TF_ArquivoRetornoDetalhe"};
     for (const QString& e : esperadas)
         EXPECT_TRUE(vistas.contains(e)) << e.toStdString();
