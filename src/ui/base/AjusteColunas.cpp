@@ -12,6 +12,8 @@ namespace {
 
 // Widest a text column grows for its values (its caption may make it wider).
 constexpr int kLarguraMaximaTexto = 260;
+// Rows whose values are measured.
+constexpr int kLinhasMedidas = 200;
 
 bool textoLivre(const QAbstractItemModel* model, int column)
 {
@@ -146,6 +148,9 @@ void ajustaColunas(QTableView* grid, bool fillWidth)
     // Long texts are cut at the right with "...", on one line.
     grid->setWordWrap(false);
     grid->setTextElideMode(Qt::ElideRight);
+    // The values of the first rows size a column: enough to see what it
+    // holds, without reading every row of a long file at each reload.
+    grid->horizontalHeader()->setResizeContentsPrecision(kLinhasMedidas);
     // Found by name: the class has no meta-object of its own to cast by.
     auto* ajuste = static_cast<Ajuste*>(grid->findChild<QObject*>(QLatin1String(Ajuste::kNome), Qt::FindDirectChildrenOnly));
     if (!ajuste)
