@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
@@ -126,6 +127,9 @@ TEST_F(JanelasNaTela, EveryWindowFitsTheScreenAndEveryGridColumnShowsItsCaption)
             EXPECT_EQ(pixelsMarinho(*detalhe.b_cancela), 0);
             detalhe.b_Adiciona->click();
             olha(detalhe, QStringLiteral("tela_remessa_detalhe"));
+            detalhe.Paginas->setCurrentIndex(1);   // "Resumo"
+            olha(detalhe, QStringLiteral("tela_remessa_detalhe_resumo"));
+            detalhe.Paginas->setCurrentIndex(0);
             ASSERT_TRUE(detalhe.b_Enviar->isEnabled());
             EXPECT_GT(pixelsMarinho(*detalhe.b_Enviar), 0);
             marcaComCaixa(*detalhe.cxGrid1, 0);
