@@ -5,10 +5,12 @@
 #include "host/ConnectionText.h"
 #include "hostdb/HostDb.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Idioma.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <QTranslator>
 
 namespace kel::host {
 
@@ -34,6 +36,8 @@ Library& Library::process()
     return *library;
 }
 
+Library::Library() = default;
+
 Library::~Library()
 {
     if (m_state == State::Loaded)
@@ -58,6 +62,9 @@ void Library::start(const char* exportName)
     // gets the library's own, freed again by LibExit.
     if (!QCoreApplication::instance())
         m_ownApplication = new QApplication(g_argc, g_argv);
+    // Qt's own texts (file dialogs, calendar, context menus) in the
+    // operator's language, unless the host already chose their language.
+    m_qtTranslation = kel::ui::instalaTraducaoQt();
     // The embedded database stands in for the host's server: its packages
     // and its login check must be in place before anything connects.
     hostdb::installServer();
@@ -135,6 +142,7 @@ void Library::exit()
     TGlobal_Library* holder = Global_Library;
     Global_Library = nullptr;
     delete holder;   // closes and frees the connection
+    m_qtTranslation.reset();   // leaves the application's translators
     delete m_ownApplication;
     m_ownApplication = nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "core/Error.h"
 #include <QString>
+#include <memory>
 
 class QCoreApplication;
+class QTranslator;
 
 namespace kel::host {
 
@@ -20,7 +22,7 @@ class Library {
 public:
     enum class State { NotStarted, Loaded, Ended };
 
-    Library() = default;
+    Library();
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -28,7 +30,8 @@ public:
     // The instance the exports use.
     static Library& process();
 
-    // LibInit: application object, connection holder, short date format.
+    // LibInit: application object, Qt's own texts in Portuguese (unless the
+    // host translates them already), connection holder, short date format.
     // Runs once; later calls do nothing; refused after exit().
     void start(const char* exportName);
     // DBSyncXE with the connection text already in the library's string type.
@@ -48,6 +51,7 @@ private:
 
     State m_state = State::NotStarted;
     QCoreApplication* m_ownApplication = nullptr;
+    std::unique_ptr<QTranslator> m_qtTranslation;   // null when the host's own serve
 };
 
 } // namespace kel::host

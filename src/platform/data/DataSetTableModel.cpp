@@ -71,6 +71,11 @@ void DataSetTableModel::resolveColumns()
     }
 }
 
+bool DataSetTableModel::isCheckBox(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns[column].checkBox;
+}
+
 int DataSetTableModel::fieldIndex(int column) const
 {
     return (column >= 0 && column < int(m_fieldIndexes.size())) ? m_fieldIndexes[column] : -1;
@@ -114,7 +119,17 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (isCheckBox(index.column()))
+            return QVariant();
         return displayText(index.row(), index.column());
+    case Qt::CheckStateRole: {
+        if (!isCheckBox(index.column()))
+            return QVariant();
+        const QString v = displayText(index.row(), index.column()).trimmed();
+        double n = 0;
+        const bool ticked = !v.isEmpty() && !(text::TryStrToFloat(v, n) && n == 0);
+        return ticked ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::EditRole: {
         const int f = fieldIndex(index.column());
         if (f < 0)
@@ -153,13 +168,29 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int f = fieldIndex(index.column());
-    if (m_dataSet && f >= 0 && !m_dataSet->ReadOnly && !m_dataSet->fieldDefs()[f].readOnly)
-        fl |= Qt::ItemIsEditable;
+    if (m_dataSet && f >= 0 && !m_dataSet->ReadOnly && !m_dataSet->fieldDefs()[f].readOnly) {
+        // A yes/no column is ticked, never typed.
+        if (!isCheckBox(index.column()))
+            fl |= Qt::ItemIsEditable;
+        else if (m_checkBoxToggles)
+            fl |= Qt::ItemIsUserCheckable;
+    }
     return fl;
 }
 
 bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == Qt::CheckStateRole && index.isValid() && (flags(index) & Qt::ItemIsUserCheckable)) {
+        const int f = fieldIndex(index.column());
+        const bool ticked = value.toInt() == Qt::Checked;
+        return ui::guarded([&] {
+            if (m_dataSet->RecNo() != index.row() + 1)
+                m_dataSet->setRecNo(index.row() + 1);
+            m_dataSet->Edit();
+            m_dataSet->Fields(f).setAsInteger(ticked ? 1 : 0);
+            m_dataSet->Post();
+        });
+    }
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int f = fieldIndex(index.column());

@@ -19,6 +19,9 @@ public:
         QString field;
         QString caption;         // "" -> the field name
         QString displayFormat;   // float mask for numbers, date mask for dates; "" -> the field's text
+        // A yes/no column: drawn as a check box (ticked when the value is not
+        // 0 nor empty), never as the text "0"/"1".
+        bool checkBox = false;
     };
 
     explicit DataSetTableModel(ClientDataSet* dataSet, QObject* parent = nullptr);
@@ -31,6 +34,10 @@ public:
     int fieldIndex(int column) const;   // -1 when the column's field does not exist
 
     QString displayText(int row, int column) const;
+    bool isCheckBox(int column) const;
+    // Whether a click on a writable yes/no column ticks or clears it (the
+    // value posted at once); off for a grid whose window toggles it itself.
+    void setCheckBoxToggles(bool toggles) { m_checkBoxToggles = toggles; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,7 +45,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Moves the dataset to the row, puts it in edit and sets the field from the
-    // text; a refused value is shown to the operator as an error.
+    // text; a refused value is shown to the operator as an error. A yes/no
+    // column takes a check state: 1 or 0, posted at once.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // A dataset fetched in packets gives the next packet when the grid
@@ -66,6 +74,7 @@ private:
     ClientDataSet* m_dataSet;
     QList<Column> m_columns;
     bool m_defaultColumns = true;
+    bool m_checkBoxToggles = true;
     std::vector<int> m_fieldIndexes;
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;

@@ -1,4 +1,5 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -51,6 +52,7 @@ public:
         QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
         // Messages carry data (names, file paths); never read them as markup.
         box.setTextFormat(Qt::PlainText);
+        aplicaLocale(&box);
         const QList<ButtonSpec> specs = buttonsOf(buttons);
         for (const ButtonSpec& s : specs) {
             QPushButton* b = box.addButton(s.button);
@@ -72,6 +74,7 @@ public:
     QString chooseDirectory(const QString& title, const QString& initialDir) override
     {
         QFileDialog d(QApplication::activeWindow(), title, initialDir);
+        aplicaLocale(&d);
         d.setFileMode(QFileDialog::Directory);
         d.setOption(QFileDialog::ShowDirsOnly, true);
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
@@ -87,6 +90,7 @@ private:
     static QString runFileDialog(const FileDialogOptions& o, bool save)
     {
         QFileDialog d(QApplication::activeWindow(), o.title, o.initialDir);
+        aplicaLocale(&d);
         d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Whether to replace an existing file is the caller's question.

@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/ui/DialogService.h"
+#include "ui/base/AjusteColunas.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ QTableView* TCF_Global_Form7::createDataGrid(kel::data::ClientDataSet* dataSet, 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
     grid->horizontalHeader()->setStretchLastSection(true);
+    kel::ui::ajustaColunas(grid);
     return grid;
 }
 
@@ -88,7 +90,7 @@ void TCF_Global_Form7::closeEvent(QCloseEvent* event)
 
 void TCF_Global_Form7::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ToolBarWindow::showEvent(event);
     if (event->spontaneous())
         return;
     ensureCreated();

@@ -55,7 +55,8 @@ public:
     void SetFlagKey(kel::db::DataSet& DataSet, const QStringList& Keys);
 
     // A read-only grid over a dataset, for a window's lists: rows selected whole,
-    // the grid's current row following the dataset's cursor and the reverse.
+    // the grid's current row following the dataset's cursor and the reverse,
+    // columns sized for their captions and values (kel::ui::ajustaColunas).
     QTableView* createDataGrid(kel::data::ClientDataSet* dataSet, QWidget* parent = nullptr);
 
     // Runs FormCreate unless it has run already.

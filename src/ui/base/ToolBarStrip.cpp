@@ -43,8 +43,10 @@ ToolBarStrip ToolBarStrip::create(QWidget* parent, int buttonWidth, int buttonHe
     s.ToolBar1 = new QWidget(s.Panel_ToolBar);
     s.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     paintWhite(s.ToolBar1);
-    // Captions of the tool bar: navy and bold, as the program's buttons are.
-    s.ToolBar1->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    // Captions of the tool bar: navy and bold, as the program's buttons are;
+    // grey when the button cannot be used, as its glyph is.
+    s.ToolBar1->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }\n"
+                                             "QToolButton:disabled { color: rgb(128, 128, 128); }"));
     s.buttons = new QHBoxLayout(s.ToolBar1);
     s.buttons->setContentsMargins(0, 0, 0, 0);
     s.buttons->setSpacing(0);

@@ -1,7 +1,10 @@
 #include "ui/base/ToolBarWindow.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include "ui/base/EnterKeyPreview.h"
 #include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kel::ui {
@@ -10,6 +13,7 @@ ToolBarWindow::ToolBarWindow(QWidget* owner, int buttonWidth, int buttonHeight, 
     : GuardedEvents<QDialog>(owner)
 {
     setSizeGripEnabled(false);
+    aplicaLocale(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -36,6 +40,21 @@ ToolBarWindow::ToolBarWindow(QWidget* owner, int buttonWidth, int buttonHeight, 
 }
 
 ToolBarWindow::~ToolBarWindow() = default;
+
+void ToolBarWindow::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        QSize limite = maiorTamanho();
+        if (const QScreen* tela = screen()) {
+            // The frame (title bar, borders) comes on top of the window's own size.
+            const QSize moldura = frameGeometry().size() - geometry().size();
+            limite = limite.boundedTo(tela->availableGeometry().size() - moldura);
+        }
+        if (width() > limite.width() || height() > limite.height())
+            resize(size().boundedTo(limite));
+    }
+    QDialog::showEvent(event);
+}
 
 void ToolBarWindow::SelectNext()
 {

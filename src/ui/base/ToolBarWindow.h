@@ -28,6 +28,10 @@ public:
     QWidget* clientArea() const { return m_client; }
     QVBoxLayout* clientLayout() const { return m_clientLayout; }
 
+    // The largest a window opens: a 1366x768 screen less its task bar and the
+    // window's title bar.
+    static QSize maiorTamanho() { return QSize(1366, 720); }
+
     // Moves the focus to the next control in tab order.
     void SelectNext();
 
@@ -46,6 +50,9 @@ protected:
     ~ToolBarWindow() override;
 
     void keyPressEvent(QKeyEvent* event) override;
+    // Keeps the window within the largest size the program's windows take
+    // (maiorTamanho) and within the screen it opens on.
+    void showEvent(QShowEvent* event) override;
 
     ToolBarStrip m_strip;
 

@@ -1,6 +1,7 @@
 #include "ui/preview/TCF_Preview7.h"
 #include "platform/ui/GuardedEvents.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include "ui/base/ToolBarStrip.h"
 #include <QAction>
 #include <QComboBox>
@@ -41,7 +42,11 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     : kel::ui::GuardedEvents<QDialog>(owner), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("CF_Preview7"));
+    kel::ui::aplicaLocale(this);
     setWindowTitle(QStringLiteral("Visualização"));
+    // Maximized; the size it takes when the desktop does not maximize it,
+    // or once the operator restores it, still shows a page readably.
+    resize(1000, 700);
     setWindowState(Qt::WindowMaximized);
     setSizeGripEnabled(false);
 

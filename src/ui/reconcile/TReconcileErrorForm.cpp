@@ -1,5 +1,6 @@
 #include "ui/reconcile/TReconcileErrorForm.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Idioma.h"
 #include "ui/controls/TRadioGroup.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,6 +63,7 @@ TReconcileErrorForm::TReconcileErrorForm(kel::data::ClientDataSet& DataSet, kel:
     : kel::ui::GuardedEvents<QDialog>(owner), m_dataSet(DataSet), m_kind(UpdateKind)
 {
     setObjectName(QStringLiteral("ReconcileErrorForm"));
+    kel::ui::aplicaLocale(this);
     setWindowTitle(QStringLiteral("Erro"));
 
     // The record's values, as texts, once.

@@ -4,6 +4,7 @@
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
+#include "ui/base/AjusteColunas.h"
 #include "platform/db/DbError.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -206,7 +207,8 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
                         {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), {}},
                         {QStringLiteral("DATA_ENVIO"), QStringLiteral("Data Envio"), {}},
                         {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), {}}});
-    cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The columns fill the grid's width.
+    kel::ui::ajustaColunas(cxGrid1, true);
     clientLayout()->addWidget(cxGrid1, 1);
     PrintGrid->setCurrentLink(cxGrid1);
 

@@ -1,5 +1,6 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include "platform/ui/GuardedEvents.h"
+#include "ui/base/FundoEdicao.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <algorithm>
 #include "core/GlobalLibrary.h"
@@ -113,8 +114,7 @@ QToolButton* botaoTexto(QWidget* pai, const char* nome, const QString& texto)
 
 void cinza(QWidget* w, bool travado)
 {
-    w->setStyleSheet(travado ? QStringLiteral("background-color: rgb(212, 208, 200);")
-                             : QStringLiteral("background-color: white;"));
+    kel::ui::fundoEdicao(w, !travado);
 }
 
 bool editando(const ClientDataSet& ds)
@@ -122,8 +122,8 @@ bool editando(const ClientDataSet& ds)
     return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
 }
 
-// The instruction grid: the "Excluir" column as a check box, and the rows the
-// generation's checks marked ("Advertência") in red.
+// The instruction grid: the rows the generation's checks marked
+// ("Advertência") in red.
 class DesenhoInstrucoes : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -133,11 +133,6 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(o, i);
         auto* modelo = qobject_cast<const kel::data::DataSetTableModel*>(i.model());
-        if (i.column() == 0) {
-            o->features |= QStyleOptionViewItem::HasCheckIndicator;
-            o->checkState = o->text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
-            o->text.clear();
-        }
         if (modelo && modelo->dataSet()) {
             const int campo = modelo->dataSet()->FindField(QStringLiteral("SITUACAO"))
                                   ? modelo->dataSet()->FieldByName(QStringLiteral("SITUACAO")).Index()
@@ -275,7 +270,7 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     static_cast<kel::data::DataSetTableModel*>(cxGrid1->model())
-        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}},
+        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}, true},
                       {QStringLiteral("NUMERO_TITULO"), QStringLiteral("No. Título"), {}},
                       {QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"), {}},
                       {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Sacado"), {}},
@@ -290,7 +285,9 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
                       {QStringLiteral("SEQUENCIAL_BORDERO"), QStringLiteral("Borderô"), {}},
                       {QStringLiteral("ID_ESPECIE_COBRANCA"), QStringLiteral("Código"), {}},
                       {QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), QStringLiteral("Espécie de Cobrança"), {}}});
-    // The "Excluir" column ticks and clears with a click, posted at once.
+    // The "Excluir" column ticks and clears with a click, posted at once,
+    // while lines may be removed.
+    static_cast<kel::data::DataSetTableModel*>(cxGrid1->model())->setCheckBoxToggles(false);
     connect(cxGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() != 0 || !b_Exclui->isEnabled())
             return;

@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalheAdiciona.h"
+#include "ui/base/FundoEdicao.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Query.h"
@@ -319,7 +320,7 @@ void TF_ArquivoRemessaDetalheAdiciona::cxRadioButtonClick(int c)
 {
     const auto liga = [](QWidget* w, bool on) {
         w->setEnabled(on);
-        w->setStyleSheet(on ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: rgb(212, 208, 200);"));
+        kel::ui::fundoEdicao(w, on);
     };
     liga(cxDateEdit1, c == 2);
     liga(cxDateEdit2, c == 2);

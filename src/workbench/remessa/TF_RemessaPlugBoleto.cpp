@@ -2,6 +2,7 @@
 // boleto web service.
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "platform/ui/GuardedEvents.h"
+#include "ui/base/FundoEdicao.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
@@ -367,7 +368,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     CXG_Titulos = createDataGrid(CDS_InstrucaoTitulo, area);
     CXG_Titulos->setObjectName(QStringLiteral("CXG_Titulos"));
     static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())
-        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}},
+        ->setColumns({{QStringLiteral("SELECIONA"), QStringLiteral("Excluir"), {}, true},
                       {QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("Chave"), {}},
                       {QStringLiteral("NUMERO_TITULO"), QStringLiteral("Nº Título"), {}},
                       {QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"), {}},
@@ -380,6 +381,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
                       {QStringLiteral("NUMERO_TITULO_BANCO"), QStringLiteral("Nosso Número"), {}}});
     CXG_Titulos->setColumnHidden(8, true);
     // "Excluir" ticks and clears with a click, posted at once.
+    static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())->setCheckBoxToggles(false);
     connect(CXG_Titulos, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() != 0)
             return;
@@ -536,7 +538,7 @@ void TF_RemessaPlugBoleto::limpaChavesDaExecucao()
 void TF_RemessaPlugBoleto::liga(QWidget* w, bool on)
 {
     w->setEnabled(on);
-    w->setStyleSheet(on ? QStringLiteral("background-color: white;") : QStringLiteral("background-color: rgb(212, 208, 200);"));
+    kel::ui::fundoEdicao(w, on);
 }
 
 void TF_RemessaPlugBoleto::mostraFiltros(bool datas, bool avulso, bool bordero)

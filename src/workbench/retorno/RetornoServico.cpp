@@ -104,7 +104,7 @@ void TF_ArquivoRetornoDetalhe::montaPainelServico(QWidget* painel, QVBoxLayout* 
     CXG_RetornoPlugBoleto = createDataGrid(CDS_RetornoPlugBoleto, painel);
     CXG_RetornoPlugBoleto->setObjectName(QStringLiteral("CXG_RetornoPlugBoleto"));
     auto* modelo = static_cast<kel::data::DataSetTableModel*>(CXG_RetornoPlugBoleto->model());
-    modelo->setColumns({{QStringLiteral("SELECIONA_EXCLUI"), QStringLiteral("Excluir"), {}},
+    modelo->setColumns({{QStringLiteral("SELECIONA_EXCLUI"), QStringLiteral("Excluir"), {}, true},
                         {QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("Chave Título"), {}},
                         {QStringLiteral("NUMERO_TITULO"), QStringLiteral("Número Título"), {}},
                         {QStringLiteral("DESC_CONCILIADO"), QStringLiteral("Conciliado"), {}},

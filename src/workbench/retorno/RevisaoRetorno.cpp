@@ -7,6 +7,7 @@
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/db/Connection.h"
+#include "ui/base/AjusteColunas.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
@@ -98,6 +99,9 @@ public:
         Qt::ItemFlags f = DataSetTableModel::flags(index);
         if (index.isValid() && index.column() < int(std::size(kColunas)) && !kColunas[index.column()].editavel)
             f &= ~Qt::ItemIsEditable;
+        // "Excluir" is ticked only while the lines may be edited.
+        if (m_janela->grdTitulos->editTriggers() == QAbstractItemView::NoEditTriggers)
+            f &= ~Qt::ItemIsUserCheckable;
         return f;
     }
     QVariant data(const QModelIndex& index, int role) const override
@@ -184,7 +188,8 @@ void TF_ArquivoRetornoDetalhe::configuraGradeRetorno()
     auto* modelo = new ModeloRevisao(this, &cdsRetorno, grdTitulos);
     QList<kel::data::DataSetTableModel::Column> colunas;
     for (const ColunaRevisao& c : kColunas)
-        colunas.append({QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.moeda ? kMoeda : QString()});
+        colunas.append({QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.moeda ? kMoeda : QString(),
+                        qstrcmp(c.campo, "SELECIONA") == 0});
     modelo->setColumns(colunas);
     QAbstractItemModel* antigo = grdTitulos->model();
     grdTitulos->setModel(modelo);
@@ -192,6 +197,7 @@ void TF_ArquivoRetornoDetalhe::configuraGradeRetorno()
     delete antigo;
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         grdTitulos->setColumnHidden(i, kColunas[i].titulo[0] == '\0');
+    kel::ui::ajustaColunas(grdTitulos);
     kel::ui::installGuardedEventFilter(grdTitulos, new FiltroChaveTitulo(this, grdTitulos));
 
     cdsRetorno.AfterDelete = [this](ClientDataSet& ds) { cdsRetornoAfterDelete(ds); };

@@ -92,7 +92,7 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
 {
     setObjectName(QStringLiteral("F_ArquivoRetornoDetalhe"));
     setWindowTitle(QStringLiteral("Importação do Arquivo Retorno"));
-    resize(1000, 860);
+    resize(1000, 700);
     qryBanco.setConnection(conexao());
     qryBanco.Name = QStringLiteral("qryBanco");
     qryBanco.setSQL(QString::fromUtf8(kSqlBanco));
@@ -429,8 +429,13 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
         DBEContaCorrente->setStyleSheet(QStringLiteral("background: palette(button);"));
         ExibeBotoesSelecao(tipo != QStringLiteral("PM") && tipo != QStringLiteral("PA"));
     }
-    // 12.
-    PNL_Grids->setMinimumHeight(482);
+    // 12. The lines panel takes 482 pixels, as far as the window's height
+    // leaves the errors below a few lines; a fixed minimum would push the
+    // window past a 768-pixel screen.
+    if (auto* divisor = qobject_cast<QSplitter*>(PNL_Grids->parentWidget())) {
+        const int resto = std::max(divisor->height() - 482 - divisor->handleWidth(), 110);
+        divisor->setSizes({482, resto});
+    }
 }
 
 // --- Account entry ----------------------------------------------------------------------

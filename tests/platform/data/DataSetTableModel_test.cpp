@@ -144,3 +144,50 @@ TEST_F(Grid, DataSourceSignalsAndEnabled)
 }
 
 } // namespace
+
+namespace {
+
+// A yes/no column shows a check box, never "0"/"1": ticked for any value but
+// 0 or empty; a click ticks or clears it (posted at once) unless the grid's
+// window toggles it itself, and a read-only dataset cannot be ticked.
+TEST(GridFlags, AYesNoColumnIsACheckBox)
+{
+    ClientDataSet ds;
+    ds.setFields({{"SELECIONA", FieldType::Int32}, {"NOME", FieldType::String, 30}});
+    ds.appendRow({1, "Ana"});
+    ds.appendRow({0, "Bruno"});
+    ds.appendRow({QVariant(), "Carla"});
+    ds.First();
+    DataSetTableModel model(&ds);
+    model.setColumns({{"SELECIONA", "Excluir", {}, true}, {"NOME", "Sacado", {}}});
+
+    const Qt::CheckState esperado[] = {Qt::Checked, Qt::Unchecked, Qt::Unchecked};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::DisplayRole), QVariant());
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::CheckStateRole).toInt(), esperado[r]);
+        EXPECT_FALSE(model.data(model.index(r, 1), Qt::CheckStateRole).isValid());
+    }
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "Ana");
+    const Qt::ItemFlags fl = model.flags(model.index(1, 0));
+    EXPECT_TRUE(fl & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(fl & Qt::ItemIsEditable);
+
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(ds.FieldByName("SELECIONA").AsInteger(), 1);
+    EXPECT_TRUE(model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("SELECIONA").AsInteger(), 0);
+
+    model.setCheckBoxToggles(false);
+    EXPECT_FALSE(model.flags(model.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    model.setCheckBoxToggles(true);
+    ds.ReadOnly = true;
+    EXPECT_FALSE(model.flags(model.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+}
+
+} // namespace
