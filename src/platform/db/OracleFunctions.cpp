@@ -1065,6 +1065,9 @@ FN(fnNextval)
     (void)argc;
     try {
         sqlite3_result_int64(ctx, conn(ctx).nextVal(text(argv[0])));
+    } catch (const LockError& e) {
+        conn(ctx).impl().lockMet = true;
+        resultError(ctx, e.message());
     } catch (const DbError& e) {
         resultError(ctx, e.message());
     }
@@ -1763,6 +1766,10 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     QVariant r;
     try {
         r = data->fn->fn(*data->conn, args);
+    } catch (const LockError& e) {
+        data->conn->impl().lockMet = true;
+        resultError(ctx, e.message());
+        return;
     } catch (const std::exception& e) {
         resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
         return;
