@@ -114,14 +114,17 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
     case Qt::EditRole: {
         const int f = fieldIndex(index.column());
         if (f < 0)
             return QVariant();
+        // A null cell (an invalid date is none either) is no value in the
+        // grid too, as in the dataset: not an empty text.
         const QVariant v = m_dataSet->valueAt(index.row(), f);
-        if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
-            return QVariant(QString());
+        if (v.isNull() || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return displayText(index.row(), index.column());
         return QVariant(db::variantAsString(v));
     }
     case Qt::TextAlignmentRole: {
