@@ -238,6 +238,9 @@ int TF_ArquivoRemessaDetalhe::NumeradorDoDia(double remessa)
         return q.FieldByName(QStringLiteral("QTDE")).AsInteger();
     } catch (const kel::ui::SilentAbort&) {
         throw;
+    } catch (const kel::db::LockError&) {
+        // Another user's lock: the generation stops rather than name the file wrong.
+        throw;
     } catch (...) {
         return 1;
     }
@@ -404,6 +407,8 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
         ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
         return true;
     } catch (const kel::ui::SilentAbort&) {
+        throw;
+    } catch (const kel::db::LockError&) {
         throw;
     } catch (...) {
         ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
