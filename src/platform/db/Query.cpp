@@ -745,29 +745,44 @@ void Query::Impl::runBlockAtomically()
 {
     sqlite3* db = conn->handle();
     auto& ci = conn->impl();
-    // Outside a transaction the block is one of its own, and takes the write
-    // lock at once (a savepoint would begin it deferred: its procedures' first
-    // write after a read could not wait for another's lock).
+    // Outside a transaction the block is one of its own. It begins deferred,
+    // so that a block that only reads or keeps session values (the login's)
+    // never waits for another's write lock. A block that read and then meets
+    // another's lock at its first write cannot wait there (the engine refuses
+    // at once an upgrade that might deadlock): it is undone and run once more
+    // from its start, taking the write lock first and waiting for it.
     if (!conn->InTransaction()) {
-        ci.check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
-        try {
-            runBlock();
-        } catch (...) {
-            if (conn->InTransaction())
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            ci.restoreSequences();
-            ci.seqAdvancedInTx.clear();
-            throw;
+        std::vector<std::pair<bool, QVariant>> valores;
+        valores.reserve(params.size());
+        for (const auto& p : params)
+            valores.emplace_back(p->IsBound(), p->Value());
+        for (int tentativa = 0;; ++tentativa) {
+            const char* inicio = tentativa == 0 ? "BEGIN" : "BEGIN IMMEDIATE";
+            ci.check(sqlite3_exec(db, inicio, nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+            try {
+                runBlock();
+                ci.check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+                ci.seqAdvancedInTx.clear();
+                return;
+            } catch (const LockError&) {
+                if (conn->InTransaction())
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                ci.restoreSequences();
+                ci.seqAdvancedInTx.clear();
+                if (tentativa > 0)
+                    throw;
+                // The parameters as the caller bound them, for the second run.
+                for (size_t k = 0; k < params.size() && k < valores.size(); ++k)
+                    if (valores[k].first)
+                        params[k]->setValue(valores[k].second);
+            } catch (...) {
+                if (conn->InTransaction())
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                ci.restoreSequences();
+                ci.seqAdvancedInTx.clear();
+                throw;
+            }
         }
-        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            ci.restoreSequences();
-            ci.seqAdvancedInTx.clear();
-            throwEngineError(db, rc, QStringLiteral("Bloco PL/SQL"));
-        }
-        ci.seqAdvancedInTx.clear();
-        return;
     }
     ci.check(sqlite3_exec(db, "SAVEPOINT KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
     try {

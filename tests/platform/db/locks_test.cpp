@@ -228,3 +228,24 @@ TEST(Connection, AFileOrFolderThatCannotBeWrittenIsRefusedAtTheOpen)
         chmod(QFile::encodeName(dir.path()).constData(), 0700);
     }
 }
+
+// A block that only reads or keeps session values (the login's steps) runs
+// while another user holds the write lock: it never waits for it.
+TEST_F(Locks, ABlockThatOnlyReadsRunsWhileAnotherWrites)
+{
+    b.registerProcedure(QStringLiteral("TORVA.LE"), [](Connection& c, QVariantList& args) {
+        c.setSessionValue(QStringLiteral("LIDO"), c.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA.T")));
+        args[0] = 7;
+    });
+    a.StartTransaction();
+    a.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A) VALUES (1)"));
+    Query q(&b);
+    q.setSQL(QStringLiteral("BEGIN TORVA.LE(:R); END;"));
+    q.ParamByName(QStringLiteral("R")).ParamKind = ParamType::InputOutput;
+    q.ParamByName(QStringLiteral("R")).setValue(0);
+    EXPECT_NO_THROW(q.ExecSQL());
+    EXPECT_EQ(q.ParamByName(QStringLiteral("R")).Value().toInt(), 7);
+    EXPECT_EQ(b.sessionValue(QStringLiteral("LIDO")).toInt(), 0);
+    EXPECT_FALSE(b.InTransaction());
+    a.Commit();
+}
