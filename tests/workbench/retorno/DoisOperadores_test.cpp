@@ -51,6 +51,18 @@ QList<DetalheRetorno> detalhes()
     return r;
 }
 
+// The message of what f raised ("" when nothing).
+template <class F>
+QString falhaDe(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 class DoisOperadores : public CaminhoRetornoTest {
 protected:
     // Another user's session on the same file, holding the write lock.
@@ -171,6 +183,27 @@ TEST_F(DoisOperadores, ALockMetMidRunStopsTheRunWithoutErrorRows)
     EXPECT_FALSE(dialogs->pending());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+}
+
+// A line key that cannot be drawn for another user's lock says so; only a
+// missing sequence says "não existe".
+TEST_F(DoisOperadores, ALineKeyThatCannotBeDrawnSaysTheRealCause)
+{
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            EXPECT_EQ(falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_NAO_EXISTE")); }),
+                      QStringLiteral("Sequence TORVA_FIN.SQ_NAO_EXISTE não existe!"));
+            outroTrabalhando();
+            db().setBusyTimeout(20);
+            const QString why = falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")); });
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(kOutroUsuario))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("não existe"))) << why.toStdString();
+            outro.Rollback();
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            EXPECT_GT(d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")), 0);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
 }
 
 // The other user processes the return while this one waits for the lock: when
