@@ -403,6 +403,33 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL")).toInt(), 1);
 }
 
+// The account typed in the list while another user holds the whole file: the
+// operator reads that another user is working, and the account is not taken
+// for an unknown one (cleared with the list closed).
+TEST_F(Geracao, AnAccountReadUnderAnotherUsersLockIsNotTakenForUnknown)
+{
+    kel::db::Connection outro;
+    outro.Database = database;
+    outro.UserName = QStringLiteral("KELMORAN");
+    outro.Password = QStringLiteral("demo");
+    outro.Open();
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        ASSERT_EQ(sqlite3_exec(outro.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        db().setBusyTimeout(20);
+        lista.EDT_ContaCorrente->setText(QStringLiteral("12345"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
+        kel::ui::guarded([&] { lista.EDT_ContaCorrenteExit(); });
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_EQ(lista.EDT_ContaCorrente->text(), QStringLiteral("12345"));
+        sqlite3_exec(outro.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        lista.EDT_ContaCorrente->clear();
+        escolheConta(lista, QStringLiteral("12345"));
+        EXPECT_TRUE(lista.B_Novo->isEnabled());
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 TEST_F(Geracao, CancelledNameDialogWritesNothingButTypesTheTitles)
 {
     contaComDiretorio(10);
