@@ -25,7 +25,10 @@ class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+        if (kel::db::isLockCode(rc))
+            throw kel::db::LockError();
+        if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
     ~Stmt() { sqlite3_finalize(m_stmt); }
@@ -39,6 +42,8 @@ public:
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
+        if (kel::db::isLockCode(rc))
+            throw kel::db::LockError();
         if (rc != SQLITE_DONE)
             throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
         return false;
@@ -64,9 +69,12 @@ bool tableExists(sqlite3* db, const char* name)
 void execRaw(sqlite3* db, const char* sql)
 {
     char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         QString msg = QString::fromUtf8(err ? err : "?");
         sqlite3_free(err);
+        if (kel::db::isLockCode(rc))
+            throw kel::db::LockError();
         throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(msg));
     }
 }

@@ -56,6 +56,13 @@ void TGlobal_Library::DBXConnectionAfterConnect(kel::db::Connection& connection)
 {
     // Any failure leaves here: the connection closes again and the later
     // steps do not run.
+    // An empty file, or another program's database, is refused as such (its
+    // first symptom would be the role the login cannot enable).
+    for (const char* tabela : {"TORVA.CLAUSULA_IN", "TORVA.CONFIG_TORVA", "TORVA_FIN.TITULO_RECEBER", "TORVA_FIN.REMESSA"})
+        if (!connection.TableExists(QString::fromLatin1(tabela)))
+            throw kel::db::DbError(QStringLiteral("O arquivo %1 não é um banco de dados do sistema (está vazio ou é de "
+                                                  "outro programa). Verifique o arquivo do banco de dados informado na conexão.")
+                                       .arg(connection.Database));
     const QString rolePassword = kel::core::SenhaPapel();
     {
         kel::db::Query q(&connection);

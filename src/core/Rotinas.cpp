@@ -122,11 +122,12 @@ double RetornaSequencial(const QString& nome)
         q.Open();
         return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
     } catch (const kel::db::DbError& e) {
-        // An unknown sequence is told as such; any other failure (a lost
-        // connection, a missing right) keeps its own cause.
+        // Only an unknown sequence is told as such; any other failure (another
+        // user's lock, a file that cannot be written, a lost connection) is
+        // its own cause, and keeps its kind.
         if (kel::core::sequenciaInexistente(e))
             throw Error(notFound);
-        throw Error(notFound + QStringLiteral("\n") + e.message());
+        throw;
     }
 }
 

@@ -343,6 +343,9 @@ int DataSetProvider::ApplyUpdates(ClientDataSet& cds, int maxErrors)
                     applyRecord(cds, *r, table);
                     written.push_back(r);
                     break;
+                } catch (const db::LockError&) {
+                    // Another user's lock is no fault of the record: nothing to reconcile.
+                    throw;
                 } catch (...) {
                     failure = std::current_exception();
                 }

@@ -118,10 +118,6 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_dataSet)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        if (isCheckBox(index.column()))
-            return QVariant();
-        return displayText(index.row(), index.column());
     case Qt::CheckStateRole: {
         if (!isCheckBox(index.column()))
             return QVariant();
@@ -130,13 +126,22 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         const bool ticked = !v.isEmpty() && !(text::TryStrToFloat(v, n) && n == 0);
         return ticked ? Qt::Checked : Qt::Unchecked;
     }
+    case Qt::DisplayRole:
+        // A check-box column shows its tick, never the flag's text.
+        if (isCheckBox(index.column()))
+            return QVariant();
+        [[fallthrough]];
     case Qt::EditRole: {
         const int f = fieldIndex(index.column());
         if (f < 0)
             return QVariant();
+        // A null cell (an invalid date is none either) is no value in the
+        // grid too, as in the dataset: not an empty text.
         const QVariant v = m_dataSet->valueAt(index.row(), f);
-        if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
-            return QVariant(QString());
+        if (v.isNull() || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return displayText(index.row(), index.column());
         return QVariant(db::variantAsString(v));
     }
     case Qt::TextAlignmentRole: {

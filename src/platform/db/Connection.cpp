@@ -1,8 +1,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbInternal.h"
 #include "platform/db/Query.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kel::db {
 
@@ -17,10 +20,30 @@ std::function<void(Connection&)>& serverInstaller()
 const char* const kSequenceTable = "SYS$SEQUENCES";
 } // namespace
 
+bool isLockCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+void throwEngineError(sqlite3* db, int rc, const QString& what)
+{
+    if (isLockCode(rc))
+        throw LockError();
+    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        throw DbError(QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo (ou a sua pasta) é somente "
+                                     "leitura para este usuário. Nada foi gravado.")
+                          .arg(file && *file ? QString::fromUtf8(file) : QString()));
+    }
+    throw DbError(QStringLiteral("%1: %2").arg(what, engine));
+}
+
 void Connection::Impl::check(int rc, const QString& what) const
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw DbError(QStringLiteral("%1: %2").arg(what, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))));
+        throwEngineError(db, rc, what);
 }
 
 void Connection::Impl::refreshColumnTypes()
@@ -240,6 +263,26 @@ void Connection::Open()
         sqlite3_close_v2(db);
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
+    // Another connection's lock is waited for from the very first read (the
+    // login's included), not only once a statement has run.
+    sqlite3_busy_timeout(db, d->busyTimeout);
+    // The engine opens a file it may not write read-only without a word; every
+    // write would then fail half-way through an operator's step. The journal
+    // beside the file needs its folder writable too.
+    if (Database != u":memory:") {
+        const QByteArray pasta = QFile::encodeName(QFileInfo(Database).absolutePath());
+        QString recusa;
+        if (sqlite3_db_readonly(db, "main") == 1)
+            recusa = QStringLiteral("o arquivo é somente leitura para este usuário");
+        else if (::faccessat(AT_FDCWD, pasta.constData(), W_OK, AT_EACCESS) != 0)
+            recusa = QStringLiteral("a pasta %1 não permite gravar a este usuário").arg(QFileInfo(Database).absolutePath());
+        if (!recusa.isEmpty()) {
+            sqlite3_close_v2(db);
+            throw DbError(QStringLiteral("O banco de dados %1 não pode ser gravado: %2. "
+                                         "Peça permissão de gravação ao administrador do sistema.")
+                              .arg(Database, recusa));
+        }
+    }
     // A file that is no database shows itself on the first read.
     char* err = nullptr;
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
@@ -247,6 +290,8 @@ void Connection::Open()
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
         sqlite3_close_v2(db);
+        if (isLockCode(rc))
+            throw LockError();
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -257,7 +302,6 @@ void Connection::Open()
     // of an import of many thousand lines among as many titles find their
     // pages in memory instead of reading them from the file again.
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 5000);
     d->db = db;
     d->session.clear();
     d->currVals.clear();
@@ -308,6 +352,23 @@ bool Connection::Connected() const { return d->db != nullptr; }
 
 sqlite3* Connection::handle() const { return d->db; }
 
+bool Connection::TableExists(const QString& name)
+{
+    const QStringList parts = name.trimmed().split(u'.');
+    if (parts.size() == 2 && detail::isSchemaName(parts[0].toUpper()))
+        return d->tableExists(detail::mangleObject(parts[0], parts[1]));
+    return d->tableExists(name.trimmed());
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    d->busyTimeout = std::max(0, milliseconds);
+    if (d->db)
+        sqlite3_busy_timeout(d->db, d->busyTimeout);
+}
+
+int Connection::busyTimeout() const { return d->busyTimeout; }
+
 static void requireOpen(const Connection& c)
 {
     if (!c.Connected())
@@ -319,7 +380,10 @@ void Connection::StartTransaction()
     requireOpen(*this);
     if (InTransaction())
         throw DbError(QStringLiteral("Já existe uma transação ativa"));
-    d->check(sqlite3_exec(d->db, "BEGIN", nullptr, nullptr, nullptr), QStringLiteral("Início de transação"));
+    // The write lock is taken now, waiting for another's: a deferred transaction
+    // that read first could not wait when it came to write (the engine refuses
+    // at once an upgrade that might deadlock), and would fail half-way.
+    d->check(sqlite3_exec(d->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), QStringLiteral("Início de transação"));
     d->seqAdvancedInTx.clear();
 }
 

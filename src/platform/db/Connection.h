@@ -45,12 +45,24 @@ public:
     // connection again and reaches the caller of Open().
     std::function<void(Connection&)> AfterConnect;
 
-    void Open();     // DbError on a missing/unreadable file or a refused login
+    // DbError on a missing/unreadable file, a file or folder this user cannot
+    // write, or a refused login; LockError when the wait for another's lock runs out.
+    void Open();
     void Close();
     bool Connected() const;
 
+    // How long a statement waits for a lock another connection holds before
+    // it gives up with LockError, in milliseconds (30 s by default). It applies
+    // from the first statement of an open, the login's own reads included;
+    // set on an open connection, it applies at once.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
+    static constexpr int kDefaultBusyTimeout = 30000;
+
     // Explicit transactions with read-committed behaviour. Statements outside a
-    // transaction commit on their own.
+    // transaction commit on their own. A transaction takes the write lock when
+    // it begins (waiting up to the busy timeout for another's to end), so a
+    // transaction that has begun never fails half-way for another's lock.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -105,6 +117,8 @@ public:
     static void setServerInstaller(std::function<void(Connection&)> installer);
 
     sqlite3* handle() const;
+    // Whether a table or view exists, by its Oracle name ("TORVA_FIN.REMESSA").
+    bool TableExists(const QString& name);
 
     struct Impl;
     Impl& impl() const { return *d; }
@@ -112,5 +126,12 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Throws the error of the failed engine call rc on db: LockError when another
+// connection held the lock past the busy wait, a DbError saying the file cannot
+// be written when the engine refuses a write, else DbError "what: engine's text".
+[[noreturn]] void throwEngineError(sqlite3* db, int rc, const QString& what);
+// Whether an engine result code is another connection's lock.
+bool isLockCode(int rc);
 
 } // namespace kel::db

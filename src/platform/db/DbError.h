@@ -16,6 +16,20 @@ private:
     QString m_message;
 };
 
+// Another connection held the data past the busy wait (Connection::setBusyTimeout):
+// the statement, or the start or commit of the transaction, did nothing. The
+// step that met it stops there, undoes what it did, and may be tried again;
+// the operator reads the text below.
+class LockError : public DbError {
+public:
+    LockError() : DbError(text()) {}
+    static QString text()
+    {
+        return QStringLiteral("Outro usuário está trabalhando com os mesmos dados neste momento.\r"
+                              "Aguarde alguns instantes e tente novamente.");
+    }
+};
+
 // A value that cannot be converted to the type asked for
 // (a text read as a number that is not one, ...).
 class ConversionError : public DbError {

@@ -135,6 +135,7 @@ struct Translation {
     QHash<int, ColumnRule> paramRules;    // parameters written straight into a column: converted when bound
     QSet<QString> quotedNames;         // output names written as quoted identifiers (kept exactly)
     bool hideSqlInErrors = false;      // the text carries a secret (SET ROLE)
+    bool advancesSequence = false;     // a NEXTVAL: running it writes the sequence
     QList<BlockStep> steps;            // Block
     QString sequence;                  // CreateSequence / DropSequence
     qint64 seqStart = 1, seqIncrement = 1;
@@ -198,6 +199,10 @@ struct Connection::Impl {
     QHash<QString, std::shared_ptr<CachedQuery>> statementCache;
     sqlite3_stmt* seqNext = nullptr;
     sqlite3_stmt* seqRestore = nullptr;
+    int busyTimeout = Connection::kDefaultBusyTimeout;
+    // Set when a host function called by a statement met another's lock: the
+    // statement fails with the function's text, and is then a LockError too.
+    bool lockMet = false;
 
     void check(int rc, const QString& what) const;
     void registerHostFunction(const Fn& f);

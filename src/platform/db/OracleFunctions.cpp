@@ -1065,6 +1065,9 @@ FN(fnNextval)
     (void)argc;
     try {
         sqlite3_result_int64(ctx, conn(ctx).nextVal(text(argv[0])));
+    } catch (const LockError& e) {
+        conn(ctx).impl().lockMet = true;
+        resultError(ctx, e.message());
     } catch (const DbError& e) {
         resultError(ctx, e.message());
     }
@@ -1209,7 +1212,9 @@ FN(fnCalc)
         default:
             if (b.v == 0)
                 return fail(QStringLiteral("ORA-01476: o divisor é igual a zero"));
-            if (a.integer && b.integer && b.i != 0 && a.i % b.i == 0 && !(b.i == -1 && a.i == std::numeric_limits<qint64>::min())) {
+            // (the smallest integer by -1 traps in the remainder as in the quotient: it
+            // takes the double's way, as any quotient beyond the integers does)
+            if (a.integer && b.integer && b.i != 0 && !(b.i == -1 && a.i == std::numeric_limits<qint64>::min()) && a.i % b.i == 0) {
                 a.i /= b.i;
                 a.v = double(a.i);
                 return true;
@@ -1287,6 +1292,28 @@ const __int128 kPow10i[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 
                             10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
                             1000000000000000LL, 10000000000000000LL};
 constexpr __int128 kScaledLimit = __int128(1) << 120;
+
+// The decimal text of a scaled integer (the value times 10^scale) gives the
+// nearest double.
+double scaledToDouble(__int128 scaled, int scale)
+{
+    __int128 a = scaled < 0 ? -scaled : scaled;
+    char buf[64];
+    int len = 0;
+    do {
+        buf[len++] = char('0' + int(a % 10));
+        a /= 10;
+    } while (a > 0 || len <= scale);
+    std::string digits;
+    if (scaled < 0)
+        digits.push_back('-');
+    for (int k = len - 1; k >= 0; --k) {
+        digits.push_back(buf[k]);
+        if (k == scale && k > 0)
+            digits.push_back('.');
+    }
+    return std::strtod(digits.c_str(), nullptr);
+}
 
 void sumStep(sqlite3_context* ctx, sqlite3_value* v, int sign)
 {
@@ -1367,29 +1394,40 @@ void sumResult(sqlite3_context* ctx, bool final)
         sqlite3_result_int64(ctx, qint64(sv.scaled));
         return;
     }
-    // The decimal text of the scaled integer gives the nearest double.
-    __int128 a = sv.scaled < 0 ? -sv.scaled : sv.scaled;
-    char buf[64];
-    int len = 0;
-    do {
-        buf[len++] = char('0' + int(a % 10));
-        a /= 10;
-    } while (a > 0 || len <= st->scale);
-    std::string digits;
-    if (sv.scaled < 0)
-        digits.push_back('-');
-    for (int k = len - 1; k >= 0; --k) {
-        digits.push_back(buf[k]);
-        if (k == st->scale && k > 0)
-            digits.push_back('.');
+    resultNumber(ctx, scaledToDouble(sv.scaled, st->scale));
+}
+
+// AVG as the host divides: the exact decimal sum (as SUM adds it) divided by
+// the count on the scaled integer, with 18 more places, so that the mean of
+// 0,1, 0,2 and -0,3 is 0 and the mean of three 0,1 is 0,1.
+void avgResult(sqlite3_context* ctx, bool final)
+{
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, final ? 0 : sizeof(SumState)));
+    if (!st || st->count <= 0) {
+        sqlite3_result_null(ctx);
+        return;
     }
-    resultNumber(ctx, std::strtod(digits.c_str(), nullptr));
+    const SumValues sv = load(*st);
+    const __int128 limite = kPow10i[16] * 100;   // 10^18: times 10^18 stays within 128 bits
+    if (st->inexact || sv.scaled >= limite || sv.scaled <= -limite) {
+        resultNumber(ctx, double(sv.approx / static_cast<long double>(st->count)));
+        return;
+    }
+    const __int128 ampliado = sv.scaled * (kPow10i[16] * 100);
+    __int128 q = ampliado / st->count;
+    const __int128 r = ampliado % st->count;
+    // Half away from zero on the last of the extra places.
+    if ((r < 0 ? -r : r) * 2 >= st->count)
+        q += ampliado < 0 ? -1 : 1;
+    resultNumber(ctx, scaledToDouble(q, st->scale + 18));
 }
 
 void fnSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumStep(ctx, argv[0], 1); }
 void fnSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumStep(ctx, argv[0], -1); }
 void fnSumValue(sqlite3_context* ctx) { sumResult(ctx, false); }
 void fnSumFinal(sqlite3_context* ctx) { sumResult(ctx, true); }
+void fnAvgValue(sqlite3_context* ctx) { avgResult(ctx, false); }
+void fnAvgFinal(sqlite3_context* ctx) { avgResult(ctx, true); }
 
 // KEL_STORE(value, kind, precision, scale, length, column): the value as the
 // column keeps it (see storeValue).
@@ -1605,6 +1643,11 @@ void registerOracleFunctions(Connection& c, sqlite3* db)
                                                      fnSumValue, fnSumInverse, nullptr);
     if (rcSum != SQLITE_OK)
         throw DbError(QStringLiteral("Falha ao registrar a função SUM: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    // AVG divides that exact sum.
+    const int rcAvg = sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &c, fnSumStep, fnAvgFinal,
+                                                     fnAvgValue, fnSumInverse, nullptr);
+    if (rcAvg != SQLITE_OK)
+        throw DbError(QStringLiteral("Falha ao registrar a função AVG: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
 }
@@ -1763,6 +1806,10 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     QVariant r;
     try {
         r = data->fn->fn(*data->conn, args);
+    } catch (const LockError& e) {
+        data->conn->impl().lockMet = true;
+        resultError(ctx, e.message());
+        return;
     } catch (const std::exception& e) {
         resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
         return;

@@ -929,6 +929,8 @@ void Translator::chains(int from, int to)
             const QString seq = QStringList(parts.mid(0, parts.size() - 1)).join(u'.');
             if (!ci.sequenceExists(seq))
                 throw DbError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(seq));
+            if (last == u"NEXTVAL")
+                out.advancesSequence = true;
             replaceChain(QStringLiteral("KEL_%1('%2')").arg(last, seq));
             continue;
         }

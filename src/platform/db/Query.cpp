@@ -192,6 +192,7 @@ struct Query::Impl {
     [[noreturn]] void fail(const QString& what) const;
     void describeColumns();
     void runSql(bool fetch);
+    void runSqlStatement(bool fetch);
     void runBlock();
     void runBlockAtomically();
     QVariant procArg(int paramIdx, bool* bound) const;
@@ -343,6 +344,12 @@ void Query::Impl::prepare()
         const QByteArray u = sql.toUtf8();
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, out, &tail);
+        if (rc != SQLITE_OK && isLockCode(rc)) {
+            // Reading the schema waited for another's lock in vain.
+            sqlite3_finalize(*out);
+            *out = nullptr;
+            throw LockError();
+        }
         if (rc != SQLITE_OK) {
             QString msg = detail::engineMessage(db);
             if (msg.startsWith(u"no such function: "))
@@ -492,6 +499,38 @@ QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
 void Query::Impl::runSql(bool fetch)
 {
     sqlite3* db = conn->handle();
+    auto& ci = conn->impl();
+    // A query that takes a NEXTVAL outside a transaction writes while it
+    // reads: it takes the write lock first, as a transaction does, since the
+    // engine would not wait for another's lock in the middle of a read.
+    const bool propria = tr.isSelect && tr.advancesSequence && !conn->InTransaction();
+    if (propria)
+        ci.check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), QStringLiteral("Início de transação"));
+    try {
+        runSqlStatement(fetch);
+    } catch (...) {
+        if (propria && conn->InTransaction()) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            ci.restoreSequences();
+        }
+        throw;
+    }
+    if (propria) {
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            rows.clear();
+            ci.restoreSequences();
+            throwEngineError(db, rc, QStringLiteral("Commit"));
+        }
+        ci.seqAdvancedInTx.clear();
+    }
+}
+
+void Query::Impl::runSqlStatement(bool fetch)
+{
+    sqlite3* db = conn->handle();
+    conn->impl().lockMet = false;
     sqlite3_reset(stmt);
     bind(stmt, tr.sqlParams);
     rows.clear();
@@ -564,11 +603,16 @@ void Query::Impl::runSql(bool fetch)
     }
     if (rc != SQLITE_DONE) {
         const QString msg = detail::engineMessage(db);
+        const int codigo = sqlite3_extended_errcode(db);
         sqlite3_reset(stmt);
         rows.clear();
         // The failed statement's own writes are undone, the sequence values it
         // took included; those stay taken.
         conn->impl().restoreSequences();
+        if (isLockCode(rc) || isLockCode(codigo) || conn->impl().lockMet)
+            throw LockError();
+        if ((codigo & 0xff) == SQLITE_READONLY)
+            throwEngineError(db, codigo, msg);
         throw DbError(msg);
     }
     rowsAffected = tr.isSelect ? int(rows.size()) : sqlite3_changes(db);
@@ -642,10 +686,13 @@ void Query::Impl::runBlock()
         if (sqlite3_stmt* st = stepStmts[s]) {
             sqlite3_reset(st);
             bind(st, step.argSqlParams);
+            conn->impl().lockMet = false;
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_ROW) {
                 const QString msg = detail::engineMessage(conn->handle());
                 sqlite3_reset(st);
+                if (isLockCode(rc) || conn->impl().lockMet)
+                    throw LockError();
                 throw DbError(msg);
             }
             for (int i = 0; i < sqlite3_column_count(st); ++i)
@@ -698,6 +745,45 @@ void Query::Impl::runBlockAtomically()
 {
     sqlite3* db = conn->handle();
     auto& ci = conn->impl();
+    // Outside a transaction the block is one of its own. It begins deferred,
+    // so that a block that only reads or keeps session values (the login's)
+    // never waits for another's write lock. A block that read and then meets
+    // another's lock at its first write cannot wait there (the engine refuses
+    // at once an upgrade that might deadlock): it is undone and run once more
+    // from its start, taking the write lock first and waiting for it.
+    if (!conn->InTransaction()) {
+        std::vector<std::pair<bool, QVariant>> valores;
+        valores.reserve(params.size());
+        for (const auto& p : params)
+            valores.emplace_back(p->IsBound(), p->Value());
+        for (int tentativa = 0;; ++tentativa) {
+            const char* inicio = tentativa == 0 ? "BEGIN" : "BEGIN IMMEDIATE";
+            ci.check(sqlite3_exec(db, inicio, nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+            try {
+                runBlock();
+                ci.check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
+                ci.seqAdvancedInTx.clear();
+                return;
+            } catch (const LockError&) {
+                if (conn->InTransaction())
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                ci.restoreSequences();
+                ci.seqAdvancedInTx.clear();
+                if (tentativa > 0)
+                    throw;
+                // The parameters as the caller bound them, for the second run.
+                for (size_t k = 0; k < params.size() && k < valores.size(); ++k)
+                    if (valores[k].first)
+                        params[k]->setValue(valores[k].second);
+            } catch (...) {
+                if (conn->InTransaction())
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                ci.restoreSequences();
+                ci.seqAdvancedInTx.clear();
+                throw;
+            }
+        }
+    }
     ci.check(sqlite3_exec(db, "SAVEPOINT KEL_BLOCK", nullptr, nullptr, nullptr), QStringLiteral("Bloco PL/SQL"));
     try {
         runBlock();

@@ -238,6 +238,9 @@ int TF_ArquivoRemessaDetalhe::NumeradorDoDia(double remessa)
         return q.FieldByName(QStringLiteral("QTDE")).AsInteger();
     } catch (const kel::ui::SilentAbort&) {
         throw;
+    } catch (const kel::db::LockError&) {
+        // Another user's lock: the generation stops rather than name the file wrong.
+        throw;
     } catch (...) {
         return 1;
     }
@@ -405,6 +408,8 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
         return true;
     } catch (const kel::ui::SilentAbort&) {
         throw;
+    } catch (const kel::db::LockError&) {
+        throw;
     } catch (...) {
         ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
         return false;
@@ -547,7 +552,17 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
         l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
         l.FieldByName(QStringLiteral("USUARIO")).setAsString(RetornaUsuario());
         l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
-        F_ArquivoRemessa->GravaRemessa();
+        try {
+            F_ArquivoRemessa->GravaRemessa();
+        } catch (...) {
+            // Not recorded as sent (another user's lock, a refused write): the
+            // file written for it does not stay either, nor the row's new values.
+            QFile::remove(nome_arquivo);
+            if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
+                l.Cancel();
+            l.CancelUpdates();
+            throw;
+        }
 
         // d. The directory chosen in the save dialog becomes the company's and the account's.
         if (!usaConta) {

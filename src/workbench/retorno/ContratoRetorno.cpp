@@ -158,9 +158,11 @@ double ContratoRetorno::ProximoValor(const QString& sequencia)
     try {
         return double(m_connection->nextVal(sequencia));
     } catch (const DbError& e) {
+        // Only a missing sequence is told as such; any other failure (another
+        // user's lock, a file that cannot be written) is its own cause.
         if (e.message().contains(QStringLiteral("ORA-02289")))
             throw kel::core::Error(naoExiste());
-        throw kel::core::Error(naoExiste() + QStringLiteral("\n") + e.message());
+        throw;
     }
 }
 

@@ -257,6 +257,12 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
     const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
     c.StartTransaction();
     try {
+        // Another user may have processed the return while this one waited
+        // for the lock: its lines stay as they were posted.
+        if (RetornoProcessado()) {
+            ExibeMensagem(QStringLiteral("Este retorno já foi processado: nenhum arquivo pode ser importado nele de novo."), alerta);
+            kel::ui::Abort();
+        }
         // The earlier lines and the error rows of the earlier file go.
         c.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
         c.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.LOG_RETORNO_ERRO WHERE ID_LOG_RETORNO IN "
@@ -464,6 +470,11 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
                 cdsRetorno.Post();
             } catch (const kel::ui::SilentAbort&) {
                 cdsRetorno.Cancel();
+                throw;
+            } catch (const kel::db::LockError&) {
+                // Another user's lock is no fault of the line: the import stops.
+                if (emEdicao(cdsRetorno))
+                    cdsRetorno.Cancel();
                 throw;
             } catch (...) {
                 const QString motivo = kel::ui::exceptionText(std::current_exception()).trimmed();

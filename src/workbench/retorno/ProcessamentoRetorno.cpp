@@ -94,12 +94,20 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>&
 {
     const QString motivo = kel::ui::exceptionText(std::current_exception());
     const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
+    bool bloqueio = false;
+    try {
+        throw;
+    } catch (const kel::db::LockError&) {
+        bloqueio = true;
+    } catch (...) {
+    }
     kel::db::Connection& c = *conexao();
     if (c.InTransaction())
         c.Rollback();
     AbreLog();
     fechaTela();
-    if (abortado)
+    // Another user's lock: nothing was kept, and the operator reads just that.
+    if (abortado || bloqueio)
         throw;
     throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
                                                    "Verifique os erros e tente processar novamente!"));
@@ -233,9 +241,15 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         AtualizaBotoesLinhas();
     };
 
-    // 5. One transaction for the whole run.
+    // 5. One transaction for the whole run. It takes the lock when it begins,
+    // waiting for another user's run; that run may have processed this return.
     c.StartTransaction();
     try {
+        if (RetornoProcessado()) {
+            c.Rollback();
+            ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+            kel::ui::Abort();
+        }
         kel::retorno::BlocoProcessaRetorno bloco(c);
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
         const auto campo = [this](const char* nome) -> Field& { return cdsRetorno.FieldByName(QString::fromLatin1(nome)); };
@@ -453,6 +467,9 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                                                          QString::number(e.codigo)});
                     break;
                 } catch (const kel::ui::SilentAbort&) {
+                    throw;
+                } catch (const kel::db::LockError&) {
+                    // Another user's lock is no fault of the line: the run stops.
                     throw;
                 } catch (...) {
                     falhas.push_back(fId.AsFloat());

@@ -590,6 +590,9 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 ++processadas;
             } catch (const kel::ui::SilentAbort&) {
                 throw;
+            } catch (const kel::db::LockError&) {
+                // Another user's lock is no fault of the line: the run stops.
+                throw;
             } catch (...) {
                 falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
                 itens.clear();

@@ -3,6 +3,7 @@
 #include "hostdb/HostDb.h"
 #include "platform/db/DbError.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -176,3 +177,39 @@ TEST_F(LibraryTest, GridStyleSheetsAreValidQtStyleSheets)
 }
 
 } // namespace
+
+namespace {
+class NotTheSystemsDatabase : public LibraryTest {};
+} // namespace
+
+// An empty file, or another program's database, is refused at the connect as
+// what it is, and nothing is written into it.
+TEST_F(NotTheSystemsDatabase, IsRefusedAtTheConnectSayingSo)
+{
+    const QString vazio = dir.filePath(QStringLiteral("vazio.db"));
+    {
+        QFile f(vazio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString outro = dir.filePath(QStringLiteral("outro.db"));
+    {
+        QFile::copy(database, outro);
+        kel::db::Connection c;
+        c.Database = outro;
+        c.UserName = QStringLiteral("KELMORAN");
+        c.Password = QStringLiteral("demo");
+        c.Open();
+        // Another program's file with the same logins: none of the system's tables.
+        c.ExecSQL(QStringLiteral("DROP TABLE TORVA.CLAUSULA_IN"));
+        c.ExecSQL(QStringLiteral("DROP TABLE TORVA.CONFIG_TORVA"));
+    }
+    for (const QString& arquivo : {vazio, outro}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        const QString why = failureOf([&] { library->dbSync(demoConnectionText(arquivo)); });
+        EXPECT_TRUE(why.contains(QStringLiteral("não é um banco de dados do sistema"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(arquivo)) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("ORA-01924"))) << why.toStdString();
+        EXPECT_FALSE(library->connected());
+    }
+    EXPECT_EQ(QFileInfo(vazio).size(), 0);
+}

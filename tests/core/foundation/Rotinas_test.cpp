@@ -63,12 +63,34 @@ TEST(NomeSqlValido, WholeTextIsAPlainOrQualifiedName)
         EXPECT_EQ(kel::core::NomeSqlValido(QString::fromLatin1(c.name)), c.valid) << c.name;
 }
 
-TEST_F(Rotinas, OtherSequenceFailuresKeepTheirCause)
+// Only a missing sequence says "não existe": another user's lock and a closed
+// connection are told as what they are (the lock keeps its kind, so that the
+// step stops on it).
+TEST_F(Rotinas, OtherSequenceFailuresSayTheirOwnCause)
 {
+    kel::db::Connection outro;
+    outro.Database = database;
+    outro.UserName = QStringLiteral("KELMORAN");
+    outro.Password = QStringLiteral("demo");
+    outro.Open();
+    outro.StartTransaction();
+    outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+    db().setBusyTimeout(20);
+    try {
+        RetornaSequencial(QStringLiteral("TORVA_FIN.SQ_REMESSA"));
+        ADD_FAILURE() << "took a value while another held the lock";
+    } catch (const kel::db::LockError& e) {
+        EXPECT_EQ(e.message(), kel::db::LockError::text());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not the lock: " << e.what();
+    }
+    outro.Rollback();
+    EXPECT_GT(RetornaSequencial(QStringLiteral("TORVA_FIN.SQ_REMESSA")), 0);
+
     db().Close();
     const QString why = failureOf([] { RetornaSequencial(QStringLiteral("TORVA_FIN.SQ_REMESSA")); });
-    EXPECT_TRUE(why.startsWith(QStringLiteral("Sequence TORVA_FIN.SQ_REMESSA não existe!\n"))) << why.toStdString();
-    EXPECT_GT(why.size(), QStringLiteral("Sequence TORVA_FIN.SQ_REMESSA não existe!\n").size());
+    EXPECT_FALSE(why.contains(QStringLiteral("não existe"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("fechada"))) << why.toStdString();
 }
 
 // The row of a key of TORVA.CLAUSULA_IN: NUMERO, DATA, CARACTER.

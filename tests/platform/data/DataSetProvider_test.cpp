@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -420,3 +421,32 @@ TEST_F(Chain, AGridFetchesTheNextPacketByAppendingRows)
 }
 
 } // namespace
+
+// A day number outside the host's dates reads as null in the dataset; the grid
+// shows the same null (no value at all), as for any null cell, never an empty text.
+TEST_F(Chain, ANullCellIsNullInTheGridAsInTheDataset)
+{
+    ASSERT_EQ(sqlite3_exec(conn->handle(), "UPDATE CLIENTE_TESTE SET VENCIMENTO = -5 WHERE ID = 1", nullptr, nullptr, nullptr), 0);
+    serverSet(2, "VENCIMENTO", QDateTime(QDate(2025, 3, 15), QTime(0, 0)));
+    cds.Close();
+    cds.Open();
+    DataSetTableModel model(&cds);
+    model.setColumns({{"CIDADE", "", ""}, {"VALOR", "", ""}, {"VENCIMENTO", "", ""}, {"VENCIMENTO", "", "dd/mm/yyyy"}});
+    ASSERT_EQ(model.rowCount(), 3);
+    const char* campos[] = {"CIDADE", "VALOR", "VENCIMENTO", "VENCIMENTO"};
+    for (int row = 0; row < 3; ++row) {
+        cds.setRecNo(row + 1);
+        for (int col = 0; col < 4; ++col) {
+            SCOPED_TRACE(QString("linha %1, %2").arg(row + 1).arg(col).toStdString());
+            const bool nulo = cds.FieldByName(campos[col]).IsNull();
+            for (int role : {int(Qt::DisplayRole), int(Qt::EditRole)}) {
+                const QVariant v = model.data(model.index(row, col), role);
+                EXPECT_EQ(!v.isValid(), nulo) << role << " " << v.toString().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(cds.Locate("ID", 1));
+    EXPECT_TRUE(cds.FieldByName("VENCIMENTO").IsNull());
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), "15/03/2025");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Recife");
+}

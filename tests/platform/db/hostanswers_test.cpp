@@ -419,6 +419,55 @@ TEST_F(DbFixture, SumOfAmountsHasNoBinaryResidue)
               QStringLiteral("3"));
 }
 
+// AVG divides the exact decimal sum: no binary residue either.
+TEST_F(DbFixture, AverageOfAmountsIsTheExactSumDivided)
+{
+    const struct {
+        QList<const char*> valores;
+        const char* media;
+    } casos[] = {{{"0.1", "0.2", "-0.3"}, "0"},
+                 {{"0.1", "0.1", "0.1"}, "0,1"},
+                 {{"0.1", "0.2"}, "0,15"},
+                 {{"1", "2"}, "1,5"},
+                 {{"1", "2", "3"}, "2"},
+                 {{"10", "0", "0"}, "3,33333333333333"},
+                 {{"-0.01", "-0.02"}, "-0,015"},
+                 {{"1234.56", "-1234.56", "0.03"}, "0,01"}};
+    for (const auto& caso : casos) {
+        c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN"));
+        QStringList lista;
+        for (const char* v : caso.valores) {
+            c.ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (NUMERO) VALUES (%1)").arg(QLatin1String(v)));
+            lista << QLatin1String(v);
+        }
+        SCOPED_TRACE(lista.join(u' ').toStdString());
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT AVG(NUMERO) FROM TORVA.CLAUSULA_IN")), QString::fromUtf8(caso.media));
+        EXPECT_EQ(scalarText(QStringLiteral("SELECT AVG(NUMERO) OVER () FROM TORVA.CLAUSULA_IN")), QString::fromUtf8(caso.media));
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT NVL(TO_CHAR(AVG(NUMERO)), 'nulo') FROM TORVA.CLAUSULA_IN WHERE 1 = 0")),
+              QStringLiteral("nulo"));
+}
+
+// The smallest integer divided by -1 is beyond the integers: a number, never a
+// trap of the processor (as its MOD by -1).
+TEST_F(DbFixture, SmallestIntegerDividedByMinusOneIsANumber)
+{
+    const QString esperado = scalarText(QStringLiteral("SELECT 9223372036854775808 FROM DUAL"));
+    for (const char* sql : {"SELECT -9223372036854775808 / -1 FROM DUAL", "SELECT :a / :b FROM DUAL",
+                            "SELECT (-9223372036854775808 / -1) * 1 FROM DUAL", "SELECT -9223372036854775808 / -1 / 1 FROM DUAL"}) {
+        SCOPED_TRACE(sql);
+        Query q(&c);
+        q.setSQL(QString::fromUtf8(sql));
+        if (q.ParamCount() > 0) {
+            q.ParamByName(QStringLiteral("a")).setValue(std::numeric_limits<qint64>::min());
+            q.ParamByName(QStringLiteral("b")).setValue(qint64(-1));
+        }
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), esperado);
+        EXPECT_DOUBLE_EQ(q.Fields(0).AsFloat(), 9223372036854775808.0);
+    }
+}
+
 // A whole Julian day and its fraction share one double: differences are taken
 // on whole milliseconds, so a time of day comes back exactly in seconds.
 TEST_F(DbFixture, DateDifferencesAreExactToTheSecond)

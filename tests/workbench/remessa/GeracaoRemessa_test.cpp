@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
+#include <sqlite3.h>
 
 using namespace workbenchtest;
 
@@ -345,6 +346,88 @@ TEST_F(Geracao, OutsideComponentOfACaixaAccountCutsTheOurNumberAndTakesTheCpf)
     EXPECT_EQ(d.NumeroDocumento, chave);
     EXPECT_EQ(d.NumeroControle, chave);
     EXPECT_EQ(d.SacadorAvalista, QStringLiteral("FABRICA SAO JOSE"));
+}
+
+// Another user holds the data past the wait: the generation stops with the
+// message that another user is working on the same data, records nothing and
+// leaves no file; once the other is done it goes through.
+TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
+{
+    const QString saida = contaComDiretorio(10);
+    kel::db::Connection outro;
+    outro.Database = database;
+    outro.UserName = QStringLiteral("KELMORAN");
+    outro.Password = QStringLiteral("demo");
+    outro.Open();
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            outro.StartTransaction();
+            outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+            db().setBusyTimeout(20);
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
+            detalhe.b_Enviar->click();
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_TRUE(detalhe.b_Enviar->isEnabled());
+            outro.Rollback();
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            EXPECT_TRUE(naoGravada());
+            EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList());
+
+            // The lock met when the written file is recorded as sent.
+            db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
+                                  [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
+            ASSERT_EQ(sqlite3_exec(db().handle(),
+                                   "CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF DATA_ENVIO ON TORVA_FIN__REMESSA "
+                                   "BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
+            detalhe.b_Enviar->click();
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_TRUE(naoGravada());
+            EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList());
+            EXPECT_TRUE(lista.Main_CDS->FieldByName(QStringLiteral("DATA_ENVIO")).IsNull());
+            sqlite3_exec(db().handle(), "DROP TRIGGER bloqueio_teste", nullptr, nullptr, nullptr);
+
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{nomeEsperado()});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL")).toInt(), 1);
+}
+
+// The account typed in the list while another user holds the whole file: the
+// operator reads that another user is working, and the account is not taken
+// for an unknown one (cleared with the list closed).
+TEST_F(Geracao, AnAccountReadUnderAnotherUsersLockIsNotTakenForUnknown)
+{
+    kel::db::Connection outro;
+    outro.Database = database;
+    outro.UserName = QStringLiteral("KELMORAN");
+    outro.Password = QStringLiteral("demo");
+    outro.Open();
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        ASSERT_EQ(sqlite3_exec(outro.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        db().setBusyTimeout(20);
+        lista.EDT_ContaCorrente->setText(QStringLiteral("12345"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
+        kel::ui::guarded([&] { lista.EDT_ContaCorrenteExit(); });
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_EQ(lista.EDT_ContaCorrente->text(), QStringLiteral("12345"));
+        sqlite3_exec(outro.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        lista.EDT_ContaCorrente->clear();
+        escolheConta(lista, QStringLiteral("12345"));
+        EXPECT_TRUE(lista.B_Novo->isEnabled());
+    });
+    EXPECT_FALSE(dialogs->pending());
 }
 
 TEST_F(Geracao, CancelledNameDialogWritesNothingButTypesTheTitles)

@@ -813,6 +813,10 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         } catch (const kel::ui::SilentAbort&) {
             ds.Cancel();
             throw;
+        } catch (const kel::db::LockError&) {
+            // Another user's lock is no fault of the line: the import stops.
+            ds.Cancel();
+            throw;
         } catch (...) {
             const std::exception_ptr falha = std::current_exception();
             ds.Cancel();

@@ -1,0 +1,381 @@
+// Two operators on one database: a step that meets another user's lock past
+// the wait stops with the message that another user is working on the same
+// data, keeps nothing and records no error rows; two processings of one
+// return, in two processes, post it once. The waits are made short with the
+// connection's busy timeout where a test wants them to run out; nothing is timed.
+#include "CaminhoRetorno.h"
+#include "core/GlobalLibrary.h"
+#include "platform/db/Connection.h"
+#include "workbench/ExibeJanela.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace workbenchtest;
+
+namespace {
+
+constexpr int kLinhas = 20;
+const char* const kOutroUsuario = "Outro usuário está trabalhando com os mesmos dados";
+
+// Titles 3000 .. 3000 + kLinhas - 1 of account 10, copies of title 1000, and
+// a return that names each once.
+void titulos(kel::db::Connection& c)
+{
+    c.StartTransaction();
+    for (int k = 3000; k < 3000 + kLinhas; ++k)
+        c.ExecSQL(QStringLiteral(
+                      "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
+                      "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                      "CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) "
+                      "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
+                      "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
+                      "HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                  {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0'))});
+    c.Commit();
+}
+
+QList<DetalheRetorno> detalhes()
+{
+    QList<DetalheRetorno> r;
+    for (int k = 3000; k < 3000 + kLinhas; ++k) {
+        DetalheRetorno d;
+        d.seuNumero = "0000000010" + QByteArray::number(k).rightJustified(15, '0');
+        d.nossoNumero = QByteArray::number(k).rightJustified(11, '0');
+        r << d;
+    }
+    return r;
+}
+
+// The message of what f raised ("" when nothing).
+template <class F>
+QString falhaDe(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+class DoisOperadores : public CaminhoRetornoTest {
+protected:
+    // Another user's session on the same file, holding the write lock.
+    void outroTrabalhando()
+    {
+        outro.Database = database;
+        outro.UserName = QStringLiteral("KELMORAN");
+        outro.Password = QStringLiteral("demo");
+        if (!outro.Connected())
+            outro.Open();
+        outro.StartTransaction();
+        outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+    }
+    // What a processing or an import changes, summed.
+    QVariantList estado()
+    {
+        return {valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SITUACAO IS NOT NULL OR NVL(REJEITADO, 0) <> 0"),
+                valor("SELECT SUM(NVL(PROCESSADO, 0)) + 10 * SUM(NVL(REJEITADOS, 0)) FROM TORVA_FIN.LOG_RETORNO")};
+    }
+    kel::db::Connection outro;
+};
+
+// In one process: the import and the processing meet another user's lock,
+// each says so and keeps nothing; once the other user is done, both go through.
+TEST_F(DoisOperadores, ImportAndProcessingStopOnAnotherUsersLockAndKeepNothing)
+{
+    titulos(db());
+    const QString arquivo = arquivoRetorno(detalhes());
+    const QString segundo = arquivoRetorno(detalhes().mid(0, 5), QStringLiteral("CB0102A.RET"));
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            const QVariantList antes = estado();
+            db().setBusyTimeout(20);
+
+            // The processing.
+            outroTrabalhando();
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+            EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_FALSE(db().InTransaction());
+            outro.Rollback();
+            EXPECT_EQ(estado(), antes);
+            EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+
+            // A new import over the lines.
+            outroTrabalhando();
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            dialogs->answerOpen(segundo);
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+            d.B_ImportarArquivo->click();
+            EXPECT_FALSE(dialogs->pending());
+            outro.Rollback();
+            EXPECT_EQ(estado(), antes);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+
+            // The other user gone, the processing posts every line once.
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+}
+
+// A lock met in the middle of a run (a line's write that could not take the
+// file) is no fault of the line: the run stops with the message, keeps
+// nothing and records no error row, in the import as in the processing.
+TEST_F(DoisOperadores, ALockMetMidRunStopsTheRunWithoutErrorRows)
+{
+    titulos(db());
+    const QString arquivo = arquivoRetorno(detalhes());
+    db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0, [](kel::db::Connection&, const QVariantList&) -> QVariant {
+        throw kel::db::LockError();
+    });
+    const auto falhaNaLinha = [&](const char* tabela) {
+        const QByteArray sql = QByteArray("CREATE TRIGGER bloqueio_teste BEFORE INSERT ON ") + tabela
+                               + " WHEN NEW.SEQUENCIAL_TITULO_RECEBER = 3007 BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;";
+        ASSERT_EQ(sqlite3_exec(db().handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    const auto semFalha = [&] { sqlite3_exec(db().handle(), "DROP TRIGGER bloqueio_teste", nullptr, nullptr, nullptr); };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            // The import.
+            const QVariantList vazio = estado();
+            falhaNaLinha("TORVA_FIN__ARQUIVO_RETORNO");
+            dialogs->answerOpen(arquivo);
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+            d.B_ImportarArquivo->click();
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_EQ(estado(), vazio);
+            EXPECT_EQ(d.cdsErros.RecordCount(), 0);
+            semFalha();
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+
+            // The processing.
+            const QVariantList antes = estado();
+            falhaNaLinha("TORVA_FIN__RECEBIMENTO_TITULO");
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+            EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_EQ(estado(), antes);
+            EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+            semFalha();
+            processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+}
+
+// A line key that cannot be drawn for another user's lock says so; only a
+// missing sequence says "não existe".
+TEST_F(DoisOperadores, ALineKeyThatCannotBeDrawnSaysTheRealCause)
+{
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            EXPECT_EQ(falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_NAO_EXISTE")); }),
+                      QStringLiteral("Sequence TORVA_FIN.SQ_NAO_EXISTE não existe!"));
+            outroTrabalhando();
+            db().setBusyTimeout(20);
+            const QString why = falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")); });
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(kOutroUsuario))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("não existe"))) << why.toStdString();
+            outro.Rollback();
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            EXPECT_GT(d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")), 0);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// The other user processes the return while this one waits for the lock: when
+// the wait ends the processing finds the return processed and posts nothing.
+TEST_F(DoisOperadores, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
+{
+    titulos(db());
+    const QString arquivo = arquivoRetorno(detalhes());
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            const QVariantList antes = estado();
+            const QVariant retorno = valor("SELECT SEQUENCIAL_RETORNO FROM TORVA_FIN.LOG_RETORNO");
+            outroTrabalhando();
+            // While this session waits, the other ends its run: the return is processed.
+            struct Outro {
+                kel::db::Connection* c;
+                QVariant retorno;
+                int chamadas = 0;
+            } fim{&outro, retorno};
+            sqlite3_busy_handler(
+                db().handle(),
+                [](void* p, int) -> int {
+                    auto* o = static_cast<Outro*>(p);
+                    if (o->chamadas++ == 0) {
+                        o->c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.LOG_RETORNO SET PROCESSADO = 1 WHERE SEQUENCIAL_RETORNO = :1"),
+                                      {o->retorno});
+                        o->c->Commit();
+                    }
+                    return 1;
+                },
+                &fim);
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi processado"));
+            EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            const QVariantList depois = estado();
+            EXPECT_EQ(depois.mid(0, 6), antes.mid(0, 6));
+            EXPECT_EQ(depois[6].toInt(), 1);   // the other's run
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), 0);
+}
+
+// --- Two processes -------------------------------------------------------------------
+
+// The child: the library on the parent's database, the return processed
+// through the windows. KEL_DOIS_MODO: "segura" holds its run after the first
+// line until the parent's file "liberar" appears (and says so with "dentro");
+// "bloqueado" waits briefly for the lock and must read the message; "depois"
+// finds the return processed.
+void processaNoFilho()
+{
+    const QString banco = qEnvironmentVariable("KEL_DOIS_BANCO");
+    const QString modo = qEnvironmentVariable("KEL_DOIS_MODO");
+    const QDir sinais(qEnvironmentVariable("KEL_DOIS_SINAIS"));
+    testsupport::ScriptedDialogsGuard dialogs;
+    kel::host::Library library;
+    library.start("test");
+    if (modo == QStringLiteral("bloqueado"))
+        Global_Library->DBXConnection.setBusyTimeout(50);
+    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    dialogs->answerModal([&](QDialog& dl) {
+        auto& lista = static_cast<TF_ArquivoRetorno&>(dl);
+        lista.B_LocalizaClick(lista.B_Localiza);
+        dialogs->answerModal([&](QDialog& dd) {
+            auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(dd);
+            if (modo == QStringLiteral("segura"))
+                d.AoProcessarLinha = [&](int, int feitas) {
+                    if (feitas != 1)
+                        return;
+                    QFile(sinais.filePath(QStringLiteral("dentro"))).open(QIODevice::WriteOnly);
+                    for (int k = 0; k < 6000 && !QFile::exists(sinais.filePath(QStringLiteral("liberar"))); ++k)
+                        QThread::msleep(20);
+                };
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            if (modo == QStringLiteral("segura"))
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+            else if (modo == QStringLiteral("bloqueado"))
+                dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+            else
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi processado"));
+            kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); });
+            return int(QDialog::Rejected);
+        });
+        lista.B_Altera->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRetorno();
+    kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
+    EXPECT_FALSE(dialogs->pending());
+    for (const auto& m : dialogs->shown)
+        if (m.kind == QLatin1String("message"))
+            std::printf("mensagem: %s\n", m.text.toUtf8().constData());
+}
+
+class DoisOperadoresFilho : public ::testing::Test {
+    void TestBody() override { processaNoFilho(); }
+};
+
+// The child half exists only in the processes the test starts.
+const bool filhoRegistrado = [] {
+    if (qEnvironmentVariableIsEmpty("KEL_DOIS_BANCO"))
+        return false;
+    ::testing::RegisterTest("DoisOperadoresFilho", "Processa", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new DoisOperadoresFilho; });
+    return true;
+}();
+
+class DoisProcessos : public DoisOperadores {
+protected:
+    void inicia(QProcess& p, const QString& modo)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KEL_DOIS_BANCO"), database);
+        env.insert(QStringLiteral("KEL_DOIS_MODO"), modo);
+        env.insert(QStringLiteral("KEL_DOIS_SINAIS"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DoisOperadoresFilho.*")});
+    }
+    void termina(QProcess& p, const char* quem)
+    {
+        EXPECT_TRUE(p.waitForFinished(180000)) << quem;
+        const QByteArray saida = p.readAll();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << quem;
+        EXPECT_EQ(p.exitCode(), 0) << quem << ": " << saida.right(3000).toStdString();
+    }
+};
+
+// Two processings of one return in two processes: the one that holds the
+// lock posts every line; the other, whose wait runs out, reads the message and
+// posts nothing; a third, after the first, finds the return processed.
+TEST_F(DoisProcessos, TwoProcessingsOfOneReturnPostItOnce)
+{
+    titulos(db());
+    const QString arquivo = arquivoRetorno(detalhes());
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) { importa(d, arquivo); });
+    });
+    const QVariantList antes = estado();
+
+    QProcess primeiro;
+    inicia(primeiro, QStringLiteral("segura"));
+    const QString dentro = QDir(dir.path()).filePath(QStringLiteral("dentro"));
+    for (int k = 0; k < 9000 && !QFile::exists(dentro) && primeiro.state() != QProcess::NotRunning; ++k)
+        primeiro.waitForFinished(20);
+    ASSERT_TRUE(QFile::exists(dentro)) << primeiro.readAll().right(3000).toStdString();
+
+    // The first holds the lock in the middle of its run.
+    QProcess segundo;
+    inicia(segundo, QStringLiteral("bloqueado"));
+    termina(segundo, "second");
+    EXPECT_EQ(estado(), antes);
+
+    QFile(QDir(dir.path()).filePath(QStringLiteral("liberar"))).open(QIODevice::WriteOnly);
+    termina(primeiro, "first");
+
+    QProcess terceiro;
+    inicia(terceiro, QStringLiteral("depois"));
+    termina(terceiro, "third");
+
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT SEQUENCIAL_TITULO_RECEBER) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+    EXPECT_EQ(valor("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO").toInt(), 1);
+}
+
+} // namespace
