@@ -160,13 +160,17 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     ztFiltro1->KelmoranOptions->MainTable = Main_CDS;
     ztFiltro1->KelmoranOptions->ShowMessage = false;
     auto* campos = new QWidget(ztFiltro1);
+    // Nothing moves when an account is found: the combo keeps its own width,
+    // the labels that fill in have room to their right and never widen the
+    // columns of the edit and its search button.
     auto* grade = new QGridLayout(campos);
     grade->setContentsMargins(0, 0, 0, 0);
+    grade->setColumnStretch(3, 1);
     grade->addWidget(new QLabel(QStringLiteral("Empresa"), campos), 0, 0);
     DBKLP_Empresa = new QComboBox(campos);
     DBKLP_Empresa->setObjectName(QStringLiteral("DBKLP_Empresa"));
     DBKLP_Empresa->setMinimumWidth(320);
-    grade->addWidget(DBKLP_Empresa, 0, 1, 1, 3);
+    grade->addWidget(DBKLP_Empresa, 0, 1, 1, 3, Qt::AlignLeft);
     grade->addWidget(new QLabel(QStringLiteral("Conta Corrente"), campos), 1, 0);
     EDT_ContaCorrente = new QLineEdit(campos);
     EDT_ContaCorrente->setObjectName(QStringLiteral("EDT_ContaCorrente"));
@@ -181,13 +185,17 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     LBL_NomeBanco->setObjectName(QStringLiteral("LBL_NomeBanco"));
     grade->addWidget(LBL_NomeBanco, 1, 3);
     grade->addWidget(new QLabel(QStringLiteral("Banco"), campos), 2, 0);
+    auto* bancoAgencia = new QHBoxLayout();
     LBL_DescBanco = new QLabel(QStringLiteral("-"), campos);
     LBL_DescBanco->setObjectName(QStringLiteral("LBL_DescBanco"));
-    grade->addWidget(LBL_DescBanco, 2, 1);
-    grade->addWidget(new QLabel(QStringLiteral("Agência"), campos), 2, 2);
+    bancoAgencia->addWidget(LBL_DescBanco);
+    bancoAgencia->addSpacing(12);
+    bancoAgencia->addWidget(new QLabel(QStringLiteral("Agência"), campos));
     LBL_DescAgencia = new QLabel(QStringLiteral("-"), campos);
     LBL_DescAgencia->setObjectName(QStringLiteral("LBL_DescAgencia"));
-    grade->addWidget(LBL_DescAgencia, 2, 3);
+    bancoAgencia->addWidget(LBL_DescAgencia);
+    bancoAgencia->addStretch(1);
+    grade->addLayout(bancoAgencia, 2, 1, 1, 3);
     ztFiltro1->addInput(campos);
     ztFiltro1->OnParam = [this](TztFiltro*) { ztFiltro1Param(); };
     clientLayout()->addWidget(ztFiltro1);
@@ -211,6 +219,7 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
 
     // The data control shows the detail window for a new or the current row.
     Main_ztDataControl = kel::workbench::CriaControleDados(*this, cxGrid1, [this] { B_NovoClick(B_Novo); });
+    Main_ztDataControl->AfterFormDetail = [this] { ReleLinhaAtual(); };
 
     connect(DBKLP_Empresa, qOverload<int>(&QComboBox::activated), this,
             [this] { kel::ui::guarded([this] { DBKLP_EmpresaCloseUp(); }); });
@@ -309,6 +318,8 @@ void TF_ArquivoRemessa::FormShow(QObject* Sender)
     // No remittance is listed until an account is chosen.
     AtualizaBotoes();
     B_Novo->setEnabled(FSequencial_CT_Corrente > 0 && !NO_Insert);
+    // The company comes selected: the operator types the account first.
+    EDT_ContaCorrente->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ArquivoRemessa::Main_CDSAfterOpen(ClientDataSet& DataSet)
@@ -592,6 +603,16 @@ void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
 }
 
 // --- New row, post, delete -----------------------------------------------------------------
+
+void TF_ArquivoRemessa::ReleLinhaAtual()
+{
+    // The type and the count of titles are worked out by the list's query: a
+    // row inserted here, or one whose instructions the detail window changed,
+    // shows them only once the list is read again.
+    if (!Main_CDS->Active() || Main_CDS->IsEmpty() || editando(*Main_CDS) || Main_CDS->ChangeCount() > 0)
+        return;
+    Main_CDS->Refresh();
+}
 
 void TF_ArquivoRemessa::B_NovoClick(QObject*)
 {
