@@ -158,6 +158,13 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     pnlTitulos = new QWidget(paineis);
     pnlTitulos->setObjectName(QStringLiteral("pnlTitulos"));
     auto* titulos = new QVBoxLayout(pnlTitulos);
+    // The grid's band: F3 searches in the columns with a search button.
+    lblBandaTitulos = new QLabel(QStringLiteral("Pressione <F3> para pesquisar nas colunas Destacadas"), pnlTitulos);
+    lblBandaTitulos->setObjectName(QStringLiteral("lblBandaTitulos"));
+    lblBandaTitulos->setTextFormat(Qt::PlainText);
+    lblBandaTitulos->setAlignment(Qt::AlignCenter);
+    lblBandaTitulos->setFrameShape(QFrame::StyledPanel);
+    titulos->addWidget(lblBandaTitulos);
     grdTitulos = createDataGrid(&cdsRetorno, pnlTitulos);
     grdTitulos->setObjectName(QStringLiteral("grdTitulos"));
     static_cast<kel::data::DataSetTableModel*>(grdTitulos->model())
@@ -191,12 +198,16 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     B_Corrige = botao(QStringLiteral("B_Corrige"), QStringLiteral("&Corrige"), pnlTitulos);
     btnDetalhes = botao(QStringLiteral("btnDetalhes"), QStringLiteral("&Detalhes"), pnlTitulos);
     btnExcluir = botao(QStringLiteral("btnExcluir"), QStringLiteral("&Excluir"), pnlTitulos);
-    for (QPushButton* b : {B_Corrige, btnDetalhes, btnExcluir})
+    // The buttons keep their width whether the bar beside them shows or not.
+    for (QPushButton* b : {B_Corrige, btnDetalhes, btnExcluir}) {
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         acoes->addWidget(b);
+    }
     barraProgressao = new QProgressBar(pnlTitulos);
     barraProgressao->setObjectName(QStringLiteral("ProgressaoImportacao"));
     barraProgressao->setVisible(false);
     acoes->addWidget(barraProgressao, 1);
+    acoes->addStretch(0);
     titulos->addLayout(acoes);
     paineis->addWidget(pnlTitulos);
     PNL_RetornoPlugBoleto = new QWidget(paineis);
@@ -310,6 +321,12 @@ void TF_ArquivoRetornoDetalhe::mostraLinhaLista()
     DBEContaCorrente->setText(numero.isNull() ? QString() : kel::text::FloatToStr(numero.toDouble()));
 }
 
+void TF_ArquivoRetornoDetalhe::mostraArquivoImportado()
+{
+    lblArquivo->setText(!cdsLog.Active() || cdsLog.IsEmpty() ? QString()
+                                                            : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+}
+
 void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
 {
     TCF_DetailGrid7::FormShow(Sender);
@@ -339,7 +356,9 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
                             qryBanco.FieldByName(QStringLiteral("RETORNO_COBRANCA_CONTA")).AsFloat() != 0 ||
                             qryBanco.FieldByName(QStringLiteral("POSSUI_CNAB240")).AsFloat() != 0))
         Label4->setVisible(true);
-    pnlTopo->setFixedHeight(109);
+    // At least 109 pixels, and as high as the layout group needs: a lower
+    // panel squeezes its radio buttons until their circles are cut.
+    pnlTopo->setFixedHeight(std::max(109, pnlTopo->sizeHint().height()));
     // 3.
     AbreLinhas();
     const bool temLinhas = !cdsRetorno.IsEmpty();
@@ -367,7 +386,7 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
     // 7.
     AbreLog();
     AbreErros();
-    lblArquivo->setText(cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    mostraArquivoImportado();
     // 8.
     if (F_ArquivoRetorno) {
         F_ArquivoRetorno->DiretorioRetorno.clear();
@@ -430,6 +449,15 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
     }
     // 12.
     PNL_Grids->setMinimumHeight(482);
+    // The focus where the operator types first: the account while it can
+    // still be entered, else the lines (never a button the last showing
+    // left it on, where a typed account number would be lost).
+    if (DBEContaCorrente->isEnabled())
+        DBEContaCorrente->setFocus(Qt::OtherFocusReason);
+    else if (PainelServicoNaFrente())
+        CXG_RetornoPlugBoleto->setFocus(Qt::OtherFocusReason);
+    else
+        grdTitulos->setFocus(Qt::OtherFocusReason);
 }
 
 // --- Account entry ----------------------------------------------------------------------
