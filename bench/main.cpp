@@ -23,8 +23,25 @@ void report(const std::string& what, long long count, double seconds)
 }
 } // namespace bench
 
+namespace {
+
+void usage(std::FILE* out)
+{
+    std::fprintf(out, "uso: kelmoran_bench [BENCHMARK]...\n"
+                      "Sem argumentos roda todos; com nomes, só esses, nessa ordem. Benchmarks:\n");
+    for (const auto& [name, fn] : bench::registry())
+        std::fprintf(out, "  %s\n", name.c_str());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            usage(stdout);
+            return 0;
+        }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     hostdb::installServer();
@@ -33,7 +50,8 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) {
             auto it = r.find(argv[i]);
             if (it == r.end()) {
-                std::fprintf(stderr, "unknown benchmark %s\n", argv[i]);
+                std::fprintf(stderr, "benchmark desconhecido: %s\n", argv[i]);
+                usage(stderr);
                 return 2;
             }
             it->second();

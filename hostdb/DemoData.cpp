@@ -154,7 +154,7 @@ void loadBanks(Connection& c, const QString& dir)
         contaRetorno({account, N, N, 1, 10});
 }
 
-void loadCollectionSetup(Connection& c, const QString& dir)
+void loadCollectionSetup(Connection& c, const QString& remessas, const QString& retornos)
 {
     Insert carteira(c, QStringLiteral("TORVA_FIN.CARTEIRA"),
                     cols("CODIGO_CARTEIRA, DESCRICAO, CARTEIRA_REMESSA, CARTEIRA_IMPRESSAO, TIPO_COBRANCA, INSTRUCAO_1, "
@@ -209,8 +209,8 @@ void loadCollectionSetup(Connection& c, const QString& dir)
                            "CODIGO_INSTRUCAO_BAIXA_BANCO, INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, "
                            "TIPO_DESCONTO_COBRANCA, REC_ACRESCIMO1, REC_DESCONTO1, TIPO_BAIXA_DESCONTO_DUPLICATA, "
                            "CODIGO_HISTORICO, CODIGO_TIPO_BAIXA"));
-    parametros({1, 1, dir, dir, 237, 2, 4, "S", "N", 3101, 4101, 2, 10, 1});
-    parametros({2, 2, dir, dir, 237, 2, 4, "S", "N", 3101, 4101, 2, 10, 1});
+    parametros({1, 1, remessas, retornos, 237, 2, 4, "S", "N", 3101, 4101, 2, 10, 1});
+    parametros({2, 2, remessas, retornos, 237, 2, 4, "S", "N", 3101, 4101, 2, 10, 1});
 }
 
 void loadReceivables(Connection& c)
@@ -266,17 +266,216 @@ void loadReceivables(Connection& c)
                          kDemoUser, N, "A"});
 }
 
+// --- The showcase: enough rows to see every window at work -------------------
+
+// One receivable title of the showcase.
+struct Titulo {
+    int chave;
+    const char* numero;
+    const char* nossoNumero;
+    int banco;
+    int empresa;
+    int cliente;
+    int conta;
+    int especieCobranca;
+    const char* especie;
+    double valor;
+    double multa;        // percent
+    double moraDiaria;   // percent a day
+    double desconto;     // percent, until dataDesconto
+    QVariant dataDesconto;
+    double abatimento;
+    QVariant emissao;
+    QVariant vencimento;
+    QVariant vencimentoOriginal;
+    const char* idServico;  // set once the boleto web service registered the title
+};
+
+// A remittance already generated and sent, holding the entries of titles
+// now registered at the bank.
+int remessaEnviada(Connection& c, int empresa, int banco, int conta, int numero, const QVariant& data, const QString& arquivo)
+{
+    const int chave = int(c.nextVal(QStringLiteral("TORVA_FIN.SQ_REMESSA")));
+    Insert remessa(c, QStringLiteral("TORVA_FIN.REMESSA"),
+                   cols("SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA, NOME_ARQUIVO, DATA_ENVIO, "
+                        "USUARIO, SEQUENCIAL_CONTA_CORRENTE"));
+    remessa({chave, empresa, banco, data, numero, arquivo, data, kDemoUser, conta});
+    return chave;
+}
+
+void loadShowcase(Connection& c, const QString& remessas)
+{
+    // The demo firms accept the discounts and abatements the bank grants:
+    // a title paid early, less its discount, is settled rather than held back.
+    c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET TIPO_DESCONTO_COBRANCA = 'S'"));
+
+    Insert cliente(c, QStringLiteral("TORVA_FIN.CLIENTE"),
+                   cols("CODIGO_CLIENTE, RAZAO_SOCIAL, NOME_FANTAZIA, TIPO_PESSOA, CGC, ENDERECO, NUMERO, BAIRRO, CEP, UF, FONE"));
+    cliente({200, "Distribuidora Paulista de Alimentos Ltda", "Paulista Alimentos", "J", "11.222.333/0001-81",
+             "Avenida Paulista", "1500", "Bela Vista", "01310-100", "SP", "(11) 3145-2000"});
+    cliente({201, "Ferragens Bom Retiro Ltda", "Ferragens Bom Retiro", "J", "23.456.789/0001-95", "Rua São João", "730",
+             "Centro", "01035-000", "SP", "(11) 3222-9090"});
+    cliente({202, "Ana Beatriz Gonçalves", N, "F", "529.982.247-25", "Avenida Rio Branco", "156", "Centro", "20040-020",
+             "RJ", "(21) 99876-5432"});
+    cliente({203, "Papelaria Santa Efigênia ME", "Papelaria Santa Efigênia", "J", "34.567.812/0001-35", "Rua São João",
+             "1020", "Centro", "01035-000", "SP", "(11) 3331-7788"});
+    cliente({204, "José Antônio Ribeiro", N, "F", "390.533.447-05", "Avenida Tiradentes", "410", "Centro", "36307-330",
+             "MG", "(32) 3371-4455"});
+    cliente({205, "Construtora Vale do Paraíba Ltda", "Vale do Paraíba", "J", "45.678.123/0001-14", "Avenida Paulista",
+             "2100", "Bela Vista", "01310-100", "SP", "(11) 3251-6000"});
+
+    Insert titulo(c, QStringLiteral("TORVA_FIN.TITULO_RECEBER"),
+                  cols("SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, CODIGO_BANCO, CODIGO_EMPRESA, "
+                       "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, "
+                       "VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, ABATIMENTO, DATA_EMISSAO, DATA_VENCIMENTO, "
+                       "DATA_VENCIMENTO_ORIGINAL, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE, ID_INTEGRACAO_PLUGBOLETO"));
+    const auto poe = [&titulo](const Titulo& t) {
+        titulo({t.chave, t.numero, t.nossoNumero, t.banco, t.empresa, t.empresa, t.cliente, t.conta, t.especieCobranca,
+                t.especie, t.valor, t.multa, t.moraDiaria, t.desconto, t.dataDesconto, t.abatimento, t.emissao, t.vencimento,
+                t.vencimentoOriginal.isNull() ? t.vencimento : t.vencimentoOriginal, "A", 1, 1,
+                t.idServico ? QVariant(QString::fromLatin1(t.idServico)) : N});
+    };
+    Insert instrucao(c, QStringLiteral("TORVA_FIN.INSTRUCAO_TITULO"),
+                     cols("SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA, CODIGO_INSTRUCAO_COBRANCA, "
+                          "SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, COMPLEMENTO, SITUACAO_APROVACAO"));
+    const auto instrui = [&](const QVariant& remessa, int codigo, int chaveTitulo, const QVariant& data,
+                             const QVariant& complemento = N) {
+        instrucao({c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")), remessa, codigo, chaveTitulo, data, kDemoUser,
+                   complemento, "A"});
+    };
+    // Titles and their entries: sent in remessa on data, or pending since their issue (remessa null).
+    const auto entradas = [&](const auto& titulos, const QVariant& remessa, const QVariant& data) {
+        for (const Titulo& t : titulos) {
+            poe(t);
+            instrui(remessa, 1, t.chave, remessa.isNull() ? t.emissao : data);
+        }
+    };
+    const auto arquivo = [&remessas](const char* nome) { return QDir(remessas).filePath(QString::fromLatin1(nome)); };
+
+    // Bradesco 12345 (company 1). Six titles were registered in November's
+    // remittance; two now take an abatement and two a new due date. Ten new
+    // titles wait for their entry, with fines, daily interest and discounts.
+    const int bradesco = remessaEnviada(c, 1, 237, 10, 1, D(2026, 11, 20), arquivo("CB2011001.REM"));
+    const Titulo registradosBradesco[] = {
+        {3001, "NF2101-1", "00000003001", 237, 1, 200, 10, 1, "DM", 1250.00, 2.0, 0.033, 0, N, 25.00, D(2026, 11, 18), D(2026, 12, 28), N, nullptr},
+        {3002, "NF2102-1", "00000003002", 237, 1, 201, 10, 1, "DM", 486.30, 2.0, 0.033, 0, N, 10.00, D(2026, 11, 18), D(2027, 1, 5), N, nullptr},
+        {3003, "NF2103-1", "00000003003", 237, 1, 203, 10, 1, "DM", 732.00, 0, 0, 0, N, 0, D(2026, 11, 19), D(2027, 2, 15), D(2027, 1, 10), nullptr},
+        {3004, "NF2104-1", "00000003004", 237, 1, 205, 10, 1, "DS", 3980.00, 2.0, 0.05, 0, N, 0, D(2026, 11, 19), D(2027, 2, 26), D(2027, 1, 12), nullptr},
+        {3005, "NF2105-1", "00000003005", 237, 1, 202, 10, 1, "DM", 215.90, 0, 0, 0, N, 0, D(2026, 11, 19), D(2027, 1, 15), N, nullptr},
+        {3006, "NF2106-1", "00000003006", 237, 1, 204, 10, 1, "DM", 640.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 1, 20), N, nullptr},
+    };
+    entradas(registradosBradesco, bradesco, D(2026, 11, 19));
+    instrui(N, 4, 3001, D(2026, 12, 10), QStringLiteral("25,00"));
+    instrui(N, 4, 3002, D(2026, 12, 11), QStringLiteral("10,00"));
+    instrui(N, 6, 3003, D(2026, 12, 11), QStringLiteral("15/02/2027"));
+    instrui(N, 6, 3004, D(2026, 12, 14), QStringLiteral("26/02/2027"));
+    const Titulo novosBradesco[] = {
+        {3011, "NF2201-1", "00000003011", 237, 1, 200, 10, 1, "DM", 1890.00, 2.0, 0.033, 2.0, D(2027, 1, 20), 0, D(2026, 12, 8), D(2027, 1, 25), N, nullptr},
+        {3012, "NF2201-2", "00000003012", 237, 1, 200, 10, 1, "DM", 1890.00, 2.0, 0.033, 2.0, D(2027, 2, 19), 0, D(2026, 12, 8), D(2027, 2, 24), N, nullptr},
+        {3013, "NF2202-1", "00000003013", 237, 1, 201, 10, 1, "DM", 352.75, 2.0, 0.033, 0, N, 0, D(2026, 12, 9), D(2027, 1, 8), N, nullptr},
+        {3014, "NF2203-1", "00000003014", 237, 1, 202, 10, 1, "DS", 180.00, 0, 0, 0, N, 0, D(2026, 12, 9), D(2027, 1, 11), N, nullptr},
+        {3015, "NF2204-1", "00000003015", 237, 1, 203, 10, 1, "DM", 96.40, 10.0, 0.1, 0, N, 0, D(2026, 12, 10), D(2027, 1, 12), N, nullptr},
+        {3016, "NF2205-1", "00000003016", 237, 1, 204, 10, 1, "DM", 2450.00, 2.0, 0.033, 2.0, D(2027, 1, 10), 0, D(2026, 12, 10), D(2027, 1, 15), N, nullptr},
+        {3017, "NF2206-1", "00000003017", 237, 1, 205, 10, 1, "DS", 12800.00, 2.0, 0.033, 2.0, D(2027, 1, 25), 0, D(2026, 12, 11), D(2027, 1, 30), N, nullptr},
+        {3018, "NF2207-1", "00000003018", 237, 1, 101, 10, 1, "DM", 410.10, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 18), N, nullptr},
+        {3019, "NF2208-1", "00000003019", 237, 1, 102, 10, 1, "DM", 77.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 15), D(2027, 1, 19), N, nullptr},
+        {3020, "NF2209-1", "00000003020", 237, 1, 100, 10, 1, "DM", 5235.60, 2.0, 0.05, 1.5, D(2027, 1, 28), 0, D(2026, 12, 16), D(2027, 2, 2), N, nullptr},
+    };
+    entradas(novosBradesco, N, N);
+
+    // Banco do Brasil 54321 (company 1): three titles registered, one now
+    // written off and one abated; four new entries.
+    const int brasil = remessaEnviada(c, 1, 1, 11, 1, D(2026, 11, 25), arquivo("CBR2511001.REM"));
+    const Titulo registradosBrasil[] = {
+        {3031, "NF2301-1", "3031", 1, 1, 200, 11, 2, "DM", 870.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 24), D(2027, 1, 6), N, nullptr},
+        {3032, "NF2302-1", "3032", 1, 1, 201, 11, 2, "DM", 1320.45, 2.0, 0.033, 0, N, 30.00, D(2026, 11, 24), D(2027, 1, 7), N, nullptr},
+        {3033, "NF2303-1", "3033", 1, 1, 205, 11, 2, "DS", 2600.00, 0, 0, 0, N, 0, D(2026, 11, 25), D(2027, 1, 8), N, nullptr},
+    };
+    entradas(registradosBrasil, brasil, D(2026, 11, 24));
+    instrui(N, 2, 3031, D(2026, 12, 12));
+    instrui(N, 4, 3032, D(2026, 12, 13), QStringLiteral("30,00"));
+    const Titulo novosBrasil[] = {
+        {3034, "NF2304-1", "3034", 1, 1, 202, 11, 2, "DM", 145.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 10), D(2027, 1, 20), N, nullptr},
+        {3035, "NF2305-1", "3035", 1, 1, 203, 11, 2, "DM", 689.90, 2.0, 0.033, 2.0, D(2027, 1, 15), 0, D(2026, 12, 11), D(2027, 1, 21), N, nullptr},
+        {3036, "NF2306-1", "3036", 1, 1, 204, 11, 2, "DS", 950.00, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 22), N, nullptr},
+        {3037, "NF2307-1", "3037", 1, 1, 100, 11, 2, "DM", 3100.00, 2.0, 0.033, 2.0, D(2027, 1, 18), 0, D(2026, 12, 15), D(2027, 1, 23), N, nullptr},
+    };
+    entradas(novosBrasil, N, N);
+
+    // Itaú 67890 (company 1): two registered, one written off and one with a
+    // new due date; four new entries.
+    const int itau = remessaEnviada(c, 1, 341, 12, 1, D(2026, 11, 26), arquivo("CI2611001.REM"));
+    const Titulo registradosItau[] = {
+        {3041, "NF2401-1", "3041", 341, 1, 202, 12, 3, "DS", 420.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 1, 4), N, nullptr},
+        {3042, "NF2402-1", "3042", 341, 1, 205, 12, 3, "DS", 1780.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 2, 20), D(2027, 1, 5), nullptr},
+    };
+    entradas(registradosItau, itau, D(2026, 11, 25));
+    instrui(N, 2, 3041, D(2026, 12, 9));
+    instrui(N, 6, 3042, D(2026, 12, 15), QStringLiteral("20/02/2027"));
+    const Titulo novosItau[] = {
+        {3043, "NF2403-1", "3043", 341, 1, 200, 12, 3, "DS", 560.00, 2.0, 0.033, 2.0, D(2027, 1, 20), 0, D(2026, 12, 9), D(2027, 1, 26), N, nullptr},
+        {3044, "NF2404-1", "3044", 341, 1, 201, 12, 3, "DS", 238.15, 0, 0, 0, N, 0, D(2026, 12, 10), D(2027, 1, 27), N, nullptr},
+        {3045, "NF2405-1", "3045", 341, 1, 203, 12, 3, "DS", 1200.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 14), D(2027, 1, 28), N, nullptr},
+        {3046, "NF2406-1", "3046", 341, 1, 101, 12, 3, "DS", 75.00, 0, 0, 0, N, 0, D(2026, 12, 16), D(2027, 1, 29), N, nullptr},
+    };
+    entradas(novosItau, N, N);
+
+    // Bradesco 23456 (company 2): two registered, one written off; four new entries.
+    const int filial = remessaEnviada(c, 2, 237, 20, 1, D(2026, 11, 27), arquivo("CB2711001.REM"));
+    const Titulo registradosFilial[] = {
+        {3051, "NF0501-1", "00000003051", 237, 2, 204, 20, 1, "DM", 390.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 9), N, nullptr},
+        {3052, "NF0502-1", "00000003052", 237, 2, 102, 20, 1, "DM", 1150.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 16), N, nullptr},
+    };
+    entradas(registradosFilial, filial, D(2026, 11, 26));
+    instrui(N, 2, 3051, D(2026, 12, 14));
+    const Titulo novosFilial[] = {
+        {3053, "NF0503-1", "00000003053", 237, 2, 204, 20, 1, "DM", 265.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 11), D(2027, 1, 22), N, nullptr},
+        {3054, "NF0504-1", "00000003054", 237, 2, 102, 20, 1, "DM", 1480.00, 2.0, 0.033, 2.0, D(2027, 1, 20), 0, D(2026, 12, 14), D(2027, 1, 25), N, nullptr},
+        {3055, "NF0505-1", "00000003055", 237, 2, 101, 20, 1, "DS", 620.00, 0, 0, 0, N, 0, D(2026, 12, 15), D(2027, 1, 29), N, nullptr},
+        {3056, "NF0506-1", "00000003056", 237, 2, 204, 20, 1, "DM", 88.80, 10.0, 0.1, 0, N, 0, D(2026, 12, 16), D(2027, 2, 1), N, nullptr},
+    };
+    entradas(novosFilial, N, N);
+
+    // Bradesco PlugBoleto 77777 (company 1): four entries for the web
+    // service, and two registered titles, one to write off and one with a
+    // new due date.
+    const Titulo servico[] = {
+        {3061, "PB2501-1", "00000003061", 237, 1, 200, 13, 1, "DM", 730.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 9), D(2027, 1, 19), N, nullptr},
+        {3062, "PB2502-1", "00000003062", 237, 1, 201, 13, 1, "DM", 1045.50, 2.0, 0.033, 2.0, D(2027, 1, 15), 0, D(2026, 12, 10), D(2027, 1, 20), N, nullptr},
+        {3063, "PB2503-1", "00000003063", 237, 1, 202, 13, 1, "DS", 199.90, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 21), N, nullptr},
+        {3064, "PB2504-1", "00000003064", 237, 1, 205, 13, 1, "DS", 4200.00, 2.0, 0.05, 2.0, D(2027, 1, 18), 0, D(2026, 12, 15), D(2027, 1, 22), N, nullptr},
+        {3065, "PB2401-1", "00000003065", 237, 1, 203, 13, 1, "DM", 310.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 1, 5), N, "ID3065"},
+        {3066, "PB2402-1", "00000003066", 237, 1, 204, 13, 1, "DM", 860.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 2, 12), D(2027, 1, 12), "ID3066"},
+    };
+    for (const Titulo& t : servico)
+        poe(t);
+    for (int chave : {3061, 3062, 3063, 3064})
+        instrui(N, 1, chave, D(2026, 12, 15));
+    instrui(N, 2, 3065, D(2026, 12, 15));
+    instrui(N, 6, 3066, D(2026, 12, 16), QStringLiteral("12/02/2027"));
+}
+
 } // namespace
 
 void loadDemoData(Connection& c)
 {
-    // Directories of the demo: the system's temporary folder, which exists.
+    // Directories of the in-memory demo: the system's temporary folder, which exists.
     const QString dir = QDir::toNativeSeparators(QDir::tempPath());
+    loadDemoData(c, dir, dir);
+}
+
+void loadDemoData(Connection& c, const QString& remessas, const QString& retornos)
+{
     loadCompanies(c);
     loadPlaces(c);
-    loadBanks(c, dir);
-    loadCollectionSetup(c, dir);
+    loadBanks(c, remessas);
+    loadCollectionSetup(c, remessas, retornos);
     loadReceivables(c);
+}
+
+void loadDemoShowcase(Connection& c, const QString& remessas)
+{
+    loadShowcase(c, remessas);
 }
 
 } // namespace hostdb

@@ -41,14 +41,26 @@ void createSchema(Connection& c, const QString& rolePassword)
 
 namespace {
 
+// What a database is built with.
+struct Contents {
+    bool demo = false;
+    bool showcase = false;
+    QString remessas;   // empty: the system's temporary folder
+    QString retornos;
+};
+
 // Builds the schema (and the demo rows) in one transaction.
-void build(Connection& c, bool demo, const QString& rolePassword)
+void build(Connection& c, const Contents& what, const QString& rolePassword)
 {
     c.StartTransaction();
     try {
         createSchema(c, rolePassword);
-        if (demo)
+        if (what.demo && what.remessas.isEmpty())
             loadDemoData(c);
+        else if (what.demo)
+            loadDemoData(c, what.remessas, what.retornos);
+        if (what.showcase)
+            loadDemoShowcase(c, what.remessas);
         c.Commit();
     } catch (...) {
         if (c.InTransaction())
@@ -57,7 +69,7 @@ void build(Connection& c, bool demo, const QString& rolePassword)
     }
 }
 
-std::unique_ptr<Connection> openInMemory(bool demo)
+std::unique_ptr<Connection> openInMemory(const Contents& what)
 {
     installServer();
     auto c = std::make_unique<Connection>();
@@ -65,16 +77,24 @@ std::unique_ptr<Connection> openInMemory(bool demo)
     c->UserName = QString::fromLatin1(kDemoUser);
     c->Password = QString::fromLatin1(kDemoPassword);
     c->Open();
-    build(*c, demo, demoRolePassword());
-    if (demo)
+    build(*c, what, demoRolePassword());
+    if (what.demo)
         c->ExecSQL(QStringLiteral("BEGIN TORVA.PKG_TORVA.SET_EMPRESA(:empresa); END;"), {1});
     return c;
 }
 
+// Builds a database file at path, under a temporary name beside it.
+void createDatabaseFile(const QString& path, const Contents& what, const QString& rolePassword);
+
 } // namespace
 
-std::unique_ptr<Connection> openDemoInMemory() { return openInMemory(true); }
-std::unique_ptr<Connection> openEmptyInMemory() { return openInMemory(false); }
+std::unique_ptr<Connection> openDemoInMemory() { return openInMemory({true, false, {}, {}}); }
+std::unique_ptr<Connection> openEmptyInMemory() { return openInMemory({}); }
+
+std::unique_ptr<Connection> openShowcaseInMemory(const QString& remessas, const QString& retornos)
+{
+    return openInMemory({true, true, QDir::toNativeSeparators(remessas), QDir::toNativeSeparators(retornos)});
+}
 
 void createDemoDatabase(const QString& path)
 {
@@ -82,6 +102,25 @@ void createDemoDatabase(const QString& path)
 }
 
 void createDemoDatabase(const QString& path, const QString& rolePassword)
+{
+    createDatabaseFile(path, {true, false, {}, {}}, rolePassword);
+}
+
+void createShowcaseDatabase(const QString& path, const QString& rolePassword)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString remessas = folder.absoluteFilePath(QStringLiteral("remessas"));
+    const QString retornos = folder.absoluteFilePath(QStringLiteral("retornos"));
+    for (const QString& d : {remessas, retornos})
+        if (!QDir().mkpath(d))
+            throw DbError(QStringLiteral("Não foi possível criar a pasta %1").arg(d));
+    createDatabaseFile(path, {true, true, QDir::toNativeSeparators(remessas), QDir::toNativeSeparators(retornos)},
+                       rolePassword);
+}
+
+namespace {
+
+void createDatabaseFile(const QString& path, const Contents& what, const QString& rolePassword)
 {
     installServer();
     const QFileInfo target(path);
@@ -98,12 +137,14 @@ void createDemoDatabase(const QString& path, const QString& rolePassword)
         c.UserName = QString::fromLatin1(kDemoUser);
         c.Password = QString::fromLatin1(kDemoPassword);
         c.Open();
-        build(c, true, rolePassword);
+        build(c, what, rolePassword);
         c.Close();
     }
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         throw DbError(QStringLiteral("Não foi possível gravar o banco de demonstração em %1").arg(target.absoluteFilePath()));
     tmp.setAutoRemove(false);  // the file now lives under the target's name
 }
+
+} // namespace
 
 } // namespace hostdb

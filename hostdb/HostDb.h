@@ -43,13 +43,29 @@ bool roleEnabled(const kel::db::Connection& c, const QString& role);
 // rolePassword) on an open, empty connection.
 void createSchema(kel::db::Connection& c, const QString& rolePassword);
 // Adds the demo data set (companies, banks, agencies, accounts, clients,
-// titles with pending collection instructions, the configuration row).
+// titles with pending collection instructions, the configuration row). The
+// accounts' and parameters' remittance and return directories are remessas
+// and retornos; the first form gives both the system's temporary folder.
 void loadDemoData(kel::db::Connection& c);
+void loadDemoData(kel::db::Connection& c, const QString& remessas, const QString& retornos);
+// Adds, over the demo data set, the rows that let every window be seen at
+// work: a few dozen titles across the demo accounts, the remittances that
+// registered some of them, and pending instructions of every kind
+// (registrations with fines and discounts, abatements, due-date changes,
+// write-offs), the web-service account's among them.
+void loadDemoShowcase(kel::db::Connection& c, const QString& remessas);
 
 // A fresh demo database file at path (an existing file is replaced) whose
 // role takes rolePassword; the second form takes demoRolePassword().
 void createDemoDatabase(const QString& path, const QString& rolePassword);
 void createDemoDatabase(const QString& path);
+// The host stand-in's demo database at path: the demo data set and its
+// showcase, with the accounts' directories in the database's own folder
+// ("remessas" and "retornos", both created). Built and renamed as above.
+void createShowcaseDatabase(const QString& path, const QString& rolePassword);
+// Same, in memory, opened as the demo user; session company 1. remessas is
+// the remittance folder written into the rows.
+std::unique_ptr<kel::db::Connection> openShowcaseInMemory(const QString& remessas, const QString& retornos);
 // A fresh in-memory demo database, opened as the demo user; session company 1;
 // its role takes demoRolePassword().
 std::unique_ptr<kel::db::Connection> openDemoInMemory();

@@ -50,6 +50,19 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
             say(linha.toUtf8().constData());
     };
     kel::db::Connection& db = Global_Library->DBXConnection;
+    // The road continues the demo's day: once its remittance has taken every
+    // pending instruction of the account, a second run has nothing to send.
+    const int pendentes =
+        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.TITULO_RECEBER T"
+                                        " ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
+                                        " JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE"
+                                        " WHERE I.SEQUENCIAL_REMESSA IS NULL AND C.NUMERO_CONTA = :1 AND C.CODIGO_EMPRESA = 1"),
+                         {QString::fromLatin1(kContaDemo)})
+            .toInt();
+    if (pendentes == 0)
+        throw HostError(QStringLiteral("a conta %1 não tem instruções pendentes: a remessa do roteiro já foi gerada "
+                                       "neste banco (--reset dá um banco de demonstração novo)")
+                            .arg(QLatin1String(kContaDemo)));
     db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET DIRETORIO_REMESSA_CONTA = :1"
                               " WHERE NUMERO_CONTA = :2 AND CODIGO_EMPRESA = 1"),
                {saida, QString::fromLatin1(kContaDemo)});
@@ -63,6 +76,7 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
         ~Restaura() { kel::ui::setDialogService(kel::ui::makeQtDialogService()); }
     } restaura;
 
+    QVariant remessa;
     roteiro->answerModal([&](QDialog& d) {
         auto& lista = static_cast<TF_ArquivoRemessa&>(d);
         diz(QStringLiteral("Janela \"%1\": empresa %2, conta %3").arg(lista.windowTitle()).arg(lista.EmpresaSelecionada())
@@ -72,6 +86,7 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
         roteiro->answerModal([&](QDialog& dd) {
             auto& detalhe = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
             diz(QStringLiteral("Nova remessa número %1").arg(lista.Main_CDS->FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()));
+            remessa = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).Value();
             roteiro->answerModal([](QDialog& a) {
                 auto& adiciona = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(a);
                 adiciona.cxRadioButton1->click();
@@ -100,8 +115,12 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
 
     if (!inesperados.isEmpty())
         throw HostError(QStringLiteral("o caminho parou: ") + inesperados.join(QStringLiteral("; ")));
-    const QVariant arquivo = db.ExecSQLScalar(QStringLiteral(
-        "SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL ORDER BY SEQUENCIAL_REMESSA DESC"));
+    // The remittance this run made, and no other, must now be sent.
+    const QVariant arquivo =
+        remessa.isNull() ? QVariant()
+                         : db.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"
+                                                           " AND DATA_ENVIO IS NOT NULL"),
+                                            {remessa});
     if (arquivo.isNull())
         throw HostError(QStringLiteral("a remessa não foi gravada como enviada"));
     const QString caminho = arquivo.toString();

@@ -78,7 +78,7 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
         {retorno});
     if (log.isEmpty()) {
         diz(QStringLiteral("Nenhuma linha importada."));
-        return;
+        throw HostError(QStringLiteral("o retorno não foi importado"));
     }
     diz(QStringLiteral("Linhas importadas: %1").arg(log.value(0).toInt()));
     diz(QStringLiteral("Linhas processadas: %1").arg(log.value(1).toInt()));
@@ -103,6 +103,8 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
             .arg(db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_RETORNO = :1"),
                                   {retorno})
                      .toInt()));
+    if (log.value(3).toInt() != 1)
+        throw HostError(QStringLiteral("o retorno não foi processado"));
 }
 
 } // extern "C"

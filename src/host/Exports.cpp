@@ -87,7 +87,7 @@ void KelmoranCreateDemoDatabase(const char* databasePath, const char* settingsPa
     writeDemoSettings(settings, rolePassword);
     try {
         hostdb::installServer();
-        hostdb::createDemoDatabase(path, rolePassword);
+        hostdb::createShowcaseDatabase(path, rolePassword);
     } catch (...) {
         ::unlink(QFile::encodeName(settings).constData());
         throw;

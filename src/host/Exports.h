@@ -58,7 +58,10 @@ KELMORAN_EXPORT void Ex_F_ArquivoRetorno(void* ignored, bool modal);
 KELMORAN_EXPORT int32_t KelmoranEmpresaAtual();
 
 // Creates a fresh demo database file at databasePath (UTF-8; an existing
-// file is replaced) and, beside it, the settings file at settingsPath (UTF-8)
+// file is replaced), with the demo data set and its showcase (titles and
+// pending instructions of every kind across the demo accounts), the accounts'
+// remittance and return directories being the folders "remessas" and
+// "retornos" beside it (created); and, beside it, the settings file at settingsPath (UTF-8)
 // with the demo database's role password ([database] role_password). The
 // password is drawn afresh for each demo database; the settings file is
 // created readable by its owner only and must not exist yet (refused before
@@ -75,7 +78,8 @@ KELMORAN_EXPORT void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(
 // Ex_F_ArquivoRetorno, a new return of the demo Bradesco account, the file
 // (UTF-8 path) imported and processed through the real windows with scripted
 // answers; say receives the messages shown, the log row's counters and the
-// postings made.
+// postings made. Fails (an exception) unless the return was processed: a
+// file refused, one that imported nothing, or a return left pending.
 KELMORAN_EXPORT void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf8Line));
 
 } // extern "C"

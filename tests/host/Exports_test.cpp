@@ -4,8 +4,10 @@
 #include "host/Exports.h"
 #include "hostdb/HostDb.h"
 #include "OpenProbe.h"
+#include "HostRun.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,6 +19,9 @@
 namespace {
 
 using coretest::failureOf;
+using hosttest::HostRun;
+using hosttest::hostEnvironment;
+using hosttest::runHost;
 
 // The exports share the process's one library life, so the whole life is
 // one test: refused before connecting, connected, switched, ended, refused.
@@ -112,35 +117,6 @@ TEST(DemoExport, DrawsTheRolePasswordAndWritesItOwnerOnly)
     EXPECT_EQ(rolePasswordIn(dir.filePath(QStringLiteral("a/kelmoran.ini"))), passwords[0]);
 }
 
-struct HostRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-HostRun runHost(const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess host;
-    host.setProcessEnvironment(env);
-    host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelmoran_host"), args);
-    HostRun run;
-    if (!host.waitForFinished(60000))
-        return run;
-    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    run.out = QString::fromUtf8(host.readAllStandardOutput());
-    run.err = QString::fromUtf8(host.readAllStandardError());
-    return run;
-}
-
-QProcessEnvironment hostEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KELMORAN_ROLE_PASSWORD"));
-    env.remove(QStringLiteral("KELMORAN_SETTINGS"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
 TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
 {
     QTemporaryDir dir;
@@ -151,7 +127,12 @@ TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
     EXPECT_TRUE(first.out.contains(QStringLiteral("Empresa atual: 1"))) << first.out.toStdString();
     // Without a display the window cannot open: the program says so and names the headless road.
     EXPECT_TRUE(first.out.contains(QStringLiteral("Sem tela"))) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains(QStringLiteral(" --road"))) << first.out.toStdString();
+    // The hint names the commands as they must be typed: the program as it was called.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelmoran_host");
+    EXPECT_TRUE(first.out.contains(program + QStringLiteral(" --demo ") + demo + QStringLiteral(" --road\n")))
+        << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(program + QStringLiteral(" --demo ") + demo + QStringLiteral(" --road-return ")))
+        << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("LibExit concluída")));
     EXPECT_TRUE(QFile::exists(demo + QStringLiteral("/kelmoran_demo.db")));
     const QString password = rolePasswordIn(demo + QStringLiteral("/kelmoran.ini"));
@@ -165,18 +146,33 @@ TEST(HostProgram, DemoCreatesTheDatabaseOnceAndRunsASession)
     EXPECT_TRUE(second.out.contains(QStringLiteral("Empresa atual: 1")));
 }
 
+// The road's remittance takes every pending instruction of the demo
+// Bradesco account: header, 15 details (11 entries, 2 abatements, 2 due-date
+// changes) and trailer. The database is kept: a second road has nothing left
+// to send and says so with a non-zero exit; --reset starts afresh.
 TEST(HostProgram, RoadGeneratesTheDemoRemittanceHeadless)
 {
     QTemporaryDir dir;
     const QString demo = dir.filePath(QStringLiteral("demo"));
-    for (int vez = 0; vez < 2; ++vez) {
-        const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    const auto gerou = [&](const HostRun& run) {
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Instruções adicionadas (todas as não enviadas): 15"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("Processo de Geração do Arquivo concluído!"))) << run.out.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("Linhas: 3"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Linhas: 17"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("Primeira linha: 01REMESSA01COBRANCA"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(demo + QStringLiteral("/road/remessas/CB"))) << run.out.toStdString();
-    }
+    };
+    gerou(runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment()));
+
+    const HostRun again = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_FALSE(again.out.contains(QStringLiteral("Banco de demonstração criado"))) << again.out.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("não tem instruções pendentes"))) << again.err.toStdString();
+
+    const HostRun reset =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road"), QStringLiteral("--reset")}, hostEnvironment());
+    EXPECT_TRUE(reset.out.contains(QStringLiteral("Banco de demonstração criado"))) << reset.out.toStdString();
+    gerou(reset);
 }
 
 // One Bradesco CNAB 400 detail (occurrence 06, paid today) of a title of
@@ -207,22 +203,26 @@ QByteArray bradescoDetail(const QByteArray& titulo, const QByteArray& pago, cons
 // The return road: a return file imported and processed headless; the
 // program prints the log's counters and the postings. Title 1000 paid in
 // full is posted; a line naming a title the database does not know is
-// rejected and holds the whole return back.
+// rejected and holds the whole return back, and the road, not completed,
+// ends with a non-zero exit.
 TEST(HostProgram, RoadReturnImportsAndProcessesTheFile)
 {
     struct Case {
         const char* name;
         QList<QByteArray> details;
         QStringList expected;
+        int exitCode;
     } cases[] = {
         {"title paid", {bradescoDetail("1000", "0000000015000", "000002")},
          {"Linhas importadas: 1", "Linhas processadas: 1", "Linhas rejeitadas: 0", "Processado: sim",
-          "Erros de linha: 0", "Recebimentos: 1 (total 150.00)", "Movimentos bancários: 1"}},
+          "Erros de linha: 0", "Recebimentos: 1 (total 150.00)", "Movimentos bancários: 1"},
+         0},
         {"unknown title",
          {bradescoDetail("1000", "0000000015000", "000002"), bradescoDetail("987654", "0000000002500", "000003")},
          {"Existe 1 linha(s) com inconsistência no Retorno", "Linhas importadas: 2", "Linhas processadas: 0",
           "Linhas rejeitadas: 1", "Processado: não", "Erros de linha: 1", "Recebimentos: 0 (total 0.00)",
-          "Movimentos bancários: 0"}},
+          "Movimentos bancários: 0"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,11 +246,47 @@ TEST(HostProgram, RoadReturnImportsAndProcessesTheFile)
         }
         const HostRun run =
             runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), file}, hostEnvironment());
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+        ASSERT_EQ(run.exitCode, c.exitCode) << run.err.toStdString() << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("Conta 12345: Bradesco Cobrança Matriz"))) << run.out.toStdString();
         for (const QString& line : c.expected)
             EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
     }
+}
+
+// The road's own remittance given to the return road is refused as a
+// remittance: nothing imported, nothing concluded, the file left as it was.
+TEST(HostProgram, RoadReturnRefusesTheRoadsOwnRemittance)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const QStringList remessas =
+        QDir(demo + QStringLiteral("/road/remessas")).entryList({QStringLiteral("*.REM")}, QDir::Files);
+    ASSERT_EQ(remessas.size(), 1) << road.out.toStdString();
+    const QString remessa = demo + QStringLiteral("/road/remessas/") + remessas[0];
+    QFile f(remessa);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = f.readAll();
+    f.close();
+
+    const HostRun run =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), remessa}, hostEnvironment());
+    // The road imports a copy of FILE kept under road/retornos, so the message names the copy.
+    const QString copia = demo + QStringLiteral("/road/retornos/") + remessas[0];
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Mensagem: O arquivo \"%1\" não foi importado: é um arquivo de remessa (CNAB 400)")
+                                     .arg(QDir::toNativeSeparators(copia))))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Nenhuma linha importada."))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Importação de títulos do Arquivo concluído"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Instruções do retorno"))) << run.out.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), conteudo);
+    EXPECT_FALSE(QFile::exists(remessa + QStringLiteral(".BAK")));
+    EXPECT_TRUE(QFile::exists(copia));
+    EXPECT_FALSE(QFile::exists(copia + QStringLiteral(".BAK")));
+    EXPECT_EQ(QDir(demo + QStringLiteral("/road/remessas")).entryList(QDir::Files).size(), 1);
 }
 
 TEST(HostProgram, CheckPasses)

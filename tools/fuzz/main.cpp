@@ -28,6 +28,27 @@
 
 namespace {
 
+const char* const kUso =
+    "uso: kelmoran_fuzz_leitores [--entradas N] [--semente S] [--processos P] [--leitor EXPORT]...\n"
+    "                             [--saida PASTA] [--limite SEGUNDOS] [--lote N] [--ate SEGUNDOS]\n"
+    "                             [--inicio N] [--sem-grandes] [--lista]\n"
+    "       kelmoran_fuzz_leitores --leitor EXPORT --arquivo ARQUIVO [--item N]\n"
+    "\n"
+    "Alimenta cada leitor de retorno da tabela de exportações com arquivos mutados e aleatórios\n"
+    "e relata quedas, travamentos e linhas perdidas.\n"
+    "  --entradas N     entradas por leitor\n"
+    "  --semente S      semente das entradas (a mesma semente dá as mesmas entradas)\n"
+    "  --processos P    processos ao mesmo tempo; 0 roda neste processo (para reproduzir uma entrada)\n"
+    "  --leitor EXPORT  só este leitor (pode repetir); --lista mostra os leitores\n"
+    "  --saida PASTA    guarda as entradas que derrubaram ou travaram um leitor\n"
+    "  --limite SEG     tempo máximo de uma entrada antes de contar como travamento\n"
+    "  --lote N         entradas por processo\n"
+    "  --ate SEG        encerra a rodada depois de SEG segundos\n"
+    "  --inicio N       primeira entrada (para reproduzir a entrada N)\n"
+    "  --sem-grandes    sem os arquivos grandes\n"
+    "  --arquivo ARQ    lê este arquivo com o leitor dado (--item: item do layout)\n"
+    "Uma linha de progresso sai na saída de erros a cada 10 segundos.\n";
+
 char g_atual[1024] = "?";
 
 void aoCair(int sinal)
@@ -268,7 +289,8 @@ int coordena(const Args& a, const QString& programa)
                 ++i;
             }
         }
-        if (relogio.elapsed() - ultimoAviso > 60000) {
+        // A progress line at least every ten seconds, so that a long run is seen to move.
+        if (relogio.elapsed() - ultimoAviso >= 10000) {
             ultimoAviso = relogio.elapsed();
             std::fprintf(stderr, "[%llds] %lld de %lld entradas\n", static_cast<long long>(relogio.elapsed() / 1000),
                          static_cast<long long>(totalEntradas), static_cast<long long>(alvo));
@@ -308,6 +330,11 @@ int coordena(const Args& a, const QString& programa)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUso, stdout);
+            return 0;
+        }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Args a;
@@ -344,7 +371,7 @@ int main(int argc, char** argv)
         else if (x == QLatin1StringView("--lista"))
             a.lista = true;
         else {
-            std::fprintf(stderr, "argumento desconhecido: %s\n", x.toLocal8Bit().constData());
+            std::fprintf(stderr, "argumento desconhecido: %s\n%s", x.toLocal8Bit().constData(), kUso);
             return 2;
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/base/EnterKeyPreview.h"
+#include "platform/ui/GuardedEvents.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -34,12 +35,12 @@ bool isMemo(QWidget* w)
 EnterKeyPreview::EnterKeyPreview(QWidget* window, bool memoTakesEnter, std::function<void()> focusNext)
     : QObject(window), m_window(window), m_memoTakesEnter(memoTakesEnter), m_focusNext(std::move(focusNext))
 {
-    qApp->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(qApp, this);
 }
 
 EnterKeyPreview::~EnterKeyPreview()
 {
-    qApp->removeEventFilter(this);
+    kel::ui::removeGuardedEventFilter(qApp, this);
 }
 
 void EnterKeyPreview::nextGridColumn(QTableView* grid)

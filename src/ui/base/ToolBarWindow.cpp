@@ -7,7 +7,7 @@
 namespace kel::ui {
 
 ToolBarWindow::ToolBarWindow(QWidget* owner, int buttonWidth, int buttonHeight, bool memoTakesEnter)
-    : QDialog(owner)
+    : GuardedEvents<QDialog>(owner)
 {
     setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(this);

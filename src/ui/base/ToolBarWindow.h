@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/base/ToolBarStrip.h"
+#include "platform/ui/GuardedEvents.h"
 #include <QDialog>
 
 class QKeyEvent;
@@ -14,8 +15,8 @@ class EnterKeyPreview;
 // FormKeyPress seeing Enter before its controls do (Enter moves on; with
 // memoTakesEnter a multi-line text box keeps it as a new line). Esc and Enter
 // never close the window on their own, and closing a window that runs modally
-// ends it with Cancel.
-class ToolBarWindow : public QDialog {
+// ends it with Cancel. Its event handlers run guarded.
+class ToolBarWindow : public GuardedEvents<QDialog> {
     Q_OBJECT
 public:
     QFrame* Panel_ToolBar;

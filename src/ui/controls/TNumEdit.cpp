@@ -60,7 +60,7 @@ Typed classify(QKeyEvent* event, QChar& ch)
 } // namespace
 
 TNumEdit::TNumEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : kel::ui::GuardedEvents<QLineEdit>(parent)
 {
     setAlignment(Qt::AlignRight);
     setValue(0);

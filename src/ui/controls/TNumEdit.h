@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/GuardedEvents.h"
 #include <QLineEdit>
 #include <functional>
 
@@ -12,7 +13,7 @@
 // Range: a bound of 0 means no limit on that side (both 0: no range). Leaving
 // the edit with a value outside the range calls OnOutOfRange (a beep when none
 // is set) and keeps the focus in the edit.
-class TNumEdit : public QLineEdit {
+class TNumEdit : public kel::ui::GuardedEvents<QLineEdit> {
     Q_OBJECT
 public:
     explicit TNumEdit(QWidget* parent = nullptr);

@@ -99,7 +99,7 @@ private:
 };
 
 TztDBEdit::TztDBEdit(QWidget* parent)
-    : QLineEdit(parent), m_writer(std::make_unique<RecordWriter>(this))
+    : kel::ui::GuardedEvents<QLineEdit>(parent), m_writer(std::make_unique<RecordWriter>(this))
 {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_loading)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/GuardedEvents.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
@@ -36,7 +37,7 @@ public:
 // typing to numbers and check a CPF or CNPJ on leaving: an invalid number is a
 // warning, the focus comes back to the edit, and the text is still written to
 // the field (the operator may be typing a number the checks do not know).
-class TztDBEdit : public QLineEdit {
+class TztDBEdit : public kel::ui::GuardedEvents<QLineEdit> {
     Q_OBJECT
     // Published so that a lookup button returning into this edit writes the
     // field rather than the text.

@@ -1,4 +1,5 @@
 #include "ui/controls/TztDataControl.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
@@ -192,7 +193,7 @@ void TztDataControl::setFormDetail(FormFactory factory)
 void TztDataControl::hookFormDetail()
 {
     // Installing again only moves the filter to the front.
-    m_formDetail->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(m_formDetail, this);
 }
 
 void TztDataControl::CreateFormDetail()

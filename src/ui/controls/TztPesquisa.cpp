@@ -1,4 +1,5 @@
 #include "ui/controls/TztPesquisa.h"
+#include "platform/ui/GuardedEvents.h"
 #include "platform/data/DataSource.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -140,8 +142,15 @@ void TKelmoranPesquisa::setSQL(const QStringList& lines)
     for (const QString& l : lines)
         m_sql << (l.endsWith(u'\r') ? l.chopped(1) : l);
     m_params.clear();
-    for (const auto& marca : marcasDeParametro(m_sql.join(QStringLiteral("\r\n"))))
-        m_params.push_back(std::make_unique<kel::db::Param>(marca.second));
+    // A name written twice is one parameter: the window gives its value once
+    // and every place that names it gets that value.
+    for (const auto& marca : marcasDeParametro(m_sql.join(QStringLiteral("\r\n")))) {
+        const bool repetido = std::any_of(m_params.begin(), m_params.end(), [&](const auto& p) {
+            return p->Name().compare(marca.second, Qt::CaseInsensitive) == 0;
+        });
+        if (!repetido)
+            m_params.push_back(std::make_unique<kel::db::Param>(marca.second));
+    }
 }
 
 kel::db::Param& TKelmoranPesquisa::Params(int i)
@@ -166,14 +175,18 @@ TKelmoranPesquisa::Consulta TKelmoranPesquisa::PreparaConsulta(const QString& te
         const kel::db::Param& p = *m_params[i];
         if (!p.IsBound())
             continue;
-        for (const auto& [posicao, nome] : marcasDeParametro(c.sql)) {
-            if (nome.compare(p.Name(), Qt::CaseInsensitive) != 0)
+        const QString ligado = QStringLiteral("ZTP_%1").arg(i + 1);
+        const QList<QPair<int, QString>> marcas = marcasDeParametro(c.sql);
+        bool usado = false;
+        // From the end, so that the positions still to replace hold.
+        for (auto m = marcas.crbegin(); m != marcas.crend(); ++m) {
+            if (m->second.compare(p.Name(), Qt::CaseInsensitive) != 0)
                 continue;
-            const QString ligado = QStringLiteral("ZTP_%1").arg(i + 1);
-            c.sql.replace(posicao + 1, nome.size(), ligado);
-            c.parametros.append({ligado, p.Value()});
-            break;
+            c.sql.replace(m->first + 1, m->second.size(), ligado);
+            usado = true;
         }
+        if (usado)
+            c.parametros.append({ligado, p.Value()});
     }
     return c;
 }
@@ -194,10 +207,10 @@ void TKelmoranPesquisa::setActive(bool on)
 void TKelmoranPesquisa::setReturn(QLineEdit* edit)
 {
     if (m_return)
-        m_return->removeEventFilter(this);
+        kel::ui::removeGuardedEventFilter(m_return, this);
     m_return = edit;
     if (m_return)
-        m_return->installEventFilter(this);
+        kel::ui::installGuardedEventFilter(m_return, this);
 }
 
 bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)

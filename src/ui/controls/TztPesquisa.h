@@ -43,7 +43,8 @@ public:
     QLineEdit* Return() const { return m_return; }
     void setReturn(QLineEdit* edit);
     QStringList SQL() const { return m_sql; }
-    // Copies the lines and makes one parameter per ":name" found, in text order.
+    // Copies the lines and makes one parameter per name found after a ":", in
+    // text order (a name written twice is one parameter).
     void setSQL(const QStringList& lines);
     void setSQL(const QString& text);
     int Result = 0;
@@ -61,10 +62,10 @@ public:
     // The first parameter of that name (letter case ignored); DbError when none.
     kel::db::Param& ParamByName(const QString& name);
 
-    // The query text ready to run: each parameter, in order, takes the first
-    // ":name" still left in text and is bound there under a name of its own
-    // (values travel bound, never pasted). A parameter without a value stays
-    // as written, and running the query then says it has no value.
+    // The query text ready to run: every ":name" of a parameter is bound under
+    // a name of its own (values travel bound, never pasted). A parameter
+    // without a value stays as written, and running the query then says it
+    // has no value.
     struct Consulta {
         QString sql;
         kel::ui::pesquisa::Parametros parametros;

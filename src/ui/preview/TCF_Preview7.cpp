@@ -1,4 +1,5 @@
 #include "ui/preview/TCF_Preview7.h"
+#include "platform/ui/GuardedEvents.h"
 #include "platform/ui/DialogService.h"
 #include "ui/base/ToolBarStrip.h"
 #include <QAction>
@@ -37,7 +38,7 @@ constexpr int kPageKeySteps = 10;
 } // namespace
 
 TCF_Preview7::TCF_Preview7(QWidget* owner)
-    : QDialog(owner), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : kel::ui::GuardedEvents<QDialog>(owner), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -94,7 +95,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     layout->addWidget(ppViewer1, 1);
     if (QGraphicsView* v = view()) {
         v->setFocusPolicy(Qt::NoFocus);
-        v->installEventFilter(this);
+        kel::ui::installGuardedEventFilter(v, this);
     }
 
     L_Status = new QLabel(QStringLiteral("..."), this);
@@ -135,7 +136,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     });
     connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] { viewerChanged(); });
 
-    NumEdit1->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(NumEdit1, this);
     setNumEdit1Value(1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/controls/TNumEdit.h"
 #include "ui/preview/Report.h"
+#include "platform/ui/GuardedEvents.h"
 #include <QDialog>
 #include <memory>
 
@@ -17,7 +18,7 @@ class QToolButton;
 // buttons, page number, zoom list), a status line and keyboard navigation in
 // the page number edit. The report is laid out once per show, when the page
 // number edit first takes the focus (it is the first control of the tab order).
-class TCF_Preview7 : public QDialog {
+class TCF_Preview7 : public kel::ui::GuardedEvents<QDialog> {
     Q_OBJECT
 public:
     explicit TCF_Preview7(QWidget* owner = nullptr);

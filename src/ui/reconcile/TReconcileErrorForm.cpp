@@ -59,7 +59,7 @@ QString TReconcileErrorForm::FieldValueText(const kel::db::Field& field, const Q
 
 TReconcileErrorForm::TReconcileErrorForm(kel::data::ClientDataSet& DataSet, kel::data::UpdateKind UpdateKind,
                                          const kel::data::ReconcileError& ReconcileError, QWidget* owner)
-    : QDialog(owner), m_dataSet(DataSet), m_kind(UpdateKind)
+    : kel::ui::GuardedEvents<QDialog>(owner), m_dataSet(DataSet), m_kind(UpdateKind)
 {
     setObjectName(QStringLiteral("ReconcileErrorForm"));
     setWindowTitle(QStringLiteral("Erro"));

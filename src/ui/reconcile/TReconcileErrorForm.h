@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GuardedEvents.h"
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class TRadioGroup;
 // the record's fields with their new, conflicting (server) and original
 // values, the error message, and the action to take (skip, cancel, correct,
 // and with a conflict also refresh and merge). Closing it aborts the apply.
-class TReconcileErrorForm : public QDialog {
+class TReconcileErrorForm : public kel::ui::GuardedEvents<QDialog> {
     Q_OBJECT
 public:
     // Texts of the value cells.

@@ -1,4 +1,5 @@
 #include "ui/search/PesquisaBase.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "platform/ui/DialogService.h"
 #include <QAction>
@@ -163,7 +164,7 @@ QToolButton* botao(QWidget* parent, const QString& nome, const QString& texto)
 } // namespace
 
 TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connection, bool comRotulos)
-    : QDialog(parent), m_query(connection ? connection : (Global_Library ? &Global_Library->DBXConnection : nullptr)),
+    : kel::ui::GuardedEvents<QDialog>(parent), m_query(connection ? connection : (Global_Library ? &Global_Library->DBXConnection : nullptr)),
       m_provider(&m_query), m_source(&m_cds)
 {
     m_cds.setProvider(&m_provider);
@@ -303,8 +304,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
         B_Localiza->setEnabled(!t.isEmpty());
         guarded([this] { textoAlterado(); });
     });
-    Word_Search->installEventFilter(this);
-    m_grid->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(Word_Search, this);
+    kel::ui::installGuardedEventFilter(m_grid, this);
 }
 
 TF_PesquisaBase::~TF_PesquisaBase()

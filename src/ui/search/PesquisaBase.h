@@ -4,6 +4,7 @@
 #include "platform/data/DataSetTableModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GuardedEvents.h"
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -89,7 +90,7 @@ Comparacao condicaoPesquisa(const QString& campo, Operador operador, Caso caso, 
 // The frame both search dialogs share: search panel, grid, tool bar, menus,
 // and the query -> provider -> client dataset -> data source chain whose SQL
 // is kept as marker lines.
-class TF_PesquisaBase : public QDialog {
+class TF_PesquisaBase : public kel::ui::GuardedEvents<QDialog> {
     Q_OBJECT
 public:
     explicit TF_PesquisaBase(QWidget* parent, kel::db::Connection* connection, bool comRotulos);

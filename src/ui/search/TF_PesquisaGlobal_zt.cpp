@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -312,9 +313,14 @@ void TF_PesquisaGlobal_zt::LeLegendas(const QString& sql, QStringList& campos, Q
             break;
         const QString legenda = sql.mid(abre + 1, fecha - abre - 1);
         // Captions are compared whole, so one contained in another is kept.
+        // A caption goes with the AS that introduces it: the column is left
+        // bare, never followed by a dangling AS.
         if (!campos.contains(legenda)) {
             campos << legenda;
-            select.remove(u'"' + legenda + u'"');
+            const QRegularExpression comAs(QStringLiteral("(?:\\bAS\\s*)?\"") + QRegularExpression::escape(legenda)
+                                               + QStringLiteral("\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+            select.remove(comAs);
         }
         de = fecha + 1;
     }

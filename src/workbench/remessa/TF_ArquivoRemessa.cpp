@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessa.h"
+#include "platform/ui/GuardedEvents.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
@@ -225,7 +226,7 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
             [this] { kel::ui::guarded([this] { DBKLP_EmpresaCloseUp(); }); });
     connect(EDT_ContaCorrente, &QLineEdit::textChanged, this, [this] { EDT_ContaCorrenteChange(); });
     connect(B_Conta, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ContaClick(); }); });
-    EDT_ContaCorrente->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(EDT_ContaCorrente, this);
 
     B_XML = m_strip.addButton(QStringLiteral("B_XML"), QStringLiteral("&XML"), QStringLiteral("Enviar XML"),
                               kel::ui::standardGlyph(QStyle::SP_DialogSaveButton));
@@ -459,7 +460,8 @@ void TF_ArquivoRemessa::B_ContaClick()
         sql += QStringLiteral(" AND C.NUMERO_CONTA = %1").arg(qint64(numero));
     }
     TF_PesquisaGlobal7 pesquisa(this, connection());
-    const QVariant id = pesquisa.Open(sql, 4, 2, 1, pgWordSearch, QStringLiteral("\"Número Conta\""));
+    // The dialog quotes the sort column itself.
+    const QVariant id = pesquisa.Open(sql, 4, 2, 1, pgWordSearch, QStringLiteral("Número Conta"));
     if (id.isNull()) {
         const QSignalBlocker bloqueio(EDT_ContaCorrente);
         EDT_ContaCorrente->setText(QStringLiteral(" "));

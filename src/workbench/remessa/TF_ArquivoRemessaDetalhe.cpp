@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "platform/ui/GuardedEvents.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <algorithm>
 #include "core/GlobalLibrary.h"
@@ -233,7 +234,7 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     DBT_Arquivo = new QLabel(situacao);
     DBT_Arquivo->setObjectName(QStringLiteral("DBT_Arquivo"));
     DBT_Arquivo->setCursor(Qt::PointingHandCursor);
-    DBT_Arquivo->installEventFilter(new Clique(DBT_Arquivo, [this] { guarded([this] { DBT_ArquivoClick(); }); }));
+    kel::ui::installGuardedEventFilter(DBT_Arquivo, new Clique(DBT_Arquivo, [this] { DBT_ArquivoClick(); }));
     gs->addWidget(DBT_Arquivo, 2, 1);
     gs->addWidget(new QLabel(QStringLiteral("Mensagem"), situacao), 3, 0);
     LBL_Msgs = new QLabel(QStringLiteral("Mensagens"), situacao);

@@ -298,10 +298,10 @@ TF_ArquivoRemessaDetalheAdiciona::TF_ArquivoRemessaDetalheAdiciona(QWidget* owne
 
     int n = 1;
     for (QRadioButton* r : {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4, cxRadioButton5}) {
-        connect(r, &QRadioButton::clicked, this, [this, n] { cxRadioButtonClick(n); });
+        connect(r, &QRadioButton::clicked, this, [this, n] { kel::ui::guarded([this, n] { cxRadioButtonClick(n); }); });
         ++n;
     }
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { kel::ui::guarded([this] { CheckBox1Click(); }); });
     cxRadioButton1->setChecked(true);
     cxRadioButtonClick(1);
 }

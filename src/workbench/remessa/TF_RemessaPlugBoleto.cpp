@@ -1,6 +1,7 @@
 // The service-remittance wizard, its result page and the failure list of the
 // boleto web service.
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
@@ -1241,14 +1242,14 @@ class CliqueNoRotulo : public QObject {
 public:
     CliqueNoRotulo(QLabel* label, std::function<void()> handler) : QObject(label), m_handler(std::move(handler))
     {
-        label->installEventFilter(this);
+        kel::ui::installGuardedEventFilter(label, this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease) {
-            kel::ui::guarded(m_handler);
+            m_handler();
             return true;
         }
         return QObject::eventFilter(watched, event);

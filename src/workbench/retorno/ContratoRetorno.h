@@ -65,6 +65,9 @@ public:
     // (a file changed in between cannot give lines other than the bytes
     // stored). Null outside an import, where the reader reads the file.
     QByteArray ConteudoImportado;
+    // The largest file the import reads: a larger one is refused unread
+    // (a return of 100,000 titles has about 40 MB).
+    qint64 TamanhoMaximoArquivo = 256LL * 1024 * 1024;
     double codigo_banco = 0;
     double SeqConta = 0;
     Progressao ProgressaoImportacao;
@@ -85,8 +88,9 @@ public:
 
     // --- What the import asks of a reader and learns from it -------------------
     // Set by the import for a first call of the reader that only checks the
-    // layout item and the file name (before the return's earlier lines are
-    // deleted): the reader refuses as usual or returns without reading.
+    // file name, the layout item and that the file is plainly a return of the
+    // reader (before the return's earlier lines are deleted): the reader
+    // refuses as usual or returns without storing anything.
     bool ApenasVerificacao = false;
     // Set by a check whose reader asked the operator a question (Sicredi's
     // account) and got Yes: the reader's run that follows asks no more.

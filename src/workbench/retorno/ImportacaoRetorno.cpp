@@ -5,6 +5,7 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "core/Error.h"
 #include "core/Rotinas.h"
+#include "layouts/readers/frame/Verificacao.h"
 #include "platform/db/Connection.h"
 #include "platform/module/Exports.h"
 #include "platform/text/Format.h"
@@ -34,14 +35,6 @@ namespace {
 bool emEdicao(const ClientDataSet& ds)
 {
     return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
-QByteArray leArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw kel::core::Error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, f.errorString()));
-    return f.readAll();
 }
 
 } // namespace
@@ -207,8 +200,12 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoDll()
     using Leitor = void (*)(TF_ArquivoRetornoDetalhe**);
     const Leitor leitor = reinterpret_cast<Leitor>(r.function);
 
-    // The reader's own refusals (layout item, file name) come before anything
-    // of the return is touched.
+    // The file is read once, its size checked first: the reader's check and
+    // its run parse the very bytes the import stores.
+    ConteudoImportado = kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo);
+    const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
+    // The reader's own refusals (file name, layout item, a file that is plainly
+    // no return of it) come before anything of the return is touched.
     ApenasVerificacao = true;
     try {
         TF_ArquivoRetornoDetalhe* janela = this;
@@ -243,7 +240,9 @@ static double retornoJaProcessado(kel::db::Connection& c, double conta, double r
 
 void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& leitor)
 {
-    const QByteArray conteudo = leArquivo(ArquivoImportado);
+    const QByteArray conteudo = ConteudoImportado.isNull()
+                                    ? kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo)
+                                    : ConteudoImportado;
     const double retorno = SequencialRetorno();
     kel::db::Connection& c = *conexao();
     if (const double anterior = retornoJaProcessado(c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(),
@@ -374,6 +373,19 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
                                      "Os retornos desta conta não podem ser importados por aqui."),
                       erro);
         kel::ui::Abort();
+    }
+    // A file that is plainly no return of the bank is refused before the
+    // component reads it and before anything of the return is touched.
+    ConteudoImportado = kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo);
+    const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
+    {
+        const QList<QByteArrayView> linhas = kel::retorno::leitor::divideLinhas(ConteudoImportado);
+        const QString recusa =
+            kel::retorno::leitor::recusaConteudo(kel::retorno::leitor::cartaoDeLayout(banco), rgLayoutItemIndex(), linhas);
+        if (!recusa.isEmpty()) {
+            ExibeMensagem(kel::retorno::leitor::mensagemRecusa(ArquivoImportado, recusa), erro);
+            kel::ui::Abort();
+        }
     }
     componente->CodigoAgencia = qryContaCorrente.FieldByName(QStringLiteral("CODIGO_AGENCIA")).AsString() + QStringLiteral("-") +
                                 qryContaCorrente.FieldByName(QStringLiteral("DIGITO_AGENCIA")).AsString();

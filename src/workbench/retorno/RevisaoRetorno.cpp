@@ -2,6 +2,7 @@
 // 36 columns with its colours, the title pick with its audit row, ignoring and
 // marking lines, the bank-341 correction, the title's details and the export.
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/Error.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -191,7 +192,7 @@ void TF_ArquivoRetornoDetalhe::configuraGradeRetorno()
     delete antigo;
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         grdTitulos->setColumnHidden(i, kColunas[i].titulo[0] == '\0');
-    grdTitulos->installEventFilter(new FiltroChaveTitulo(this, grdTitulos));
+    kel::ui::installGuardedEventFilter(grdTitulos, new FiltroChaveTitulo(this, grdTitulos));
 
     cdsRetorno.AfterDelete = [this](ClientDataSet& ds) { cdsRetornoAfterDelete(ds); };
     const auto liga = [this](QPushButton* b, void (TF_ArquivoRetornoDetalhe::*f)()) {
@@ -229,7 +230,11 @@ QColor TF_ArquivoRetornoDetalhe::CorTextoLinha(int linha) const
 bool TF_ArquivoRetornoDetalhe::GravaLogAuditoria(const QString& form, const QString& action, const QString& observacao)
 {
     try {
-        if (BuscaConfiguracao(QStringLiteral("ativa_log_auditoria")).toInt() != 1)
+        // The setting's value 0 switches the audit on; null, missing or any
+        // other value leaves it off.
+        const QVariant ativa = BuscaConfiguracao(QStringLiteral("ativa_log_auditoria"));
+        bool numero = false;
+        if (ativa.isNull() || ativa.toDouble(&numero) != 0 || !numero)
             return false;
         conexao()->ExecSQL(QStringLiteral("INSERT INTO TORVA.LOG_TORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
                                           "VALUES (USER, SYSDATE, SUBSTR(:1, 1, 50), SUBSTR(:2, 1, 50), SUBSTR(:3, 1, 50))"),

@@ -1,4 +1,5 @@
 #include "workbench/retorno/TF_ArquivoRetorno.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -37,8 +38,17 @@ using kel::ui::MsgIcon;
 
 namespace {
 
-// The returns of a company (all companies for 0) and a bank in a period, with
-// their status and counters from the import logs, newest first.
+// The companies a return may be shown for: the chosen one, or under
+// "< Todas >" (code 0) every company the user may see, as the company combo
+// lists them, and the returns stored without a company. A company outside the
+// permitted set is never shown, whatever code is bound.
+#define KEL_RETORNO_EMPRESA_PERMITIDA                                                                                   \
+    "(:EMPRESA = 0 OR R.CODIGO_EMPRESA = :EMPRESA) AND (NVL(R.CODIGO_EMPRESA, 0) = 0 OR EXISTS (SELECT 1 "              \
+    "FROM TORVA_FIS.EMPRESA E, TORVA.EMPRESAS_PERMITIDAS P WHERE E.CODIGO_EMPRESA = R.CODIGO_EMPRESA "                    \
+    "AND P.CODIGO_EMPRESA = E.CODIGO_EMPRESA))"
+
+// The returns of the chosen companies and a bank in a period, with their
+// status and counters from the import logs, newest first.
 const char* const kSqlLista = R"SQL(SELECT /*PRG# 7580*/
   R.SEQUENCIAL_RETORNO, R.CODIGO_BANCO, R.CODIGO_EMPRESA, R.DATA, R.NOME_ARQUIVO, R.SEQUENCIAL_CONTA_CORRENTE,
   R.SITUACAO_PLUGBOLETO, R.TOKEN_RETORNO_PLUGBOLETO, R.EXCLUIDO,
@@ -56,7 +66,7 @@ FROM TORVA_FIN.RETORNO R
   JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = R.CODIGO_BANCO
   LEFT JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE
   LEFT JOIN TORVA_FIN.LOG_RETORNO L ON L.SEQUENCIAL_RETORNO = R.SEQUENCIAL_RETORNO
-WHERE (:EMPRESA = 0 OR R.CODIGO_EMPRESA = :EMPRESA)
+WHERE )SQL" KEL_RETORNO_EMPRESA_PERMITIDA R"SQL(
   AND R.CODIGO_BANCO = :BANCO
   AND TRUNC(R.DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL
 GROUP BY R.SEQUENCIAL_RETORNO, R.CODIGO_BANCO, R.CODIGO_EMPRESA, R.DATA, R.NOME_ARQUIVO, R.SEQUENCIAL_CONTA_CORRENTE,
@@ -251,7 +261,7 @@ TF_ArquivoRetorno::TF_ArquivoRetorno(QWidget* owner, kel::db::Connection* connec
     });
     connect(btnVerAtencao, &QPushButton::clicked, this, [this] { kel::ui::guarded([this] { btnVerAtencaoClick(); }); });
     connect(btnExportaExcel, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { btnExportaExcelClick(); }); });
-    nedtCodBanco->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(nedtCodBanco, this);
     connect(nedtCodBanco, &QLineEdit::editingFinished, this, [this] { kel::ui::guarded([this] { nedtCodBancoExit(); }); });
 }
 
@@ -366,12 +376,14 @@ void TF_ArquivoRetorno::B_LocalizaClick(QObject*)
 
 bool TF_ArquivoRetorno::VisualizaAtencao()
 {
-    const QVariant n = connection()->ExecSQLScalar(
-        QStringLiteral("SELECT /*PRG# 7580*/ COUNT(*) FROM TORVA_FIN.RETORNO R "
-                       "JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE "
-                       "WHERE (:1 = 0 OR R.CODIGO_EMPRESA = :1) AND ") + QString::fromLatin1(kCondicaoPendente),
-        {EmpresaSelecionada()});
-    return n.toInt() > 0;
+    Query q(connection());
+    q.setSQL(QStringLiteral("SELECT /*PRG# 7580*/ COUNT(*) AS N FROM TORVA_FIN.RETORNO R "
+                            "JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE "
+                            "WHERE " KEL_RETORNO_EMPRESA_PERMITIDA " AND ") +
+             QString::fromLatin1(kCondicaoPendente));
+    q.ParamByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaSelecionada());
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
 }
 
 void TF_ArquivoRetorno::ExibeAtencao(bool Value)
@@ -534,7 +546,7 @@ TF_ArquivoRetornoAtencao::TF_ArquivoRetornoAtencao(QWidget* owner, kel::db::Conn
         "FROM TORVA_FIN.RETORNO R\n"
         "  JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE\n"
         "  LEFT JOIN TORVA_FIN.BANCO B ON B.CODIGO_BANCO = R.CODIGO_BANCO\n"
-        "WHERE (:EMPRESA = 0 OR R.CODIGO_EMPRESA = :EMPRESA) AND ") +
+        "WHERE " KEL_RETORNO_EMPRESA_PERMITIDA " AND ") +
                      QString::fromLatin1(kCondicaoPendente) + QStringLiteral("\nORDER BY DATA_RETORNO, R.SEQUENCIAL_RETORNO"));
     Main_QRY->ParamByName(QStringLiteral("EMPRESA")).DataType = kel::db::FieldType::Float;
     Main_QRY->ParamByName(QStringLiteral("EMPRESA")).Clear();

@@ -1,4 +1,5 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -264,7 +265,7 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     kel::workbench::configuraPesquisaConta(*ztPesquisa1, conexao(), 7581, 1, DBEContaCorrente, Label6);
     ztPesquisa1->OnParam = [this](TztPesquisa*) { ztPesquisa1Param(); };
     ztPesquisa1->OnClick = [this](TztPesquisa*) { kel::ui::guarded([this] { DBEContaCorrenteExit(); }); };
-    DBEContaCorrente->installEventFilter(this);
+    kel::ui::installGuardedEventFilter(DBEContaCorrente, this);
 
     configuraGradeRetorno();
     cdsLog.AfterInsert = [this](ClientDataSet& ds) { cdsLogAfterInsert(ds); };

@@ -50,6 +50,34 @@ TEST(PesquisaGlobalZtLegendas, CaptionsAreTheQuotedAliasesComparedWhole)
     EXPECT_EQ(select, QStringLiteral("SELECT NOME_FANTAZIA , RAZAO_SOCIAL , UF  FROM TORVA_FIN.CLIENTE"));
 }
 
+// A caption written after AS leaves with its AS: the column stays bare and
+// the text stays a valid query.
+TEST(PesquisaGlobalZtLegendas, ACaptionAfterAsTakesItsAsAlong)
+{
+    struct Caso {
+        const char* sql;
+        QStringList campos;
+        const char* select;
+    };
+    const QList<Caso> casos{
+        {"SELECT C.NUMERO_CONTA AS \"Conta\", C.NOME as \"Nome\" FROM T C", {"Conta", "Nome"},
+         "SELECT C.NUMERO_CONTA , C.NOME  FROM T C"},
+        {"SELECT DISTINCT BO.DATA AS\"Data Borderô\"\r\nFROM B BO", {"Data Borderô"}, "SELECT DISTINCT BO.DATA \r\nFROM B BO"},
+        // AS ending another word is no keyword.
+        {"SELECT CLASS \"Classe\", BAS \"Base\" FROM T", {"Classe", "Base"}, "SELECT CLASS , BAS  FROM T"},
+        {"SELECT DECODE(A, 'QK', 'Manual') AS \"Tipo Remessa\" FROM T", {"Tipo Remessa"},
+         "SELECT DECODE(A, 'QK', 'Manual')  FROM T"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        QStringList campos;
+        QString select;
+        TF_PesquisaGlobal_zt::LeLegendas(QString::fromUtf8(c.sql), campos, select);
+        EXPECT_EQ(campos, c.campos);
+        EXPECT_EQ(select, QString::fromUtf8(c.select));
+    }
+}
+
 TEST_F(PesquisaGlobalZt, SearchPanelLabelsAndDoubleClickTakesTheRow)
 {
     QStringList labels;

@@ -95,24 +95,27 @@ protected:
     int paramCalls = 0;
 };
 
-TEST(TKelmoranPesquisaParams, OneParameterPerMarkAndValuesBoundNeverPasted)
+TEST(TKelmoranPesquisaParams, OneParameterPerNameBoundWhereverItIsWritten)
 {
     TztPesquisa button;
     TKelmoranPesquisa& o = *button.KelmoranOptions;
-    o.setSQL(QStringList{QStringLiteral("SELECT * FROM T WHERE A = ':NAO' AND B = :Nome"),
-                         QStringLiteral("AND (C > :MINIMO OR D = :minimo)")});
+    o.setSQL(QStringList{QStringLiteral("SELECT * FROM T WHERE A = ':NAO' AND B = :Nome AND E = :SEM"),
+                         QStringLiteral("AND (C > :MINIMO OR D = :minimo OR F = :MINIMO)")});
     ASSERT_EQ(o.ParamCount(), 3);
     EXPECT_EQ(o.Params(0).Name(), QStringLiteral("Nome"));
-    EXPECT_EQ(o.Params(1).Name(), QStringLiteral("MINIMO"));
-    EXPECT_EQ(o.Params(2).Name(), QStringLiteral("minimo"));
+    EXPECT_EQ(o.Params(1).Name(), QStringLiteral("SEM"));
+    EXPECT_EQ(o.Params(2).Name(), QStringLiteral("MINIMO"));
 
     o.ParamByName(QStringLiteral("NOME")).setAsString(QStringLiteral("D'Ávila"));
-    o.Params(1).setAsFloat(12.75);
-    // The second MINIMO has no value: its mark stays as written.
+    o.ParamByName(QStringLiteral("minimo")).setAsFloat(12.75);
+    // Every MINIMO takes the one value; SEM has none and stays as written.
     const TKelmoranPesquisa::Consulta c = o.PreparaConsulta(o.SQL().join(QStringLiteral("\r\n")));
-    EXPECT_EQ(c.sql, QStringLiteral("SELECT * FROM T WHERE A = ':NAO' AND B = :ZTP_1\r\nAND (C > :ZTP_2 OR D = :minimo)"));
+    EXPECT_EQ(c.sql, QStringLiteral("SELECT * FROM T WHERE A = ':NAO' AND B = :ZTP_1 AND E = :SEM\r\n"
+                                    "AND (C > :ZTP_3 OR D = :ZTP_3 OR F = :ZTP_3)"));
     ASSERT_EQ(c.parametros.size(), 2);
+    EXPECT_EQ(c.parametros[0].first, QStringLiteral("ZTP_1"));
     EXPECT_EQ(c.parametros[0].second.toString(), QStringLiteral("D'Ávila"));
+    EXPECT_EQ(c.parametros[1].first, QStringLiteral("ZTP_3"));
     EXPECT_DOUBLE_EQ(c.parametros[1].second.toDouble(), 12.75);
 }
 

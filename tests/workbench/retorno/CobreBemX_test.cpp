@@ -81,6 +81,53 @@ TEST_F(CobreBemX, TheComponentsOccurrencesBecomeLines)
     EXPECT_EQ(valor("SELECT REGISTROS FROM TORVA_FIN.LOG_RETORNO").toInt(), 2);
 }
 
+// A remittance, another bank's return or a file of blanks never reaches the
+// component: refused with its reason, nothing stored, nothing concluded.
+TEST_F(CobreBemX, AFileThatIsNoReturnOfTheBankIsRefusedBeforeTheComponentReadsIt)
+{
+    Recebido recebido;
+    kel::retorno::FabricaContaCorrenteRetornoCobreBemX() = [&recebido] { return std::make_unique<ContaFalsa>(recebido); };
+    const auto linha = [](const QByteArray& inicio, int p = 0, const QByteArray& v = {}) {
+        QByteArray l(400, ' ');
+        l.replace(0, inicio.size(), inicio);
+        if (p > 0)
+            l.replace(p - 1, v.size(), v);
+        return l + "\r\n";
+    };
+    const struct {
+        QByteArray conteudo;
+        const char* motivo;
+    } casos[] = {
+        {linha("01REMESSA01COBRANCA") + DetalheRetorno().linha() + "\r\n", "é um arquivo de remessa (CNAB 400)"},
+        {linha("02RETORNO01COBRANCA", 77, "341BANCO ITAU SA") + DetalheRetorno().linha() + "\r\n",
+         "o cabeçalho (linha 1) é de um retorno do banco 341, e este leitor lê retornos do banco 237."},
+        {linha("") + linha(""), "o arquivo está vazio ou só tem espaços em branco."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        const QString arquivo = dir.filePath(QStringLiteral("CB0101A.RET"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.conteudo);
+        f.close();
+        listaRetorno([&](TF_ArquivoRetorno& lista) {
+            novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+                dialogs->answerOpen(arquivo);
+                dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.motivo));
+                d.B_ImportarArquivo->click();
+                EXPECT_EQ(d.cdsRetorno.RecordCount(), 0);
+            });
+        });
+        EXPECT_FALSE(dialogs->pending());
+        for (const auto& m : dialogs->shown)
+            EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
+        EXPECT_TRUE(recebido.layout.isEmpty());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO").toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RETORNO WHERE ARQUIVO_RETORNO IS NOT NULL").toInt(), 0);
+    }
+}
+
 TEST_F(CobreBemX, WithoutTheComponentNothingIsImported)
 {
     const QString arquivo = arquivoRetorno({DetalheRetorno()});

@@ -110,6 +110,58 @@ TEST_F(JanelasRetorno, ListingShowsTheStatusFromTheLogsAndAllCompaniesUnderTodas
     });
 }
 
+// "< Todas >" is every company the user may see: a company that exists but is
+// not permitted has its returns neither listed nor counted as pending.
+TEST_F(JanelasRetorno, TodasListsAndCountsOnlyThePermittedCompanies)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'EMPRESA SEM PERMISSAO')"));
+    retorno(911);
+    retorno(912, 20, 2);
+    retorno(913, 10, 3);
+    retorno(914, 10, 4);   // permitted, but no such company
+    retorno(915, 10, 0);   // stored under "< Todas >" itself
+    log(1, 911, 1);
+    log(2, 912, 1);
+    log(3, 915, 1);
+    const auto chaves = [](TF_ArquivoRetornoAtencao& a) {
+        QList<int> lidas;
+        for (a.Main_CDS->First(); !a.Main_CDS->Eof(); a.Main_CDS->Next())
+            lidas << a.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).AsInteger();
+        return lidas;
+    };
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA.EMPRESAS_PERMITIDAS (CODIGO_EMPRESA) VALUES (4)"));
+    lista([&](TF_ArquivoRetorno& l) {
+        ASSERT_EQ(l.comboEmpresas->count(), 3);
+        l.SelecionaEmpresa(0);
+        l.B_LocalizaClick(l.B_Localiza);
+        QList<int> listadas;
+        for (l.Main_CDS->First(); !l.Main_CDS->Eof(); l.Main_CDS->Next())
+            listadas << l.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_RETORNO")).AsInteger();
+        std::sort(listadas.begin(), listadas.end());
+        EXPECT_EQ(listadas, (QList<int>{911, 912, 915}));
+        // Only the unpermitted companies' returns are pending: no box, an empty window.
+        EXPECT_FALSE(l.VisualizaAtencao());
+        EXPECT_FALSE(l.grpAtencao->isVisibleTo(&l));
+        dialogs->answerModal([&](QDialog& d) {
+            EXPECT_EQ(chaves(static_cast<TF_ArquivoRetornoAtencao&>(d)), QList<int>{});
+            return int(QDialog::Rejected);
+        });
+        l.btnVerAtencaoClick();
+
+        // A permitted company's pending return is counted and shown, alone.
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.LOG_RETORNO SET PROCESSADO = 0 WHERE SEQUENCIAL_RETORNO = 912"));
+        EXPECT_TRUE(l.VisualizaAtencao());
+        dialogs->answerModal([&](QDialog& d) {
+            EXPECT_EQ(chaves(static_cast<TF_ArquivoRetornoAtencao&>(d)), QList<int>{912});
+            return int(QDialog::Rejected);
+        });
+        l.btnVerAtencaoClick();
+        l.SelecionaEmpresa(1);
+        EXPECT_FALSE(l.VisualizaAtencao());
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 TEST_F(JanelasRetorno, ANewReturnNeedsAnExistingBankAndTakesItsKeyAndAccount)
 {
     lista([&](TF_ArquivoRetorno& l) {

@@ -42,7 +42,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    void auditoria(int ativa) { db().ExecSQL(QStringLiteral("UPDATE TORVA.CONFIG_TORVA SET ATIVA_LOG_AUDITORIA = :1"), {ativa}); }
+    void auditoria(const QVariant& ativa) { db().ExecSQL(QStringLiteral("UPDATE TORVA.CONFIG_TORVA SET ATIVA_LOG_AUDITORIA = :1"), {ativa}); }
     int auditorias() { return valor("SELECT COUNT(*) FROM TORVA.LOG_TORVA WHERE FORM = 'F_ArquivoRetornoDetalhe'").toInt(); }
 };
 
@@ -91,7 +91,7 @@ TEST_F(Revisao, TheGridShowsTheLinesColumnsAndColours)
 
 TEST_F(Revisao, PickingOrTypingATitleIsCheckedAndAudited)
 {
-    auditoria(1);
+    auditoria(0);
     comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
         // A line that has its title: the search does nothing.
         d.cdsRetorno.First();
@@ -129,11 +129,43 @@ TEST_F(Revisao, PickingOrTypingATitleIsCheckedAndAudited)
         EXPECT_EQ(auditorias(), 2);
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não encontrada"));
         EXPECT_FALSE(m->setData(m->index(linha, 3), QStringLiteral("99999")));
-        auditoria(0);
+        auditoria(1);
         EXPECT_TRUE(m->setData(m->index(linha, 2), QStringLiteral("1002")));
         d.cdsRetorno.Post();
         EXPECT_EQ(auditorias(), 2);
     });
+}
+
+// The audit is on only when the setting holds 0: 1, 2, a null or no row at
+// all write nothing.
+TEST_F(Revisao, APickedTitleIsAuditedOnlyWhenTheSettingIsZero)
+{
+    struct Caso {
+        QVariant ativa;
+        bool semLinha;
+        int esperadas;
+    };
+    const Caso casos[] = {{0, false, 1}, {1, false, 0}, {2, false, 0}, {QVariant(), false, 0}, {QVariant(), true, 0}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.semLinha ? QStringLiteral("sem linha").toStdString() : caso.ativa.toString().toStdString());
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA.LOG_TORVA"));
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO"));
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.LOG_RETORNO"));
+        auditoria(caso.ativa);
+        if (caso.semLinha)
+            db().ExecSQL(QStringLiteral("DELETE FROM TORVA.CONFIG_TORVA"));
+        comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+            for (d.cdsRetorno.First(); !d.cdsRetorno.Eof(); d.cdsRetorno.Next())
+                if (d.cdsRetorno.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString().isEmpty())
+                    break;
+            ASSERT_FALSE(d.cdsRetorno.Eof());
+            escolheTitulo(1002);
+            d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
+            d.cdsRetorno.Post();
+            EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1002);
+            EXPECT_EQ(auditorias(), caso.esperadas);
+        });
+    }
 }
 
 TEST_F(Revisao, DeletingTheLastLineDropsTheLogs)

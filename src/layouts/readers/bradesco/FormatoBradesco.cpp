@@ -10,6 +10,7 @@ Cartao cartaoFormatoBradesco(const AjustesBradesco& a)
     c.mensagemNome = a.mensagemNome;
     c.mensagemCnab240 = a.mensagemCnab240;
     c.bancos = a.bancos;
+    c.bancosFormato = {237};   // Bradesco's layout
     c.itens = a.itens;
     // The "02" record's date stands in for a blank credit date.
     c.cabecalho = cabecalhoData(QStringLiteral("02"), a.pDataCabecalho, 6);

@@ -17,6 +17,8 @@ Cartao cartaoFactoring(bool trend)
 {
     Cartao c;
     c.itens = {cnab400};
+    // The factorings' own layout: its header may name any code.
+    c.bancosConhecidos = false;
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     auto& f = detalhe.campos;

@@ -45,6 +45,8 @@ Cartao montaCartao()
     c.mensagemNome = mensagemNome(QStringLiteral("Bradesco"));
     c.mensagemCnab240 = mensagemCnab240(QStringLiteral("Bradesco"));
     c.bancos = {237, 341, 0, 0};
+    // The fund's own file: its header may name any code.
+    c.bancosConhecidos = false;
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     detalhe.campos = {

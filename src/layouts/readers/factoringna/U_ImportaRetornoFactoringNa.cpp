@@ -36,6 +36,8 @@ Cartao montaCartao()
     Cartao c = cartaoDoBanco(QStringLiteral("ex_importa_retorno_cobranca_factoring_na"), QStringLiteral("Bradesco"),
                              QStringLiteral("Factoring NA"), 237);
     c.cabecalho = cabecalhoData(QStringLiteral("02"), 296, 6);
+    // The factoring's own file: its header may name any code.
+    c.bancosConhecidos = false;
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     detalhe.campos = {

@@ -1,12 +1,11 @@
 #include "layouts/readers/frame/LeitorRetorno.h"
+#include "layouts/readers/frame/Verificacao.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/Format.h"
-#include "platform/text/TextFile.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/ContratoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "core/Error.h"
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <array>
@@ -698,11 +697,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     const auto leArquivo = [&contrato] {
         if (!contrato.ConteudoImportado.isNull())
             return contrato.ConteudoImportado;
-        QFile arquivo(contrato.ArquivoImportado);
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                               .arg(contrato.ArquivoImportado, arquivo.errorString()));
-        return arquivo.readAll();
+        return leArquivoRetorno(contrato.ArquivoImportado, contrato.TamanhoMaximoArquivo);
     };
     // The operator's question, before anything of the return is deleted or read.
     const auto pergunta = [&](const QList<QByteArrayView>& linhas) {
@@ -716,9 +711,17 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     };
     if (contrato.ApenasVerificacao) {
         contrato.PerguntaConfirmada = false;
+        // A file that is plainly no return of this card is refused here, before
+        // the import deletes anything of the return.
+        const QByteArray conteudo = leArquivo();
+        const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+        const QString recusa = recusaConteudo(cartao, item, srv, linhas);
+        if (!recusa.isEmpty()) {
+            contrato.ExibeMensagem(mensagemRecusa(contrato.ArquivoImportado, recusa), erro);
+            throw kel::ui::SilentAbort();
+        }
         if (cartao.pergunta) {
-            const QByteArray conteudo = leArquivo();
-            pergunta(divideLinhas(conteudo));
+            pergunta(linhas);
             contrato.PerguntaConfirmada = true;
         }
         return;

@@ -79,7 +79,10 @@ namespace kel::retorno { class ContratoRetorno; }
 //  2. the layout item: not read -> mensagemCnab240 for item 0, a message of the
 //     same form naming the item otherwise, then the silent abort (the import
 //     then ends without touching the return); with ApenasVerificacao set, the
-//     run ends here, after the card's pergunta when it has one;
+//     file's bytes are checked (Verificacao.h: a remittance, a header of a bank
+//     the card's files never name, nothing the layout knows: a message naming
+//     the file and why, kind erro, then the silent abort) and the run ends
+//     here, after the card's pergunta when it has one;
 //  3. the whole file read (Windows-1252, lines at CR LF, LF or CR); progress
 //     position 0 and maximum = the number of lines; preLeitura;
 //  4. every line: progress + 1, then inside the per-line guard: cabecalho,
@@ -270,6 +273,12 @@ struct Cartao {
     std::function<QString(double banco)> mensagemNomeBanco;
     QString mensagemCnab240;
     Bancos bancos;
+    // The banks a return header of the card's files may name besides its own
+    // (bancos): those of the layout it reads, when that is another bank's.
+    // A card of a layout of its own whose files may name any code (a
+    // factoring's) sets bancosConhecidos false, and no header is checked.
+    QList<int> bancosFormato;
+    bool bancosConhecidos = true;
     QList<int> itens{cnab400};
     Passo cabecalho;
     std::function<void(Execucao&, Servicos&, const QList<QByteArrayView>& linhas)> preLeitura;

@@ -15,6 +15,7 @@ Cartao cartaoFormatoItau(const AjustesItau& a)
     c.mensagemNome = a.mensagemNome;
     c.mensagemCnab240 = a.mensagemCnab240;
     c.bancos = a.bancos;
+    c.bancosFormato = {341};   // Itaú's layout
     c.itens = {cnab400};
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});

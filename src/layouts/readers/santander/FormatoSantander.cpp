@@ -10,6 +10,7 @@ Cartao cartaoFormatoSantander(LeitorSantander leitor)
     Cartao c = cartaoDoBanco(banespa ? QStringLiteral("ex_importa_retorno_cobranca_banespa")
                                      : QStringLiteral("ex_importa_retorno_cobranca_santander"),
                              nome, nome, 33);
+    c.bancosFormato = {353};   // Santander's code before it took Banespa's
     TipoRegistro detalhe;
     detalhe.filtro = tipos({QStringLiteral("1")});
     detalhe.campos = {

@@ -1,0 +1,231 @@
+#include "layouts/readers/frame/Verificacao.h"
+#include "platform/text/TextFile.h"
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace kel::retorno::leitor {
+
+namespace {
+
+QString caminhoExibido(const QString& caminho)
+{
+    return QDir::toNativeSeparators(caminho);
+}
+
+// A size as an operator reads it: bytes, or MB/GB with one decimal (comma).
+QString tamanhoExibido(qint64 bytes)
+{
+    const auto comDecimal = [](double v, const char* unidade) {
+        return QString::number(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ') +
+               QLatin1String(unidade);
+    };
+    if (bytes >= 1024LL * 1024 * 1024)
+        return comDecimal(double(bytes) / (1024.0 * 1024 * 1024), "GB");
+    if (bytes >= 1024LL * 1024)
+        return comDecimal(double(bytes) / (1024.0 * 1024), "MB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+bool emBranco(QByteArrayView linha)
+{
+    return std::all_of(linha.begin(), linha.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+bool digitos(QByteArrayView t)
+{
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool em(QByteArrayView linha, int p, char c)
+{
+    return p >= 1 && p <= linha.size() && linha[p - 1] == c;
+}
+
+// A CNAB 240 record: the bank code at 1-3 and the record type at 8.
+bool registro240(QByteArrayView linha, char tipo)
+{
+    return digitos(fatia(linha, 1, 3)) && fatia(linha, 1, 3).size() == 3 && em(linha, 8, tipo);
+}
+
+bool cabecalhoArquivo240(QByteArrayView linha)
+{
+    return registro240(linha, '0') && fatia(linha, 4, 4) == QByteArrayView("0000");
+}
+
+// A header or trailer record of either family of layouts.
+bool cabecalhoOuTrailer(QByteArrayView linha)
+{
+    if (linha.startsWith("02") || linha.startsWith("9"))
+        return true;
+    return registro240(linha, '0') || registro240(linha, '1') || registro240(linha, '5') || registro240(linha, '9');
+}
+
+// The bank a return header names; 0 for any other line or a code that is no number.
+int bancoDoCabecalho(QByteArrayView linha)
+{
+    QByteArrayView codigo;
+    if (linha.startsWith("02RETORNO"))
+        codigo = fatia(linha, 77, 3);
+    else if (cabecalhoArquivo240(linha))
+        codigo = fatia(linha, 1, 3);
+    if (codigo.size() != 3 || !digitos(codigo))
+        return 0;
+    return codigo.toInt();
+}
+
+QString listaBancos(const QList<int>& bancos)
+{
+    QStringList textos;
+    for (int b : bancos)
+        textos << QString::number(b).rightJustified(3, QLatin1Char('0'));
+    if (textos.size() == 1)
+        return QStringLiteral("do banco ") + textos[0];
+    const QString ultimo = textos.takeLast();
+    return QStringLiteral("dos bancos ") + textos.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+}
+
+} // namespace
+
+QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw kel::text::TextFileError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminhoExibido(caminho), arquivo.errorString()));
+    const auto grandeDemais = [&](qint64 tamanho) {
+        return kel::text::TextFileError(
+            mensagemRecusa(caminho, QStringLiteral("tem %1, mais que os %2 que um arquivo de retorno pode ter.")
+                                        .arg(tamanhoExibido(tamanho), tamanhoExibido(maximo))));
+    };
+    // Refused before a byte is read when its size says so. The bytes are read
+    // into a buffer of the file's size, grown (never past the limit) for a
+    // file that grows or tells no size; one byte past the limit refuses it.
+    if (arquivo.size() > maximo)
+        throw grandeDemais(arquivo.size());
+    QByteArray conteudo(std::min(arquivo.size(), maximo) + 1, Qt::Uninitialized);
+    qint64 lidos = 0;
+    for (;;) {
+        if (lidos == conteudo.size()) {
+            if (lidos > maximo)
+                throw grandeDemais(std::max(lidos, arquivo.size()));
+            conteudo.resize(std::min<qint64>(conteudo.size() * 2, maximo + 1));
+        }
+        const qint64 n = arquivo.read(conteudo.data() + lidos, conteudo.size() - lidos);
+        if (n < 0)
+            throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                               .arg(caminhoExibido(caminho), arquivo.errorString()));
+        if (n == 0)
+            break;
+        lidos += n;
+    }
+    conteudo.resize(lidos);
+    return conteudo;
+}
+
+QList<int> bancosDoCartao(const Cartao& cartao, Servicos& srv)
+{
+    QList<int> bancos;
+    if (!cartao.bancosConhecidos)
+        return bancos;
+    const auto junta = [&bancos](double b) {
+        const int codigo = int(b);
+        if (codigo > 0 && !bancos.contains(codigo))
+            bancos << codigo;
+    };
+    for (double uso : {cartao.bancos.nome, cartao.bancos.titulo, cartao.bancos.conta, cartao.bancos.liquidacao}) {
+        if (uso == BancoDaJanela)
+            junta(srv.bancoDaJanela());
+        else if (uso == BancoDaLista)
+            junta(srv.bancoDaLista());
+        else
+            junta(uso);
+    }
+    for (int b : cartao.bancosFormato)
+        junta(b);
+    return bancos;
+}
+
+QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QList<QByteArrayView>& linhas)
+{
+    const auto primeira = std::find_if(linhas.begin(), linhas.end(), [](QByteArrayView l) { return !emBranco(l); });
+    if (primeira == linhas.end())
+        return QStringLiteral("o arquivo está vazio ou só tem espaços em branco.");
+    if (primeira->startsWith("01REMESSA"))
+        return QStringLiteral("é um arquivo de remessa (CNAB 400), não um arquivo de retorno.");
+    if (cabecalhoArquivo240(*primeira) && em(*primeira, 143, '1'))
+        return QStringLiteral("é um arquivo de remessa (CNAB 240), não um arquivo de retorno.");
+
+    // A record the layout knows: the card's own details (tried as the run
+    // tries them, for the layout item chosen), a header or a trailer.
+    Execucao exec;
+    exec.item = item;
+    Linha linha(QByteArrayView(), 0, exec, srv, cartao);
+    bool conhecida = false;
+    for (qsizetype i = 0; i < linhas.size() && !conhecida; ++i) {
+        if (cabecalhoOuTrailer(linhas[i])) {
+            conhecida = true;
+            break;
+        }
+        linha.reinicia(linhas[i], int(i + 1));
+        for (const TipoRegistro& tipo : cartao.registros)
+            if (tipo.filtro && tipo.filtro(linha)) {
+                conhecida = true;
+                break;
+            }
+    }
+    if (!conhecida)
+        return QStringLiteral("nenhuma linha é um registro de retorno que este leitor conheça "
+                              "(cabeçalho, detalhe ou trailer).");
+
+    const QList<int> bancos = bancosDoCartao(cartao, srv);
+    if (bancos.isEmpty())
+        return {};
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const int banco = bancoDoCabecalho(linhas[i]);
+        if (banco > 0 && !bancos.contains(banco))
+            return QStringLiteral("o cabeçalho (linha %1) é de um retorno do banco %2, e este leitor lê retornos %3.")
+                .arg(i + 1)
+                .arg(QString::number(banco).rightJustified(3, QLatin1Char('0')), listaBancos(bancos));
+    }
+    return {};
+}
+
+QString recusaConteudo(const Cartao& cartao, int item, const QList<QByteArrayView>& linhas)
+{
+    // Nothing of the window or the list is asked: the card names its banks.
+    class SemJanela : public Servicos {
+    public:
+        double localizaTitulo(double, double, const QString&, double) override { return 0; }
+        void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
+        double localizaTituloFactoring(double, double) override { return 0; }
+        int instrucaoLiquida(int, int) override { return 0; }
+        double bancoDaJanela() override { return 0; }
+        double bancoDaLista() override { return 0; }
+        int mensagem(const QString&, int) override { return 0; }
+    } srv;
+    return recusaConteudo(cartao, item, srv, linhas);
+}
+
+Cartao cartaoDeLayout(double banco)
+{
+    Cartao c;
+    c.bancos = Bancos::todos(banco);
+    c.itens = {cnab240, cnab400, cnab444, cnab240Autbank};
+    TipoRegistro detalhe400;
+    detalhe400.filtro = tipos({QStringLiteral("1")});
+    TipoRegistro t;
+    t.filtro = segmento(QStringLiteral("T"));
+    TipoRegistro u;
+    u.filtro = segmento(QStringLiteral("U"));
+    c.registros = {detalhe400, t, u};
+    return c;
+}
+
+QString mensagemRecusa(const QString& caminho, const QString& motivo)
+{
+    return QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
+        .arg(caminhoExibido(caminho), motivo);
+}
+
+} // namespace kel::retorno::leitor

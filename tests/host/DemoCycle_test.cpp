@@ -1,0 +1,198 @@
+// The demo's day as the host stand-in runs it: the road's remittance, the
+// shipped sample return that answers it, its processing, a second import of
+// the same file, and runs that share one demo folder.
+#include "HostRun.h"
+#include "hostdb/HostDb.h"
+#include "platform/db/Connection.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using hosttest::HostRun;
+using hosttest::hostEnvironment;
+using hosttest::runHost;
+
+QByteArray conteudo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file the road reports ("Arquivo: ...").
+QString arquivoDaRemessa(const HostRun& run)
+{
+    static const QRegularExpression linha(QStringLiteral("^Arquivo: (.*)$"), QRegularExpression::MultilineOption);
+    return linha.match(run.out).captured(1);
+}
+
+// One number from the demo database file.
+qint64 conta(const QString& banco, const QString& sql)
+{
+    hostdb::installServer();
+    kel::db::Connection c;
+    c.Database = banco;
+    c.UserName = QString::fromLatin1(hostdb::kDemoUser);
+    c.Password = QString::fromLatin1(hostdb::kDemoPassword);
+    c.Open();
+    return c.ExecSQLScalar(sql).toLongLong();
+}
+
+// The shipped sample is the generator's answer to the road's remittance,
+// liquidating each of its titles on 16/12/2026 (credited on the 17th).
+// KELMORAN_GRAVA_AMOSTRA=1 writes it again after a change of the demo data.
+TEST(DemoCycle, TheShippedSampleAnswersTheRoadsRemittance)
+{
+    QTemporaryDir dir;
+    const HostRun road = runHost({QStringLiteral("--demo"), dir.filePath(QStringLiteral("demo")), QStringLiteral("--road")},
+                                 hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const QByteArray remessa = conteudo(arquivoDaRemessa(road));
+    ASSERT_FALSE(remessa.isEmpty()) << road.out.toStdString();
+    const QByteArray esperado = hosttest::retornoQueLiquida(remessa, QDate(2026, 12, 16), QDate(2026, 12, 17));
+    if (qEnvironmentVariable("KELMORAN_GRAVA_AMOSTRA") == QLatin1String("1")) {
+        QFile f(hosttest::amostraRetorno());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(esperado), esperado.size());
+    }
+    EXPECT_EQ(conteudo(hosttest::amostraRetorno()), esperado);
+    // 15 instructions name 15 titles: header, 15 liquidations, trailer.
+    EXPECT_EQ(esperado.count("\r\n"), 17);
+}
+
+// The whole cycle as the README writes it: the road, then the sample return
+// on the same database, every title of the remittance liquidated. A second
+// import of the same file is refused with the system's message, posts
+// nothing and ends with a non-zero exit. The shipped file itself is never
+// renamed: the road works on its copy in the demo's return folder.
+TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString banco = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const QString titulosDaRemessa = QStringLiteral(
+        "SELECT COUNT(DISTINCT I.SEQUENCIAL_TITULO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.REMESSA R"
+        " ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA WHERE R.NUMERO_REMESSA = 2 AND R.SEQUENCIAL_CONTA_CORRENTE = 10");
+    ASSERT_EQ(conta(banco, titulosDaRemessa), 15);
+
+    const HostRun retorno =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
+    ASSERT_EQ(retorno.exitCode, 0) << retorno.err.toStdString() << retorno.out.toStdString();
+    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
+                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
+        EXPECT_TRUE(retorno.out.contains(QString::fromUtf8(linha))) << linha << "\n" << retorno.out.toStdString();
+    // Liquidated: the receipts' gross amounts settle each title's whole value.
+    const QString liquidados = QStringLiteral(
+        "SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER T WHERE ABS(T.VALOR - NVL((SELECT SUM(R.VALOR_BRUTO)"
+        " FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)) < 0.005"
+        " AND T.SEQUENCIAL_TITULO_RECEBER IN"
+        " (SELECT I.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.REMESSA R"
+        " ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA WHERE R.NUMERO_REMESSA = 2 AND R.SEQUENCIAL_CONTA_CORRENTE = 10)");
+    EXPECT_EQ(conta(banco, liquidados), 15);
+    EXPECT_TRUE(QFileInfo::exists(hosttest::amostraRetorno()));
+    EXPECT_TRUE(QFileInfo::exists(demo + QStringLiteral("/road/retornos/CB1612001.BAK")));
+
+    const QString recebimentos = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO");
+    const QString movimentos = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO");
+    const qint64 antesRecebimentos = conta(banco, recebimentos);
+    const qint64 antesMovimentos = conta(banco, movimentos);
+    const HostRun denovo =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
+    EXPECT_EQ(denovo.exitCode, 1) << denovo.out.toStdString();
+    EXPECT_TRUE(denovo.out.contains(QStringLiteral("Este arquivo já foi processado nesta conta"))) << denovo.out.toStdString();
+    EXPECT_FALSE(denovo.out.contains(QStringLiteral("Processado: sim"))) << denovo.out.toStdString();
+    EXPECT_EQ(conta(banco, recebimentos), antesRecebimentos);
+    EXPECT_EQ(conta(banco, movimentos), antesMovimentos);
+}
+
+// A return road that did not complete ends with a non-zero exit, whatever stopped it.
+TEST(DemoCycle, ReturnRoadThatDidNotCompleteExitsNonZero)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    struct Case {
+        const char* name;
+        QByteArray content;   // null: no file at all
+    } cases[] = {
+        {"missing", QByteArray()},
+        {"empty", QByteArray("")},
+        {"spaces", QByteArray(4000, ' ')},
+        {"random", QByteArray::fromHex("8f00a1ff3c0d0a42e7019b7d0d0a00ffee")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("CB%1.RET").arg(QLatin1String(c.name)));
+        if (!c.content.isNull()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), file}, hostEnvironment());
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Processado: sim"))) << run.out.toStdString();
+    }
+}
+
+// Runs that start together on a fresh demo folder make its database once and
+// all connect to it.
+TEST(DemoCycle, RunsStartingTogetherMakeTheDatabaseOnce)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    QList<QProcess*> runs;
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(hostEnvironment());
+        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelmoran_host"), {QStringLiteral("--demo"), demo});
+        runs << p;
+    }
+    int criados = 0;
+    for (QProcess* p : runs) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Empresa atual: 1"))) << out.toStdString();
+        criados += int(out.count(QStringLiteral("Banco de demonstração criado")));
+        delete p;
+    }
+    EXPECT_EQ(criados, 1);
+}
+
+// --reset never replaces a database another run has open: while a run holds
+// the folder, the reset is refused and the database stays as it was.
+TEST(DemoCycle, ResetIsRefusedWhileAnotherRunUsesTheFolder)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(runHost({QStringLiteral("--demo"), demo}, hostEnvironment()).exitCode, 0);
+    const QString banco = demo + QStringLiteral("/kelmoran_demo.db");
+    const QByteArray antes = conteudo(banco);
+    ASSERT_FALSE(antes.isEmpty());
+
+    // Another run's session: the shared lock on the folder's lock file.
+    const int fd = ::open(QFile::encodeName(demo + QStringLiteral("/kelmoran_demo.lock")).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    const HostRun reset = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--reset")}, hostEnvironment());
+    EXPECT_EQ(reset.exitCode, 1);
+    EXPECT_TRUE(reset.err.contains(QStringLiteral("está em uso"))) << reset.err.toStdString();
+    EXPECT_EQ(conteudo(banco), antes);
+    ::close(fd);
+
+    const HostRun livre = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--reset")}, hostEnvironment());
+    EXPECT_EQ(livre.exitCode, 0) << livre.err.toStdString();
+    EXPECT_TRUE(livre.out.contains(QStringLiteral("Banco de demonstração criado"))) << livre.out.toStdString();
+}
+
+} // namespace
