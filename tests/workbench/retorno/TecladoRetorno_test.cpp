@@ -96,7 +96,8 @@ TEST_F(TecladoRetorno, AWindowShownAgainStartsWhereTheOperatorTypesFirst)
             EXPECT_EQ(d.focusWidget(), d.DBEContaCorrente);
         });
         // One with lines (its account fixed) starts on its lines.
-        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("NOME_ARQUIVO"), arquivo));
+        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"),
+                                           valor("SELECT MIN(SEQUENCIAL_RETORNO) FROM TORVA_FIN.RETORNO")));
         dialogs->answerModal([&](QDialog& janela) {
             auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(janela);
             EXPECT_FALSE(d.DBEContaCorrente->isEnabled());
