@@ -258,7 +258,12 @@ bool TF_ArquivoRemessa::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EDT_ContaCorrente) {
         if (event->type() == QEvent::FocusOut) {
-            kel::ui::guarded([this] { EDT_ContaCorrenteExit(); });
+            // Leaving the edit for another control of this window; another
+            // window or a menu taking the focus (a box, the detail window)
+            // leaves it where it was.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                kel::ui::guarded([this] { EDT_ContaCorrenteExit(); });
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
             B_Conta->click();
             return true;
