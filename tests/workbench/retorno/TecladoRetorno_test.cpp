@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
@@ -124,6 +125,31 @@ TEST_F(TecladoRetorno, TheDetailShowsItsLayoutGroupWholeAndTheGridsBand)
             EXPECT_EQ(d.lblBandaTitulos->text(), QStringLiteral("Pressione <F3> para pesquisar nas colunas Destacadas"));
             testsupport::saveScreenshot(d, QStringLiteral("retorno_detalhe_novo"));
         });
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TecladoRetorno, AReturnClosedWithoutAFileShowsNoNameInTheList)
+{
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        lista.B_LocalizaClick(lista.B_Localiza);
+        novoRetorno(lista, [](TF_ArquivoRetornoDetalhe&) {});
+        ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+        // Stored as the placeholder, drawn as no name.
+        EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), QStringLiteral("."));
+        auto* modelo = lista.grdRetornoPrincipal->model();
+        int coluna = -1;
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (modelo->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Nome do Arquivo"))
+                coluna = c;
+        ASSERT_GE(coluna, 0);
+        const QModelIndex celula = modelo->index(0, coluna);
+        auto* delegado = qobject_cast<QStyledItemDelegate*>(lista.grdRetornoPrincipal->itemDelegateForIndex(celula));
+        ASSERT_NE(delegado, nullptr);
+        EXPECT_EQ(delegado->displayText(celula.data(), QLocale()), QString());
     });
 }
 
