@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -151,6 +153,60 @@ TEST_F(TecladoRetorno, AReturnClosedWithoutAFileShowsNoNameInTheList)
         ASSERT_NE(delegado, nullptr);
         EXPECT_EQ(delegado->displayText(celula.data(), QLocale()), QString());
     });
+}
+
+} // namespace
+
+namespace {
+
+// The accelerators of a window's visible buttons: each caption with "&"
+// has one, and no two buttons share one (Qt would only move the focus
+// between them, clicking neither).
+void aceleradoresUnicos(QWidget& janela)
+{
+    SCOPED_TRACE(janela.objectName().toStdString());
+    QHash<QString, QString> dono;
+    for (QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&janela) || b->window() != &janela)
+            continue;
+        const QString texto = b->text();
+        const bool temLetra = texto.contains(QRegularExpression(QStringLiteral("&[^&]")));
+        if (temLetra)
+            EXPECT_FALSE(b->shortcut().isEmpty()) << texto.toStdString();
+        if (b->shortcut().isEmpty())
+            continue;
+        const QString tecla = b->shortcut().toString();
+        EXPECT_FALSE(dono.contains(tecla)) << tecla.toStdString() << ": " << dono.value(tecla).toStdString() << " and "
+                                           << texto.toStdString();
+        dono.insert(tecla, texto);
+    }
+}
+
+TEST_F(TecladoRetorno, EveryAcceleratorOfTheWorkbenchesReachesOneButton)
+{
+    contaComDiretorio(10);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        aceleradoresUnicos(lista);
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            aceleradoresUnicos(detalhe);
+            dialogs->answerModal([&](QDialog& a) {
+                aceleradoresUnicos(a);
+                return int(QDialog::Rejected);
+            });
+            detalhe.b_Adiciona->click();
+        });
+        lista.B_Novo->click();
+    });
+    TF_ArquivoRemessaDetalheArquivo nome;
+    nome.show();
+    aceleradoresUnicos(nome);
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        lista.B_LocalizaClick(lista.B_Localiza);
+        aceleradoresUnicos(lista);
+        novoRetorno(lista, [](TF_ArquivoRetornoDetalhe& d) { aceleradoresUnicos(d); });
+    });
+    EXPECT_FALSE(dialogs->pending());
 }
 
 } // namespace
