@@ -1,6 +1,10 @@
 // The workbenches' one-table report: a right-aligned amount keeps a blank
 // between itself and the text of the column after it.
+#include "RemessaWindows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Query.h"
 #include "workbench/RelatorioTabular.h"
+#include "workbench/remessa/RelatorioRemessa.h"
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -65,6 +69,36 @@ TEST(RelatorioTabular, AnAmountNeverRunsIntoTheNextColumnsText)
         fonte.setPointSizeF(8);
         EXPECT_GE(esquerdaInstrucao - direitaValor, QFontMetricsF(fonte, &pagina).averageCharWidth());
     }
+}
+
+class RelatorioDaLista : public workbenchtest::RemessaWindowsTest {};
+
+// Every column title of the printed remittance list fits its column.
+TEST_F(RelatorioDaLista, EveryColumnTitleFitsItsColumn)
+{
+    double remessa = 0;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [](TF_ArquivoRemessaDetalhe&) {});
+        remessa = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
+    });
+    ASSERT_GT(remessa, 0);
+    kel::db::Query q(&db());
+    q.setSQL(RelatorioRemessa::sql());
+    const auto r = RelatorioRemessa::monta(q, remessa);
+    ASSERT_FALSE(r->linhas.isEmpty());
+    QImage pagina(794, 1123, QImage::Format_RGB32);
+    pagina.setDotsPerMeterX(3780);
+    pagina.setDotsPerMeterY(3780);
+    const QRectF area(24, 24, 746, 1075);
+    QFont negrito(QStringLiteral("Arial"));
+    negrito.setPointSizeF(8);
+    negrito.setBold(true);
+    const QFontMetricsF medidas(negrito, &pagina);
+    for (int i = 0; i < r->colunas.size(); ++i)
+        EXPECT_GE(r->celula(i, area, kel::workbench::RelatorioTabular::gutterFor(&pagina)).width(),
+                  medidas.horizontalAdvance(r->colunas[i].titulo))
+            << r->colunas[i].titulo.toStdString();
 }
 
 } // namespace
