@@ -220,7 +220,6 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
 
     // The data control shows the detail window for a new or the current row.
     Main_ztDataControl = kel::workbench::CriaControleDados(*this, cxGrid1, [this] { B_NovoClick(B_Novo); });
-    Main_ztDataControl->AfterFormDetail = [this] { ReleLinhaAtual(); };
 
     connect(DBKLP_Empresa, qOverload<int>(&QComboBox::activated), this,
             [this] { kel::ui::guarded([this] { DBKLP_EmpresaCloseUp(); }); });
@@ -610,16 +609,6 @@ void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
 }
 
 // --- New row, post, delete -----------------------------------------------------------------
-
-void TF_ArquivoRemessa::ReleLinhaAtual()
-{
-    // The type and the count of titles are worked out by the list's query: a
-    // row inserted here, or one whose instructions the detail window changed,
-    // shows them only once the list is read again.
-    if (!Main_CDS->Active() || Main_CDS->IsEmpty() || editando(*Main_CDS) || Main_CDS->ChangeCount() > 0)
-        return;
-    Main_CDS->Refresh();
-}
 
 void TF_ArquivoRemessa::B_NovoClick(QObject*)
 {

@@ -80,9 +80,6 @@ public:
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void B_NovoClick(QObject* Sender) override;
-    // Reads the current row again (with its computed columns) once the
-    // detail window has closed, when the list holds no pending change.
-    void ReleLinhaAtual();
     void B_LocalizaClick(QObject* Sender) override;
     void B_PrintClick(QObject* Sender) override;
     void Main_CDSAfterOpen(kel::data::ClientDataSet& DataSet) override;

@@ -71,6 +71,9 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
+    // Enter moves between the window's controls: no button is drawn as the
+    // one Enter would press.
+    b->setAutoDefault(false);
     return b;
 }
 

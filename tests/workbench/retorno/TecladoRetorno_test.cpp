@@ -134,12 +134,14 @@ TEST_F(TecladoRetorno, TheDetailShowsItsLayoutGroupWholeAndTheGridsBand)
 
 namespace {
 
-TEST_F(TecladoRetorno, AReturnClosedWithoutAFileShowsNoNameInTheList)
+TEST_F(TecladoRetorno, AReturnClosedWithoutAFileShowsItsStatusAndNoNameInTheList)
 {
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         lista.B_LocalizaClick(lista.B_Localiza);
         novoRetorno(lista, [](TF_ArquivoRetornoDetalhe&) {});
         ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+        // Its status is there at once, without reading the list again.
+        EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Pendente"));
         // Stored as the placeholder, drawn as no name.
         EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), QStringLiteral("."));
         auto* modelo = lista.grdRetornoPrincipal->model();
