@@ -646,6 +646,14 @@ void TF_ArquivoRemessaDetalhe::FormShow(QObject* Sender)
     } else {
         b_Enviar->setText(QStringLiteral("Ge&rar Arquivo"));
     }
+
+    // The focus where the operator types first, whatever the last showing
+    // left it on: a new remittance's number while it can still be changed,
+    // else its instructions.
+    if (inserindo && !DBEditNUMERO_REMESSA->isReadOnly())
+        DBEditNUMERO_REMESSA->setFocus(Qt::OtherFocusReason);
+    else
+        cxGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ArquivoRemessaDetalhe::MostraFalhas()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace workbenchtest;
@@ -117,6 +118,63 @@ TEST_F(TecladoRemessa, FindingTheAccountMovesNeitherTheCompanyNorTheSearchButton
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(lista.DBKLP_Empresa->geometry(), empresa);
         EXPECT_EQ(lista.B_Conta->geometry(), botao);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TecladoRemessa, TheDetailShownAgainStartsWhereTheOperatorTypesFirst)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        // A first remittance, left with the focus on a button.
+        novaRemessa(lista, [](TF_ArquivoRemessaDetalhe& d) {
+            EXPECT_EQ(d.focusWidget(), d.DBEditNUMERO_REMESSA);
+            d.B_SelecionarTodos->setFocus();
+        });
+        ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+        // Opened again, it starts on its instructions (its header is fixed).
+        detalheModal([](TF_ArquivoRemessaDetalhe& d) { EXPECT_EQ(d.focusWidget(), static_cast<QWidget*>(d.cxGrid1)); });
+        lista.B_Altera->click();
+        // A new one starts on its number again.
+        detalheModal([this](TF_ArquivoRemessaDetalhe& d) {
+            EXPECT_EQ(d.focusWidget(), d.DBEditNUMERO_REMESSA);
+            dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja gravar os dados alterados ?"));
+        });
+        lista.B_Novo->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// Ctrl+Ins asks for instructions from each control of the detail window
+// that takes the focus.
+TEST_F(TecladoRemessa, CtrlInsAddsInstructionsFromEveryControl)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            ASSERT_TRUE(ativa(d));
+            QList<QWidget*> controles;
+            for (QWidget* w : d.findChildren<QWidget*>())
+                if (w->isVisibleTo(&d) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                    controles << w;
+            ASSERT_GE(controles.size(), 4);
+            for (QWidget* w : controles) {
+                SCOPED_TRACE(w->objectName().toStdString() + " " + w->metaObject()->className());
+                w->setFocus();
+                bool pediu = false;
+                dialogs->answerModal([&pediu](QDialog&) {
+                    pediu = true;
+                    return int(QDialog::Rejected);
+                });
+                tecla(Qt::Key_Insert, Qt::ControlModifier);
+                EXPECT_TRUE(pediu);
+                ASSERT_TRUE(ativa(d));
+            }
+        });
+        lista.B_Novo->click();
     });
 }
 

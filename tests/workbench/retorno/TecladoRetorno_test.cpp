@@ -125,6 +125,9 @@ TEST_F(TecladoRetorno, TheDetailShowsItsLayoutGroupWholeAndTheGridsBand)
                 EXPECT_GE(r->height(), r->sizeHint().height()) << r->text().toStdString();
             EXPECT_TRUE(d.lblBandaTitulos->isVisibleTo(&d));
             EXPECT_EQ(d.lblBandaTitulos->text(), QStringLiteral("Pressione <F3> para pesquisar nas colunas Destacadas"));
+            // Enter moves on: no button waits as the default one.
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                EXPECT_FALSE(b->autoDefault() || b->isDefault()) << b->objectName().toStdString();
             testsupport::saveScreenshot(d, QStringLiteral("retorno_detalhe_novo"));
         });
     });
