@@ -273,7 +273,15 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     configuraGradeRetorno();
     cdsLog.AfterInsert = [this](ClientDataSet& ds) { cdsLogAfterInsert(ds); };
     cdsLog.AfterPost = [this](ClientDataSet& ds) { cdsLogAfterPost(ds); };
-    connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ImportarArquivoClick(); }); });
+    connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] {
+        kel::ui::guarded([this] {
+            // The tool bar takes no focus: an account typed and not yet left
+            // (Alt+I straight after the number) is taken first.
+            if (DBEContaCorrente->hasFocus() && DBEContaCorrente->isEnabled())
+                DBEContaCorrenteExit();
+            B_ImportarArquivoClick();
+        });
+    });
     connect(B_ProcessarRetorno, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ProcessarRetornoClick(); }); });
 }
 

@@ -54,14 +54,13 @@ TEST_F(TecladoRetorno, TheReturnRoadFromNewToProcessingByKeysAlone)
             // The account is typed first.
             EXPECT_EQ(QApplication::focusWidget(), d.DBEContaCorrente);
             digita(QStringLiteral("12345"));
-            tecla(Qt::Key_Tab);
-            EXPECT_EQ(d.SequencialContaCorrente(), 10);
-            EXPECT_EQ(d.Label6->text(), QStringLiteral("Bradesco Cobrança Matriz"));
-
+            // Straight to the import: the typed account is taken first.
             dialogs->answerOpen(arquivo);
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"));
             dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja processar o retorno?"));
             alt(Qt::Key_I);                   // "&Importar Arquivo"
+            EXPECT_EQ(d.SequencialContaCorrente(), 10);
+            EXPECT_EQ(d.Label6->text(), QStringLiteral("Bradesco Cobrança Matriz"));
             EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
             // After the import: the file named, the bar gone, the buttons as wide as before.
             EXPECT_EQ(d.lblArquivo->text(), arquivo);
