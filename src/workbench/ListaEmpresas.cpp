@@ -59,6 +59,15 @@ TztDataControl* CriaControleDados(TCF_EntryGrid7& janela, QTableView* grade, std
         if (janela.B_Altera->isEnabled())
             janela.B_Altera->click();
     });
+    // The list's computed columns (type, counts, status) are worked out by
+    // its query: a row inserted through the detail window, or one whose
+    // lines it changed, shows them once the list is read again.
+    kel::data::ClientDataSet* lista = janela.Main_CDS;
+    controle->AfterFormDetail = [lista] {
+        if (lista->Active() && !lista->IsEmpty() && lista->State() == kel::data::DataSetState::Browse
+            && lista->ChangeCount() == 0)
+            lista->Refresh();
+    };
     return controle;
 }
 

@@ -23,19 +23,37 @@ RelatorioTabular::RelatorioTabular()
 {
 }
 
+QRectF RelatorioTabular::celula(int i, const QRectF& area, double gutter) const
+{
+    double total = 0, antes = 0;
+    for (int c = 0; c < colunas.size(); ++c) {
+        total += colunas[c].largura;
+        if (c < i)
+            antes += colunas[c].largura;
+    }
+    if (total <= 0 || i < 0 || i >= colunas.size())
+        return {};
+    const double x = area.left() + area.width() * antes / total;
+    const double w = area.width() * colunas[i].largura / total;
+    return QRectF(x + gutter / 2, area.top(), std::max(0.0, w - gutter), area.height());
+}
+
+double RelatorioTabular::gutterFor(QPaintDevice* device)
+{
+    // Two average characters of the 8-point text.
+    return QFontMetricsF(fonte(device, 8), device).averageCharWidth() * 2;
+}
+
 double RelatorioTabular::alturaLinha(QPainter* p, const QStringList& linha, const QRectF& area) const
 {
-    double total = 0;
-    for (const Coluna& c : colunas)
-        total += c.largura;
+    const double gutter = gutterFor(p->device());
     double altura = m_linha;
-    double x = area.left();
     for (int i = 0; i < colunas.size(); ++i) {
-        const double w = area.width() * colunas[i].largura / total;
-        const QRectF r = p->boundingRect(QRectF(x, 0, w - 4, 10000), int(colunas[i].alinhamento) | Qt::TextWordWrap,
-                                         i < linha.size() ? linha[i] : QString());
+        QRectF r = celula(i, area, gutter);
+        r.setTop(0);
+        r.setHeight(10000);
+        r = p->boundingRect(r, int(colunas[i].alinhamento) | Qt::TextWordWrap, i < linha.size() ? linha[i] : QString());
         altura = std::max(altura, r.height());
-        x += w;
     }
     return altura;
 }
@@ -70,9 +88,14 @@ int RelatorioTabular::generate(QPaintDevice& device, const QRectF& paintRect)
 void RelatorioTabular::paintPage(int index, QPainter& p, const QRectF& area)
 {
     QPaintDevice* device = p.device();
-    double total = 0;
-    for (const Coluna& c : colunas)
-        total += c.largura;
+    const double gutter = gutterFor(device);
+    // Column i's cell on the band from y, h high.
+    const auto faixa = [&](int i, double y, double h) {
+        QRectF r = celula(i, area, gutter);
+        r.setTop(y);
+        r.setHeight(h);
+        return r;
+    };
     double y = area.top();
     // Logo and title.
     if (!logo.isNull())
@@ -91,12 +114,8 @@ void RelatorioTabular::paintPage(int index, QPainter& p, const QRectF& area)
     }
     // Column titles.
     p.setFont(fonte(device, 8, true));
-    double x = area.left();
-    for (const Coluna& c : colunas) {
-        const double w = area.width() * c.largura / total;
-        p.drawText(QRectF(x, y, w - 4, m_linha), int(c.alinhamento) | Qt::AlignVCenter, c.titulo);
-        x += w;
-    }
+    for (int c = 0; c < colunas.size(); ++c)
+        p.drawText(faixa(c, y, m_linha), int(colunas[c].alinhamento) | Qt::AlignVCenter, colunas[c].titulo);
     y += m_linha * 1.2;
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     y += m_linha * 0.3;
@@ -106,13 +125,8 @@ void RelatorioTabular::paintPage(int index, QPainter& p, const QRectF& area)
     for (int i : linhasDaPagina) {
         const QStringList& linha = linhas[i];
         const double h = alturaLinha(&p, linha, area);
-        x = area.left();
-        for (int c = 0; c < colunas.size(); ++c) {
-            const double w = area.width() * colunas[c].largura / total;
-            p.drawText(QRectF(x, y, w - 4, h), int(colunas[c].alinhamento) | Qt::TextWordWrap,
-                       c < linha.size() ? linha[c] : QString());
-            x += w;
-        }
+        for (int c = 0; c < colunas.size(); ++c)
+            p.drawText(faixa(c, y, h), int(colunas[c].alinhamento) | Qt::TextWordWrap, c < linha.size() ? linha[c] : QString());
         y += h;
     }
     // Totals on the last page.
@@ -120,13 +134,9 @@ void RelatorioTabular::paintPage(int index, QPainter& p, const QRectF& area)
         p.drawLine(QPointF(area.left(), y + 2), QPointF(area.right(), y + 2));
         y += m_linha * 0.3;
         p.setFont(fonte(device, 8, true));
-        x = area.left();
-        for (int c = 0; c < colunas.size(); ++c) {
-            const double w = area.width() * colunas[c].largura / total;
-            p.drawText(QRectF(x, y, w - 4, m_linha), int(colunas[c].alinhamento) | Qt::AlignVCenter,
+        for (int c = 0; c < colunas.size(); ++c)
+            p.drawText(faixa(c, y, m_linha), int(colunas[c].alinhamento) | Qt::AlignVCenter,
                        c < totais.size() ? totais[c] : QString());
-            x += w;
-        }
     }
     // Footer.
     p.setFont(fonte(device, 7));

@@ -37,6 +37,13 @@ public:
     void paintPage(int index, QPainter& painter, const QRectF& paintRect) override;
 
     int paginas() const { return int(m_paginas.size()); }
+    // Where column i's texts go in a line of the page's area: its share of
+    // the width less a gutter on each side, so that a right-aligned amount
+    // never runs into the text of the column after it. gutter: the blank
+    // between two columns.
+    QRectF celula(int i, const QRectF& area, double gutter) const;
+    // The blank between two columns for the report's text font on device.
+    static double gutterFor(QPaintDevice* device);
 
 private:
     double alturaLinha(QPainter* p, const QStringList& linha, const QRectF& area) const;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,6 +47,29 @@ QList<ButtonSpec> buttonsOf(MsgButtons buttons)
     return {ok};
 }
 
+// The width a title bar needs for a caption: window managers draw titles in
+// a bold face (often a larger one), beside the window's icon and its
+// minimize, maximize and close buttons.
+int captionWidth(const QString& caption)
+{
+    QFont titulo = QApplication::font();
+    titulo.setBold(true);
+    const int botoes = 130;
+    return QFontMetrics(titulo).horizontalAdvance(caption) * 11 / 10 + botoes;
+}
+
+// A message box sizes itself for its text; a short text under a long caption
+// would cut the caption in the title bar (".:: Confirmar Proces... ::."). An
+// invisible strut across the box's layout keeps it wide enough.
+void reserveCaptionWidth(QMessageBox& box, const QString& caption)
+{
+    auto* grade = qobject_cast<QGridLayout*>(box.layout());
+    if (!grade)
+        return;
+    grade->addItem(new QSpacerItem(captionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                   grade->rowCount(), 0, 1, grade->columnCount());
+}
+
 class QtDialogService : public DialogService {
 public:
     int messageBox(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) override
@@ -59,6 +84,7 @@ public:
             b->setText(QString::fromUtf8(s.text));
         }
         box.setDefaultButton(specs.first().button);
+        reserveCaptionWidth(box, caption);
         const int chosen = box.exec();
         for (const ButtonSpec& s : specs)
             if (chosen == s.button)

@@ -214,10 +214,14 @@ void TztDataControl::CreateFormDetail()
     } catch (...) {
         if (m_formDetail)
             m_formDetail->close();
+        if (AfterFormDetail)
+            kel::ui::guarded(AfterFormDetail);
         throw;
     }
     if (m_formDetail)
         m_formDetail->close();
+    if (AfterFormDetail)
+        AfterFormDetail();
 }
 
 void TztDataControl::FirstFucus()

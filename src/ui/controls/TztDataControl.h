@@ -78,6 +78,11 @@ public:
     void setFirstTabField(QWidget* control) { m_firstTabField = control; }
     QWidget* FirstTabField() const { return m_firstTabField; }
 
+    // Runs once the detail window has closed after a showing (also after a
+    // failure inside it): the list can read again what the window changed
+    // behind its row.
+    std::function<void()> AfterFormDetail;
+
     // Kept beside the others; the control does not consult them.
     bool NO_Insert = false;
     bool NO_Update = false;

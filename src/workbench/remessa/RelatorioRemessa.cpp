@@ -54,12 +54,12 @@ std::unique_ptr<kel::workbench::RelatorioTabular> monta(kel::db::Query& q, doubl
         r->usuario = q.FieldByName(QStringLiteral("USUARIO_USER")).AsString();
     }
     r->colunas = {{QStringLiteral("No. Título"), 1.2, Qt::AlignLeft},
-                  {QStringLiteral("Sacado"), 2.6, Qt::AlignLeft},
+                  {QStringLiteral("Sacado"), 2.4, Qt::AlignLeft},
                   {QStringLiteral("Emissão"), 1, Qt::AlignLeft},
                   {QStringLiteral("Vencimento"), 1, Qt::AlignLeft},
                   {QStringLiteral("Valor"), 1.1, Qt::AlignRight},
                   {QStringLiteral("Instrução"), 1.8, Qt::AlignLeft},
-                  {QStringLiteral("Valor Abatimento"), 1.2, Qt::AlignRight}};
+                  {QStringLiteral("Valor Abatimento"), 1.4, Qt::AlignRight}};
     double valor = 0, abatimento = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         const double v = q.FieldByName(QStringLiteral("VALOR")).AsFloat();

@@ -162,13 +162,17 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     ztFiltro1->KelmoranOptions->MainTable = Main_CDS;
     ztFiltro1->KelmoranOptions->ShowMessage = false;
     auto* campos = new QWidget(ztFiltro1);
+    // Nothing moves when an account is found: the combo keeps its own width,
+    // the labels that fill in have room to their right and never widen the
+    // columns of the edit and its search button.
     auto* grade = new QGridLayout(campos);
     grade->setContentsMargins(0, 0, 0, 0);
+    grade->setColumnStretch(3, 1);
     grade->addWidget(new QLabel(QStringLiteral("Empresa"), campos), 0, 0);
     DBKLP_Empresa = new QComboBox(campos);
     DBKLP_Empresa->setObjectName(QStringLiteral("DBKLP_Empresa"));
     DBKLP_Empresa->setMinimumWidth(320);
-    grade->addWidget(DBKLP_Empresa, 0, 1, 1, 3);
+    grade->addWidget(DBKLP_Empresa, 0, 1, 1, 3, Qt::AlignLeft);
     grade->addWidget(new QLabel(QStringLiteral("Conta Corrente"), campos), 1, 0);
     EDT_ContaCorrente = new QLineEdit(campos);
     EDT_ContaCorrente->setObjectName(QStringLiteral("EDT_ContaCorrente"));
@@ -183,13 +187,17 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     LBL_NomeBanco->setObjectName(QStringLiteral("LBL_NomeBanco"));
     grade->addWidget(LBL_NomeBanco, 1, 3);
     grade->addWidget(new QLabel(QStringLiteral("Banco"), campos), 2, 0);
+    auto* bancoAgencia = new QHBoxLayout();
     LBL_DescBanco = new QLabel(QStringLiteral("-"), campos);
     LBL_DescBanco->setObjectName(QStringLiteral("LBL_DescBanco"));
-    grade->addWidget(LBL_DescBanco, 2, 1);
-    grade->addWidget(new QLabel(QStringLiteral("Agência"), campos), 2, 2);
+    bancoAgencia->addWidget(LBL_DescBanco);
+    bancoAgencia->addSpacing(12);
+    bancoAgencia->addWidget(new QLabel(QStringLiteral("Agência"), campos));
     LBL_DescAgencia = new QLabel(QStringLiteral("-"), campos);
     LBL_DescAgencia->setObjectName(QStringLiteral("LBL_DescAgencia"));
-    grade->addWidget(LBL_DescAgencia, 2, 3);
+    bancoAgencia->addWidget(LBL_DescAgencia);
+    bancoAgencia->addStretch(1);
+    grade->addLayout(bancoAgencia, 2, 1, 1, 3);
     ztFiltro1->addInput(campos);
     ztFiltro1->OnParam = [this](TztFiltro*) { ztFiltro1Param(); };
     clientLayout()->addWidget(ztFiltro1);
@@ -251,7 +259,12 @@ bool TF_ArquivoRemessa::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EDT_ContaCorrente) {
         if (event->type() == QEvent::FocusOut) {
-            kel::ui::guarded([this] { EDT_ContaCorrenteExit(); });
+            // Leaving the edit for another control of this window; another
+            // window or a menu taking the focus (a box, the detail window)
+            // leaves it where it was.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                kel::ui::guarded([this] { EDT_ContaCorrenteExit(); });
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
             B_Conta->click();
             return true;
@@ -312,6 +325,8 @@ void TF_ArquivoRemessa::FormShow(QObject* Sender)
     // No remittance is listed until an account is chosen.
     AtualizaBotoes();
     B_Novo->setEnabled(FSequencial_CT_Corrente > 0 && !NO_Insert);
+    // The company comes selected: the operator types the account first.
+    EDT_ContaCorrente->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ArquivoRemessa::Main_CDSAfterOpen(ClientDataSet& DataSet)

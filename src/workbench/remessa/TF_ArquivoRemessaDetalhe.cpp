@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "ui/controls/TztDBEdit.h"
 #include "ui/controls/TztPesquisa.h"
+#include "ui/controls/WindowShortcut.h"
 #include "workbench/remessa/ServicoBoleto.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalheAdiciona.h"
@@ -370,6 +371,8 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     connect(B_InverterSelecao, &QToolButton::clicked, this, [this] { guarded([this] { B_InverterSelecaoClick(); }); });
     connect(DBEditNUMERO_CONTA, &TztDBEdit::exited, this, [this] { guarded([this] { DBEditNUMERO_CONTAExit(); }); });
     connect(Adiciona1, &QAction::triggered, b_Adiciona, &QToolButton::click);
+    // Ctrl+Ins adds instructions from any control, the edits included.
+    kel::ui::shortcutWinsOverControls(this, Adiciona1);
     connect(Exclui1, &QAction::triggered, b_Exclui, &QToolButton::click);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
@@ -632,8 +635,22 @@ void TF_ArquivoRemessaDetalhe::FormShow(QObject* Sender)
         DBTextNOME_CONTA_CORRENTE->setText(lista.FNomeConta);
 
     // j. Caption of the generation button.
-    b_Enviar->setText(TipoRemessaConta() == QLatin1String("PA") ? QStringLiteral("Enviar Arquivo")
-                                                                : QStringLiteral("Gerar Arquivo"));
+    // Alt+R runs it under either caption; "Enviar Arquivo" has no "r" of its
+    // own to underline, so the key is bound directly.
+    if (TipoRemessaConta() == QLatin1String("PA")) {
+        b_Enviar->setText(QStringLiteral("Enviar Arquivo"));
+        b_Enviar->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    } else {
+        b_Enviar->setText(QStringLiteral("Ge&rar Arquivo"));
+    }
+
+    // The focus where the operator types first, whatever the last showing
+    // left it on: a new remittance's number while it can still be changed,
+    // else its instructions.
+    if (inserindo && !DBEditNUMERO_REMESSA->isReadOnly())
+        DBEditNUMERO_REMESSA->setFocus(Qt::OtherFocusReason);
+    else
+        cxGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ArquivoRemessaDetalhe::MostraFalhas()

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 TF_ArquivoRemessaDetalheArquivo* F_ArquivoRemessaDetalheArquivo = nullptr;
 
@@ -38,6 +39,15 @@ void TF_ArquivoRemessaDetalheArquivo::FormShow(QObject* Sender)
     TCF_Dialog_Form7::FormShow(Sender);
     lblDiretorio->setText(fDiretorioArquivo);
     edtArquivo->setText(fNomeArquivo);
+}
+
+bool TF_ArquivoRemessaDetalheArquivo::FormKeyPress(QObject* Sender, QKeyEvent* Key)
+{
+    if (Sender == edtArquivo && !edtArquivo->text().trimmed().isEmpty()) {
+        B_OK->click();
+        return true;
+    }
+    return TCF_Dialog_Form7::FormKeyPress(Sender, Key);
 }
 
 void TF_ArquivoRemessaDetalheArquivo::B_OKClick(QObject* Sender)

@@ -21,6 +21,8 @@ public:
 
     void FormShow(QObject* Sender) override;
     void B_OKClick(QObject* Sender) override;
+    // Enter in a filled name confirms it, as OK does.
+    bool FormKeyPress(QObject* Sender, QKeyEvent* Key) override;
 };
 
 extern TF_ArquivoRemessaDetalheArquivo* F_ArquivoRemessaDetalheArquivo;

@@ -167,6 +167,7 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
         falha = std::current_exception();
     }
     AtualizaBotoesLinhas();
+    mostraArquivoImportado();
     if (falha)
         std::rethrow_exception(falha);
     if (B_ProcessarRetorno->isEnabled() &&
@@ -313,6 +314,8 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         copiaLogParaLista();
         throw;
     }
+    // The reading is over: no bar stays at 100 % under the messages.
+    barraProgressao->setVisible(false);
     AtualizaDataBaixaLinhas();
     ExibeMensagem(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"), informacao);
     if (LinhasIgnoradas > 0)

@@ -120,6 +120,13 @@ public:
         option->palette.setColor(QPalette::HighlightedText, Qt::white);
         option->palette.setColor(QPalette::Highlight, QColor(10, 36, 106));
     }
+    // A return without a file yet stores "." as its file name: the grid shows
+    // no name rather than a dot.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString texto = QStyledItemDelegate::displayText(value, locale);
+        return texto == QStringLiteral(".") ? QString() : texto;
+    }
 
 private:
     kel::data::DataSetTableModel* m_modelo;

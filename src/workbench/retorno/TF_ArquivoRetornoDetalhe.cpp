@@ -71,6 +71,9 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
+    // Enter moves between the window's controls: no button is drawn as the
+    // one Enter would press.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -159,6 +162,13 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     pnlTitulos = new QWidget(paineis);
     pnlTitulos->setObjectName(QStringLiteral("pnlTitulos"));
     auto* titulos = new QVBoxLayout(pnlTitulos);
+    // The grid's band: F3 searches in the columns with a search button.
+    lblBandaTitulos = new QLabel(QStringLiteral("Pressione <F3> para pesquisar nas colunas Destacadas"), pnlTitulos);
+    lblBandaTitulos->setObjectName(QStringLiteral("lblBandaTitulos"));
+    lblBandaTitulos->setTextFormat(Qt::PlainText);
+    lblBandaTitulos->setAlignment(Qt::AlignCenter);
+    lblBandaTitulos->setFrameShape(QFrame::StyledPanel);
+    titulos->addWidget(lblBandaTitulos);
     grdTitulos = createDataGrid(&cdsRetorno, pnlTitulos);
     grdTitulos->setObjectName(QStringLiteral("grdTitulos"));
     static_cast<kel::data::DataSetTableModel*>(grdTitulos->model())
@@ -192,12 +202,16 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     B_Corrige = botao(QStringLiteral("B_Corrige"), QStringLiteral("&Corrige"), pnlTitulos);
     btnDetalhes = botao(QStringLiteral("btnDetalhes"), QStringLiteral("&Detalhes"), pnlTitulos);
     btnExcluir = botao(QStringLiteral("btnExcluir"), QStringLiteral("&Excluir"), pnlTitulos);
-    for (QPushButton* b : {B_Corrige, btnDetalhes, btnExcluir})
+    // The buttons keep their width whether the bar beside them shows or not.
+    for (QPushButton* b : {B_Corrige, btnDetalhes, btnExcluir}) {
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         acoes->addWidget(b);
+    }
     barraProgressao = new QProgressBar(pnlTitulos);
     barraProgressao->setObjectName(QStringLiteral("ProgressaoImportacao"));
     barraProgressao->setVisible(false);
     acoes->addWidget(barraProgressao, 1);
+    acoes->addStretch(0);
     titulos->addLayout(acoes);
     paineis->addWidget(pnlTitulos);
     PNL_RetornoPlugBoleto = new QWidget(paineis);
@@ -259,7 +273,15 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     configuraGradeRetorno();
     cdsLog.AfterInsert = [this](ClientDataSet& ds) { cdsLogAfterInsert(ds); };
     cdsLog.AfterPost = [this](ClientDataSet& ds) { cdsLogAfterPost(ds); };
-    connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ImportarArquivoClick(); }); });
+    connect(B_ImportarArquivo, &QToolButton::clicked, this, [this] {
+        kel::ui::guarded([this] {
+            // The tool bar takes no focus: an account typed and not yet left
+            // (Alt+I straight after the number) is taken first.
+            if (DBEContaCorrente->hasFocus() && DBEContaCorrente->isEnabled())
+                DBEContaCorrenteExit();
+            B_ImportarArquivoClick();
+        });
+    });
     connect(B_ProcessarRetorno, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ProcessarRetornoClick(); }); });
 }
 
@@ -311,6 +333,12 @@ void TF_ArquivoRetornoDetalhe::mostraLinhaLista()
     DBEContaCorrente->setText(numero.isNull() ? QString() : kel::text::FloatToStr(numero.toDouble()));
 }
 
+void TF_ArquivoRetornoDetalhe::mostraArquivoImportado()
+{
+    lblArquivo->setText(!cdsLog.Active() || cdsLog.IsEmpty() ? QString()
+                                                            : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+}
+
 void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
 {
     TCF_DetailGrid7::FormShow(Sender);
@@ -340,7 +368,9 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
                             qryBanco.FieldByName(QStringLiteral("RETORNO_COBRANCA_CONTA")).AsFloat() != 0 ||
                             qryBanco.FieldByName(QStringLiteral("POSSUI_CNAB240")).AsFloat() != 0))
         Label4->setVisible(true);
-    pnlTopo->setFixedHeight(109);
+    // At least 109 pixels, and as high as the layout group needs: a lower
+    // panel squeezes its radio buttons until their circles are cut.
+    pnlTopo->setFixedHeight(std::max(109, pnlTopo->sizeHint().height()));
     // 3.
     AbreLinhas();
     const bool temLinhas = !cdsRetorno.IsEmpty();
@@ -368,7 +398,7 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
     // 7.
     AbreLog();
     AbreErros();
-    lblArquivo->setText(cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    mostraArquivoImportado();
     // 8.
     if (F_ArquivoRetorno) {
         F_ArquivoRetorno->DiretorioRetorno.clear();
@@ -436,6 +466,15 @@ void TF_ArquivoRetornoDetalhe::FormShow(QObject* Sender)
         const int resto = std::max(divisor->height() - 482 - divisor->handleWidth(), 110);
         divisor->setSizes({482, resto});
     }
+    // The focus where the operator types first: the account while it can
+    // still be entered, else the lines (never a button the last showing
+    // left it on, where a typed account number would be lost).
+    if (DBEContaCorrente->isEnabled())
+        DBEContaCorrente->setFocus(Qt::OtherFocusReason);
+    else if (PainelServicoNaFrente())
+        CXG_RetornoPlugBoleto->setFocus(Qt::OtherFocusReason);
+    else
+        grdTitulos->setFocus(Qt::OtherFocusReason);
 }
 
 // --- Account entry ----------------------------------------------------------------------

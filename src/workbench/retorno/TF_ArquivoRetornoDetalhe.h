@@ -56,6 +56,7 @@ public:
     QWidget* pnlTitulos;
     QWidget* PNL_RetornoPlugBoleto;
     QLabel* LBL_SituacaoPB;
+    QLabel* lblBandaTitulos;            // the lines grid's band caption
     QTableView* grdTitulos;
     QWidget* pnlMenuBotoes;
     QPushButton* B_Corrige;
@@ -194,6 +195,8 @@ private:
     kel::data::ClientDataSet* lista() const;
     double empresaSelecionada() const;
     void mostraLinhaLista();
+    // The "Arquivo" label: the file of the return's log.
+    void mostraArquivoImportado();
     void montaPainelServico(QWidget* painel, class QVBoxLayout* layout);
     double FSequencialContaCorrente = 0;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,4 +134,25 @@ TEST(QtDialogs, CancelledFileDialogGivesAnEmptyPath)
     EXPECT_EQ(service->openFile(FileDialogOptions{}), "");
     EXPECT_TRUE(driver.acted);
     EXPECT_FALSE(driver.timedOut);
+}
+
+// A short question under a long caption: the box is wide enough for the
+// caption in a title bar's bold face and the title bar's buttons.
+TEST(QtDialogs, MessageBoxIsWideEnoughForItsWholeCaption)
+{
+    auto service = makeQtDialogService();
+    for (const QString& caption : {QStringLiteral(".:: Confirmar Processamento do Retorno ::."),
+                                   QStringLiteral(".:: Advertência ::.")}) {
+        SCOPED_TRACE(caption.toStdString());
+        int largura = 0;
+        ModalDriver<QMessageBox> driver([&](QMessageBox* box) {
+            largura = box->width();
+            box->buttons().first()->click();
+        });
+        service->messageBox(caption, QStringLiteral("Continuar?"), MsgIcon::Question, MsgButtons::YesNo);
+        ASSERT_TRUE(driver.acted);
+        QFont negrito = QApplication::font();
+        negrito.setBold(true);
+        EXPECT_GE(largura, QFontMetrics(negrito).horizontalAdvance(caption) + 100);
+    }
 }

@@ -139,6 +139,8 @@ TEST_F(ServicoBoletoRoad, AutomaticAccountViewsTheTextSent)
     db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PA' WHERE SEQUENCIAL_CONTA_CORRENTE = 13"));
     detalheDaRemessa([&](TF_ArquivoRemessaDetalhe& detalhe) {
         EXPECT_EQ(detalhe.b_Enviar->text(), QStringLiteral("Enviar Arquivo"));
+        // The same key as "Ge&rar Arquivo".
+        EXPECT_EQ(detalhe.b_Enviar->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Remessa Automática enviada ao PlugBoleto com sucesso!"));
         detalhe.b_Enviar->click();
     });
