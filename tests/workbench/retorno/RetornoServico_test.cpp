@@ -49,6 +49,26 @@ protected:
                            {"TituloMovimentos", QJsonArray()}};
     }
 
+    // Title B1 settled through the service: entered, then paid 150,00; the
+    // return's consultation (token TK) lists it.
+    void boletoLiquidado()
+    {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
+        QJsonObject b = boleto(QStringLiteral("B1"));
+        b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
+        b[QStringLiteral("PagamentoRealizado")] = true;
+        b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
+        b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
+        b[QStringLiteral("TituloMovimentos")] =
+            QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
+                       QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
+        servico.boletos.insert(QStringLiteral("B1"), b);
+        servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
+                                                                  {"titulosNaoConciliados", QJsonArray()}});
+    }
+
     // The list shown modally, on return 902; the detail window opened by
     // Edit, where work runs.
     void detalhe(const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
@@ -159,20 +179,7 @@ TEST_F(RetornoServico, AFailedConsultationKeepsTheLinesAndFreesTheButton)
 
 TEST_F(RetornoServico, ConsultedLinesAreProcessedOnceWithTheMoneyOnTheSettlement)
 {
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
-    QJsonObject b = boleto(QStringLiteral("B1"));
-    b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
-    b[QStringLiteral("PagamentoRealizado")] = true;
-    b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
-    b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
-    b[QStringLiteral("TituloMovimentos")] =
-        QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
-                   QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
-    servico.boletos.insert(QStringLiteral("B1"), b);
-    servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
-                                                              {"titulosNaoConciliados", QJsonArray()}});
+    boletoLiquidado();
     detalhe([&](TF_ArquivoRetornoDetalhe& d) {
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
         d.B_ConsultaRetornoPlugBoleto->click();
@@ -199,19 +206,7 @@ TEST_F(RetornoServico, ConsultedLinesAreProcessedOnceWithTheMoneyOnTheSettlement
 // the wait ends the processing finds the return processed and posts nothing.
 TEST_F(RetornoServico, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
 {
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
-    QJsonObject b = boleto(QStringLiteral("B1"));
-    b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
-    b[QStringLiteral("PagamentoRealizado")] = true;
-    b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
-    b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
-    b[QStringLiteral("TituloMovimentos")] =
-        QJsonArray{QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
-    servico.boletos.insert(QStringLiteral("B1"), b);
-    servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
-                                                              {"titulosNaoConciliados", QJsonArray()}});
+    boletoLiquidado();
     // Another user's session on the same file, holding the write lock.
     kel::db::Connection outro;
     outro.Database = database;
