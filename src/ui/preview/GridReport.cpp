@@ -23,6 +23,18 @@ QFont reportFont(bool bold)
 // Widths the grid shows above which the list is printed across the paper.
 constexpr int kLandscapeWidth = 760;
 
+// A yes/no cell shows a check box and no text on screen; on paper a ticked
+// one reads "X" and a clear one stays blank.
+QString printedText(const QAbstractItemModel& model, const QModelIndex& index, bool& flag)
+{
+    const QString text = model.data(index, Qt::DisplayRole).toString();
+    const QVariant check = model.data(index, Qt::CheckStateRole);
+    if (!check.isValid() || !text.isEmpty())
+        return text;
+    flag = true;
+    return check.toInt() == Qt::Checked ? QStringLiteral("X") : QString();
+}
+
 } // namespace
 
 GridReport::GridReport(QTableView* grid, const QString& title) : m_grid(grid), m_title(title) {}
@@ -44,6 +56,7 @@ int GridReport::generate(QPaintDevice& device, const QRectF& paintRect)
     m_captions.clear();
     m_rows.clear();
     m_widths.clear();
+    m_flags.clear();
     QVector<int> columns;
     if (m_grid && m_grid->model()) {
         const QAbstractItemModel* model = m_grid->model();
@@ -59,10 +72,11 @@ int GridReport::generate(QPaintDevice& device, const QRectF& paintRect)
         }
         for (double& w : m_widths)
             w /= total;
+        m_flags.fill(false, columns.size());
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList line;
-            for (int c : columns)
-                line.append(model->data(model->index(r, c), Qt::DisplayRole).toString());
+            for (int i = 0; i < columns.size(); ++i)
+                line.append(printedText(*model, model->index(r, columns[i]), m_flags[i]));
             m_rows.append(line);
         }
     }
@@ -92,7 +106,7 @@ void GridReport::paintPage(int index, QPainter& painter, const QRectF& area)
             const double w = m_widths[i] * area.width();
             const QRectF cell(x + pad, top, w - 2 * pad, m_lineHeight);
             const QString text = painter.fontMetrics().elidedText(texts.value(i), Qt::ElideRight, int(cell.width()));
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+            painter.drawText(cell, (m_flags.value(i) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, text);
             x += w;
         }
     };

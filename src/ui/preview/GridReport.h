@@ -25,6 +25,9 @@ public:
     void paintPage(int index, QPainter& painter, const QRectF& paintRect) override;
 
     int rowsPerPage() const { return m_rowsPerPage; }
+    // The text printed in a cell of the list as last laid out (columns
+    // counted among those printed); "" out of range.
+    QString cellText(int row, int column) const { return m_rows.value(row).value(column); }
 
 private:
     QPointer<QTableView> m_grid;
@@ -32,6 +35,7 @@ private:
     QStringList m_captions;
     QVector<QStringList> m_rows;
     QVector<double> m_widths;   // share of the printable width per column
+    QVector<bool> m_flags;      // yes/no columns, printed centred
     int m_rowsPerPage = 1;
     int m_pages = 1;
     double m_lineHeight = 0;

@@ -381,14 +381,20 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         kel::ui::Abort();
     }
     const double retorno = SequencialRetorno();
-    // A processed return is never posted twice.
-    if (RetornoProcessado()
-        || c.ExecSQLScalar(QStringLiteral("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
-                   .toString()
-               == QStringLiteral("Processado")) {
-        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-        kel::ui::Abort();
-    }
+    // A processed return is never posted twice: checked now, and again once
+    // the transaction holds the lock, as another user's run may end meanwhile.
+    const auto recusaSeProcessado = [&] {
+        if (RetornoProcessado()
+            || c.ExecSQLScalar(QStringLiteral("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+                       .toString()
+                   == QStringLiteral("Processado")) {
+            if (c.InTransaction())
+                c.Rollback();
+            ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+            kel::ui::Abort();
+        }
+    };
+    recusaSeProcessado();
     if (CDS_RetornoPlugBoleto->State() != kel::data::DataSetState::Browse)
         CDS_RetornoPlugBoleto->Post();
     if (l && (l->State() == kel::data::DataSetState::Edit || l->State() == kel::data::DataSetState::Insert))
@@ -444,8 +450,10 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         AtualizaBotoesPlugBoleto(true);
     };
 
+    // The transaction takes the lock when it begins, waiting for another user's run.
     c.StartTransaction();
     try {
+        recusaSeProcessado();
         kel::retorno::BlocoProcessaRetorno bloco(c);
         for (linhas.First(); !linhas.Eof(); linhas.Next()) {
             PGB_RetornoPlugBoleto->setValue(PGB_RetornoPlugBoleto->value() + 1);

@@ -1,4 +1,6 @@
 #include "WindowTest.h"
+#include "platform/data/DataSetTableModel.h"
+#include "ui/preview/GridReport.h"
 #include "ui/preview/Report.h"
 #include "ui/preview/TCF_Preview7.h"
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -219,6 +222,57 @@ TEST(TCF_Preview7, PrintGoesThroughThePrintDialog)
     ASSERT_EQ(dialogs->shown.size(), 2);
     EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("modal"));
     EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("QPrintDialog"));
+}
+
+// A yes/no column, a check box on screen with no text, is printed with "X"
+// when ticked and blank when not; the other columns print their texts.
+TEST(GridReport, AYesNoColumnPrintsAnXWhenTicked)
+{
+    using kel::db::FieldType;
+    kel::data::ClientDataSet ds;
+    ds.setFields({{"SELECIONA", FieldType::Int32}, {"NOME", FieldType::String, 30}});
+    ds.appendRow({1, "Ana"});
+    ds.appendRow({0, "Bruno"});
+    ds.appendRow({QVariant(), "Carla"});
+    ds.First();
+    kel::data::DataSetTableModel model(&ds);
+    model.setColumns({{"SELECIONA", "Excluir", {}, true}, {"NOME", "Sacado", {}}});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 60);
+    grid.setColumnWidth(1, 240);
+    kel::report::GridReport report(&grid, QStringLiteral("Títulos"));
+    QImage page(800, 1100, QImage::Format_RGB32);
+    const QRectF area(0, 0, page.width(), page.height());
+    // The ink in the flag column, its caption and cells, on the first page.
+    const auto tintaNaMarca = [&] {
+        report.generate(page, area);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        report.paintPage(0, painter, area);
+        painter.end();
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width() / 5; ++x)
+                n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+
+    const int comMarca = tintaNaMarca();
+    const char* const esperado[][2] = {{"X", "Ana"}, {"", "Bruno"}, {"", "Carla"}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(report.cellText(r, 0), QString::fromLatin1(esperado[r][0]));
+        EXPECT_EQ(report.cellText(r, 1), QString::fromLatin1(esperado[r][1]));
+    }
+    // Cleared, the first row's flag prints nothing: less ink in its column.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(0);
+    ds.Post();
+    const int semMarca = tintaNaMarca();
+    EXPECT_EQ(report.cellText(0, 0), QString());
+    EXPECT_GT(comMarca, semMarca);
 }
 
 } // namespace

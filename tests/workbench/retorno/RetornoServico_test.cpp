@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QToolButton>
+#include <sqlite3.h>
 
 using namespace workbenchtest;
 
@@ -46,6 +47,26 @@ protected:
                            {"PagamentoDataCredito", QJsonValue::Null}, {"TituloDataEmissao", "01/12/2026"},
                            {"CedenteCarteira", "9"}, {"TituloDocEspecie", "DM"}, {"PagamentoValorOutrasDespesas", "0,00"},
                            {"TituloMovimentos", QJsonArray()}};
+    }
+
+    // Title B1 settled through the service: entered, then paid 150,00; the
+    // return's consultation (token TK) lists it.
+    void boletoLiquidado()
+    {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
+        QJsonObject b = boleto(QStringLiteral("B1"));
+        b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
+        b[QStringLiteral("PagamentoRealizado")] = true;
+        b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
+        b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
+        b[QStringLiteral("TituloMovimentos")] =
+            QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
+                       QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
+        servico.boletos.insert(QStringLiteral("B1"), b);
+        servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
+                                                                  {"titulosNaoConciliados", QJsonArray()}});
     }
 
     // The list shown modally, on return 902; the detail window opened by
@@ -158,20 +179,7 @@ TEST_F(RetornoServico, AFailedConsultationKeepsTheLinesAndFreesTheButton)
 
 TEST_F(RetornoServico, ConsultedLinesAreProcessedOnceWithTheMoneyOnTheSettlement)
 {
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
-    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
-    QJsonObject b = boleto(QStringLiteral("B1"));
-    b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
-    b[QStringLiteral("PagamentoRealizado")] = true;
-    b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("150,00");
-    b[QStringLiteral("PagamentoData")] = QStringLiteral("04/01/2027");
-    b[QStringLiteral("TituloMovimentos")] =
-        QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
-                   QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "04/01/2027"}, {"taxa", "0,00"}}};
-    servico.boletos.insert(QStringLiteral("B1"), b);
-    servico.retornos.insert(QStringLiteral("TK"), QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}}},
-                                                              {"titulosNaoConciliados", QJsonArray()}});
+    boletoLiquidado();
     detalhe([&](TF_ArquivoRetornoDetalhe& d) {
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
         d.B_ConsultaRetornoPlugBoleto->click();
@@ -192,6 +200,53 @@ TEST_F(RetornoServico, ConsultedLinesAreProcessedOnceWithTheMoneyOnTheSettlement
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 1);
     EXPECT_EQ(valor("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 1);
     EXPECT_EQ(valor("SELECT IMPORTADOS FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 2);
+}
+
+// Another user processes the return while this one waits for the lock: when
+// the wait ends the processing finds the return processed and posts nothing.
+TEST_F(RetornoServico, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
+{
+    boletoLiquidado();
+    // Another user's session on the same file, holding the write lock.
+    kel::db::Connection outro;
+    outro.Database = database;
+    outro.UserName = QStringLiteral("KELMORAN");
+    outro.Password = QStringLiteral("demo");
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        ASSERT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        outro.Open();
+        outro.StartTransaction();
+        outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+        // While this session waits, the other ends its run: the return is processed.
+        struct Outro {
+            kel::db::Connection* c;
+            int chamadas = 0;
+        } fim{&outro};
+        sqlite3_busy_handler(
+            db().handle(),
+            [](void* p, int) -> int {
+                auto* o = static_cast<Outro*>(p);
+                if (o->chamadas++ == 0) {
+                    o->c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET SITUACAO_PLUGBOLETO = 'Processado' "
+                                                 "WHERE SEQUENCIAL_RETORNO = 902"));
+                    o->c->Commit();
+                }
+                return 1;
+            },
+            &fim);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."));
+        EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
+        EXPECT_FALSE(db().InTransaction());
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+    });
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 0);
+    EXPECT_EQ(valor("SELECT NVL(PROCESSADO, 0) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 0);
 }
 
 TEST_F(RetornoServico, AFailingWebLinePostsNothingAndIsMarkedRejected)
