@@ -940,6 +940,39 @@ void ClientDataSet::MergeCurrentRecord()
         mergeRecord(r);
 }
 
+bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServidor& valores)
+{
+    checkActive();
+    if (m_state != DataSetState::Browse || m_pending)
+        return false;
+    for (int f : fields)
+        if (f < 0 || f >= FieldCount())
+            return false;
+    // Every record first, so that a record without values changes nothing.
+    QVariantList novos;
+    for (const auto& r : m_store) {
+        if (r->gone)
+            continue;
+        novos.clear();
+        if (r->status != usUnmodified || !valores(r->cur, novos) || novos.size() != fields.size())
+            return false;
+    }
+    for (const auto& r : m_store) {
+        if (r->gone)
+            continue;
+        novos.clear();
+        valores(r->cur, novos);
+        for (int i = 0; i < fields.size(); ++i)
+            r->cur[fields[i]] = coerce(fields[i], novos[i]);
+    }
+    // The order or the filter may depend on a refreshed field.
+    if (m_filtered || !m_indexFields.empty())
+        rebuildView(current());
+    notifyDataSetChanged();
+    notifyScrolled();
+    return true;
+}
+
 void ClientDataSet::EmptyDataSet()
 {
     checkActive();

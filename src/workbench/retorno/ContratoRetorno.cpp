@@ -136,6 +136,66 @@ void ContratoRetorno::AbreLinhas()
     cdsRetorno.Open();
 }
 
+bool ContratoRetorno::AtualizaLinhasProcessadas()
+{
+    if (!cdsRetorno.Active())
+        return false;
+    // What the lines' query gives for the fields never written through the
+    // dataset (the run's outcome, the title's state, the joins), with the same
+    // expressions.
+    Query q(m_connection);
+    q.setSQL(QStringLiteral(
+        "SELECT AR.ID_ARQUIVO_RETORNO, AR.SITUACAO, AR.REJEITADO, CC.NOME, CC.LAYOUT_REMESSA, CC.LAYOUT_RETORNO,\n"
+        "  DECODE(AR.SITUACAO, 'O', 'OK', 'R', 'Rejeitado', NULL) DESC_SITUACAO,\n"
+        "  NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') VALOR_LIQUIDAR_RETORNO, T.DATA_BAIXA,\n"
+        "  CAST(TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER) AS NUMBER(15,2)) VALOR_ABERTO\n"
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR\n"
+        "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = AR.SEQUENCIAL_CONTA_CORRENTE\n"
+        "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER\n"
+        "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno"));
+    q.ParamByName(QStringLiteral("sequencial_retorno")).setAsFloat(SequencialRetorno());
+    q.Open();
+    QList<int> campos;
+    const int lidos = q.FieldCount() - 1;
+    for (int i = 1; i <= lidos; ++i) {
+        const kel::db::Field* f = cdsRetorno.FindField(q.Fields(i).FieldName());
+        if (!f)
+            return false;
+        campos.append(f->Index());
+    }
+    QHash<qint64, QVariantList> servidor;
+    servidor.reserve(cdsRetorno.RecordCount());
+    for (q.First(); !q.Eof(); q.Next()) {
+        QVariantList v;
+        v.reserve(lidos);
+        for (int i = 1; i <= lidos; ++i)
+            v.append(q.Fields(i).Value());
+        servidor.insert(q.Fields(0).AsLargeInt(), std::move(v));
+    }
+    q.Close();
+    const kel::db::Field* id = cdsRetorno.FindField(QStringLiteral("ID_ARQUIVO_RETORNO"));
+    if (!id || servidor.size() != cdsRetorno.RecordCount())
+        return false;
+    // The texts the line wrote: an empty text is stored as null.
+    QList<int> textos;
+    for (int i = 0; i < cdsRetorno.FieldCount(); ++i)
+        if (cdsRetorno.Fields(i).DataType() == kel::db::FieldType::String && !campos.contains(i))
+            textos.append(i);
+    const int chave = id->Index();
+    return cdsRetorno.RefreshFields(campos + textos, [&](const QVariantList& valores, QVariantList& novos) {
+        const auto it = servidor.constFind(valores.value(chave).toLongLong());
+        if (it == servidor.constEnd())
+            return false;
+        novos += it.value();
+        for (int i : textos) {
+            const QVariant& v = valores[i];
+            novos.append(v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty() ? QVariant()
+                                                                                                                  : v);
+        }
+        return true;
+    });
+}
+
 void ContratoRetorno::AbreErros()
 {
     cdsErros.Close();

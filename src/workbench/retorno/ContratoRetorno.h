@@ -139,6 +139,12 @@ public:
     // --- Datasets -----------------------------------------------------------------
     // Opens (again) the lines, the error rows and the log row of the current return.
     void AbreLinhas();
+    // After a processing run: what the run changed in the open lines (their
+    // outcome, their titles' settlement date and open value) read again into
+    // the rows in memory, instead of fetching every line again. False, with
+    // nothing changed, when the rows in memory are not the return's lines as
+    // stored (the caller then opens them again).
+    bool AtualizaLinhasProcessadas();
     void AbreErros();
     void AbreLog();
     // The return's key (SEQUENCIAL_RETORNO of the list row, 0 when none).

@@ -223,10 +223,14 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     int complementoInvalido = -1;
     QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
 
+    // After a run that committed, the rows in memory take what it changed;
+    // otherwise (or when they cannot) the lines are opened again.
+    bool concluido = false;
     const auto fechaTela = [&] {
         ProgressaoImportacao.setPosition(0);
         barraProgressao->setVisible(false);
-        AbreLinhas();
+        if (!concluido || !AtualizaLinhasProcessadas())
+            AbreLinhas();
         cdsRetorno.EnableControls();
         if (!nulo(linhaAtual))
             cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
@@ -477,6 +481,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                                      "WHERE SEQUENCIAL_RETORNO = :3"),
                       {conteudo, arquivo, retorno});
             c.Commit();
+            concluido = true;
         } else {
             c.Rollback();
         }

@@ -177,6 +177,51 @@ TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
     }
 }
 
+// After a run, the rows in memory take what the run changed rather than being
+// fetched again: they must equal a fresh open of the lines, value for value,
+// with a title on two lines, an ignored line, a title settled beforehand and a
+// partial payment among them.
+TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
+{
+    titulos(7000, 4);
+    const QString arquivo = arquivoRetorno(
+        {detalhe(7000), detalhe(7001, "0000000005000"), detalhe(7001, "0000000004000"), detalhe(7002), detalhe(7003)});
+    const auto linhas = [](kel::data::ClientDataSet& ds) {
+        QList<QVariantList> r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QVariantList v;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                v << ds.Fields(i).Value();
+            r << v;
+        }
+        return r;
+    };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_TRUE(d.cdsRetorno.Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 7002));
+            d.cdsRetorno.Edit();
+            d.cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
+            d.cdsRetorno.Post();
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 7003"));
+            const QList<QVariantList> antes = linhas(d.cdsRetorno);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 4 linhas."), true);
+            const QList<QVariantList> depois = linhas(d.cdsRetorno);
+            d.AbreLinhas();
+            const QList<QVariantList> aberto = linhas(d.cdsRetorno);
+            ASSERT_EQ(depois.size(), 5);
+            ASSERT_EQ(aberto.size(), 5);
+            for (int k = 0; k < 5; ++k)
+                for (int i = 0; i < d.cdsRetorno.FieldCount(); ++i)
+                    EXPECT_EQ(depois[k][i], aberto[k][i]) << k << " " << d.cdsRetorno.Fields(i).FieldName().toStdString() << " [" << depois[k][i].toString().toStdString() << "|" << depois[k][i].isNull() << "] [" << aberto[k][i].toString().toStdString() << "|" << aberto[k][i].isNull() << "]";
+            // The run did change what the grid shows.
+            EXPECT_NE(antes, depois);
+            EXPECT_EQ(d.cdsRetorno.ChangeCount(), 0);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
 {
     titulos(5000, 2);
