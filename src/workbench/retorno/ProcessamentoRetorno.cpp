@@ -149,32 +149,46 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (!cdsLog.Active())
         AbreLog();
     const double retorno = SequencialRetorno();
-    // The file this return imported, unchanged since the import.
+    // The file this return imported, unchanged since the import. The import
+    // stored the very bytes its reader parsed, so a file no longer on disk
+    // (imported on another workstation, moved away) is processed from them;
+    // a file on disk must still hold those bytes.
     const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
-    const QVariant importado = c.ExecSQLScalar(
-        QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
+    const QVariantList guardado = c.ExecSQLFirstRow(
+        QStringLiteral("SELECT ARQUIVO_RETORNO, NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
+    const QVariant importado = guardado.value(0);
     QFile f(arquivo);
-    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+    const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
+    if (!noDisco && nulo(importado)) {
         ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
                           QStringLiteral("\rNada foi processado."),
                       alerta);
         kel::ui::Abort();
     }
-    const QByteArray conteudo = f.readAll();
-    f.close();
-    if (!nulo(importado) && importado.toByteArray() != conteudo) {
-        ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
-                          QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
-                      alerta);
-        kel::ui::Abort();
+    // The contents to store with the run: none when the stored ones stand.
+    QByteArray conteudo;
+    if (noDisco) {
+        if (nulo(importado)) {
+            conteudo = f.readAll();
+        } else if (!kel::retorno::MesmoConteudo(f, importado.toByteArray())) {
+            ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
+                              QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
+                          alerta);
+            kel::ui::Abort();
+        }
+        f.close();
     }
+    const bool gravaConteudo = !conteudo.isNull();
+    const bool gravaNome = guardado.value(1).toString() != arquivo;
 
     // 2. and 3.
     const int total = cdsRetorno.RecordCount();
     ProgressaoImportacao.setPosition(0);
     ProgressaoImportacao.setMax(total);
     barraProgressao->setVisible(true);
-    if (l && l->Active()) {
+    // The list row is written only when it changes: the return's row holds
+    // the file, and writing any of its columns writes the whole row again.
+    if (l && l->Active() && (emEdicao(*l) || l->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString() != arquivo)) {
         if (!emEdicao(*l))
             l->Edit();
         l->FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(arquivo);
@@ -477,9 +491,14 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
             kel::retorno::gravaItensLog(c, log, itens);
-            c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
-                                     "WHERE SEQUENCIAL_RETORNO = :3"),
-                      {conteudo, arquivo, retorno});
+            // The file's contents stay as the import stored them (checked above).
+            if (gravaConteudo)
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
+                                         "WHERE SEQUENCIAL_RETORNO = :3"),
+                          {conteudo, arquivo, retorno});
+            else if (gravaNome)
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                          {arquivo, retorno});
             c.Commit();
             concluido = true;
         } else {
@@ -495,8 +514,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
-        // The file keeps its contents in the database; its name changes to ".BAK".
-        kel::retorno::RenomeiaArquivoProcessado(arquivo);
+        // The file keeps its contents in the database; its name changes to
+        // ".BAK" (a file processed from the stored contents is not on disk).
+        if (noDisco)
+            kel::retorno::RenomeiaArquivoProcessado(arquivo);
         copiaLogParaLista();
         fechaTela();
         kel::retorno::AvisaProcessamentoConcluido(processadas);

@@ -149,24 +149,27 @@ TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
     EXPECT_EQ(valor("SELECT SITUACAO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("O"));
 }
 
-TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
+TEST_F(Processamento, AFileChangedSinceTheImportIsNotProcessed)
 {
-    for (bool apagado : {true, false}) {
-        SCOPED_TRACE(apagado);
-        const QString arquivo = arquivoRetorno({detalhe(1000)}, apagado ? QStringLiteral("CBA.RET") : QStringLiteral("CBB.RET"));
+    // Longer, and the same length with one byte changed.
+    for (bool maior : {true, false}) {
+        SCOPED_TRACE(maior);
+        const QString arquivo = arquivoRetorno({detalhe(1000)}, maior ? QStringLiteral("CBA.RET") : QStringLiteral("CBB.RET"));
         listaRetorno([&](TF_ArquivoRetorno& lista) {
             novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
                 importa(d, arquivo);
-                if (apagado) {
-                    QFile::remove(arquivo);
-                } else {
-                    QFile f(arquivo);
-                    f.open(QIODevice::Append);
+                QFile f(arquivo);
+                f.open(QIODevice::ReadWrite);
+                if (maior) {
+                    f.seek(f.size());
                     f.write("\r\n");
+                } else {
+                    f.seek(f.size() - 10);
+                    f.write("X");
                 }
+                f.close();
                 dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
-                dialogs->answerMessage(kel::ui::mrOK, apagado ? QStringLiteral("não foi encontrado")
-                                                              : QStringLiteral("foi alterado depois da importação"));
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("foi alterado depois da importação"));
                 EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
                 EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
             });
@@ -174,7 +177,44 @@ TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
         EXPECT_FALSE(dialogs->pending());
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"), 0);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"), 0);
+        EXPECT_TRUE(QFile::exists(arquivo));
     }
+}
+
+// A return imported elsewhere (its file no longer on this disk) is processed
+// from the contents its import stored; only the renaming is left out.
+TEST_F(Processamento, AFileNoLongerOnDiskIsProcessedFromTheStoredContents)
+{
+    titulos(8000, 2);
+    const QString arquivo = arquivoRetorno({detalhe(8000), detalhe(8001)});
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."),
+          [&](TF_ArquivoRetornoDetalhe&) { ASSERT_TRUE(QFile::remove(arquivo)); });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER IN (8000, 8001)"), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM"), 2);
+    EXPECT_EQ(valor("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO").toByteArray(), bytes);
+    EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_FALSE(QFile::exists(QFileInfo(arquivo).path() + QStringLiteral("/CB0101A.BAK")));
+}
+
+// A file on disk, unchanged: processed, its stored contents left as they were
+// and the file renamed.
+TEST_F(Processamento, AnUnchangedFileKeepsItsStoredContentsAndIsRenamed)
+{
+    titulos(8100, 1);
+    const QString arquivo = arquivoRetorno({detalhe(8100)});
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 8100"), 1);
+    const QString bak = QFileInfo(arquivo).path() + QStringLiteral("/CB0101A.BAK");
+    QFile f(bak);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(valor("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO").toByteArray(), f.readAll());
+    EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
 }
 
 // After a run, the rows in memory take what the run changed rather than being
