@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <vector>
@@ -154,9 +155,12 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // (imported on another workstation, moved away) is processed from them;
     // a file on disk must still hold those bytes.
     const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
-    const QVariantList guardado = c.ExecSQLFirstRow(
+    QVariantList guardado = c.ExecSQLFirstRow(
         QStringLiteral("SELECT ARQUIVO_RETORNO, NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
-    const QVariant importado = guardado.value(0);
+    // Held only while it is compared.
+    QVariant importado = guardado.value(0);
+    guardado[0] = QVariant();
+    const auto solta = qScopeGuard([&importado] { importado = QVariant(); });
     QFile f(arquivo);
     const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
     if (!noDisco && nulo(importado)) {
@@ -178,6 +182,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
         f.close();
     }
+    importado = QVariant();
     const bool gravaConteudo = !conteudo.isNull();
     const bool gravaNome = guardado.value(1).toString() != arquivo;
 

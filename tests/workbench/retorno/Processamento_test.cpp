@@ -3,6 +3,7 @@
 // changed, and an import that fails after its reader stored lines.
 #include "CaminhoRetorno.h"
 #include "platform/db/Connection.h"
+#include "workbench/retorno/BlocoProcessaRetorno.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
@@ -260,6 +261,48 @@ TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
         });
     });
     EXPECT_FALSE(dialogs->pending());
+}
+
+// The correspondent's number and the portfolio reach a title only where the
+// line gives a portfolio that differs from the title's: a line without one
+// leaves the title as it was (the block then does not run the statement).
+TEST_F(Processamento, TheCorrespondentsNumberNeedsThePortfolioOfTheLine)
+{
+    struct Caso {
+        QVariant carteiraTitulo, carteiraLinha;
+        QVariant numeroEsperado, carteiraEsperada;
+    };
+    const QList<Caso> casos = {
+        {5, QVariant(), QVariant(), 5},
+        {5, QString(), QVariant(), 5},
+        {5, QStringLiteral(""), QVariant(), 5},
+        {5, 7, QStringLiteral("ABC"), 7},
+        {5, 5, QVariant(), 5},
+        {QVariant(), 7, QVariant(), QVariant()},
+    };
+    kel::retorno::BlocoProcessaRetorno bloco(db());
+    int titulo = 9000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(titulo);
+        titulos(titulo, 1);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET CARTEIRA_RETORNO_BANCO = :1, "
+                                    "NOSSO_NUMERO_BCOCORRESPONDENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :2"),
+                     {caso.carteiraTitulo, titulo});
+        kel::retorno::ParametrosProcessamento p;
+        p.SEQUENCIAL_TITULO_RECEBER = titulo;
+        p.NOSSO_NUMERO_BCOCORRESPONDENTE = QStringLiteral("ABC");
+        p.CARTEIRA_RETORNO_BANCO = caso.carteiraLinha;
+        bloco.executa(p);
+        const QVariantList t = db().ExecSQLFirstRow(
+            QStringLiteral("SELECT NOSSO_NUMERO_BCOCORRESPONDENTE, CARTEIRA_RETORNO_BANCO FROM TORVA_FIN.TITULO_RECEBER "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+            {titulo});
+        EXPECT_EQ(t.value(0).toString(), caso.numeroEsperado.toString());
+        EXPECT_EQ(t.value(0).isNull(), caso.numeroEsperado.isNull());
+        EXPECT_EQ(t.value(1).toInt(), caso.carteiraEsperada.toInt());
+        EXPECT_EQ(t.value(1).isNull(), caso.carteiraEsperada.isNull());
+        ++titulo;
+    }
 }
 
 TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
