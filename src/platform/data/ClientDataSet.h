@@ -147,11 +147,12 @@ public:
     // Takes the values the server now holds for some fields of every record,
     // as a new fetch would give them, without fetching the records again:
     // nothing enters the change log and no record event runs; observers are
-    // told once. `valores` is given each record's values and writes the new
-    // values of `fields` (in that order) into its second argument; it returns
-    // false when it has none for the record. Returns false and changes nothing
-    // when it has none for some record, or when a record holds a change (a
-    // fetch would be refused then).
+    // told once. Changes of other fields (a record being edited included)
+    // stay as they are. `valores` is given each record's values and writes
+    // the new values of `fields` (in that order) into its second argument; it
+    // returns false when it has none for the record. Returns false and
+    // changes nothing when it has none for some record, or when a record was
+    // inserted, deleted or changed one of `fields` without applying it.
     using ValoresServidor = std::function<bool(const QVariantList& valores, QVariantList& novos)>;
     bool RefreshFields(const QList<int>& fields, const ValoresServidor& valores);
     void EmptyDataSet();

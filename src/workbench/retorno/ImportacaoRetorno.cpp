@@ -86,6 +86,25 @@ void TF_ArquivoRetornoDetalhe::copiaLogParaLista()
         poe("SITUACAO", processado != 0 ? QStringLiteral("Processada") : QStringLiteral("Pendente"));
 }
 
+void TF_ArquivoRetornoDetalhe::mostraNomeNaLista(const QString& nome)
+{
+    ClientDataSet* l = lista();
+    if (!l || !l->Active())
+        return;
+    kel::db::Field* campo = l->FindField(QStringLiteral("NOME_ARQUIVO"));
+    kel::db::Field* chave = l->FindField(QStringLiteral("SEQUENCIAL_RETORNO"));
+    if (!campo || !chave)
+        return;
+    // Stored already: the row in memory takes it as a fetch would (a change
+    // would write the row, and with it the whole file, once more).
+    const int i = campo->Index(), k = chave->Index();
+    const double retorno = SequencialRetorno();
+    l->RefreshFields({i}, [&](const QVariantList& v, QVariantList& novos) {
+        novos.append(v.value(k).toDouble() == retorno ? QVariant(nome) : v.value(i));
+        return true;
+    });
+}
+
 bool TF_ArquivoRetornoDetalhe::RetornoProcessado()
 {
     return conexao()
@@ -294,9 +313,11 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
             }
         if (cdsErros.ApplyUpdates(0) > 0)
             throw kel::core::Error(QStringLiteral("Não foi possível gravar os erros da importação."));
-        // The file as imported: processing posts it only while it is unchanged.
-        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
-                  {conteudo, retorno});
+        // The file as imported, with its name: processing posts it only while
+        // it is unchanged. (Writing the row again later, even for its name,
+        // would write the whole file again.)
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 WHERE SEQUENCIAL_RETORNO = :3"),
+                  {conteudo, ArquivoImportado, retorno});
         c.Commit();
     } catch (...) {
         if (c.InTransaction())
@@ -308,6 +329,7 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         copiaLogParaLista();
         throw;
     }
+    mostraNomeNaLista(ArquivoImportado);
     AtualizaDataBaixaLinhas();
     ExibeMensagem(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"), informacao);
     if (LinhasIgnoradas > 0)

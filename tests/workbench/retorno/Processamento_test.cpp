@@ -240,6 +240,10 @@ TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo);
+            // The import stores the file's name with its contents, and the
+            // list row shows it.
+            EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
+            EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString(), arquivo);
             ASSERT_TRUE(d.cdsRetorno.Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 7002));
             d.cdsRetorno.Edit();
             d.cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
