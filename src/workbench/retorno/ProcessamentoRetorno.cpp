@@ -287,6 +287,21 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         Field& fObs = campo("OBS_IMPORTACAO");
         Field& fEmpresa = campo("CODIGO_EMPRESA");
         Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+        Field& f_AtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
+        Field& f_NossoNumero = campo("NOSSO_NUMERO");
+        Field& f_NossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
+        Field& f_ContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
+        Field& f_ContaDesconto1 = campo("CONTA_DESCONTO1");
+        Field& f_MotivoRejeicao = campo("MOTIVO_REJEICAO");
+        Field& f_Complemento = campo("COMPLEMENTO");
+        Field& f_TipoCobranca1 = campo("TIPO_COBRANCA1");
+        Field& f_TipoCobranca2 = campo("TIPO_COBRANCA2");
+        Field& f_CodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
+        Field& f_SequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
+        Field& f_CodigoHistorico = campo("CODIGO_HISTORICO");
+        Field& f_CodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
+        Field& f_NumeroTitulo = campo("NUMERO_TITULO");
+        Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
 
         cdsRetorno.First();
         while (!cdsRetorno.Eof()) {
@@ -342,11 +357,11 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
 
                     // F3
-                    p.ATUALIZA_NOSSO_NUMERO = campo("ATUALIZA_NOSSO_NUMERO").AsInteger();
-                    p.NOSSO_NUMERO = campo("NOSSO_NUMERO").Value();
-                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = campo("NOSSO_NUMERO_CORRESPONDENTE").Value();
-                    p.CONTA_ACRESCIMO1 = campo("CONTA_ACRESCIMO1").Value();
-                    p.CONTA_DESCONTO1 = campo("CONTA_DESCONTO1").Value();
+                    p.ATUALIZA_NOSSO_NUMERO = f_AtualizaNossoNumero.AsInteger();
+                    p.NOSSO_NUMERO = f_NossoNumero.Value();
+                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = f_NossoNumeroCorrespondente.Value();
+                    p.CONTA_ACRESCIMO1 = f_ContaAcrescimo1.Value();
+                    p.CONTA_DESCONTO1 = f_ContaDesconto1.Value();
                     p.SEQUENCIAL_TITULO_RECEBER = titulo;
 
                     // F4 hold-back of what the company does not accept.
@@ -380,19 +395,19 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     // F7
                     p.INSTRUCAO_RETORNADA = BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(banco));
                     p.SEQUENCIAL_RETORNO = retorno;
-                    p.OBS_INSTRUCAO = campo("MOTIVO_REJEICAO").Value();
-                    p.COMPLEMENTO = campo("COMPLEMENTO").Value();
+                    p.OBS_INSTRUCAO = f_MotivoRejeicao.Value();
+                    p.COMPLEMENTO = f_Complemento.Value();
                     p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
 
                     // F8 and F9: a title in a bordero.
                     const double bordero = BuscaBorderoTitulo(titulo);
                     if (bordero > 0)
                         p.RETORNA_TIT_CARTEIRA_COBRANCA =
-                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, campo("TIPO_COBRANCA1").AsFloat(),
-                                                   campo("TIPO_COBRANCA2").AsFloat());
+                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(),
+                                                   f_TipoCobranca2.AsFloat());
                     if (p.INSERE_RECEBIMENTO == 1) {
                         if (bordero > 0) {
-                            double tipoBaixa = campo("CODIGO_TIPO_BAIXA").AsFloat();
+                            double tipoBaixa = f_CodigoTipoBaixa.AsFloat();
                             const QVariantList b = c.ExecSQLFirstRow(
                                 QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
                                                "FROM TORVA_FIN.BORDERO B "
@@ -403,7 +418,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                             if (!b.isEmpty()) {
                                 const QString empresa = fEmpresa.AsString();
                                 if (nulo(b.value(0)) && !nulo(b.value(3))) {
-                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, campo("SEQUENCIAL_CONTA_ORIGINAL").AsFloat(),
+                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, f_SequencialContaOriginal.AsFloat(),
                                                                            fCarteira.AsFloat());
                                     if (tipoBaixa == 0)
                                         throw kel::core::Error(
@@ -428,14 +443,14 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                             p.INSERE_RECEBIMENTO_FATURA = RetornadoCartCobranca(titulo) == 1 ? 0 : ValidaTipoBaixaNormal(tipoBaixa);
                             p.CODIGO_TIPO_BAIXA = tipoBaixa;
                         } else {
-                            p.CODIGO_TIPO_BAIXA = campo("CODIGO_TIPO_BAIXA").Value();
+                            p.CODIGO_TIPO_BAIXA = f_CodigoTipoBaixa.Value();
                         }
                         // F10
                         p.CODIGO_EMPRESA = fEmpresa.Value();
                         p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
-                        p.CODIGO_HISTORICO = campo("CODIGO_HISTORICO").Value();
-                        p.CODIGO_ESPECIE_MOVIMENTO = campo("CODIGO_ESPECIE_MOVIMENTO").Value();
-                        p.NUMERO_TITULO = campo("NUMERO_TITULO").Value();
+                        p.CODIGO_HISTORICO = f_CodigoHistorico.Value();
+                        p.CODIGO_ESPECIE_MOVIMENTO = f_CodigoEspecieMovimento.Value();
+                        p.NUMERO_TITULO = f_NumeroTitulo.Value();
                         if (pelaDataCredito) {
                             p.DATA_CREDITO = fCredito.Value();
                             p.DATA_OPERACAO = fOperacao.Value();
@@ -454,7 +469,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     }
                     // F12
                     p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
-                    p.IDENTIFICADOR_TITULO_BANCO = campo("IDENTIFICADOR_TITULO_BANCO").Value();
+                    p.IDENTIFICADOR_TITULO_BANCO = f_IdentificadorTituloBanco.Value();
                     if (fRetInstrucao.AsInteger() == 1) {
                         const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
                         const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
@@ -496,6 +511,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
             kel::retorno::gravaItensLog(c, log, itens);
+            std::vector<ItemLog>().swap(itens);   // stored: not held while the grid is brought up to date
             // The file's contents stay as the import stored them (checked above).
             if (gravaConteudo)
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
