@@ -349,9 +349,11 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     item.valorTitulo = fValorTitulo.Value();
                     item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
 
-                    // F2 the title, which must exist for anything to be posted to it.
+                    // F2 the title, which must exist for anything to be posted to it,
+                    // with its bordero (read here: nothing writes the title before F8).
                     const QVariantList t = c.ExecSQLFirstRow(
-                        QStringLiteral("SELECT 1, DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                        QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
                         {titulo});
                     const bool existe = !t.isEmpty();
                     p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
@@ -400,7 +402,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
 
                     // F8 and F9: a title in a bordero.
-                    const double bordero = BuscaBorderoTitulo(titulo);
+                    const double bordero = existe ? t.value(2).toDouble() : 0;
                     if (bordero > 0)
                         p.RETORNA_TIT_CARTEIRA_COBRANCA =
                             RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(),

@@ -309,6 +309,20 @@ TEST_F(Processamento, TheCorrespondentsNumberNeedsThePortfolioOfTheLine)
     }
 }
 
+// A title in a bordero is marked as returned to the collection portfolio by
+// the run (who and when); a title outside any bordero is not.
+TEST_F(Processamento, ATitleInABorderoIsMarkedReturnedToThePortfolio)
+{
+    titulos(9200, 2);
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, CODIGO_EMPRESA, CODIGO_BANCO) VALUES (77, 1, 237)"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 9201"));
+    ciclo(arquivoRetorno({detalhe(9200), detalhe(9201)}), QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9200 "
+                    "AND USUARIO_RETORNO_CARTEIRA IS NULL AND DATA_RETORNO_CARTEIRA IS NULL"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9201 "
+                    "AND USUARIO_RETORNO_CARTEIRA IS NOT NULL AND DATA_RETORNO_CARTEIRA IS NOT NULL"), 1);
+}
+
 TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
 {
     titulos(5000, 2);
