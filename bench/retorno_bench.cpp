@@ -263,9 +263,12 @@ void estrada(int count)
     kel::db::Connection& db = bench::conectaDemo(dir, library);
     titulos(db, count);
     const QString caminho = arquivo(dir.filePath(QStringLiteral("CB0101A.RET")), count);
-    // The floor's copy of the database, as the road finds it.
+    // The floor first, on a copy of the database as the road finds it (so
+    // that the process's peak memory is the road's).
     const QString bancoPiso = dir.filePath(QStringLiteral("piso.db"));
     QFile::copy(dir.filePath(QStringLiteral("kelmoran_demo.db")), bancoPiso);
+    const Piso p = piso(bancoPiso.toUtf8().constData(), caminho.toUtf8().constData());
+    QFile::remove(bancoPiso);
 
     bench::Roteiro roteiro;
     double importar = 0, processar = 0;
@@ -315,9 +318,6 @@ void estrada(int count)
     std::printf("    peak memory: %lld KB after the import, %lld KB after the processing\n", picoImportacao,
                 picoProcessamento);
 
-    // The floor on the copy (the road's file, left as ".BAK" by the processing).
-    const QString lido = QFile::exists(caminho) ? caminho : dir.filePath(QStringLiteral("CB0101A.BAK"));
-    const Piso p = piso(bancoPiso.toUtf8().constData(), lido.toUtf8().constData());
     if (p.linhas != count || p.recebimentos != count)
         std::fprintf(stderr, "piso: esperadas %d linhas: importadas %d, recebimentos %d\n", count, p.linhas, p.recebimentos);
     bench::report("retorno: piso importar (C + SQLite)", p.linhas, p.importar);
