@@ -1,6 +1,4 @@
 #include "workbench/retorno/FechamentoRetorno.h"
-#include <algorithm>
-#include <cstring>
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
@@ -79,24 +77,6 @@ void AvisaInconsistencias(int complementoInvalido, std::size_t rejeitadas)
                              + QStringLiteral(" linha(s) com inconsistência no Retorno.\rAcerte essas inconsistências e tente "
                                               "processar novamente."),
                          MsgIcon::Warning, MsgButtons::OK);
-}
-
-bool MesmoConteudo(QIODevice& arquivo, const QByteArray& guardado)
-{
-    if (arquivo.size() != guardado.size())
-        return false;
-    constexpr qint64 kPedaco = 1 << 20;
-    QByteArray pedaco(kPedaco, Qt::Uninitialized);
-    qint64 lidos = 0;
-    while (lidos < guardado.size()) {
-        const qint64 n = arquivo.read(pedaco.data(), std::min(kPedaco, guardado.size() - lidos));
-        if (n <= 0 || std::memcmp(pedaco.constData(), guardado.constData() + lidos, size_t(n)) != 0)
-            return false;
-        lidos += n;
-    }
-    // Nothing after the stored bytes (a file that grew while it was read).
-    char resto;
-    return arquivo.read(&resto, 1) <= 0;
 }
 
 void GravaLinhaDaLista(kel::data::ClientDataSet* lista)

@@ -1,5 +1,4 @@
 #pragma once
-#include <QIODevice>
 #include <QString>
 #include <cstddef>
 #include <exception>
@@ -42,11 +41,6 @@ void AvisaProcessamentoConcluido(int processadas);
 // The closing messages of a rejected run: the instruction whose complement
 // did not fit (when one stopped it, >= 0) and the count of lines rejected.
 void AvisaInconsistencias(int complementoInvalido, std::size_t rejeitadas);
-
-// Whether the open file holds exactly `guardado` (the contents an import
-// stored): read in pieces and compared as it is read, so that the file is
-// never held in memory beside the stored contents.
-bool MesmoConteudo(QIODevice& arquivo, const QByteArray& guardado);
 
 // The return list's row, when it is being edited, is posted and applied.
 void GravaLinhaDaLista(kel::data::ClientDataSet* lista);

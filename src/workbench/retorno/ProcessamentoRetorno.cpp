@@ -5,6 +5,7 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "core/Error.h"
 #include "core/Rotinas.h"
+#include "platform/db/BlobArmazenado.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -12,12 +13,12 @@
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <vector>
@@ -155,15 +156,25 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // (imported on another workstation, moved away) is processed from them;
     // a file on disk must still hold those bytes.
     const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
-    QVariantList guardado = c.ExecSQLFirstRow(
-        QStringLiteral("SELECT ARQUIVO_RETORNO, NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
-    // Held only while it is compared.
-    QVariant importado = guardado.value(0);
-    guardado[0] = QVariant();
-    const auto solta = qScopeGuard([&importado] { importado = QVariant(); });
+    // The stored contents are compared piece by piece as the engine reads
+    // them, never held in memory.
+    const QString nomeGuardado =
+        c.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+            .toString();
     QFile f(arquivo);
     const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
-    if (!noDisco && nulo(importado)) {
+    const auto comparacao = [&] {
+        if (noDisco)
+            return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+                                        QStringLiteral("SEQUENCIAL_RETORNO"), retorno, f);
+        // Without the file, only whether contents were stored.
+        QBuffer nada;
+        nada.open(QIODevice::ReadOnly);
+        return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+                                    QStringLiteral("SEQUENCIAL_RETORNO"), retorno, nada);
+    }();
+    const bool guardado = comparacao != kel::db::ComparacaoBlob::Ausente;
+    if (!noDisco && !guardado) {
         ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
                           QStringLiteral("\rNada foi processado."),
                       alerta);
@@ -172,9 +183,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // The contents to store with the run: none when the stored ones stand.
     QByteArray conteudo;
     if (noDisco) {
-        if (nulo(importado)) {
+        if (!guardado) {
+            f.seek(0);
             conteudo = f.readAll();
-        } else if (!kel::retorno::MesmoConteudo(f, importado.toByteArray())) {
+        } else if (comparacao != kel::db::ComparacaoBlob::Igual) {
             ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
                               QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
                           alerta);
@@ -182,9 +194,8 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
         f.close();
     }
-    importado = QVariant();
     const bool gravaConteudo = !conteudo.isNull();
-    const bool gravaNome = guardado.value(1).toString() != arquivo;
+    const bool gravaNome = nomeGuardado != arquivo;
 
     // 2. and 3.
     const int total = cdsRetorno.RecordCount();
