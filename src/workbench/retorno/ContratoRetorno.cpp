@@ -346,6 +346,7 @@ bool mesmoDado(const QVariant& a, const QVariant& b)
 // an edited one, with the fields the dataset writes.
 void ContratoRetorno::gravaLinha()
 {
+    m_adiantado.valido = false;
     ClientDataSet& ds = cdsRetorno;
     const bool inclusao = ds.updateStatus() == kel::data::usInserted;
     Consultas& k = *m_consultas;

@@ -195,6 +195,16 @@ private:
     kel::data::DataSetProvider m_provLog;
     struct Consultas;
     std::unique_ptr<Consultas> m_consultas;
+    // The title's row for the line's data, read with the title when its key
+    // found it, for the one BuscaDadosTitulo of that title that follows (the
+    // same statement twice in a row on the same title). Used once; any store
+    // or other search drops it.
+    struct TituloAdiantado {
+        bool valido = false;
+        double titulo = 0;
+        bool comEspecie = false;   // the title's collection species exists
+        QVariantList valores;
+    } m_adiantado;
 };
 
 } // namespace kel::retorno
