@@ -940,6 +940,56 @@ void ClientDataSet::MergeCurrentRecord()
         mergeRecord(r);
 }
 
+bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServidor& valores)
+{
+    checkActive();
+    if ((m_state != DataSetState::Browse && m_state != DataSetState::Edit) || m_pending)
+        return false;
+    for (int f : fields)
+        if (f < 0 || f >= FieldCount())
+            return false;
+    Record* editado = m_state == DataSetState::Edit ? current() : nullptr;
+    // Every record first, so that a record without values changes nothing. A
+    // record may hold changes of other fields (they stay changes); one that
+    // changed a refreshed field, or that the server does not hold, refuses.
+    QVariantList novos;
+    for (const auto& r : m_store) {
+        if (r->gone)
+            continue;
+        if (r->status == usInserted || r->status == usDeleted)
+            return false;
+        for (int f : fields) {
+            if (r->status == usModified && !valuesEqual(r->cur[f], r->orig[f]))
+                return false;
+            if (r.get() == editado && !valuesEqual(m_editBuffer.value(f), r->cur[f]))
+                return false;
+        }
+        novos.clear();
+        if (!valores(r->cur, novos) || novos.size() != fields.size())
+            return false;
+    }
+    for (const auto& r : m_store) {
+        if (r->gone)
+            continue;
+        novos.clear();
+        valores(r->cur, novos);
+        for (int i = 0; i < fields.size(); ++i) {
+            const int f = fields[i];
+            r->cur[f] = coerce(f, novos[i]);
+            if (r->status == usModified)
+                r->orig[f] = r->cur[f];
+            if (r.get() == editado)
+                m_editBuffer[f] = r->cur[f];
+        }
+    }
+    // The order or the filter may depend on a refreshed field.
+    if (m_state == DataSetState::Browse && (m_filtered || !m_indexFields.empty()))
+        rebuildView(current());
+    notifyDataSetChanged();
+    notifyScrolled();
+    return true;
+}
+
 void ClientDataSet::EmptyDataSet()
 {
     checkActive();

@@ -144,6 +144,17 @@ public:
     // The current record's change leaves the log as applied: for an owner that
     // wrote that one record to the server itself (the rest of the log stays).
     void MergeCurrentRecord();
+    // Takes the values the server now holds for some fields of every record,
+    // as a new fetch would give them, without fetching the records again:
+    // nothing enters the change log and no record event runs; observers are
+    // told once. Changes of other fields (a record being edited included)
+    // stay as they are. `valores` is given each record's values and writes
+    // the new values of `fields` (in that order) into its second argument; it
+    // returns false when it has none for the record. Returns false and
+    // changes nothing when it has none for some record, or when a record was
+    // inserted, deleted or changed one of `fields` without applying it.
+    using ValoresServidor = std::function<bool(const QVariantList& valores, QVariantList& novos)>;
+    bool RefreshFields(const QList<int>& fields, const ValoresServidor& valores);
     void EmptyDataSet();
     // Applies the change log through the provider; returns the number of records
     // that failed. See DataSetProvider::ApplyUpdates.

@@ -1447,6 +1447,20 @@ FN(fnStore)
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
+    // Plain ASCII text that fits its column is kept as it is (each byte one
+    // character), without the round trip through a QString; any other text
+    // takes the general way (its length in characters, the empty text).
+    if (r.kind == ColumnRule::Text && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* p = sqlite3_value_text(argv[0]);
+        const int n = sqlite3_value_bytes(argv[0]);
+        bool ascii = n > 0 && (r.length < 0 || n <= r.length);
+        for (int i = 0; ascii && i < n; ++i)
+            ascii = p[i] < 0x80;
+        if (ascii) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+    }
     QVariant v = isDate(argv[0]) ? QVariant(fromJulian(sqlite3_value_double(argv[0]))) : sqliteValue(argv[0]);
     try {
         try {

@@ -48,11 +48,18 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
 
     // 2. The title's data from the bank, while it is not settled.
     if (p.BAIXADO == 0) {
-        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET NOSSO_NUMERO_BCOCORRESPONDENTE = :1, "
-                                   "CARTEIRA_RETORNO_BANCO = :2 WHERE SEQUENCIAL_TITULO_RECEBER = :3 "
-                                   "AND NOSSO_NUMERO_BCOCORRESPONDENTE IS NULL AND DATA_BAIXA IS NULL "
-                                   "AND (NOSSO_NUMERO_BCOCORRESPONDENTE <> :1 OR CARTEIRA_RETORNO_BANCO <> :2)"),
-                    {p.NOSSO_NUMERO_BCOCORRESPONDENTE, p.CARTEIRA_RETORNO_BANCO, titulo});
+        // Only a title without the correspondent's number whose portfolio
+        // differs from the line's matches (a null portfolio compares as
+        // unknown and matches nothing): without the line's portfolio the
+        // statement is left out.
+        const bool semCarteira = nulo(p.CARTEIRA_RETORNO_BANCO) || (p.CARTEIRA_RETORNO_BANCO.typeId() == QMetaType::QString &&
+                                                                    p.CARTEIRA_RETORNO_BANCO.toString().isEmpty());
+        if (!semCarteira)
+            m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET NOSSO_NUMERO_BCOCORRESPONDENTE = :1, "
+                                       "CARTEIRA_RETORNO_BANCO = :2 WHERE SEQUENCIAL_TITULO_RECEBER = :3 "
+                                       "AND NOSSO_NUMERO_BCOCORRESPONDENTE IS NULL AND DATA_BAIXA IS NULL "
+                                       "AND (NOSSO_NUMERO_BCOCORRESPONDENTE <> :1 OR CARTEIRA_RETORNO_BANCO <> :2)"),
+                        {p.NOSSO_NUMERO_BCOCORRESPONDENTE, p.CARTEIRA_RETORNO_BANCO, titulo});
         if (!nulo(p.IDENTIFICADOR_TITULO_BANCO))
             m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.TITULO_RECEBER SET IDENTIFICADOR_TITULO_BANCO = :1 "
                                        "WHERE SEQUENCIAL_TITULO_RECEBER = :2 AND IDENTIFICADOR_TITULO_BANCO IS NULL"),

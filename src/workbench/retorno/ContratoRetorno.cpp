@@ -136,6 +136,111 @@ void ContratoRetorno::AbreLinhas()
     cdsRetorno.Open();
 }
 
+bool ContratoRetorno::AtualizaLinhasProcessadas()
+{
+    if (!cdsRetorno.Active())
+        return false;
+    // What the lines' query gives for the fields never written through the
+    // dataset (the run's outcome, the title's state, the account's columns),
+    // with the same expressions: the line's own values per line, the
+    // account's once per account.
+    Query q(m_connection);
+    q.setSQL(QStringLiteral(
+        "SELECT AR.ID_ARQUIVO_RETORNO, AR.SITUACAO, AR.REJEITADO, AR.SEQUENCIAL_CONTA_CORRENTE, T.DATA_BAIXA,\n"
+        "  CAST(TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER) AS NUMBER(15,2)) VALOR_ABERTO\n"
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR\n"
+        "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER\n"
+        "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno"));
+    q.ParamByName(QStringLiteral("sequencial_retorno")).setAsFloat(SequencialRetorno());
+    Query qc(m_connection);
+    qc.setSQL(QStringLiteral("SELECT CC.NOME, CC.LAYOUT_REMESSA, CC.LAYOUT_RETORNO, NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') "
+                             "VALOR_LIQUIDAR_RETORNO FROM TORVA_FIN.CONTA_CORRENTE CC WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :conta"));
+    QList<int> campos;
+    for (const char* nome : {"SITUACAO", "DESC_SITUACAO", "REJEITADO", "DATA_BAIXA", "VALOR_ABERTO", "NOME", "LAYOUT_REMESSA",
+                             "LAYOUT_RETORNO", "VALOR_LIQUIDAR_RETORNO"}) {
+        const kel::db::Field* f = cdsRetorno.FindField(QString::fromLatin1(nome));
+        if (!f)
+            return false;
+        campos.append(f->Index());
+    }
+    const kel::db::Field* id = cdsRetorno.FindField(QStringLiteral("ID_ARQUIVO_RETORNO"));
+    if (!id)
+        return false;
+
+    struct Linha {
+        QVariant situacao, rejeitado, dataBaixa, valorAberto;
+        int conta;   // index into contas
+    };
+    QHash<qint64, Linha> linhas;
+    linhas.reserve(cdsRetorno.RecordCount());
+    QList<QVariantList> contas;   // NOME, LAYOUT_REMESSA, LAYOUT_RETORNO, VALOR_LIQUIDAR_RETORNO
+    QHash<qint64, int> indiceConta;
+    int semConta = -1;
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        Linha l{q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(4).Value(), q.Fields(5).Value(), -1};
+        const kel::db::Field& conta = q.Fields(3);
+        const auto daConta = [&]() -> QVariantList {
+            if (!conta.IsNull()) {
+                qc.Close();
+                qc.ParamByName(QStringLiteral("conta")).setAsFloat(conta.AsFloat());
+                qc.Open();
+                if (!qc.Eof())
+                    return {qc.Fields(0).Value(), qc.Fields(1).Value(), qc.Fields(2).Value(), qc.Fields(3).Value()};
+            }
+            // The outer join's row without an account.
+            return {QVariant(), QVariant(), QVariant(), QStringLiteral("P")};
+        };
+        int indice;
+        if (conta.IsNull()) {
+            if (semConta < 0) {
+                contas.append(daConta());
+                semConta = int(contas.size()) - 1;
+            }
+            indice = semConta;
+        } else {
+            auto it = indiceConta.constFind(conta.AsLargeInt());
+            if (it == indiceConta.constEnd()) {
+                contas.append(daConta());
+                it = indiceConta.insert(conta.AsLargeInt(), int(contas.size()) - 1);
+            }
+            indice = it.value();
+        }
+        l.conta = indice;
+        linhas.insert(q.Fields(0).AsLargeInt(), std::move(l));
+    }
+    q.Close();
+    qc.Close();
+    if (linhas.size() != cdsRetorno.RecordCount())
+        return false;
+    // The texts the line wrote: an empty text is stored as null.
+    QList<int> textos;
+    for (int i = 0; i < cdsRetorno.FieldCount(); ++i)
+        if (cdsRetorno.Fields(i).DataType() == kel::db::FieldType::String && !campos.contains(i))
+            textos.append(i);
+    const int chave = id->Index();
+    static const QVariant ok(QStringLiteral("OK")), rejeitado(QStringLiteral("Rejeitado"));
+    return cdsRetorno.RefreshFields(campos + textos, [&](const QVariantList& valores, QVariantList& novos) {
+        const auto it = linhas.constFind(valores.value(chave).toLongLong());
+        if (it == linhas.constEnd())
+            return false;
+        const Linha& l = it.value();
+        const QString situacao = l.situacao.toString();
+        novos << l.situacao
+              << (l.situacao.isNull() ? QVariant()
+                  : situacao == QStringLiteral("O") ? ok
+                  : situacao == QStringLiteral("R") ? rejeitado
+                                                    : QVariant())
+              << l.rejeitado << l.dataBaixa << l.valorAberto << contas[l.conta];
+        for (int i : textos) {
+            const QVariant& v = valores[i];
+            novos.append(v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty() ? QVariant()
+                                                                                                                  : v);
+        }
+        return true;
+    });
+}
+
 void ContratoRetorno::AbreErros()
 {
     cdsErros.Close();
@@ -243,6 +348,7 @@ bool mesmoDado(const QVariant& a, const QVariant& b)
 // an edited one, with the fields the dataset writes.
 void ContratoRetorno::gravaLinha()
 {
+    m_adiantado.valido = false;
     ClientDataSet& ds = cdsRetorno;
     const bool inclusao = ds.updateStatus() == kel::data::usInserted;
     Consultas& k = *m_consultas;

@@ -143,6 +143,12 @@ public:
     // --- Datasets -----------------------------------------------------------------
     // Opens (again) the lines, the error rows and the log row of the current return.
     void AbreLinhas();
+    // After a processing run: what the run changed in the open lines (their
+    // outcome, their titles' settlement date and open value) read again into
+    // the rows in memory, instead of fetching every line again. False, with
+    // nothing changed, when the rows in memory are not the return's lines as
+    // stored (the caller then opens them again).
+    bool AtualizaLinhasProcessadas();
     void AbreErros();
     void AbreLog();
     // The return's key (SEQUENCIAL_RETORNO of the list row, 0 when none).
@@ -193,6 +199,16 @@ private:
     kel::data::DataSetProvider m_provLog;
     struct Consultas;
     std::unique_ptr<Consultas> m_consultas;
+    // The title's row for the line's data, read with the title when its key
+    // found it, for the one BuscaDadosTitulo of that title that follows (the
+    // same statement twice in a row on the same title). Used once; any store
+    // or other search drops it.
+    struct TituloAdiantado {
+        bool valido = false;
+        double titulo = 0;
+        bool comEspecie = false;   // the title's collection species exists
+        QVariantList valores;
+    } m_adiantado;
 };
 
 } // namespace kel::retorno

@@ -15,6 +15,7 @@
 #include "workbench/retorno/CobreBemXRetorno.h"
 #include "ui/controls/TNumEdit.h"
 #include "ui/controls/TztPesquisa.h"
+#include <algorithm>
 #include <QLineEdit>
 #include <QLabel>
 #include <QFile>
@@ -62,21 +63,47 @@ void TF_ArquivoRetornoDetalhe::copiaLogParaLista()
     ClientDataSet* l = lista();
     if (!l || !l->Active() || !cdsLog.Active() || cdsLog.IsEmpty())
         return;
-    if (!emEdicao(*l))
-        l->Edit();
     const int importados = cdsLog.FieldByName(QStringLiteral("IMPORTADOS")).AsInteger();
     const int rejeitados = cdsLog.FieldByName(QStringLiteral("REJEITADOS")).AsInteger();
     const int processado = cdsLog.FieldByName(QStringLiteral("PROCESSADO")).AsInteger();
-    const auto poe = [l](const char* campo, const QVariant& v) {
+    QList<std::pair<const char*, QVariant>> valores = {{"REGISTROS_IMPORTADOS", importados},
+                                                       {"REGISTROS_REJEITADOS", rejeitados},
+                                                       {"TOTAL_REGISTROS", importados + rejeitados},
+                                                       {"PROCESSADO", processado}};
+    if (CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0)
+        valores.append({"SITUACAO", processado != 0 ? QStringLiteral("Processada") : QStringLiteral("Pendente")});
+    // A row that already shows the log (a run that kept nothing) is left
+    // unchanged, so that closing the window asks nothing about it.
+    const auto difere = [l](const char* campo, const QVariant& v) {
+        const kel::db::Field* f = l->FindField(QString::fromLatin1(campo));
+        return f && (f->IsNull() || f->AsString() != v.toString());
+    };
+    if (!emEdicao(*l) && std::none_of(valores.cbegin(), valores.cend(), [&](const auto& p) { return difere(p.first, p.second); }))
+        return;
+    if (!emEdicao(*l))
+        l->Edit();
+    for (const auto& [campo, v] : valores)
         if (kel::db::Field* f = l->FindField(QString::fromLatin1(campo)))
             f->setValue(v);
-    };
-    poe("REGISTROS_IMPORTADOS", importados);
-    poe("REGISTROS_REJEITADOS", rejeitados);
-    poe("TOTAL_REGISTROS", importados + rejeitados);
-    poe("PROCESSADO", processado);
-    if (CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0)
-        poe("SITUACAO", processado != 0 ? QStringLiteral("Processada") : QStringLiteral("Pendente"));
+}
+
+void TF_ArquivoRetornoDetalhe::mostraNomeNaLista(const QString& nome)
+{
+    ClientDataSet* l = lista();
+    if (!l || !l->Active())
+        return;
+    kel::db::Field* campo = l->FindField(QStringLiteral("NOME_ARQUIVO"));
+    kel::db::Field* chave = l->FindField(QStringLiteral("SEQUENCIAL_RETORNO"));
+    if (!campo || !chave)
+        return;
+    // Stored already: the row in memory takes it as a fetch would (a change
+    // would write the row, and with it the whole file, once more).
+    const int i = campo->Index(), k = chave->Index();
+    const double retorno = SequencialRetorno();
+    l->RefreshFields({i}, [&](const QVariantList& v, QVariantList& novos) {
+        novos.append(v.value(k).toDouble() == retorno ? QVariant(nome) : v.value(i));
+        return true;
+    });
 }
 
 bool TF_ArquivoRetornoDetalhe::RetornoProcessado()
@@ -256,8 +283,8 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
 
     ConteudoImportado = conteudo;
     const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
-    c.StartTransaction();
     try {
+        c.StartTransaction();
         // Another user may have processed the return while this one waited
         // for the lock: its lines stay as they were posted.
         if (RetornoProcessado()) {
@@ -300,9 +327,11 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
             }
         if (cdsErros.ApplyUpdates(0) > 0)
             throw kel::core::Error(QStringLiteral("Não foi possível gravar os erros da importação."));
-        // The file as imported: processing posts it only while it is unchanged.
-        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
-                  {conteudo, retorno});
+        // The file as imported, with its name: processing posts it only while
+        // it is unchanged. (Writing the row again later, even for its name,
+        // would write the whole file again.)
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 WHERE SEQUENCIAL_RETORNO = :3"),
+                  {conteudo, ArquivoImportado, retorno});
         c.Commit();
     } catch (...) {
         if (c.InTransaction())
@@ -316,6 +345,7 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
     }
     // The reading is over: no bar stays at 100 % under the messages.
     barraProgressao->setVisible(false);
+    mostraNomeNaLista(ArquivoImportado);
     AtualizaDataBaixaLinhas();
     ExibeMensagem(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"), informacao);
     if (LinhasIgnoradas > 0)

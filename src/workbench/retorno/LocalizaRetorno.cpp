@@ -296,18 +296,34 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
                                                  double SeqConta)
 {
     double titulo = 0;
+    m_adiantado.valido = false;
     // 1. The key read from the file, when it names a title of this bank (a key
     //    of another bank's title is some other number that happens to exist).
+    //    The title's row for the line's data comes with it (the columns of
+    //    BuscaDadosTitulo's statement, with the species joined outside).
     if (chaveTitulo > 0) {
         Query& q = consulta("titulo.chave",
-                            QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T "
+                            QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                                           "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                                           "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                                           "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+                                           "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA, EC.ID_ESPECIE_COBRANCA\n"
+                                           "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                                           "LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
                                            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
                                            "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
         q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chaveTitulo);
         q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
         q.Open();
-        if (!q.Eof())
+        if (!q.Eof()) {
             titulo = q.Fields(0).AsFloat();
+            m_adiantado.valido = true;
+            m_adiantado.titulo = titulo;
+            m_adiantado.comEspecie = !q.Fields(10).IsNull();
+            m_adiantado.valores.clear();
+            for (int i = 0; i < 10; ++i)
+                m_adiantado.valores.append(q.Fields(i).Value());
+        }
     }
     // 2. The digits of the bank's number, under the bank and the account.
     if (titulo == 0) {
@@ -596,22 +612,36 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
             "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
     const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
-    qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
-    qt.Open();
-    if (!qt.Eof()) {
-        const Consultas::Empresa& e = k.empresa(m_connection, qt.Fields(2).Value());
+    // The title's row: the one read with the title by its key just before,
+    // else read now.
+    QVariantList tituloLido;
+    bool temTitulo;
+    if (m_adiantado.valido && m_adiantado.titulo == TituloReceber) {
+        temTitulo = m_adiantado.comEspecie;
+        tituloLido = std::move(m_adiantado.valores);
+    } else {
+        qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+        qt.Open();
+        temTitulo = !qt.Eof();
+        if (temTitulo)
+            for (int i = 0; i < 10; ++i)
+                tituloLido.append(qt.Fields(i).Value());
+    }
+    m_adiantado.valido = false;
+    if (temTitulo) {
+        const Consultas::Empresa& e = k.empresa(m_connection, tituloLido[2]);
         const Consultas::Ajustes* a = e.existe ? &k.ajustes(m_connection, ContaCorrenteOriginal, TituloReceber, carteira) : nullptr;
         if (a && a->existe) {
             temLinha = true;
-            dados.titulo = qt.Fields(0).Value();
-            dados.empresa = qt.Fields(1).Value();
-            dados.numeroTitulo = qt.Fields(3).Value();
-            dados.nossoNumero = qt.Fields(4).Value();
-            dados.valor = qt.Fields(5).Value();
-            dados.dataDesconto = qt.Fields(6).Value();
-            dados.desconto = qt.Fields(7).Value();
-            dados.vencimento = qt.Fields(8).Value();
-            dados.carteiraEspecie = qt.Fields(9).Value();
+            dados.titulo = tituloLido[0];
+            dados.empresa = tituloLido[1];
+            dados.numeroTitulo = tituloLido[3];
+            dados.nossoNumero = tituloLido[4];
+            dados.valor = tituloLido[5];
+            dados.dataDesconto = tituloLido[6];
+            dados.desconto = tituloLido[7];
+            dados.vencimento = tituloLido[8];
+            dados.carteiraEspecie = tituloLido[9];
             daConta();
             dados.especieMovimento = e.especieMovimento;
             dados.historico = nulo(a->historico) ? e.historico : a->historico;

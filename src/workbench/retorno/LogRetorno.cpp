@@ -1,19 +1,37 @@
 #include "workbench/retorno/LogRetorno.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 
 namespace kel::retorno {
 
 void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLogRetorno>& itens)
 {
-    for (const ItemLogRetorno& i : itens)
-        c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
-                                 "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
-                                 "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
-                                 "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
-                                 ":7, :8, :9, :10, :11, :12, :13)"),
-                  {log, i.titulo, i.ocorrencia, i.descricao, i.vencimento, i.liquidacao, i.acrescimo, i.desconto,
-                   i.valorTitulo, i.valorPago, i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo), i.liquidado,
-                   i.carteira});
+    // One statement, prepared once, each item's values set by position.
+    kel::db::Query q(&c);
+    q.setSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, "
+                            "SEQUENCIAL_TITULO_RECEBER, CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, "
+                            "DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, VALOR_PAGO, MOTIVO, LIQUIDADO, "
+                            "CARTEIRA_BANCO) VALUES (TORVA_FIN.SQ_LOG_RETORNO_ITEM.NEXTVAL, :1, :2, :3, :4, :5, :6, "
+                            ":7, :8, :9, :10, :11, :12, :13)"));
+    if (q.ParamCount() != 13)
+        throw kel::db::DbError(QStringLiteral("LOG_RETORNO_ITEM: parâmetros inesperados"));
+    q.Params(0).setValue(log);
+    for (const ItemLogRetorno& i : itens) {
+        q.Params(1).setValue(i.titulo);
+        q.Params(2).setValue(i.ocorrencia);
+        q.Params(3).setValue(i.descricao);
+        q.Params(4).setValue(i.vencimento);
+        q.Params(5).setValue(i.liquidacao);
+        q.Params(6).setValue(i.acrescimo);
+        q.Params(7).setValue(i.desconto);
+        q.Params(8).setValue(i.valorTitulo);
+        q.Params(9).setValue(i.valorPago);
+        q.Params(10).setValue(i.motivo.isEmpty() ? QVariant() : QVariant(i.motivo));
+        q.Params(11).setValue(i.liquidado);
+        q.Params(12).setValue(i.carteira);
+        q.ExecSQL();
+    }
 }
 
 void gravaErrosLog(kel::db::Connection& c, double log, const std::vector<ErroLogRetorno>& erros)

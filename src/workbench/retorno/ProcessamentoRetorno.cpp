@@ -5,6 +5,7 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "core/Error.h"
 #include "core/Rotinas.h"
+#include "platform/db/BlobArmazenado.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -12,6 +13,7 @@
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -157,32 +159,60 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (!cdsLog.Active())
         AbreLog();
     const double retorno = SequencialRetorno();
-    // The file this return imported, unchanged since the import.
+    // The file this return imported, unchanged since the import. The import
+    // stored the very bytes its reader parsed, so a file no longer on disk
+    // (imported on another workstation, moved away) is processed from them;
+    // a file on disk must still hold those bytes.
     const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
-    const QVariant importado = c.ExecSQLScalar(
-        QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno});
+    // The stored contents are compared piece by piece as the engine reads
+    // them, never held in memory.
+    const QString nomeGuardado =
+        c.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+            .toString();
     QFile f(arquivo);
-    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+    const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
+    const auto comparacao = [&] {
+        if (noDisco)
+            return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+                                        QStringLiteral("SEQUENCIAL_RETORNO"), retorno, f);
+        // Without the file, only whether contents were stored.
+        QBuffer nada;
+        nada.open(QIODevice::ReadOnly);
+        return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+                                    QStringLiteral("SEQUENCIAL_RETORNO"), retorno, nada);
+    }();
+    const bool guardado = comparacao != kel::db::ComparacaoBlob::Ausente;
+    if (!noDisco && !guardado) {
         ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
                           QStringLiteral("\rNada foi processado."),
                       alerta);
         kel::ui::Abort();
     }
-    const QByteArray conteudo = f.readAll();
-    f.close();
-    if (!nulo(importado) && importado.toByteArray() != conteudo) {
-        ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
-                          QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
-                      alerta);
-        kel::ui::Abort();
+    // The contents to store with the run: none when the stored ones stand.
+    QByteArray conteudo;
+    if (noDisco) {
+        if (!guardado) {
+            f.seek(0);
+            conteudo = f.readAll();
+        } else if (comparacao != kel::db::ComparacaoBlob::Igual) {
+            ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
+                              QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
+                          alerta);
+            kel::ui::Abort();
+        }
+        f.close();
     }
+    const bool gravaConteudo = !conteudo.isNull();
+    const bool gravaNome = nomeGuardado != arquivo;
 
     // 2. and 3.
     const int total = cdsRetorno.RecordCount();
     ProgressaoImportacao.setPosition(0);
     ProgressaoImportacao.setMax(total);
     barraProgressao->setVisible(true);
-    if (l && l->Active()) {
+    // The list row is written only when it changes: the return's row holds
+    // the file, and writing any of its columns writes the whole row again.
+    if (l && l->Active() && (emEdicao(*l) || l->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString() != arquivo)) {
         if (!emEdicao(*l))
             l->Edit();
         l->FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(arquivo);
@@ -231,20 +261,30 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     int complementoInvalido = -1;
     QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
 
+    // After a run that committed, the rows in memory take what it changed;
+    // otherwise (or when they cannot) the lines are opened again.
+    bool concluido = false;
     const auto fechaTela = [&] {
         ProgressaoImportacao.setPosition(0);
         barraProgressao->setVisible(false);
-        AbreLinhas();
+        if (!concluido || !AtualizaLinhasProcessadas())
+            AbreLinhas();
         cdsRetorno.EnableControls();
         if (!nulo(linhaAtual))
             cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
         AtualizaBotoesLinhas();
+        // A run that did not commit left the return as it was: it can be
+        // imported again, as before the run.
+        if (!concluido)
+            B_ImportarArquivo->setEnabled(CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0 && !RetornoProcessado());
     };
 
     // 5. One transaction for the whole run. It takes the lock when it begins,
     // waiting for another user's run; that run may have processed this return.
-    c.StartTransaction();
+    // A wait that runs out ends the run like any other failure (the window
+    // given back as it was).
     try {
+        c.StartTransaction();
         if (RetornoProcessado()) {
             c.Rollback();
             ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
@@ -278,6 +318,21 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         Field& fObs = campo("OBS_IMPORTACAO");
         Field& fEmpresa = campo("CODIGO_EMPRESA");
         Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+        Field& f_AtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
+        Field& f_NossoNumero = campo("NOSSO_NUMERO");
+        Field& f_NossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
+        Field& f_ContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
+        Field& f_ContaDesconto1 = campo("CONTA_DESCONTO1");
+        Field& f_MotivoRejeicao = campo("MOTIVO_REJEICAO");
+        Field& f_Complemento = campo("COMPLEMENTO");
+        Field& f_TipoCobranca1 = campo("TIPO_COBRANCA1");
+        Field& f_TipoCobranca2 = campo("TIPO_COBRANCA2");
+        Field& f_CodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
+        Field& f_SequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
+        Field& f_CodigoHistorico = campo("CODIGO_HISTORICO");
+        Field& f_CodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
+        Field& f_NumeroTitulo = campo("NUMERO_TITULO");
+        Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
 
         cdsRetorno.First();
         while (!cdsRetorno.Eof()) {
@@ -325,19 +380,21 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     item.valorTitulo = fValorTitulo.Value();
                     item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
 
-                    // F2 the title, which must exist for anything to be posted to it.
+                    // F2 the title, which must exist for anything to be posted to it,
+                    // with its bordero (read here: nothing writes the title before F8).
                     const QVariantList t = c.ExecSQLFirstRow(
-                        QStringLiteral("SELECT 1, DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                        QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
                         {titulo});
                     const bool existe = !t.isEmpty();
                     p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
 
                     // F3
-                    p.ATUALIZA_NOSSO_NUMERO = campo("ATUALIZA_NOSSO_NUMERO").AsInteger();
-                    p.NOSSO_NUMERO = campo("NOSSO_NUMERO").Value();
-                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = campo("NOSSO_NUMERO_CORRESPONDENTE").Value();
-                    p.CONTA_ACRESCIMO1 = campo("CONTA_ACRESCIMO1").Value();
-                    p.CONTA_DESCONTO1 = campo("CONTA_DESCONTO1").Value();
+                    p.ATUALIZA_NOSSO_NUMERO = f_AtualizaNossoNumero.AsInteger();
+                    p.NOSSO_NUMERO = f_NossoNumero.Value();
+                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = f_NossoNumeroCorrespondente.Value();
+                    p.CONTA_ACRESCIMO1 = f_ContaAcrescimo1.Value();
+                    p.CONTA_DESCONTO1 = f_ContaDesconto1.Value();
                     p.SEQUENCIAL_TITULO_RECEBER = titulo;
 
                     // F4 hold-back of what the company does not accept.
@@ -371,19 +428,19 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     // F7
                     p.INSTRUCAO_RETORNADA = BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(banco));
                     p.SEQUENCIAL_RETORNO = retorno;
-                    p.OBS_INSTRUCAO = campo("MOTIVO_REJEICAO").Value();
-                    p.COMPLEMENTO = campo("COMPLEMENTO").Value();
+                    p.OBS_INSTRUCAO = f_MotivoRejeicao.Value();
+                    p.COMPLEMENTO = f_Complemento.Value();
                     p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
 
                     // F8 and F9: a title in a bordero.
-                    const double bordero = BuscaBorderoTitulo(titulo);
+                    const double bordero = existe ? t.value(2).toDouble() : 0;
                     if (bordero > 0)
                         p.RETORNA_TIT_CARTEIRA_COBRANCA =
-                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, campo("TIPO_COBRANCA1").AsFloat(),
-                                                   campo("TIPO_COBRANCA2").AsFloat());
+                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(),
+                                                   f_TipoCobranca2.AsFloat());
                     if (p.INSERE_RECEBIMENTO == 1) {
                         if (bordero > 0) {
-                            double tipoBaixa = campo("CODIGO_TIPO_BAIXA").AsFloat();
+                            double tipoBaixa = f_CodigoTipoBaixa.AsFloat();
                             const QVariantList b = c.ExecSQLFirstRow(
                                 QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
                                                "FROM TORVA_FIN.BORDERO B "
@@ -394,7 +451,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                             if (!b.isEmpty()) {
                                 const QString empresa = fEmpresa.AsString();
                                 if (nulo(b.value(0)) && !nulo(b.value(3))) {
-                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, campo("SEQUENCIAL_CONTA_ORIGINAL").AsFloat(),
+                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, f_SequencialContaOriginal.AsFloat(),
                                                                            fCarteira.AsFloat());
                                     if (tipoBaixa == 0)
                                         throw kel::core::Error(
@@ -419,14 +476,14 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                             p.INSERE_RECEBIMENTO_FATURA = RetornadoCartCobranca(titulo) == 1 ? 0 : ValidaTipoBaixaNormal(tipoBaixa);
                             p.CODIGO_TIPO_BAIXA = tipoBaixa;
                         } else {
-                            p.CODIGO_TIPO_BAIXA = campo("CODIGO_TIPO_BAIXA").Value();
+                            p.CODIGO_TIPO_BAIXA = f_CodigoTipoBaixa.Value();
                         }
                         // F10
                         p.CODIGO_EMPRESA = fEmpresa.Value();
                         p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
-                        p.CODIGO_HISTORICO = campo("CODIGO_HISTORICO").Value();
-                        p.CODIGO_ESPECIE_MOVIMENTO = campo("CODIGO_ESPECIE_MOVIMENTO").Value();
-                        p.NUMERO_TITULO = campo("NUMERO_TITULO").Value();
+                        p.CODIGO_HISTORICO = f_CodigoHistorico.Value();
+                        p.CODIGO_ESPECIE_MOVIMENTO = f_CodigoEspecieMovimento.Value();
+                        p.NUMERO_TITULO = f_NumeroTitulo.Value();
                         if (pelaDataCredito) {
                             p.DATA_CREDITO = fCredito.Value();
                             p.DATA_OPERACAO = fOperacao.Value();
@@ -445,7 +502,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     }
                     // F12
                     p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
-                    p.IDENTIFICADOR_TITULO_BANCO = campo("IDENTIFICADOR_TITULO_BANCO").Value();
+                    p.IDENTIFICADOR_TITULO_BANCO = f_IdentificadorTituloBanco.Value();
                     if (fRetInstrucao.AsInteger() == 1) {
                         const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
                         const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
@@ -490,10 +547,17 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
             kel::retorno::gravaItensLog(c, log, itens);
-            c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
-                                     "WHERE SEQUENCIAL_RETORNO = :3"),
-                      {conteudo, arquivo, retorno});
+            std::vector<ItemLog>().swap(itens);   // stored: not held while the grid is brought up to date
+            // The file's contents stay as the import stored them (checked above).
+            if (gravaConteudo)
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
+                                         "WHERE SEQUENCIAL_RETORNO = :3"),
+                          {conteudo, arquivo, retorno});
+            else if (gravaNome)
+                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                          {arquivo, retorno});
             c.Commit();
+            concluido = true;
         } else {
             c.Rollback();
         }
@@ -507,8 +571,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
-        // The file keeps its contents in the database; its name changes to ".BAK".
-        kel::retorno::RenomeiaArquivoProcessado(arquivo);
+        // The file keeps its contents in the database; its name changes to
+        // ".BAK" (a file processed from the stored contents is not on disk).
+        if (noDisco)
+            kel::retorno::RenomeiaArquivoProcessado(arquivo);
         copiaLogParaLista();
         fechaTela();
         kel::retorno::AvisaProcessamentoConcluido(processadas);

@@ -451,8 +451,8 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
     };
 
     // The transaction takes the lock when it begins, waiting for another user's run.
-    c.StartTransaction();
     try {
+        c.StartTransaction();
         recusaSeProcessado();
         kel::retorno::BlocoProcessaRetorno bloco(c);
         for (linhas.First(); !linhas.Eof(); linhas.Next()) {

@@ -177,6 +177,8 @@ private:
     void cdsLogAfterInsert(kel::data::ClientDataSet& ds);
     void cdsLogAfterPost(kel::data::ClientDataSet& ds);
     void copiaLogParaLista();
+    // The list row's file name, stored by the import with the file.
+    void mostraNomeNaLista(const QString& nome);
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
     // Ends a processing run that failed before its end; called while the

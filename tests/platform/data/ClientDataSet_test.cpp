@@ -493,3 +493,66 @@ TEST(ProviderFlags, SetFlagKeyAndSetFlagField)
 }
 
 } // namespace
+
+namespace {
+
+// Server values for VALOR by ID (none for ID 3 unless `todos`).
+ClientDataSet::ValoresServidor valoresDoServidor(bool todos)
+{
+    return [todos](const QVariantList& v, QVariantList& novos) {
+        const int id = v.value(0).toInt();
+        if (id == 3 && !todos)
+            return false;
+        novos.append(id * 100.0);
+        return true;
+    };
+}
+
+} // namespace
+
+TEST_F(Clients, RefreshFieldsTakesServerValuesWithoutChangesOrEvents)
+{
+    ds.Next();   // on bruno
+    events.clear();
+    // A record without server values changes nothing.
+    EXPECT_FALSE(ds.RefreshFields({2}, valoresDoServidor(false)));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 20.0);
+    ASSERT_TRUE(ds.RefreshFields({2}, valoresDoServidor(true)));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 200.0);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("bruno"));
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(events.isEmpty());
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 300.0);
+}
+
+TEST_F(Clients, RefreshFieldsKeepsOtherChangesAndRefusesAChangedField)
+{
+    // A record being edited in another field: it takes the server's value
+    // and posting it logs only the edited field.
+    ds.Edit();
+    ds.FieldByName("NOME").setAsString("Ana Maria");
+    ASSERT_TRUE(ds.RefreshFields({2}, valoresDoServidor(true)));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 100.0);
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_EQ(ds.fieldOldValue(2).toDouble(), 100.0);
+    EXPECT_EQ(ds.fieldOldValue(1).toString(), QStringLiteral("Ana"));
+    // A modified record keeps its change; the refreshed field is no change.
+    ASSERT_TRUE(ds.RefreshFields({2}, [](const QVariantList& v, QVariantList& novos) {
+        novos.append(v.value(0).toInt() * 1000.0);
+        return true;
+    }));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 1000.0);
+    EXPECT_EQ(ds.fieldOldValue(2).toDouble(), 1000.0);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Ana Maria"));
+    // A field changed and not applied is the operator's: refused, nothing taken.
+    ds.Edit();
+    ds.FieldByName("VALOR").setAsFloat(5);
+    EXPECT_FALSE(ds.RefreshFields({2}, valoresDoServidor(true)));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 5.0);
+    ds.Post();
+    EXPECT_FALSE(ds.RefreshFields({2}, valoresDoServidor(true)));
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("VALOR").AsFloat(), 2000.0);
+}

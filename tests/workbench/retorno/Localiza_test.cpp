@@ -291,6 +291,50 @@ TEST_F(ContratoTest, TheLineIsCompletedFromItsTitleWithTheSplitOfThePayment)
     }
 }
 
+// The title found by its key brings its row for the line's data: the line is
+// completed as a lookup of its own would complete it, the row serves only
+// that title and only once, and a title without its species still gives no
+// data.
+TEST_F(ContratoTest, TheTitleFoundByItsKeyCompletesTheLineAsItsOwnLookupWould)
+{
+    executa("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 100 WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+    executa("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 300 WHERE SEQUENCIAL_TITULO_RECEBER = 1001");
+    const auto linha = [&](double localizado, double titulo) {
+        c->cdsRetorno.Append();
+        campo("CODIGO_OCORRENCIA").setAsInteger(6);
+        campo("VALOR_PAGO").setAsFloat(90);
+        campo("DATA_MOVIMENTO").setAsDateTime(kel::text::MakeDateTime(QDate(2025, 1, 15)));
+        if (localizado > 0)
+            EXPECT_EQ(c->LocalizaSequencialTitulo(237, localizado, QString(), 0), localizado);
+        const bool achou = c->BuscaDadosTitulo(10, 10, titulo, true, true, true, true, true);
+        QVariantList v{achou};
+        for (int i = 0; i < c->cdsRetorno.FieldCount(); ++i)
+            if (c->cdsRetorno.Fields(i).FieldName() != QStringLiteral("ID_ARQUIVO_RETORNO"))
+                v << c->cdsRetorno.Fields(i).Value();
+        c->cdsRetorno.Cancel();
+        return v;
+    };
+    EXPECT_EQ(linha(1000, 1000), linha(0, 1000));
+    EXPECT_EQ(linha(1000, 1001), linha(0, 1001));
+    // Once: a second lookup of the same title reads it again.
+    c->cdsRetorno.Append();
+    campo("CODIGO_OCORRENCIA").setAsInteger(6);
+    campo("VALOR_PAGO").setAsFloat(90);
+    campo("DATA_MOVIMENTO").setAsDateTime(kel::text::MakeDateTime(QDate(2025, 1, 15)));
+    c->LocalizaSequencialTitulo(237, 1000, QString(), 0);
+    EXPECT_TRUE(c->BuscaDadosTitulo(10, 10, 1000, true, true, true, true, true));
+    EXPECT_EQ(campo("VALOR_TITULO").AsFloat(), 100);
+    executa("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 200 WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+    EXPECT_TRUE(c->BuscaDadosTitulo(10, 10, 1000, true, true, true, true, true));
+    EXPECT_EQ(campo("VALOR_TITULO").AsFloat(), 200);
+    c->cdsRetorno.Cancel();
+    // A title whose species is gone: found by its key, no data for the line.
+    executa("UPDATE TORVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 999 WHERE SEQUENCIAL_TITULO_RECEBER = 1001");
+    const QVariantList semEspecie = linha(1001, 1001);
+    EXPECT_EQ(semEspecie, linha(0, 1001));
+    EXPECT_FALSE(semEspecie.value(0).toBool());
+}
+
 TEST_F(ContratoTest, TheRemarksTellWhatWasNotFound)
 {
     struct Caso {

@@ -3,6 +3,7 @@
 // changed, and an import that fails after its reader stored lines.
 #include "CaminhoRetorno.h"
 #include "platform/db/Connection.h"
+#include "workbench/retorno/BlocoProcessaRetorno.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
@@ -149,24 +150,27 @@ TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
     EXPECT_EQ(valor("SELECT SITUACAO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("O"));
 }
 
-TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
+TEST_F(Processamento, AFileChangedSinceTheImportIsNotProcessed)
 {
-    for (bool apagado : {true, false}) {
-        SCOPED_TRACE(apagado);
-        const QString arquivo = arquivoRetorno({detalhe(1000)}, apagado ? QStringLiteral("CBA.RET") : QStringLiteral("CBB.RET"));
+    // Longer, and the same length with one byte changed.
+    for (bool maior : {true, false}) {
+        SCOPED_TRACE(maior);
+        const QString arquivo = arquivoRetorno({detalhe(1000)}, maior ? QStringLiteral("CBA.RET") : QStringLiteral("CBB.RET"));
         listaRetorno([&](TF_ArquivoRetorno& lista) {
             novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
                 importa(d, arquivo);
-                if (apagado) {
-                    QFile::remove(arquivo);
-                } else {
-                    QFile f(arquivo);
-                    f.open(QIODevice::Append);
+                QFile f(arquivo);
+                f.open(QIODevice::ReadWrite);
+                if (maior) {
+                    f.seek(f.size());
                     f.write("\r\n");
+                } else {
+                    f.seek(f.size() - 10);
+                    f.write("X");
                 }
+                f.close();
                 dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
-                dialogs->answerMessage(kel::ui::mrOK, apagado ? QStringLiteral("não foi encontrado")
-                                                              : QStringLiteral("foi alterado depois da importação"));
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("foi alterado depois da importação"));
                 EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
                 EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
             });
@@ -174,7 +178,149 @@ TEST_F(Processamento, AFileThatVanishedOrChangedIsNotProcessed)
         EXPECT_FALSE(dialogs->pending());
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"), 0);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"), 0);
+        EXPECT_TRUE(QFile::exists(arquivo));
     }
+}
+
+// A return imported elsewhere (its file no longer on this disk) is processed
+// from the contents its import stored; only the renaming is left out.
+TEST_F(Processamento, AFileNoLongerOnDiskIsProcessedFromTheStoredContents)
+{
+    titulos(8000, 2);
+    const QString arquivo = arquivoRetorno({detalhe(8000), detalhe(8001)});
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."),
+          [&](TF_ArquivoRetornoDetalhe&) { ASSERT_TRUE(QFile::remove(arquivo)); });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER IN (8000, 8001)"), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM"), 2);
+    EXPECT_EQ(valor("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO").toByteArray(), bytes);
+    EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_FALSE(QFile::exists(QFileInfo(arquivo).path() + QStringLiteral("/CB0101A.BAK")));
+}
+
+// A file on disk, unchanged: processed, its stored contents left as they were
+// and the file renamed.
+TEST_F(Processamento, AnUnchangedFileKeepsItsStoredContentsAndIsRenamed)
+{
+    titulos(8100, 1);
+    const QString arquivo = arquivoRetorno({detalhe(8100)});
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 8100"), 1);
+    const QString bak = QFileInfo(arquivo).path() + QStringLiteral("/CB0101A.BAK");
+    QFile f(bak);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(valor("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO").toByteArray(), f.readAll());
+    EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
+}
+
+// After a run, the rows in memory take what the run changed rather than being
+// fetched again: they must equal a fresh open of the lines, value for value,
+// with a title on two lines, an ignored line, a title settled beforehand and a
+// partial payment among them.
+TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
+{
+    titulos(7000, 4);
+    const QString arquivo = arquivoRetorno(
+        {detalhe(7000), detalhe(7001, "0000000005000"), detalhe(7001, "0000000004000"), detalhe(7002), detalhe(7003)});
+    const auto linhas = [](kel::data::ClientDataSet& ds) {
+        QList<QVariantList> r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QVariantList v;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                v << ds.Fields(i).Value();
+            r << v;
+        }
+        return r;
+    };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            // The import stores the file's name with its contents, and the
+            // list row shows it.
+            EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
+            EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString(), arquivo);
+            ASSERT_TRUE(d.cdsRetorno.Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 7002));
+            d.cdsRetorno.Edit();
+            d.cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
+            d.cdsRetorno.Post();
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 7003"));
+            const QList<QVariantList> antes = linhas(d.cdsRetorno);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 4 linhas."), true);
+            const QList<QVariantList> depois = linhas(d.cdsRetorno);
+            d.AbreLinhas();
+            const QList<QVariantList> aberto = linhas(d.cdsRetorno);
+            ASSERT_EQ(depois.size(), 5);
+            ASSERT_EQ(aberto.size(), 5);
+            for (int k = 0; k < 5; ++k)
+                for (int i = 0; i < d.cdsRetorno.FieldCount(); ++i)
+                    EXPECT_EQ(depois[k][i], aberto[k][i]) << k << " " << d.cdsRetorno.Fields(i).FieldName().toStdString() << " [" << depois[k][i].toString().toStdString() << "|" << depois[k][i].isNull() << "] [" << aberto[k][i].toString().toStdString() << "|" << aberto[k][i].isNull() << "]";
+            // The run did change what the grid shows.
+            EXPECT_NE(antes, depois);
+            EXPECT_EQ(d.cdsRetorno.ChangeCount(), 0);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// The correspondent's number and the portfolio reach a title only where the
+// line gives a portfolio that differs from the title's: a line without one
+// leaves the title as it was (the block then does not run the statement).
+TEST_F(Processamento, TheCorrespondentsNumberNeedsThePortfolioOfTheLine)
+{
+    struct Caso {
+        QVariant carteiraTitulo, carteiraLinha;
+        QVariant numeroEsperado, carteiraEsperada;
+    };
+    const QList<Caso> casos = {
+        {5, QVariant(), QVariant(), 5},
+        {5, QString(), QVariant(), 5},
+        {5, QStringLiteral(""), QVariant(), 5},
+        {5, 7, QStringLiteral("ABC"), 7},
+        {5, 5, QVariant(), 5},
+        {QVariant(), 7, QVariant(), QVariant()},
+    };
+    kel::retorno::BlocoProcessaRetorno bloco(db());
+    int titulo = 9000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(titulo);
+        titulos(titulo, 1);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET CARTEIRA_RETORNO_BANCO = :1, "
+                                    "NOSSO_NUMERO_BCOCORRESPONDENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :2"),
+                     {caso.carteiraTitulo, titulo});
+        kel::retorno::ParametrosProcessamento p;
+        p.SEQUENCIAL_TITULO_RECEBER = titulo;
+        p.NOSSO_NUMERO_BCOCORRESPONDENTE = QStringLiteral("ABC");
+        p.CARTEIRA_RETORNO_BANCO = caso.carteiraLinha;
+        bloco.executa(p);
+        const QVariantList t = db().ExecSQLFirstRow(
+            QStringLiteral("SELECT NOSSO_NUMERO_BCOCORRESPONDENTE, CARTEIRA_RETORNO_BANCO FROM TORVA_FIN.TITULO_RECEBER "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+            {titulo});
+        EXPECT_EQ(t.value(0).toString(), caso.numeroEsperado.toString());
+        EXPECT_EQ(t.value(0).isNull(), caso.numeroEsperado.isNull());
+        EXPECT_EQ(t.value(1).toInt(), caso.carteiraEsperada.toInt());
+        EXPECT_EQ(t.value(1).isNull(), caso.carteiraEsperada.isNull());
+        ++titulo;
+    }
+}
+
+// A title in a bordero is marked as returned to the collection portfolio by
+// the run (who and when); a title outside any bordero is not.
+TEST_F(Processamento, ATitleInABorderoIsMarkedReturnedToThePortfolio)
+{
+    titulos(9200, 2);
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, CODIGO_EMPRESA, CODIGO_BANCO) VALUES (77, 1, 237)"));
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 9201"));
+    ciclo(arquivoRetorno({detalhe(9200), detalhe(9201)}), QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9200 "
+                    "AND USUARIO_RETORNO_CARTEIRA IS NULL AND DATA_RETORNO_CARTEIRA IS NULL"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9201 "
+                    "AND USUARIO_RETORNO_CARTEIRA IS NOT NULL AND DATA_RETORNO_CARTEIRA IS NOT NULL"), 1);
 }
 
 TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
