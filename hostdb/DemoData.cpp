@@ -292,14 +292,17 @@ struct Titulo {
 };
 
 // A remittance already generated and sent, holding the entries of titles
-// now registered at the bank.
-int remessaEnviada(Connection& c, int empresa, int banco, int conta, int numero, const QVariant& data, const QString& arquivo)
+// now registered at the bank. As one made in the workbench, it carries the
+// server's date and time it was created and the day it was sent.
+int remessaEnviada(Connection& c, int empresa, int banco, int conta, int numero, const QDateTime& criada,
+                   const QString& arquivo)
 {
     const int chave = int(c.nextVal(QStringLiteral("TORVA_FIN.SQ_REMESSA")));
     Insert remessa(c, QStringLiteral("TORVA_FIN.REMESSA"),
                    cols("SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA, NOME_ARQUIVO, DATA_ENVIO, "
                         "USUARIO, SEQUENCIAL_CONTA_CORRENTE"));
-    remessa({chave, empresa, banco, data, numero, arquivo, data, kDemoUser, conta});
+    const QVariant enviada = QDateTime(criada.date(), QTime(0, 0));
+    remessa({chave, empresa, banco, criada, numero, arquivo, enviada, kDemoUser, conta});
     return chave;
 }
 
@@ -355,7 +358,7 @@ void loadShowcase(Connection& c, const QString& remessas)
     // Bradesco 12345 (company 1). Six titles were registered in November's
     // remittance; two now take an abatement and two a new due date. Ten new
     // titles wait for their entry, with fines, daily interest and discounts.
-    const int bradesco = remessaEnviada(c, 1, 237, 10, 1, D(2026, 11, 20), arquivo("CB2011001.REM"));
+    const int bradesco = remessaEnviada(c, 1, 237, 10, 1, QDateTime(QDate(2026, 11, 20), QTime(9, 14, 37)), arquivo("CB2011001.REM"));
     const Titulo registradosBradesco[] = {
         {3001, "NF2101-1", "00000003001", 237, 1, 200, 10, 1, "DM", 1250.00, 2.0, 0.033, 0, N, 25.00, D(2026, 11, 18), D(2026, 12, 28), N, nullptr},
         {3002, "NF2102-1", "00000003002", 237, 1, 201, 10, 1, "DM", 486.30, 2.0, 0.033, 0, N, 10.00, D(2026, 11, 18), D(2027, 1, 5), N, nullptr},
@@ -385,7 +388,7 @@ void loadShowcase(Connection& c, const QString& remessas)
 
     // Banco do Brasil 54321 (company 1): three titles registered, one now
     // written off and one abated; four new entries.
-    const int brasil = remessaEnviada(c, 1, 1, 11, 1, D(2026, 11, 25), arquivo("CBR2511001.REM"));
+    const int brasil = remessaEnviada(c, 1, 1, 11, 1, QDateTime(QDate(2026, 11, 25), QTime(10, 2, 11)), arquivo("CBR2511001.REM"));
     const Titulo registradosBrasil[] = {
         {3031, "NF2301-1", "3031", 1, 1, 200, 11, 2, "DM", 870.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 24), D(2027, 1, 6), N, nullptr},
         {3032, "NF2302-1", "3032", 1, 1, 201, 11, 2, "DM", 1320.45, 2.0, 0.033, 0, N, 30.00, D(2026, 11, 24), D(2027, 1, 7), N, nullptr},
@@ -404,7 +407,7 @@ void loadShowcase(Connection& c, const QString& remessas)
 
     // Itaú 67890 (company 1): two registered, one written off and one with a
     // new due date; four new entries.
-    const int itau = remessaEnviada(c, 1, 341, 12, 1, D(2026, 11, 26), arquivo("CI2611001.REM"));
+    const int itau = remessaEnviada(c, 1, 341, 12, 1, QDateTime(QDate(2026, 11, 26), QTime(8, 47, 52)), arquivo("CI2611001.REM"));
     const Titulo registradosItau[] = {
         {3041, "NF2401-1", "3041", 341, 1, 202, 12, 3, "DS", 420.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 1, 4), N, nullptr},
         {3042, "NF2402-1", "3042", 341, 1, 205, 12, 3, "DS", 1780.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 25), D(2027, 2, 20), D(2027, 1, 5), nullptr},
@@ -421,7 +424,7 @@ void loadShowcase(Connection& c, const QString& remessas)
     entradas(novosItau, N, N);
 
     // Bradesco 23456 (company 2): two registered, one written off; four new entries.
-    const int filial = remessaEnviada(c, 2, 237, 20, 1, D(2026, 11, 27), arquivo("CB2711001.REM"));
+    const int filial = remessaEnviada(c, 2, 237, 20, 1, QDateTime(QDate(2026, 11, 27), QTime(16, 31, 5)), arquivo("CB2711001.REM"));
     const Titulo registradosFilial[] = {
         {3051, "NF0501-1", "00000003051", 237, 2, 204, 20, 1, "DM", 390.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 9), N, nullptr},
         {3052, "NF0502-1", "00000003052", 237, 2, 102, 20, 1, "DM", 1150.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 26), D(2027, 1, 16), N, nullptr},

@@ -379,6 +379,16 @@ void TF_ArquivoRetorno::B_LocalizaClick(QObject*)
     AtualizaBotoes();
 }
 
+// Runs before the data control opens the list and inserts. The list is read
+// again by its query when the detail window closes; one never located would
+// read it with no company, bank or period and lose the new return, so it opens
+// on the filter shown, which the new return (this bank, company and day) meets.
+void TF_ArquivoRetorno::B_NovoClick(QObject*)
+{
+    if (!Main_CDS->Active())
+        SetarParametroMainQuery();
+}
+
 // --- Pending returns ----------------------------------------------------------------------
 
 bool TF_ArquivoRetorno::VisualizaAtencao()

@@ -65,6 +65,7 @@ public:
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void B_LocalizaClick(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender) override;
     void btnIgnoradoClick(QObject* Sender) override;
     void Main_CDSAfterOpen(kel::data::ClientDataSet& DataSet) override;
     virtual void Main_CDSBeforeInsert(kel::data::ClientDataSet& DataSet);

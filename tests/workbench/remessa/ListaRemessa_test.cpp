@@ -4,6 +4,8 @@
 #include "RemessaWindows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "hostdb/HostDb.h"
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -199,6 +201,43 @@ TEST_F(ListaRemessa, ServiceAccountsOpenTheWizardAndInsertNoRow)
         EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Browse);
     });
     EXPECT_EQ(remessas(), 0);
+}
+
+// The "Data" column shows what the list's query reads: the date and time the
+// remittance was made. A new row read again when its detail closes, one found
+// by "Localiza" and the demo's earlier remittances all show it alike.
+TEST_F(ListaRemessa, EveryRowShowsItsDateAndTimeReadAgainOrLocated)
+{
+    hostdb::loadDemoShowcase(db(), dir.path());
+    contaComDiretorio(10);
+    const QRegularExpression dataHora(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$"));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+        QAbstractItemModel* modelo = lista.cxGrid1->model();
+        ASSERT_EQ(modelo->rowCount(), 2);
+        ASSERT_EQ(modelo->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Data"));
+        const QString chaveNova = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsString();
+        const auto textos = [&] {
+            QMap<QString, QString> porChave;
+            for (int linha = 0; linha < modelo->rowCount(); ++linha)
+                porChave.insert(modelo->index(linha, 0).data().toString(), modelo->index(linha, 1).data().toString());
+            return porChave;
+        };
+        const QMap<QString, QString> relidos = textos();
+        for (const QString& texto : relidos)
+            EXPECT_TRUE(dataHora.match(texto).hasMatch()) << texto.toStdString();
+        EXPECT_EQ(relidos.value(chaveNova),
+                  valor(QStringLiteral("SELECT DATA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {chaveNova})
+                      .toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        lista.B_Localiza->click();
+        EXPECT_EQ(textos(), relidos);
+    });
 }
 
 TEST_F(ListaRemessa, NewWithoutAccountIsRefused)

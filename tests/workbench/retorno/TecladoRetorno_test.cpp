@@ -83,6 +83,30 @@ TEST_F(TecladoRetorno, TheReturnRoadFromNewToProcessingByKeysAlone)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 1);
 }
 
+TEST_F(TecladoRetorno, ANewReturnMadeBeforeAnyListingShowsInTheListOnceProcessed)
+{
+    remessa();
+    const QString arquivo = arquivoRetorno({DetalheRetorno{}});
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        // "&Novo" straight away: the list was never located.
+        ASSERT_FALSE(lista.Main_CDS->Active());
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+        });
+        // The detail closed: the new return is the list's row, as the list's
+        // query reads it, with no "Localiza" pressed.
+        ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+        auto campo = [&](const char* nome) { return lista.Main_CDS->FieldByName(QLatin1String(nome)).AsString(); };
+        EXPECT_EQ(campo("SEQUENCIAL_RETORNO"), valor("SELECT SEQUENCIAL_RETORNO FROM TORVA_FIN.RETORNO").toString());
+        EXPECT_EQ(campo("SITUACAO"), QStringLiteral("Processada"));
+        EXPECT_EQ(campo("REGISTROS_IMPORTADOS"), QStringLiteral("1"));
+        EXPECT_EQ(campo("TOTAL_REGISTROS"), QStringLiteral("1"));
+        EXPECT_EQ(lista.grdRetornoPrincipal->model()->rowCount(), 1);
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 TEST_F(TecladoRetorno, AWindowShownAgainStartsWhereTheOperatorTypesFirst)
 {
     const QString arquivo = arquivoRetorno({DetalheRetorno{}});
