@@ -24,10 +24,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
+#include <link.h>
+#include <set>
 #include <unistd.h>
-
-// Present only in a build with AddressSanitizer or UBSan.
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
@@ -42,6 +42,29 @@ void aoRelatorioDoSanitizador()
     r = write(2, g_atual, std::strlen(g_atual));
     r = write(2, "\n", 1);
     (void)r;
+}
+
+// Tells every sanitizer runtime of the process to call aoRelatorioDoSanitizador
+// before it ends the process. GCC loads AddressSanitizer's and UBSan's as two
+// libraries, each with its own callback; a build without sanitizers has none.
+void avisaOsSanitizadores()
+{
+    using Define = void (*)(void (*)(void));
+    std::set<Define> definidores;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* dados) -> int {
+            const bool programa = !info->dlpi_name || !*info->dlpi_name;
+            void* h = dlopen(programa ? nullptr : info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            if (!h)
+                return 0;
+            if (auto f = reinterpret_cast<Define>(dlsym(h, "__sanitizer_set_death_callback")))
+                static_cast<std::set<Define>*>(dados)->insert(f);
+            dlclose(h);
+            return 0;
+        },
+        &definidores);
+    for (Define f : definidores)
+        f(aoRelatorioDoSanitizador);
 }
 
 void aoCair(int sinal)
@@ -101,8 +124,7 @@ int trabalha(const Args& a)
 {
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(s, aoCair);
-    if (__sanitizer_set_death_callback)
-        __sanitizer_set_death_callback(aoRelatorioDoSanitizador);
+    avisaOsSanitizadores();
     kel::fuzz::Opcoes o;
     o.semente = a.semente;
     o.pasta = a.saida;

@@ -422,17 +422,18 @@ TEST_F(DataControl, TheWindowsBoundHandlerRunsAtItsPlaceInTheOrder)
     const struct {
         const char* name;
         QToolButton* (*button)(ClientList&);
-        void (TztDataControl::*hook)(QAbstractButton*, TztDataControl::ClickHandler);
+        void (*hook)(TztDataControl&, QAbstractButton*);
         QStringList expected;
         bool asksDelete = false;
     } cases[] = {
-        {"insert", [](ClientList& l) { return l.B_Novo; }, &TztDataControl::setButtonInsert,
+        {"insert", [](ClientList& l) { return l.B_Novo; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonInsert(b); },
          {"window: browse, 2 rows", "modal: insert"}},
-        {"edit", [](ClientList& l) { return l.B_Altera; }, &TztDataControl::setButtonEdit,
+        {"edit", [](ClientList& l) { return l.B_Altera; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonEdit(b); },
          {"modal: browse", "window: browse, 2 rows"}},
-        {"delete", [](ClientList& l) { return l.B_Exclui; }, &TztDataControl::setButtonDelete,
+        {"delete", [](ClientList& l) { return l.B_Exclui; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonDelete(b); },
          {"window: browse, 1 rows"}, true},
-        {"edit on another button", [](ClientList& l) { return l.B_Localiza; }, &TztDataControl::setButtonEdit,
+        {"edit on another button", [](ClientList& l) { return l.B_Localiza; },
+         [](TztDataControl& d, QAbstractButton* b) { d.setButtonEdit(b); },
          {"modal: browse", "window: browse, 2 rows"}},
     };
     for (const auto& c : cases) {
@@ -442,7 +443,7 @@ TEST_F(DataControl, TheWindowsBoundHandlerRunsAtItsPlaceInTheOrder)
         kel::ui::setOnClick(button, [this] {
             log << QStringLiteral("window: %1, %2 rows").arg(stateName(cds())).arg(cds().RecordCount());
         });
-        (control->*c.hook)(button, {});
+        c.hook(*control, button);
         if (c.asksDelete)
             dialogs->answerMessage(mrYes, kDelete);
         else
