@@ -7,9 +7,10 @@ namespace {
 
 const char* const kGrupo = "plugboleto";
 
-QString obrigatoria(const char* chave, const char* variavel)
+QString obrigatoria(const char* chave, const char* variavel, kel::core::Kind tipo = kel::core::Kind::Plain)
 {
-    const auto v = kel::core::setting(QString::fromLatin1(kGrupo), QString::fromLatin1(chave), variavel);
+    const auto v = kel::core::setting(QString::fromLatin1(kGrupo), QString::fromLatin1(chave), variavel,
+                                      kel::core::Blanks::Trimmed, tipo);
     if (!v || v->trimmed().isEmpty())
         throw kel::core::Error(
             QStringLiteral("O PlugBoleto não está configurado: falta a configuração %1 no grupo [%2] do arquivo de "
@@ -38,7 +39,7 @@ ConfiguracaoServico ConfiguracaoServico::daInstalacao()
     ConfiguracaoServico c;
     c.EnderecoServico = obrigatoria("EnderecoServico", nullptr);
     c.CnpjSoftwareHouse = obrigatoria("CnpjSoftwareHouse", nullptr);
-    c.TokenSoftwareHouse = obrigatoria("TokenSoftwareHouse", "KELMORAN_PLUGBOLETO_TOKEN");
+    c.TokenSoftwareHouse = obrigatoria("TokenSoftwareHouse", "KELMORAN_PLUGBOLETO_TOKEN", kel::core::Kind::Secret);
     c.CnpjCedente = obrigatoria("CnpjCedente", nullptr);
     const auto http = kel::core::setting(QString::fromLatin1(kGrupo), QStringLiteral("PermitirHttp"), nullptr);
     c.PermitirHttp = http && http->trimmed() == QStringLiteral("1");
@@ -106,6 +107,9 @@ QByteArray ClienteServico::executa(const QByteArray& metodo, const QString& cami
     r.tempoLimiteMs = m_cfg.TempoLimiteMs;
     r.limiteResposta = m_cfg.LimiteResposta;
     r.servico = QString::fromLatin1(kNomeServico);
+    // A service that echoes the request's headers must not put the token
+    // into an operator's message or a stored text.
+    r.segredos = {m_cfg.TokenSoftwareHouse.trimmed().toUtf8()};
     return kel::plugboleto::executa(r);
 }
 

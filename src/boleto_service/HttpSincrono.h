@@ -39,12 +39,20 @@ struct RequisicaoHttp {
     int tempoLimiteMs = 30000;                      // the whole request
     qint64 limiteResposta = 256ll * 1024 * 1024;    // bytes of the answer's body
     QString servico;                                // the service's name, for messages
+    // Values sent that must never come back in a text (a token): masked in
+    // the answer's body, whatever form the service echoes them in, before
+    // anything reads it.
+    QList<QByteArray> segredos;
 };
 
 // The body of a 2xx answer; ErroProtocolo otherwise; ErroConexao when there
-// is no answer. Redirections are not followed (the headers may carry
+// is no answer. Either body has the request's secrets masked. Redirections are not followed (the headers may carry
 // credentials): they count as answers outside 2xx.
 QByteArray executa(const RequisicaoHttp& r);
+
+// The body with every secret replaced by "***": as it stands, percent-encoded,
+// and inside a JSON string however it is escaped there.
+QByteArray mascaraSegredos(QByteArray corpo, const QList<QByteArray>& segredos);
 
 // True for 127.0.0.0/8, ::1 and "localhost".
 bool enderecoLocal(const QUrl& url);

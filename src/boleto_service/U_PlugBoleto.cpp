@@ -8,6 +8,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 using kel::db::Query;
 using kel::ui::dialogs;
@@ -70,11 +73,21 @@ QString idsDaLista(const QStringList& ids)
     return partes.join(u',');
 }
 
+// The service asks for the whole pause before the result is requested: a
+// coarse timer may fire up to 5% early, so the pause runs to a monotonic
+// deadline on a precise timer, and again for what is left should it wake early.
 void pausaPadrao(int ms)
 {
-    QEventLoop laco;
-    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
+    const QDeadlineTimer prazo(ms, Qt::PreciseTimer);
+    while (!prazo.hasExpired()) {
+        QEventLoop laco;
+        QTimer relogio;
+        relogio.setTimerType(Qt::PreciseTimer);
+        relogio.setSingleShot(true);
+        QObject::connect(&relogio, &QTimer::timeout, &laco, &QEventLoop::quit);
+        relogio.start(std::chrono::milliseconds(std::max<qint64>(1, prazo.remainingTime())));
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void setTexto(Query& q, const char* nome, const QString& v)

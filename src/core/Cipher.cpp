@@ -13,7 +13,10 @@ QString fullKey(const QString& callerKey)
     QString installation;
     try {
         // Read as written: a blank at either end is part of the key.
-        installation = requireSetting(QStringLiteral("cipher"), QStringLiteral("key"), "KELMORAN_CIPHER_KEY", Blanks::Kept);
+        installation = requireSetting(QStringLiteral("cipher"), QStringLiteral("key"), "KELMORAN_CIPHER_KEY", Blanks::Kept,
+                                      Kind::Secret);
+    } catch (const UnsafeSettingsFile& e) {
+        throw CipherError(e.message());
     } catch (const SettingsError& e) {
         throw CipherError(QStringLiteral("A chave de criptografia da instalação não está configurada. %1")
                               .arg(e.message()));

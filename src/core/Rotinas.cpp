@@ -48,7 +48,8 @@ void exigeNomeSql(const QString& name, const char* what)
 QString SenhaPapel()
 {
     const QString password = setting(QStringLiteral("database"), QStringLiteral("role_password"),
-                                     "KELMORAN_ROLE_PASSWORD").value_or(QString());
+                                     "KELMORAN_ROLE_PASSWORD", Blanks::Trimmed, Kind::Secret)
+                                 .value_or(QString());
     if (password.isEmpty())
         throw Error(QStringLiteral(
             "A senha do papel TORVA_USER não está configurada (variável de ambiente KELMORAN_ROLE_PASSWORD "

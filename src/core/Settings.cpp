@@ -6,6 +6,9 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kel::core {
 
 namespace {
@@ -25,7 +28,29 @@ QString& dirValue()
 const char* const kSettingsFileVar = "KELMORAN_SETTINGS";
 const char* const kFileName = "kelmoran.ini";
 
-std::optional<QString> lookInFile(const QString& path, const QString& group, const QString& key, Blanks blanks)
+// A secret is refused from a file that another user may read or change, as
+// tools that keep keys refuse a key file open to others.
+void checkPrivate(const QString& path, const QString& group, const QString& key)
+{
+    struct stat st {};
+    const QString shown = QDir::toNativeSeparators(path);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw SettingsError(QStringLiteral("Não foi possível ler as permissões do arquivo de configuração \"%1\".").arg(shown));
+    const bool othersOwn = st.st_uid != ::geteuid() && st.st_uid != 0;
+    const mode_t open = st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    if (!othersOwn && !open)
+        return;
+    const QString why = othersOwn ? QStringLiteral("pertence a outro usuário")
+                                  : QStringLiteral("outros usuários podem lê-lo ou alterá-lo (permissões %1)")
+                                        .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'));
+    throw UnsafeSettingsFile(QStringLiteral("O arquivo de configuração \"%1\" guarda um segredo ([%2] %3), mas %4: o segredo "
+                                            "não foi usado. Deixe o arquivo só com o seu dono: chmod 600 \"%1\"%5.")
+                            .arg(shown, group, key, why,
+                                 othersOwn ? QStringLiteral(" (e chown para o usuário que roda o sistema)") : QString()));
+}
+
+std::optional<QString> lookInFile(const QString& path, const QString& group, const QString& key, Blanks blanks,
+                                  Kind kind)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -51,6 +76,8 @@ std::optional<QString> lookInFile(const QString& path, const QString& group, con
         QString value = blanks == Blanks::Kept ? line.mid(line.indexOf(u'=') + 1) : t.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
+        if (kind == Kind::Secret)
+            checkPrivate(path, group, key);
         return value;
     }
     return std::nullopt;
@@ -80,7 +107,7 @@ QString settingsDir()
     return dirValue();
 }
 
-std::optional<QString> setting(const QString& group, const QString& key, const char* envVar, Blanks blanks)
+std::optional<QString> setting(const QString& group, const QString& key, const char* envVar, Blanks blanks, Kind kind)
 {
     if (envVar && !qEnvironmentVariableIsEmpty(envVar))
         return qEnvironmentVariable(envVar);
@@ -89,21 +116,21 @@ std::optional<QString> setting(const QString& group, const QString& key, const c
         if (!QFileInfo(path).isFile())
             throw SettingsError(QStringLiteral("O arquivo de configuração \"%1\" indicado em %2 não existe.")
                                     .arg(QDir::toNativeSeparators(path), QLatin1String(kSettingsFileVar)));
-        if (auto v = lookInFile(path, group, key, blanks))
+        if (auto v = lookInFile(path, group, key, blanks, kind))
             return v;
     }
     const QString dir = settingsDir();
     if (!dir.isEmpty()) {
         const QString path = QDir(dir).filePath(QLatin1String(kFileName));
         if (QFileInfo(path).isFile())
-            return lookInFile(path, group, key, blanks);
+            return lookInFile(path, group, key, blanks, kind);
     }
     return std::nullopt;
 }
 
-QString requireSetting(const QString& group, const QString& key, const char* envVar, Blanks blanks)
+QString requireSetting(const QString& group, const QString& key, const char* envVar, Blanks blanks, Kind kind)
 {
-    if (auto v = setting(group, key, envVar, blanks); v && !v->isEmpty())
+    if (auto v = setting(group, key, envVar, blanks, kind); v && !v->isEmpty())
         return *v;
     throw SettingsError(QStringLiteral("Configuração da instalação não encontrada: %1.")
                             .arg(sourcesText(group, key, envVar)));

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <chrono>
 
 using namespace plugboletotest;
 using kel::plugboleto::Modo;
@@ -202,6 +203,38 @@ TEST_F(Lotes, WriteOffWaitsThenAsksForTheProtocolWithoutApostrophes)
     EXPECT_EQ(requisicao(QStringLiteral("boletos/baixa/lote"))->corpo, "[\"00123\"]");
     EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa}).toString(), QStringLiteral("F"));
     EXPECT_EQ(valor(QStringLiteral("SELECT ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa}).toString(), QStringLiteral("ABC"));
+}
+
+// The result of a write-off batch is asked for no sooner than the whole pause
+// after the batch (a minimum, measured at the service: not a speed check).
+// The result of a write-off batch is asked for no sooner than the whole pause
+// after the batch's answer (a minimum, measured at the service: not a speed
+// check). The service answers the batch 0.59 s into a second of the steady
+// clock: a timer that rounds its wake-up to a whole second would then wake
+// about 0.1 s early.
+TEST_F(Lotes, TheResultOfABatchIsAskedForAfterTheWholePause)
+{
+    using namespace std::chrono;
+    const int remessa = novaRemessa();
+    servico.forcadas.insert(QStringLiteral("boletos/baixa/lote/P1"),
+                            {200, R"({"_dados":{"_sucesso":[{"arquivo":"BX.REM","remessa":"QUJD","situacao":"GERADA","mensagem":""}],"_falha":[]}})"});
+    servico.responde = [](const kel::plugboleto::RequisicaoRecebida& r) -> std::optional<kel::plugboleto::RespostaHttp> {
+        if (r.metodo != "POST" || r.caminho != QStringLiteral("/api/v1/boletos/baixa/lote"))
+            return std::nullopt;
+        const qint64 fracao = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000;
+        return kel::plugboleto::RespostaHttp{200, R"({"_dados":{"protocolo":"P1"}})", "application/json",
+                                             int((590 - fracao + 1000) % 1000)};
+    };
+    dialogs->answerSave(QString());
+    kel::plugboleto::Ambiente amb = ambiente();
+    amb.espera = nullptr;   // the library's own pause
+    kel::plugboleto::PlugBoleto(amb).BaixaBoletosLote(QStringList{QStringLiteral("00123")}, remessa, Modo::Manual, 1);
+    const kel::plugboleto::RequisicaoRecebida* lote = requisicao(QStringLiteral("boletos/baixa/lote"));
+    const kel::plugboleto::RequisicaoRecebida* resultado = requisicao(QStringLiteral("boletos/baixa/lote/P1"));
+    ASSERT_NE(lote, nullptr);
+    ASSERT_NE(resultado, nullptr);
+    const auto intervalo = duration_cast<microseconds>(resultado->chegada - lote->respondida);
+    EXPECT_GE(intervalo, milliseconds(2500)) << intervalo.count() << " us";
 }
 
 TEST_F(Lotes, PendingResultKeepsItsProtocolAndCanBeFetchedLater)

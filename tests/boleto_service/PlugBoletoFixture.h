@@ -1,5 +1,5 @@
 #pragma once
-#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "hostdb/HostDb.h"
 #include "platform/db/Connection.h"

@@ -61,9 +61,7 @@ protected:
     Configuracao() : env({"KELMORAN_SETTINGS", "KELMORAN_PLUGBOLETO_TOKEN"}) { kel::core::setSettingsDir(dir.path()); }
     void escreve(const QByteArray& texto)
     {
-        QFile f(dir.filePath(QStringLiteral("kelmoran.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto);
+        ASSERT_TRUE(coretest::writePrivateFile(dir.filePath(QStringLiteral("kelmoran.ini")), texto));
     }
     QTemporaryDir dir;
     EnvGuard env;

@@ -3,6 +3,7 @@
 // exports.
 #include "core/Settings.h"
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <exception>
 #include <initializer_list>
@@ -20,6 +21,17 @@ QString failureOf(F&& f)
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// Writes a settings file that only its owner may read and write, as a file
+// holding a secret must be; false when it cannot be written.
+inline bool writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    return f.write(text) == text.size();
 }
 
 // Changes environment variables for the life of the guard and puts them back

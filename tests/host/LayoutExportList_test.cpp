@@ -4,6 +4,7 @@
 #include "host/LayoutExports.h"
 #include "platform/module/Exports.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <dlfcn.h>
@@ -151,21 +152,19 @@ const ExportFixo kExports[] = {
     {"ex_importa_retorno_cobranca_votorantim", "U_ImportaRetornoCobrancaVotorantim"},
 };
 
-// The library's own file, found from one of its functions.
+// The built shared library, as the host loads it (the tests link the same
+// code into their own program).
 QString arquivoDaBiblioteca()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&kelmoran_module_self_test), &info) || !info.dli_fname)
-        return QString();
-    return QString::fromLocal8Bit(info.dli_fname);
+    return QString::fromLocal8Bit(KELMORAN_SHARED_LIBRARY);
 }
 
-// The functions the ELF file exports: defined, global or weak, of default or
-// protected visibility, in its dynamic symbol table. Empty when the file is
-// not a 64-bit ELF object.
-QSet<QString> funcoesExportadas(const QByteArray& elf)
+// The symbols the ELF file exports: defined, global or weak, of default or
+// protected visibility, in its dynamic symbol table, with whether each is a
+// function. Empty when the file is not a 64-bit ELF object.
+QMap<QString, bool> simbolosExportados(const QByteArray& elf)
 {
-    QSet<QString> nomes;
+    QMap<QString, bool> nomes;
     if (elf.size() < qsizetype(sizeof(Elf64_Ehdr)) || std::memcmp(elf.constData(), ELFMAG, SELFMAG) != 0
         || elf[EI_CLASS] != ELFCLASS64)
         return nomes;
@@ -187,13 +186,22 @@ QSet<QString> funcoesExportadas(const QByteArray& elf)
             const Elf64_Sym& sym = simbolos[k];
             const int ligacao = ELF64_ST_BIND(sym.st_info);
             const int visibilidade = ELF64_ST_VISIBILITY(sym.st_other);
-            if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF
-                || (ligacao != STB_GLOBAL && ligacao != STB_WEAK)
+            if (sym.st_shndx == SHN_UNDEF || (ligacao != STB_GLOBAL && ligacao != STB_WEAK)
                 || (visibilidade != STV_DEFAULT && visibilidade != STV_PROTECTED) || sym.st_name >= textos.sh_size)
                 continue;
-            nomes.insert(QString::fromLatin1(nomesBase + sym.st_name));
+            nomes.insert(QString::fromLatin1(nomesBase + sym.st_name), ELF64_ST_TYPE(sym.st_info) == STT_FUNC);
         }
     }
+    return nomes;
+}
+
+QSet<QString> funcoesExportadas(const QByteArray& elf)
+{
+    QSet<QString> nomes;
+    const QMap<QString, bool> todos = simbolosExportados(elf);
+    for (auto it = todos.begin(); it != todos.end(); ++it)
+        if (it.value())
+            nomes.insert(it.key());
     return nomes;
 }
 
@@ -275,4 +283,37 @@ TEST(LayoutExportList, EveryExportReachesItsUnit)
         EXPECT_EQ(tabela.value(nome), QLatin1String(e.unidade)) << e.nome;
     }
     EXPECT_EQ(tabela.size(), int(std::size(kExports)));
+}
+
+// The host's entries and the demo's, besides the layout exports.
+const char* const kEntradas[] = {
+    "DBSyncXE", "SetEmpresa", "LibExit", "Ex_F_ArquivoRemessa", "Ex_F_ArquivoRetorno",
+    // the host stand-in's demo
+    "KelmoranEmpresaAtual", "KelmoranCreateDemoDatabase", "KelmoranDemoRoadRemessa", "KelmoranDemoRoadRetorno",
+};
+
+// The shared library's dynamic symbol table holds its contract and nothing
+// else: no C++ symbol of its own, of the standard library's or of Qt's
+// templates, no variable, for a host's namesake to bind to.
+TEST(LayoutExportList, TheSharedLibraryExportsExactlyItsContract)
+{
+    const QString arquivo = arquivoDaBiblioteca();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+    const QMap<QString, bool> exportados = simbolosExportados(f.readAll());
+    ASSERT_FALSE(exportados.isEmpty()) << "no dynamic symbol read from " << arquivo.toStdString();
+
+    QSet<QString> contrato;
+    for (const char* n : kEntradas)
+        contrato.insert(QLatin1String(n));
+    for (const ExportFixo& e : kExports)
+        contrato.insert(QLatin1String(e.nome));
+    ASSERT_EQ(contrato.size(), 9 + 129);
+    QSet<QString> nomes;
+    for (auto it = exportados.begin(); it != exportados.end(); ++it) {
+        nomes.insert(it.key());
+        EXPECT_TRUE(it.value()) << it.key().toStdString() << " is not a function";
+    }
+    EXPECT_EQ(ordenados(nomes - contrato), QStringList()) << "exports beyond the contract";
+    EXPECT_EQ(ordenados(contrato - nomes), QStringList()) << "contract functions the library does not export";
 }

@@ -636,4 +636,52 @@ Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& di
     return res;
 }
 
+FimDeTrabalhador fimDeTrabalhador(bool terminouSemSinal, int codigo, const QString& erro)
+{
+    FimDeTrabalhador f;
+    bool relatorio = false;   // a sanitizer's report
+    QString linhaDoRelatorio, linhaDoResumo;
+    QString contada;          // the worker's own line naming the input
+    for (const QString& l : erro.split(QLatin1Char('\n'))) {
+        if (l.startsWith(QStringLiteral("QUEDA ")) || l.startsWith(QStringLiteral("TRAVAMENTO "))
+            || l.startsWith(QStringLiteral("SANITIZADOR "))) {
+            contada = l;
+            continue;
+        }
+        const bool erroDeSanitizador = l.contains(QStringLiteral("ERROR: ")) && l.contains(QStringLiteral("Sanitizer"));
+        if (erroDeSanitizador || l.contains(QStringLiteral(" runtime error: "))) {
+            relatorio = true;
+            if (linhaDoRelatorio.isEmpty())
+                linhaDoRelatorio = l.trimmed();
+        } else if (l.startsWith(QStringLiteral("SUMMARY: ")) && l.contains(QStringLiteral("Sanitizer"))) {
+            relatorio = true;
+            linhaDoResumo = l.trimmed();
+        }
+    }
+    if (!contada.isEmpty()) {
+        const QStringList c = contada.split(QLatin1Char(' '));
+        f.leitor = c.value(1);
+        bool ok = false;
+        f.entrada = c.value(2).toLongLong(&ok);
+        if (!ok)
+            f.entrada = -1;
+        f.arquivo = c.value(3);
+    }
+    const bool travou = contada.startsWith(QStringLiteral("TRAVAMENTO "));
+    if (travou)
+        f.tipo = QStringLiteral("travamento");
+    else if (relatorio || contada.startsWith(QStringLiteral("SANITIZADOR ")))
+        f.tipo = QStringLiteral("sanitizador");
+    else if (!terminouSemSinal || contada.startsWith(QStringLiteral("QUEDA ")))
+        f.tipo = QStringLiteral("queda");
+    else if (codigo != 0)
+        f.tipo = QStringLiteral("saida");
+    if (f.tipo.isEmpty())
+        return {};
+    f.detalhe = !linhaDoResumo.isEmpty() ? linhaDoResumo : !linhaDoRelatorio.isEmpty() ? linhaDoRelatorio : contada;
+    if (f.tipo == QLatin1StringView("saida"))
+        f.detalhe = QStringLiteral("código de saída %1").arg(codigo);
+    return f;
+}
+
 } // namespace kel::fuzz

@@ -72,4 +72,23 @@ Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& re
 // Input n of a reader: the file's bytes and the layout item it is read with.
 QByteArray geraEntrada(const QString& exportacao, std::uint64_t semente, qint64 n, bool grandes, int& item);
 
+// How a worker process of the tool ended, read from its exit and from what it
+// wrote to its error output. A worker that ran all its inputs exits 0 and
+// tells its findings on its standard output; anything else is a finding:
+//  - "travamento": an input ran past the time limit (the watchdog's line);
+//  - "sanitizador": AddressSanitizer or UBSan reported (their exit status is
+//    1, or 0 with a report when they were told to go on);
+//  - "queda": a signal ended it;
+//  - "saida": any other exit status.
+// The worker names the input it was running (reader, number, file) on a line
+// that begins with the finding's word in capitals.
+struct FimDeTrabalhador {
+    QString tipo;          // empty: the worker ran its inputs
+    QString leitor;        // as the worker told it (empty: not told)
+    qint64 entrada = -1;   // the input it was running (-1: not told)
+    QString arquivo;       // that input's file
+    QString detalhe;       // the line of the report that says what happened
+};
+FimDeTrabalhador fimDeTrabalhador(bool terminouSemSinal, int codigo, const QString& erro);
+
 } // namespace kel::fuzz

@@ -1,5 +1,5 @@
 // kelmoran_fuzz_leitores: feeds every return reader of the export table
-// mutated and random files and tells crashes, hangs and lines lost.
+// mutated and random files and tells crashes, hangs, sanitizer reports and lines lost.
 //
 //   kelmoran_fuzz_leitores [--entradas N] [--semente S] [--processos P]
 //                          [--leitor EXPORT]... [--saida DIR] [--limite SEGUNDOS]
@@ -24,6 +24,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
+#include <link.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +53,40 @@ const char* const kUso =
     "Uma linha de progresso sai na saída de erros a cada 10 segundos.\n";
 
 char g_atual[1024] = "?";
+
+// The sanitizers' runtime (when the tool is built with them) calls this
+// before it ends the process over a report: the input is told, as for a crash.
+void aoRelatorioDoSanitizador()
+{
+    const char* inicio = "SANITIZADOR ";
+    ssize_t r = write(2, inicio, std::strlen(inicio));
+    r = write(2, g_atual, std::strlen(g_atual));
+    r = write(2, "\n", 1);
+    (void)r;
+}
+
+// Tells every sanitizer runtime of the process to call aoRelatorioDoSanitizador
+// before it ends the process. GCC loads AddressSanitizer's and UBSan's as two
+// libraries, each with its own callback; a build without sanitizers has none.
+void avisaOsSanitizadores()
+{
+    using Define = void (*)(void (*)(void));
+    std::set<Define> definidores;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* dados) -> int {
+            const bool programa = !info->dlpi_name || !*info->dlpi_name;
+            void* h = dlopen(programa ? nullptr : info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            if (!h)
+                return 0;
+            if (auto f = reinterpret_cast<Define>(dlsym(h, "__sanitizer_set_death_callback")))
+                static_cast<std::set<Define>*>(dados)->insert(f);
+            dlclose(h);
+            return 0;
+        },
+        &definidores);
+    for (Define f : definidores)
+        f(aoRelatorioDoSanitizador);
+}
 
 void aoCair(int sinal)
 {
@@ -101,11 +138,14 @@ struct Args {
     int item = -1;
 };
 
-// Runs inputs in this process, in batches that are told as they end.
+// Runs inputs in this process, in batches that are told as they end. A
+// worker exits 0 when it ran them all (its findings are on its output, and
+// any other exit status is a finding of its own); run alone, 1 tells findings.
 int trabalha(const Args& a)
 {
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(s, aoCair);
+    avisaOsSanitizadores();
     kel::fuzz::Opcoes o;
     o.semente = a.semente;
     o.pasta = a.saida;
@@ -142,7 +182,7 @@ int trabalha(const Args& a)
                 diz(linhaContagem(c));
         }
     }
-    return achados ? 1 : 0;
+    return achados && !a.trabalhador ? 1 : 0;
 }
 
 struct Tarefa {
@@ -164,7 +204,7 @@ int coordena(const Args& a, const QString& programa)
             fila.push_back({l, a.inicio + i, a.inicio + std::min(a.entradas, i + a.lote)});
 
     QMap<QString, kel::fuzz::Contagem> contagens;
-    QMap<QString, qint64> quedas, travamentos;
+    QMap<QString, qint64> quedas, travamentos, sanitizador;
     QStringList achados;
     struct Rodando {
         std::unique_ptr<QProcess> p;
@@ -224,34 +264,29 @@ int coordena(const Args& a, const QString& programa)
     auto encerra = [&](Rodando& r) {
         le(r);
         const QString erro = QString::fromUtf8(r.p->readAllStandardError());
-        const bool normal = r.p->exitStatus() == QProcess::NormalExit && (r.p->exitCode() == 0 || r.p->exitCode() == 1);
-        if (normal)
+        const kel::fuzz::FimDeTrabalhador fim =
+            kel::fuzz::fimDeTrabalhador(r.p->exitStatus() == QProcess::NormalExit, r.p->exitCode(), erro);
+        if (fim.tipo.isEmpty())
             return;
-        // A crash or a hang: told by the worker with the reader, the input and its file.
-        QString tipo = QStringLiteral("QUEDA");
-        qint64 n = r.t.inicio + r.feitas;
-        QString arquivo;
-        for (const QString& l : erro.split(QLatin1Char('\n')))
-            if (l.startsWith(QStringLiteral("QUEDA ")) || l.startsWith(QStringLiteral("TRAVAMENTO "))) {
-                const QStringList c = l.split(QLatin1Char(' '));
-                tipo = c.value(0);
-                n = c.value(2).toLongLong();
-                arquivo = c.value(3);
-            }
-        (tipo == QLatin1StringView("QUEDA") ? quedas : travamentos)[r.t.leitor] += 1;
-        QString guardado = arquivo;
-        if (!a.saida.isEmpty() && !arquivo.isEmpty()) {
-            guardado = QDir(a.saida).filePath(QStringLiteral("%1-%2-%3.ret").arg(tipo.toLower(), r.t.leitor).arg(n));
+        // The worker told the input it was running (a crash, a hang or a
+        // sanitizer's report); else the first input it had not told.
+        const qint64 n = fim.entrada >= 0 ? fim.entrada : r.t.inicio + r.feitas;
+        (fim.tipo == QLatin1StringView("travamento") ? travamentos
+         : fim.tipo == QLatin1StringView("sanitizador") ? sanitizador
+                                                        : quedas)[r.t.leitor] += 1;
+        QString guardado = fim.arquivo;
+        if (!a.saida.isEmpty() && !fim.arquivo.isEmpty()) {
+            guardado = QDir(a.saida).filePath(QStringLiteral("%1-%2-%3.ret").arg(fim.tipo, r.t.leitor).arg(n));
             QFile::remove(guardado);
-            QFile::copy(arquivo, guardado);
+            QFile::copy(fim.arquivo, guardado);
         }
-        if (!arquivo.isEmpty())
-            QDir(QFileInfo(arquivo).absolutePath()).removeRecursively();
+        if (!fim.arquivo.isEmpty())
+            QDir(QFileInfo(fim.arquivo).absolutePath()).removeRecursively();
         achados << QStringLiteral("ACHADO %1 %2 %3 | saída %4 %5 | %6")
-                       .arg(tipo.toLower(), r.t.leitor)
+                       .arg(fim.tipo, r.t.leitor)
                        .arg(n)
                        .arg(r.p->exitCode())
-                       .arg(erro.trimmed().right(300), guardado);
+                       .arg(fim.detalhe.right(300), guardado);
         // The inputs up to the failing one were run; the rest goes on in a new process.
         const qint64 feitasAgora = n - (r.t.inicio + r.feitas) + 1;
         contagens[r.t.leitor].exportacao = r.t.leitor;
@@ -299,31 +334,34 @@ int coordena(const Args& a, const QString& programa)
 
     // The report.
     kel::fuzz::Contagem total;
-    qint64 totalQuedas = 0, totalTravamentos = 0;
-    std::printf("%-52s %10s %11s %10s %10s %9s %8s %8s %7s %6s %6s\n", "leitor", "entradas", "linhas", "registros", "gravadas",
-                "ignoradas", "perdidas", "recusas", "falhas", "quedas", "travam");
+    qint64 totalQuedas = 0, totalTravamentos = 0, totalSanitizador = 0;
+    std::printf("%-52s %10s %11s %10s %10s %9s %8s %8s %7s %6s %6s %6s\n", "leitor", "entradas", "linhas", "registros",
+                "gravadas", "ignoradas", "perdidas", "recusas", "falhas", "quedas", "travam", "sanit");
     for (const QString& l : leitores) {
         const kel::fuzz::Contagem c = contagens.value(l);
         total.soma(c);
         totalQuedas += quedas.value(l);
         totalTravamentos += travamentos.value(l);
-        std::printf("%-52s %10lld %11lld %10lld %10lld %9lld %8lld %8lld %7lld %6lld %6lld\n", l.toLatin1().constData(),
+        totalSanitizador += sanitizador.value(l);
+        std::printf("%-52s %10lld %11lld %10lld %10lld %9lld %8lld %8lld %7lld %6lld %6lld %6lld\n", l.toLatin1().constData(),
                     static_cast<long long>(c.entradas), static_cast<long long>(c.linhas), static_cast<long long>(c.registros),
                     static_cast<long long>(c.gravadas), static_cast<long long>(c.ignoradas), static_cast<long long>(c.perdidas),
                     static_cast<long long>(c.recusas), static_cast<long long>(c.falhas), static_cast<long long>(quedas.value(l)),
-                    static_cast<long long>(travamentos.value(l)));
+                    static_cast<long long>(travamentos.value(l)), static_cast<long long>(sanitizador.value(l)));
     }
-    std::printf("%-52s %10lld %11lld %10lld %10lld %9lld %8lld %8lld %7lld %6lld %6lld\n", "TOTAL", static_cast<long long>(total.entradas),
+    std::printf("%-52s %10lld %11lld %10lld %10lld %9lld %8lld %8lld %7lld %6lld %6lld %6lld\n", "TOTAL",
+                static_cast<long long>(total.entradas),
                 static_cast<long long>(total.linhas), static_cast<long long>(total.registros), static_cast<long long>(total.gravadas),
                 static_cast<long long>(total.ignoradas), static_cast<long long>(total.perdidas), static_cast<long long>(total.recusas),
-                static_cast<long long>(total.falhas), static_cast<long long>(totalQuedas), static_cast<long long>(totalTravamentos));
+                static_cast<long long>(total.falhas), static_cast<long long>(totalQuedas), static_cast<long long>(totalTravamentos),
+                static_cast<long long>(totalSanitizador));
     std::printf("leitores %lld, semente %llu, %lld entradas por leitor pedidas, %lld s%s\n", static_cast<long long>(leitores.size()),
                 static_cast<unsigned long long>(a.semente), static_cast<long long>(a.entradas),
                 static_cast<long long>(relogio.elapsed() / 1000), cortado ? ", cortado pelo limite de tempo" : "");
     for (const QString& x : achados)
         std::printf("%s\n", x.toUtf8().constData());
     std::fflush(stdout);
-    return (totalQuedas || totalTravamentos || total.perdidas || total.falhas || !achados.isEmpty()) ? 1 : 0;
+    return (totalQuedas || totalTravamentos || totalSanitizador || total.perdidas || total.falhas || !achados.isEmpty()) ? 1 : 0;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // Finding one of the library's own C exports by its exact, case-sensitive
 // name, as the host's dynamic lookup does. Only symbols defined in this
 // library count: a name that only a library it depends on defines is not found.
+// Where the code is linked into a program instead (the tests and tools), that
+// program is the library: it must export the contract's functions (-rdynamic).
 namespace kel::module {
 
 enum class ExportLookup { Found, EmptyName, NotFound };
@@ -17,6 +19,3 @@ struct ExportResult {
 ExportResult findExport(const char* name);
 
 } // namespace kel::module
-
-// An export that exists for checking the lookup itself; returns 0x4B454C.
-extern "C" __attribute__((visibility("default"))) int kelmoran_module_self_test(void);

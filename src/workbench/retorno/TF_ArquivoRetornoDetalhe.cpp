@@ -285,7 +285,15 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     connect(B_ProcessarRetorno, &QToolButton::clicked, this, [this] { kel::ui::guarded([this] { B_ProcessarRetornoClick(); }); });
 }
 
-TF_ArquivoRetornoDetalhe::~TF_ArquivoRetornoDetalhe() = default;
+TF_ArquivoRetornoDetalhe::~TF_ArquivoRetornoDetalhe()
+{
+    // The web service panel's datasets are the window's own plain objects.
+    delete CDS_RetornoPlugBoleto;
+    delete DSP_RetornoPlugBoleto;
+    delete Q_RetornoPlugBoleto;
+    delete qryInserirConciliado;
+    delete qryInserirNaoConciliado;
+}
 
 int TF_ArquivoRetornoDetalhe::rgLayoutItemIndex() const
 {

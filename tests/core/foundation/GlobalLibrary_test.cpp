@@ -142,10 +142,8 @@ TEST_F(AfterConnectTest, RolePasswordFromTheSettingsFileBesideTheDatabase)
 {
     EnvGuard noPassword("KELMORAN_ROLE_PASSWORD", QByteArray());
     EnvGuard noSettings("KELMORAN_SETTINGS", QByteArray());
-    QFile ini(dir.filePath(QStringLiteral("kelmoran.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("[database]\nrole_password=") + hostdb::demoRolePassword().toLatin1() + "\n");
-    ini.close();
+    ASSERT_TRUE(coretest::writePrivateFile(dir.filePath(QStringLiteral("kelmoran.ini")),
+                                           QByteArray("[database]\nrole_password=") + hostdb::demoRolePassword().toLatin1() + "\n"));
     EXPECT_EQ(failureOfConnect(), QString());
     EXPECT_TRUE(hostdb::roleEnabled(Global_Library->DBXConnection, QStringLiteral("TORVA_USER")));
 }

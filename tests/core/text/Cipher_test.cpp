@@ -133,10 +133,7 @@ TEST_F(CipherTest, KeyFromTheSettingsFile)
 {
     qunsetenv("KELMORAN_CIPHER_KEY");
     QTemporaryDir dir;
-    QFile f(dir.filePath("kelmoran.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[cipher]\nkey=xy\n");
-    f.close();
+    ASSERT_TRUE(coretest::writePrivateFile(dir.filePath("kelmoran.ini"), "[cipher]\nkey=xy\n"));
     setSettingsDir(dir.path());
     EXPECT_EQ(Criptografia("E", "Abc", "", fixed(16)), QString("1029F22E"));
 }
@@ -150,10 +147,7 @@ TEST_F(CipherTest, KeyFromTheFileKeepsItsOuterBlanks)
     const QString fromEnvironment = Criptografia("E", "Abcdef", "", fixed(16));
     qunsetenv("KELMORAN_CIPHER_KEY");
     QTemporaryDir dir;
-    QFile f(dir.filePath("kelmoran.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[cipher]\r\nkey=" + key + "\r\n");
-    f.close();
+    ASSERT_TRUE(coretest::writePrivateFile(dir.filePath("kelmoran.ini"), "[cipher]\r\nkey=" + key + "\r\n"));
     setSettingsDir(dir.path());
     EXPECT_EQ(Criptografia("E", "Abcdef", "", fixed(16)), fromEnvironment);
     EXPECT_EQ(Criptografia("D", fromEnvironment, ""), QString("Abcdef"));

@@ -1,9 +1,13 @@
 #include "core/Settings.h"
+#include "boleto_service/ClienteServico.h"
+#include "core/Cipher.h"
 #include "core/CoreTestSupport.h"
+#include "core/Rotinas.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kel::core;
@@ -116,6 +120,80 @@ TEST_F(SettingsTest, NamedFileThatDoesNotExistIsAnError)
         FAIL() << "no error";
     } catch (const SettingsError& e) {
         EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A secret is taken only from a file that no other user may read or change;
+// an ordinary setting is read from any file.
+TEST_F(SettingsTest, ASecretComesOnlyFromAFileOfItsOwnerAlone)
+{
+    const QString path = dir.filePath("kelmoran.ini");
+    write(path, "[cipher]\nkey=Xq7-chave\nmodo=x\n");
+    setSettingsDir(dir.path());
+    const struct {
+        QFileDevice::Permissions mode;
+        bool refused;
+    } cases[] = {
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+        {QFileDevice::ReadOwner, false},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(int(c.mode), 16).toStdString());
+        ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+        EXPECT_EQ(setting("cipher", "modo", nullptr), QString("x"));
+        if (!c.refused) {
+            EXPECT_EQ(setting("cipher", "key", nullptr, Blanks::Trimmed, Kind::Secret), QString("Xq7-chave"));
+            continue;
+        }
+        try {
+            requireSetting("cipher", "key", nullptr, Blanks::Trimmed, Kind::Secret);
+            ADD_FAILURE() << "read from an open file";
+        } catch (const UnsafeSettingsFile& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+            EXPECT_TRUE(e.message().contains("chmod 600")) << e.what();
+            EXPECT_FALSE(e.message().contains("Xq7")) << e.what();
+        }
+    }
+    // The environment's value needs no file.
+    qputenv("KELMORAN_TEST_SETTING", "do ambiente");
+    EXPECT_EQ(setting("cipher", "key", "KELMORAN_TEST_SETTING", Blanks::Trimmed, Kind::Secret), QString("do ambiente"));
+}
+
+// Every secret of the installation is read as one: the text cipher's key, the
+// database role's password and the boleto service's token.
+TEST_F(SettingsTest, TheInstallationsSecretsAreRefusedFromAnOpenFile)
+{
+    EnvGuard semSegredos{"KELMORAN_CIPHER_KEY", "KELMORAN_ROLE_PASSWORD", "KELMORAN_PLUGBOLETO_TOKEN"};
+    const QString path = dir.filePath("kelmoran.ini");
+    write(path,
+          "[cipher]\nkey=chave\n[database]\nrole_password=SENHA\n"
+          "[plugboleto]\nEnderecoServico=https://servico.exemplo/api/v1/\nCnpjSoftwareHouse=11222333000181\n"
+          "TokenSoftwareHouse=0123456789abcdef\nCnpjCedente=99888777000166\n");
+    setSettingsDir(dir.path());
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } readers[] = {
+        {"cipher key", [] { kel::core::Criptografia("E", "Abc", ""); }},
+        {"role password", [] { kel::core::SenhaPapel(); }},
+        {"service token", [] { kel::plugboleto::ConfiguracaoServico::daInstalacao(); }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        const QString why = coretest::failureOf(r.read);
+        EXPECT_TRUE(why.contains("chmod 600")) << why.toStdString();
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(coretest::failureOf(r.read), QString());
     }
 }
 

@@ -44,3 +44,50 @@ TEST(FuzzLeitores, AnInputIsTheSameForTheSameSeed)
         EXPECT_NE(kel::fuzz::geraEntrada(l, 5, 1, false, item1), kel::fuzz::geraEntrada(l, 6, 1, false, item2));
     }
 }
+
+// How the tool tells a worker's end. The sanitizers end a process with status
+// 1, as a worker with findings once did: a report is a finding, with the
+// input the worker named before it ended.
+TEST(FuzzLeitores, AWorkersEndIsToldByItsStatusAndItsReport)
+{
+    const QString asan = QStringLiteral(
+        "=================================================================\n"
+        "==4242==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000011\n"
+        "READ of size 1 at 0x602000000011 thread T0\n"
+        "SUMMARY: AddressSanitizer: heap-buffer-overflow LeitorRetorno.cpp:120 in Linha::data\n"
+        "SANITIZADOR ex_importa_retorno_cobranca_bradesco 57 /tmp/f-1/CB0101A.RET\n"
+        "==4242==ABORTING\n");
+    const QString ubsan = QStringLiteral(
+        "LeitorRetorno.cpp:120:20: runtime error: null pointer passed as argument 2, which is declared to never be null\n"
+        "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior LeitorRetorno.cpp:120:20\n"
+        "SANITIZADOR ex_importa_retorno_cobranca_itau 3 /tmp/f-2/CB0101A.RET\n");
+    const struct {
+        const char* name;
+        bool semSinal;
+        int codigo;
+        QString erro;
+        const char* tipo;
+        qint64 entrada;
+        const char* arquivo;
+        const char* detalhe;   // a part of it
+    } casos[] = {
+        {"ran its inputs", true, 0, QString(), "", -1, "", ""},
+        {"address sanitizer", true, 1, asan, "sanitizador", 57, "/tmp/f-1/CB0101A.RET", "heap-buffer-overflow"},
+        {"undefined behaviour", true, 1, ubsan, "sanitizador", 3, "/tmp/f-2/CB0101A.RET", "undefined-behavior"},
+        {"a report that let the worker go on", true, 0,
+         QStringLiteral("x.cpp:9:3: runtime error: signed integer overflow\n"), "sanitizador", -1, "", "signed integer overflow"},
+        {"a crash", false, 11, QStringLiteral("QUEDA ex_importa_retorno_cobranca_safra 8 /tmp/f-3/CB0101A.RET sinal 11\n"),
+         "queda", 8, "/tmp/f-3/CB0101A.RET", "sinal 11"},
+        {"a hang", true, 3, QStringLiteral("TRAVAMENTO ex_importa_retorno_cobranca_safra 9 /tmp/f-4/CB0101A.RET\n"),
+         "travamento", 9, "/tmp/f-4/CB0101A.RET", "TRAVAMENTO"},
+        {"status 1 without a word", true, 1, QString(), "saida", -1, "", "código de saída 1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        const kel::fuzz::FimDeTrabalhador f = kel::fuzz::fimDeTrabalhador(c.semSinal, c.codigo, c.erro);
+        EXPECT_EQ(f.tipo.toStdString(), c.tipo);
+        EXPECT_EQ(f.entrada, c.entrada);
+        EXPECT_EQ(f.arquivo.toStdString(), c.arquivo);
+        EXPECT_TRUE(f.detalhe.contains(QString::fromUtf8(c.detalhe))) << f.detalhe.toStdString();
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/module/Exports.h"
+#include "host/Exports.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,10 @@ namespace {
 
 TEST(FindExport, FindsTheLibrarysOwnExportByExactName)
 {
-    const ExportResult r = findExport("kelmoran_module_self_test");
+    const ExportResult r = findExport("DBSyncXE");
     ASSERT_EQ(r.status, ExportLookup::Found);
-    ASSERT_NE(r.function, nullptr);
-    EXPECT_EQ(reinterpret_cast<int (*)()>(r.function)(), 0x4B454C);
+    EXPECT_EQ(r.function, reinterpret_cast<void*>(&DBSyncXE));
+    EXPECT_EQ(findExport("ex_importa_retorno_cobranca_bradesco").status, ExportLookup::Found);
 }
 
 TEST(FindExport, EmptyAndUnknownNamesAreToldApart)
@@ -19,12 +20,13 @@ TEST(FindExport, EmptyAndUnknownNamesAreToldApart)
     EXPECT_EQ(findExport("").status, ExportLookup::EmptyName);
     EXPECT_EQ(findExport(nullptr).status, ExportLookup::EmptyName);
     const char* unknown[] = {
-        "KELMORAN_MODULE_SELF_TEST",    // case matters
-        "kelmoran_module_self_tes",     // exact, not a prefix
-        "kelmoran_module_self_test ",
+        "DBSYNCXE",                        // case matters
+        "DBSyncX",                         // exact, not a prefix
+        "DBSyncXE ",
         "no_such_export",
-        "malloc",                       // defined by a library it depends on, not by it
-        "findExport",                   // C++ names are not exports by their plain name
+        "malloc",                          // defined by a library it depends on, not by it
+        "findExport",                      // C++ names are not exports by their plain name
+        "_ZN3kel6module10findExportEPKc",  // nor by their mangled name: only the contract is visible
     };
     for (const char* n : unknown) {
         const ExportResult r = findExport(n);

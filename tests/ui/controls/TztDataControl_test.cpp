@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -421,17 +422,18 @@ TEST_F(DataControl, TheWindowsBoundHandlerRunsAtItsPlaceInTheOrder)
     const struct {
         const char* name;
         QToolButton* (*button)(ClientList&);
-        void (TztDataControl::*hook)(QAbstractButton*, TztDataControl::ClickHandler);
+        void (*hook)(TztDataControl&, QAbstractButton*);
         QStringList expected;
         bool asksDelete = false;
     } cases[] = {
-        {"insert", [](ClientList& l) { return l.B_Novo; }, &TztDataControl::setButtonInsert,
+        {"insert", [](ClientList& l) { return l.B_Novo; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonInsert(b); },
          {"window: browse, 2 rows", "modal: insert"}},
-        {"edit", [](ClientList& l) { return l.B_Altera; }, &TztDataControl::setButtonEdit,
+        {"edit", [](ClientList& l) { return l.B_Altera; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonEdit(b); },
          {"modal: browse", "window: browse, 2 rows"}},
-        {"delete", [](ClientList& l) { return l.B_Exclui; }, &TztDataControl::setButtonDelete,
+        {"delete", [](ClientList& l) { return l.B_Exclui; }, [](TztDataControl& d, QAbstractButton* b) { d.setButtonDelete(b); },
          {"window: browse, 1 rows"}, true},
-        {"edit on another button", [](ClientList& l) { return l.B_Localiza; }, &TztDataControl::setButtonEdit,
+        {"edit on another button", [](ClientList& l) { return l.B_Localiza; },
+         [](TztDataControl& d, QAbstractButton* b) { d.setButtonEdit(b); },
          {"modal: browse", "window: browse, 2 rows"}},
     };
     for (const auto& c : cases) {
@@ -441,7 +443,7 @@ TEST_F(DataControl, TheWindowsBoundHandlerRunsAtItsPlaceInTheOrder)
         kel::ui::setOnClick(button, [this] {
             log << QStringLiteral("window: %1, %2 rows").arg(stateName(cds())).arg(cds().RecordCount());
         });
-        (control->*c.hook)(button, {});
+        c.hook(*control, button);
         if (c.asksDelete)
             dialogs->answerMessage(mrYes, kDelete);
         else
@@ -488,14 +490,14 @@ TEST_F(DataControl, TheWindowsCloseHandlerRunsWithTheDecisionSoFar)
         const char* name;
         bool change;                 // a record is being edited
         int answer;                  // to the close question
-        TCloseAction handlerMakes;   // what the window's handler turns the decision into (-1: keeps it)
+        std::optional<TCloseAction> handlerMakes; // what the window's handler turns the decision into (none: keeps it)
         const char* seen;            // the decision the handler saw
         bool staysOpen;
     } cases[] = {
-        {"no change", false, 0, TCloseAction(-1), "caHide", false},
-        {"yes", true, mrYes, TCloseAction(-1), "caHide", false},
-        {"no", true, mrNo, TCloseAction(-1), "caHide", false},
-        {"cancel", true, mrCancel, TCloseAction(-1), "caNone", true},
+        {"no change", false, 0, std::nullopt, "caHide", false},
+        {"yes", true, mrYes, std::nullopt, "caHide", false},
+        {"no", true, mrNo, std::nullopt, "caHide", false},
+        {"cancel", true, mrCancel, std::nullopt, "caNone", true},
         {"cancel overruled", true, mrCancel, caHide, "caNone", false},
         {"yes overruled", true, mrYes, caNone, "caHide", true},
     };
@@ -506,8 +508,8 @@ TEST_F(DataControl, TheWindowsCloseHandlerRunsWithTheDecisionSoFar)
         dialogs->answerModal([&](QDialog& d) {
             detail()->onClose = [&](TCloseAction& action) {
                 seen << QString::fromLatin1(action == caNone ? "caNone" : action == caHide ? "caHide" : "caFree");
-                if (int(c.handlerMakes) >= 0)
-                    action = c.handlerMakes;
+                if (c.handlerMakes)
+                    action = *c.handlerMakes;
             };
             if (c.change)
                 setName(QStringLiteral("Ana Paula"));

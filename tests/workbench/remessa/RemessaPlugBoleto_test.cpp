@@ -3,7 +3,7 @@
 // result page, Cancela, failures, and the batch of a wizard remittance sent
 // to the stand-in service with its failure list.
 #include "RemessaWindows.h"
-#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"

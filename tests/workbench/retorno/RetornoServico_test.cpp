@@ -1,7 +1,7 @@
 // The boleto web service's panel of the return detail window: the file
 // uploaded, its result consulted into the web grid, lines marked and deleted.
 #include "workbench/remessa/WorkbenchFixture.h"
-#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"

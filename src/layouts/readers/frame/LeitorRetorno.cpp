@@ -116,7 +116,9 @@ QVariant Linha::data(FormaData forma, QByteArrayView t) const
     if (t.size() > 8)
         return converte();
     quint64 bytes = 0;
-    std::memcpy(&bytes, t.data(), size_t(t.size()));
+    // An empty view may carry no data at all: copying from its null pointer is undefined.
+    if (!t.isEmpty())
+        std::memcpy(&bytes, t.data(), size_t(t.size()));
     const int chave = int(forma) * 16 + int(t.size());
     Execucao::Memoria& m = exec.lembra();
     for (const Execucao::Memoria::Data& d : m.datas)
@@ -417,7 +419,8 @@ Passo motivos(int p, int n, int largura, const TabelaMotivos& tabela, Juncao jun
                 chave.largura = largura;
                 chave.juncao = int(juncao);
                 chave.tamanho = int(trecho.size());
-                std::memcpy(chave.bytes, trecho.data(), size_t(trecho.size()));
+                if (!trecho.isEmpty())
+                    std::memcpy(chave.bytes, trecho.data(), size_t(trecho.size()));
                 auto& memoria = l.exec.lembra().motivos;
                 const auto it = memoria.constFind(chave);
                 if (it != memoria.constEnd()) {

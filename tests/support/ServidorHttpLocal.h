@@ -4,13 +4,14 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QTcpServer;
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for an outside service
-// in the tests, the benchmarks and the demonstration: it records every request
+// in the tests and the benchmarks: it records every request
 // as it arrived and answers through a handler. It runs on the thread that
 // creates it; the library's requests wait in an event loop, so both meet.
 namespace kel::plugboleto {
@@ -22,6 +23,8 @@ struct RequisicaoRecebida {
     QString consulta;                                 // query, decoded
     QList<QPair<QByteArray, QByteArray>> cabecalhos;  // in the order received
     QByteArray corpo;
+    std::chrono::steady_clock::time_point chegada;    // when it was read whole
+    std::chrono::steady_clock::time_point respondida; // when its answer was written
     QByteArray cabecalho(const QByteArray& nome) const;  // first with that name (any case), or empty
 };
 

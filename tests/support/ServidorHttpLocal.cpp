@@ -1,4 +1,4 @@
-#include "boleto_service/ServidorHttpLocal.h"
+#include "support/ServidorHttpLocal.h"
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -101,7 +101,9 @@ void ServidorHttpLocal::le(QTcpSocket* s)
         const QUrl url = QUrl::fromEncoded(r.alvo);
         r.caminho = url.path(QUrl::FullyDecoded);
         r.consulta = url.query(QUrl::FullyDecoded);
+        r.chegada = std::chrono::steady_clock::now();
         recebidas.append(r);
+        const qsizetype indice = recebidas.size() - 1;
 
         const RespostaHttp resposta = m_tratador(r);
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + motivo(resposta.status) + "\r\n";
@@ -109,14 +111,19 @@ void ServidorHttpLocal::le(QTcpSocket* s)
         saida += "Content-Length: " + QByteArray::number(resposta.corpo.size()) + "\r\n";
         saida += "Connection: keep-alive\r\n\r\n";
         saida += resposta.corpo;
+        auto responde = [this, indice](QTcpSocket* alvo, const QByteArray& bytes) {
+            if (indice < recebidas.size())
+                recebidas[indice].respondida = std::chrono::steady_clock::now();
+            alvo->write(bytes);
+        };
         if (resposta.atrasoMs > 0) {
             QPointer<QTcpSocket> alvo(s);
-            QTimer::singleShot(resposta.atrasoMs, this, [alvo, saida] {
+            QTimer::singleShot(std::chrono::milliseconds(resposta.atrasoMs), Qt::PreciseTimer, this, [alvo, saida, responde] {
                 if (alvo)
-                    alvo->write(saida);
+                    responde(alvo, saida);
             });
         } else {
-            s->write(saida);
+            responde(s, saida);
         }
     }
     s->setProperty("kel_buffer", buffer);

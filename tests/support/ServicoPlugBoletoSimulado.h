@@ -1,11 +1,13 @@
 #pragma once
 #include "boleto_service/ClienteServico.h"
-#include "boleto_service/ServidorHttpLocal.h"
+#include "support/ServidorHttpLocal.h"
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // A stand-in of the boleto web service on 127.0.0.1, speaking its protocol:
 // boletos by integration id, remittance, write-off and alteration batches
@@ -41,6 +43,9 @@ public:
     // Forced answers: of the keys that begin the path after "/api/v1/",
     // the longest answers the request.
     QHash<QString, RespostaHttp> forcadas;
+    // When set, it answers every request it gives a value for, before the
+    // protocol and the forced answers (a service that misbehaves).
+    std::function<std::optional<RespostaHttp>(const RequisicaoRecebida&)> responde;
 
     // Files uploaded, decoded, by the token given back.
     QHash<QString, QByteArray> arquivosRecebidos;

@@ -1,4 +1,4 @@
-#include "boleto_service/ServicoPlugBoletoSimulado.h"
+#include "support/ServicoPlugBoletoSimulado.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -86,6 +86,9 @@ QJsonObject ServicoPlugBoletoSimulado::resultado(const QStringList& ids)
 
 RespostaHttp ServicoPlugBoletoSimulado::trata(const RequisicaoRecebida& r)
 {
+    if (responde)
+        if (std::optional<RespostaHttp> propria = responde(r))
+            return *propria;
     const QString prefixo = QStringLiteral("/api/v1/");
     if (!r.caminho.startsWith(prefixo))
         return erro(404, QStringLiteral("Recurso não encontrado"));
