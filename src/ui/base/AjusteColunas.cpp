@@ -41,7 +41,8 @@ public:
     {
         setObjectName(QLatin1String(kNome));
         grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
+        m_viewport = grid->viewport();
+        m_viewport->installEventFilter(this);
     }
 
     void setFill(bool fill) { m_fill = fill; }
@@ -116,7 +117,9 @@ protected:
             ajusta();
         } else if (o == m_grid && (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) && m_shown) {
             ajusta();
-        } else if (o == m_grid->viewport() && e->type() == QEvent::Resize && m_fill && m_shown) {
+        } else if (o == m_viewport && e->type() == QEvent::Resize && m_fill && m_shown) {
+            // (The viewport kept from the start: while the grid is being
+            // destroyed its events still come, and it is no grid any more.)
             ajusta();
         }
         return false;
@@ -124,6 +127,7 @@ protected:
 
 private:
     QTableView* m_grid;
+    QWidget* m_viewport = nullptr;
     QPointer<QAbstractItemModel> m_model;
     bool m_fill;
     bool m_shown = false;
