@@ -207,10 +207,18 @@ void Connection::Impl::finalizeSequenceStatements()
 
 // ---------------------------------------------------------------------------------
 
+namespace {
+// The machine's clock, the server's clock unless a test sets another.
+QDateTime relogioDaMaquina()
+{
+    return QDateTime::currentDateTime();
+}
+} // namespace
+
 Connection::Connection() : d(std::make_unique<Impl>())
 {
     d->self = this;
-    ServerClock = [] { return QDateTime::currentDateTime(); };
+    ServerClock = relogioDaMaquina;
 }
 
 Connection::~Connection()
@@ -594,10 +602,25 @@ void Connection::setSessionValue(const QString& key, const QVariant& value) { d-
 
 QDateTime Connection::sysdate() const
 {
-    QDateTime now = ServerClock ? ServerClock() : QDateTime::currentDateTime();
     // Oracle's DATE holds whole seconds.
-    const QTime t = now.time();
-    return kel::text::MakeDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    const auto segundos = [](const QDateTime& now) {
+        const QTime t = now.time();
+        return kel::text::MakeDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    };
+    const auto* relogio = ServerClock.target<QDateTime (*)()>();
+    if (ServerClock && !(relogio && *relogio == &relogioDaMaquina))
+        return segundos(ServerClock());
+    // The machine's local time asks the system for its time zone on every
+    // reading (a look at the zone file each time), and a run may read it once
+    // per statement. All readings within one UTC second give that second's
+    // local time, so it is worked out once per second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 segundo = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    if (!d->sysdateValor.isValid() || segundo != d->sysdateSegundo) {
+        d->sysdateValor = segundos(QDateTime::fromMSecsSinceEpoch(segundo * 1000, Qt::LocalTime));
+        d->sysdateSegundo = segundo;
+    }
+    return d->sysdateValor;
 }
 
 } // namespace kel::db

@@ -175,6 +175,10 @@ struct Connection::Impl {
     sqlite3* db = nullptr;
     QHash<QString, QString> params;   // upper-case name -> value
     QHash<QString, QVariant> session;
+    // SYSDATE from the machine's clock: the UTC second last worked out and
+    // its local time, whole seconds.
+    qint64 sysdateSegundo = 0;
+    QDateTime sysdateValor;
     struct Fn { QString name; int nArgs; HostFunction fn; bool pure = false; };
     QHash<QString, std::shared_ptr<Fn>> functions;   // upper-case Oracle name
     QHash<QString, HostProcedure> procedures;        // upper-case Oracle name

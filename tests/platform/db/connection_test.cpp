@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QScopeGuard>
 
 using namespace kel::db;
 
@@ -258,6 +260,50 @@ TEST_F(DbFixture, SysdateFollowsTheServerClockOncePerExecution)
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("Data")).AsDateTime(), now);
     EXPECT_TRUE(q.Prepared());
+}
+
+// Without a clock of its own the connection reads the machine's: the local
+// time of the current second, in whole seconds, in the zone the machine has
+// at that second (the local time is worked out once per second).
+TEST(SysdateMachineClock, LocalTimeOfTheSecondInTheZoneOfTheMoment)
+{
+    const bool tinhaZona = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zona = qgetenv("TZ");
+    const auto restaura = qScopeGuard([&] {
+        if (tinhaZona)
+            qputenv("TZ", zona);
+        else
+            qunsetenv("TZ");
+    });
+    // The wall clock of an instant in a fixed offset, whole seconds.
+    const auto parede = [](qint64 ms, int horas) {
+        const QDateTime u = QDateTime::fromMSecsSinceEpoch(ms - ms % 1000, Qt::UTC).addSecs(horas * 3600);
+        return QDateTime(u.date(), u.time(), Qt::UTC);
+    };
+    qputenv("TZ", "UTC0");
+    Connection c;
+    qint64 antes = QDateTime::currentMSecsSinceEpoch();
+    QDateTime v = c.sysdate();
+    qint64 depois = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_EQ(v.time().msec(), 0);
+    EXPECT_LE(parede(antes, 0), v);
+    EXPECT_LE(v, parede(depois, 0));
+
+    // The machine moves to another zone: from the next second on, SYSDATE is its time.
+    qputenv("TZ", "JST-9");
+    const qint64 segundo = depois / 1000;
+    while (QDateTime::currentMSecsSinceEpoch() / 1000 == segundo)
+        QThread::msleep(20);
+    antes = QDateTime::currentMSecsSinceEpoch();
+    v = c.sysdate();
+    depois = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_LE(parede(antes, 9), v);
+    EXPECT_LE(v, parede(depois, 9));
+
+    // A clock set on the connection governs as before.
+    const QDateTime fixo(QDate(2025, 2, 5), QTime(10, 20, 30, 456), Qt::UTC);
+    c.ServerClock = [&] { return fixo; };
+    EXPECT_EQ(c.sysdate(), QDateTime(QDate(2025, 2, 5), QTime(10, 20, 30), Qt::UTC));
 }
 
 TEST_F(DbFixture, SetRoleCallsTheServerAndNeverShowsThePassword)
