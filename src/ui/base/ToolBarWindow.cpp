@@ -2,6 +2,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Idioma.h"
 #include "ui/base/EnterKeyPreview.h"
+#include "ui/controls/WindowShortcut.h"
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -37,6 +38,7 @@ ToolBarWindow::ToolBarWindow(QWidget* owner, int buttonWidth, int buttonHeight, 
         guarded([&] { swallowed = FormKeyPress(target, key); });
         return swallowed;
     });
+    kel::ui::mnemonicsLeaveEditsFirst(this);
 }
 
 ToolBarWindow::~ToolBarWindow() = default;

@@ -1,8 +1,14 @@
 #include "ui/controls/WindowShortcut.h"
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace kel::ui {
@@ -40,7 +46,108 @@ private:
     QPointer<QAction> m_action;
 };
 
+const char* const kMnemonicsProperty = "kel_mnemonicsLeaveEditsFirst";
+
+bool isEdit(const QWidget* w)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// Alt alone with a letter or a digit: what a caption's underlined letter takes.
+bool isAltLetter(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    if (mods != Qt::AltModifier)
+        return false;
+    const int k = key->key();
+    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+}
+
+// The visible buttons of window whose caption underlines the key's letter,
+// enabled ones first.
+QAbstractButton* buttonFor(QWidget* window, const QKeyEvent* key)
+{
+    const QKeySequence wanted(Qt::AltModifier | Qt::Key(key->key()));
+    QAbstractButton* disabled = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isVisibleTo(window) || QKeySequence::mnemonic(b->text()) != wanted)
+            continue;
+        if (b->isEnabled())
+            return b;
+        if (!disabled)
+            disabled = b;
+    }
+    return disabled;
+}
+
+// One filter for every window that asks: the edit in focus sees its keys
+// before the window's shortcuts do.
+class MnemonicFilter : public QObject {
+public:
+    explicit MnemonicFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType())
+            return false;
+        auto* edit = static_cast<QWidget*>(watched);
+        QWidget* window = edit->window();
+        if (!window || !window->property(kMnemonicsProperty).toBool() || !isEdit(edit))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isAltLetter(key))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // A button's letter is kept from the shortcuts: the key press
+            // that follows leaves the edit first, then presses the button.
+            if (!buttonFor(window, key))
+                return false;
+            event->accept();
+            return true;
+        }
+        pressFrom(edit, window, key);
+        return true;
+    }
+
+private:
+    static void pressFrom(QWidget* editWidget, QWidget* windowWidget, const QKeyEvent* key)
+    {
+        const QPointer<QWidget> edit = editWidget;
+        const QPointer<QWidget> window = windowWidget;
+        if (!buttonFor(window, key)) {
+            QApplication::beep();
+            return;
+        }
+        // Leaving the edit runs its checks; the focus then comes back to it
+        // unless the checks put it elsewhere.
+        window->setFocus(Qt::ShortcutFocusReason);
+        if (!window)
+            return;
+        if (edit && QApplication::focusWidget() == window && edit->isEnabled() && edit->isVisible())
+            edit->setFocus(Qt::ShortcutFocusReason);
+        const QPointer<QAbstractButton> button = buttonFor(window, key);
+        if (button && button->isEnabled())
+            button->animateClick();
+        else
+            QApplication::beep();
+    }
+};
+
 } // namespace
+
+void mnemonicsLeaveEditsFirst(QWidget* window)
+{
+    static QPointer<MnemonicFilter> filter;
+    if (!filter)
+        filter = new MnemonicFilter(qApp);
+    window->setProperty(kMnemonicsProperty, true);
+}
 
 void shortcutWinsOverControls(QWidget* window, QAction* action)
 {

@@ -13,3 +13,15 @@ namespace kel::ui {
 void shortcutWinsOverControls(QWidget* window, QAction* action);
 
 } // namespace kel::ui
+
+namespace kel::ui {
+
+// Alt and a button's underlined letter pressed in an edit of window: the edit
+// is left first (its checks run as on any exit, and may enable the button),
+// the focus comes back to it, and then the button is pressed if it is enabled;
+// a button still disabled beeps. Alt and a letter is never typed into an edit
+// of window. Outside edits, and for enabled buttons' letters elsewhere, the
+// accelerators work as usual.
+void mnemonicsLeaveEditsFirst(QWidget* window);
+
+} // namespace kel::ui

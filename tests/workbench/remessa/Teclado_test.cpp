@@ -5,6 +5,7 @@
 #include "Teclado.h"
 #include "platform/data/ClientDataSet.h"
 #include "ui/controls/TztDBEdit.h"
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -176,6 +177,68 @@ TEST_F(TecladoRemessa, CtrlInsAddsInstructionsFromEveryControl)
         });
         lista.B_Novo->click();
     });
+}
+
+} // namespace
+
+namespace {
+
+// "&Novo" is enabled once the typed account is found, on leaving its edit:
+// its letter pressed in the edit leaves it first, then opens the new one.
+TEST_F(TecladoRemessa, AltNInTheAccountEditFindsTheAccountThenOpensANewRemittance)
+{
+    contaComDiretorio(10);
+    bool abriu = false;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        ASSERT_TRUE(ativa(lista));
+        ASSERT_EQ(QApplication::focusWidget(), lista.EDT_ContaCorrente);
+        ASSERT_FALSE(lista.B_Novo->isEnabled());
+        digita(QStringLiteral("12345"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            abriu = true;
+            EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Insert);
+            (void)d;
+            EXPECT_EQ(lista.Sequencial_CT_Corrente(), 10);
+            dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja gravar os dados alterados ?"));
+        });
+        alt(Qt::Key_N);
+        EXPECT_EQ(lista.EDT_ContaCorrente->text(), QStringLiteral("12345"));
+        EXPECT_EQ(lista.Sequencial_CT_Corrente(), 10);
+    });
+    EXPECT_TRUE(abriu);
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// The letter of a button that stays disabled is typed into no edit.
+TEST_F(TecladoRemessa, TheLetterOfADisabledButtonIsTypedIntoNoEdit)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        ASSERT_TRUE(ativa(lista));
+        escolheConta(lista, QStringLiteral("12345"));
+        ASSERT_EQ(lista.Main_CDS->RecordCount(), 0);
+        ASSERT_FALSE(lista.B_Altera->isEnabled());
+        // Each edit of the list: its text as shown before and after.
+        QList<std::pair<QWidget*, std::function<QString()>>> edits;
+        for (QLineEdit* e : lista.findChildren<QLineEdit*>())
+            if (e->isVisibleTo(&lista) && e->isEnabled() && !e->isReadOnly() && !e->parentWidget()->inherits("QAbstractSpinBox"))
+                edits.append({e, [e] { return e->text(); }});
+        for (QAbstractSpinBox* e : lista.findChildren<QAbstractSpinBox*>())
+            if (e->isVisibleTo(&lista) && e->isEnabled() && !e->isReadOnly())
+                edits.append({e, [e] { return e->text(); }});
+        for (const auto& [e, texto] : edits) {
+            SCOPED_TRACE(e->objectName().toStdString());
+            e->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), e);
+            const QString antes = texto();
+            alt(Qt::Key_A);   // "&Altera"
+            alt(Qt::Key_Q);   // no button's letter
+            EXPECT_EQ(texto(), antes);
+            EXPECT_FALSE(lista.B_Altera->isEnabled());
+        }
+        ASSERT_FALSE(edits.isEmpty());
+        EXPECT_EQ(lista.EDT_ContaCorrente->text(), QStringLiteral("12345"));
+    });
+    EXPECT_FALSE(dialogs->pending());
 }
 
 } // namespace
