@@ -184,6 +184,9 @@ void TCF_EntryGrid7::AtualizaBotoes()
     set(B_Altera, hasRows && !NO_Update);
     set(B_Print, hasRows);
     set(B_Exclui, hasRows && !NO_Delete);
+    // A window that shows its own delete button in place of the inherited one
+    // gets the same rule for it.
+    set(btnIgnorado, hasRows && !NO_Delete);
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());

@@ -58,7 +58,8 @@ public:
     // Binds the filter menu items to the window's filter panel; false when the
     // window has none.
     bool LocalizaFiltro();
-    // Enables the buttons and their menu items by the rights and the rows.
+    // Enables the buttons and their menu items by the rights and the rows;
+    // btnIgnorado, when a window shows it, is enabled as B_Exclui would be.
     void AtualizaBotoes();
     // Reads the session user's rights from the database.
     void LeDireitos();

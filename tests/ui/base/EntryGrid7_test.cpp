@@ -99,6 +99,14 @@ TEST_P(EntryGridRights, ButtonsFollowRightsAndRows)
     ASSERT_TRUE(w.Main_CDS->Active());
     EXPECT_EQ(w.Main_CDS->RecordCount(), k.rows);
     expectState(w, k.expected);
+
+    // A window that deletes through its own shown button instead of the
+    // inherited one: that button follows the same rule.
+    ListWindow proprio(c.get());
+    proprio.btnIgnorado->setVisible(true);
+    proprio.B_Exclui->setVisible(false);
+    proprio.show();
+    EXPECT_EQ(proprio.btnIgnorado->isEnabled(), k.expected.exclui);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -247,6 +247,29 @@ TEST_F(JanelasRetorno, ClosingTheDetailOfAReturnWithoutLinesDropsItsLogs)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902")).toInt(), 1);
 }
 
+// "&Exclui" is enabled as "&Altera" is: only with a current return.
+TEST_F(JanelasRetorno, ExcluiIsEnabledOnlyWithACurrentReturn)
+{
+    retorno(901);
+    lista([&](TF_ArquivoRetorno& l) {
+        ASSERT_FALSE(l.Main_CDS->Active());
+        EXPECT_FALSE(l.btnIgnorado->isEnabled());
+        EXPECT_FALSE(l.B_Altera->isEnabled());
+        // A day without returns: still nothing to delete.
+        l.cxDataInicial->setDate(QDate::currentDate().addDays(-3));
+        l.cxDataFinal->setDate(QDate::currentDate().addDays(-2));
+        l.B_LocalizaClick(l.B_Localiza);
+        ASSERT_EQ(l.Main_CDS->RecordCount(), 0);
+        EXPECT_FALSE(l.btnIgnorado->isEnabled());
+        EXPECT_FALSE(l.B_Altera->isEnabled());
+        l.cxDataFinal->setDate(QDate::currentDate());
+        l.B_LocalizaClick(l.B_Localiza);
+        ASSERT_EQ(l.Main_CDS->RecordCount(), 1);
+        EXPECT_TRUE(l.btnIgnorado->isEnabled());
+        EXPECT_TRUE(l.B_Altera->isEnabled());
+    });
+}
+
 TEST_F(JanelasRetorno, IgnoringOrDeletingFollowsTheReturnsLines)
 {
     retorno(901);   // three ignored lines
