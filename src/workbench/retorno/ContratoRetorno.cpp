@@ -1,5 +1,6 @@
 #include "workbench/retorno/ContratoRetorno.h"
 #include "workbench/retorno/ConsultasRetorno.h"
+#include "layouts/readers/frame/Verificacao.h"
 #include "core/Error.h"
 #include "core/GlobalLibrary.h"
 #include "platform/db/Connection.h"
@@ -136,6 +137,13 @@ void ContratoRetorno::AbreLinhas()
     cdsRetorno.Open();
 }
 
+QByteArray ContratoRetorno::ConteudoDoArquivo() const
+{
+    if (!ConteudoImportado.isNull())
+        return ConteudoImportado;
+    return kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo);
+}
+
 bool ContratoRetorno::AtualizaLinhasProcessadas()
 {
     if (!cdsRetorno.Active())
@@ -175,7 +183,6 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     linhas.reserve(cdsRetorno.RecordCount());
     QList<QVariantList> contas;   // NOME, LAYOUT_REMESSA, LAYOUT_RETORNO, VALOR_LIQUIDAR_RETORNO
     QHash<qint64, int> indiceConta;
-    int semConta = -1;
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         Linha l{q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(4).Value(), q.Fields(5).Value(), -1};
@@ -191,22 +198,14 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
             // The outer join's row without an account.
             return {QVariant(), QVariant(), QVariant(), QStringLiteral("P")};
         };
-        int indice;
-        if (conta.IsNull()) {
-            if (semConta < 0) {
-                contas.append(daConta());
-                semConta = int(contas.size()) - 1;
-            }
-            indice = semConta;
-        } else {
-            auto it = indiceConta.constFind(conta.AsLargeInt());
-            if (it == indiceConta.constEnd()) {
-                contas.append(daConta());
-                it = indiceConta.insert(conta.AsLargeInt(), int(contas.size()) - 1);
-            }
-            indice = it.value();
+        // Account keys are positive: -1 stands for the lines without one.
+        const qint64 chaveConta = conta.IsNull() ? -1 : conta.AsLargeInt();
+        auto it = indiceConta.constFind(chaveConta);
+        if (it == indiceConta.constEnd()) {
+            contas.append(daConta());
+            it = indiceConta.insert(chaveConta, int(contas.size()) - 1);
         }
-        l.conta = indice;
+        l.conta = it.value();
         linhas.insert(q.Fields(0).AsLargeInt(), std::move(l));
     }
     q.Close();

@@ -68,6 +68,9 @@ public:
     // The largest file the import reads: a larger one is refused unread
     // (a return of 100,000 titles has about 40 MB).
     qint64 TamanhoMaximoArquivo = 256LL * 1024 * 1024;
+    // The bytes the import read, or (outside an import) the file read now,
+    // its size checked first.
+    QByteArray ConteudoDoArquivo() const;
     double codigo_banco = 0;
     double SeqConta = 0;
     Progressao ProgressaoImportacao;

@@ -267,9 +267,7 @@ static double retornoJaProcessado(kel::db::Connection& c, double conta, double r
 
 void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& leitor)
 {
-    const QByteArray conteudo = ConteudoImportado.isNull()
-                                    ? kel::retorno::leitor::leArquivoRetorno(ArquivoImportado, TamanhoMaximoArquivo)
-                                    : ConteudoImportado;
+    const QByteArray conteudo = ConteudoDoArquivo();
     const double retorno = SequencialRetorno();
     kel::db::Connection& c = *conexao();
     if (const double anterior = retornoJaProcessado(c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(),

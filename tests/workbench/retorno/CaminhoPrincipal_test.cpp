@@ -16,24 +16,6 @@ namespace {
 
 class CaminhoPrincipal : public CaminhoRetornoTest {
 protected:
-    // Steps 1-5: the remittance of the pending instruction of title 1000.
-    QString remessa()
-    {
-        const QString saida = contaComDiretorio(10);
-        listaModal([&](TF_ArquivoRemessa& lista) {
-            escolheConta(lista, QStringLiteral("12345"));
-            detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
-                adicionaModal(1, &detalhe);
-                detalhe.b_Adiciona->click();
-                nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
-                detalhe.b_Enviar->click();
-            });
-            lista.B_Novo->click();
-        });
-        return valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA").toString();
-    }
-
     // Steps 6-10 on the return of the remittance's title; `antes` runs on the
     // detail window after the import and the review.
     void retorno(const QString& arquivo, const QString& textoFinal, const std::function<void(TF_ArquivoRetornoDetalhe&)>& antes = {})
@@ -58,7 +40,7 @@ protected:
 
 TEST_F(CaminhoPrincipal, RemittanceThenReturnImportedReviewedAndPostedOnce)
 {
-    const QString rem = remessa();
+    const QString rem = remessaDoTitulo1000();   // steps 1-5
     ASSERT_TRUE(QFileInfo::exists(rem));
     const QString seuNumero = testsupport::field(testsupport::readLines(rem).value(1), 38, 25);
     EXPECT_EQ(seuNumero, QStringLiteral("0000000010000000000001000"));
@@ -136,7 +118,7 @@ TEST_F(CaminhoPrincipal, RemittanceThenReturnImportedReviewedAndPostedOnce)
 
 TEST_F(CaminhoPrincipal, ABlockFailurePostsNothingAndRejectsTheLine)
 {
-    const QString rem = remessa();
+    const QString rem = remessaDoTitulo1000();   // steps 1-5
     DetalheRetorno detalhe;
     detalhe.seuNumero = testsupport::field(testsupport::readLines(rem).value(1), 38, 25).toLatin1();
     const QString arquivo = arquivoRetorno({detalhe});

@@ -38,6 +38,13 @@ protected:
     void processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal, bool liquidados = false);
     // A trigger that makes every insert into a table fail.
     void falhaAoInserir(const QString& tabela);
+    // Titles primeiro .. primeiro + n - 1 of account 10, copies of title 1000
+    // (number "NF<key>", bank number the key in 11 digits), in one transaction.
+    void copiasDoTitulo1000(int primeiro, int n);
+    // The remittance of the pending instruction of title 1000 through the
+    // windows (account 12345, New, one instruction added, the file generated);
+    // returns the file's name as the remittance stored it.
+    QString remessaDoTitulo1000();
 };
 
 } // namespace workbenchtest

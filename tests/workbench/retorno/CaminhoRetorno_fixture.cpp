@@ -107,4 +107,36 @@ void CaminhoRetornoTest::falhaAoInserir(const QString& tabela)
     }
 }
 
+void CaminhoRetornoTest::copiasDoTitulo1000(int primeiro, int n)
+{
+    db().StartTransaction();
+    for (int k = primeiro; k < primeiro + n; ++k)
+        db().ExecSQL(QStringLiteral(
+                         "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
+                         "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                         "CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) "
+                         "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
+                         "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
+                         "HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                     {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0'))});
+    db().Commit();
+}
+
+QString CaminhoRetornoTest::remessaDoTitulo1000()
+{
+    contaComDiretorio(10);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            adicionaModal(1, &detalhe);
+            detalhe.b_Adiciona->click();
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+        lista.B_Novo->click();
+    });
+    return valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA").toString();
+}
+
 } // namespace workbenchtest

@@ -22,23 +22,7 @@ namespace {
 constexpr int kLinhas = 20;
 const char* const kOutroUsuario = "Outro usuário está trabalhando com os mesmos dados";
 
-// Titles 3000 .. 3000 + kLinhas - 1 of account 10, copies of title 1000, and
-// a return that names each once.
-void titulos(kel::db::Connection& c)
-{
-    c.StartTransaction();
-    for (int k = 3000; k < 3000 + kLinhas; ++k)
-        c.ExecSQL(QStringLiteral(
-                      "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
-                      "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
-                      "CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) "
-                      "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
-                      "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
-                      "HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
-                  {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0'))});
-    c.Commit();
-}
-
+// A return that names each of titles 3000 .. 3000 + kLinhas - 1 once.
 QList<DetalheRetorno> detalhes()
 {
     QList<DetalheRetorno> r;
@@ -94,7 +78,7 @@ protected:
 // each says so and keeps nothing; once the other user is done, both go through.
 TEST_F(DoisOperadores, ImportAndProcessingStopOnAnotherUsersLockAndKeepNothing)
 {
-    titulos(db());
+    copiasDoTitulo1000(3000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhes());
     const QString segundo = arquivoRetorno(detalhes().mid(0, 5), QStringLiteral("CB0102A.RET"));
     listaRetorno([&](TF_ArquivoRetorno& lista) {
@@ -141,7 +125,7 @@ TEST_F(DoisOperadores, ImportAndProcessingStopOnAnotherUsersLockAndKeepNothing)
 // nothing and records no error row, in the import as in the processing.
 TEST_F(DoisOperadores, ALockMetMidRunStopsTheRunWithoutErrorRows)
 {
-    titulos(db());
+    copiasDoTitulo1000(3000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhes());
     db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0, [](kel::db::Connection&, const QVariantList&) -> QVariant {
         throw kel::db::LockError();
@@ -210,7 +194,7 @@ TEST_F(DoisOperadores, ALineKeyThatCannotBeDrawnSaysTheRealCause)
 // the wait ends the processing finds the return processed and posts nothing.
 TEST_F(DoisOperadores, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
 {
-    titulos(db());
+    copiasDoTitulo1000(3000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhes());
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
@@ -343,7 +327,7 @@ protected:
 // posts nothing; a third, after the first, finds the return processed.
 TEST_F(DoisProcessos, TwoProcessingsOfOneReturnPostItOnce)
 {
-    titulos(db());
+    copiasDoTitulo1000(3000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhes());
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) { importa(d, arquivo); });

@@ -15,19 +15,6 @@ namespace {
 
 class Processamento : public CaminhoRetornoTest {
 protected:
-    // Titles key .. key + n - 1 of account 10, copies of title 1000.
-    void titulos(int primeiro, int n)
-    {
-        for (int k = primeiro; k < primeiro + n; ++k)
-            db().ExecSQL(QStringLiteral(
-                             "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
-                             "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
-                             "CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE) "
-                             "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
-                             "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
-                             "HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
-                         {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0'))});
-    }
     static DetalheRetorno detalhe(int titulo, const QByteArray& pago = "0000000015000")
     {
         DetalheRetorno d;
@@ -59,7 +46,7 @@ protected:
 
 TEST_F(Processamento, OneFailingLineAmongAHundredPostsNothing)
 {
-    titulos(2000, 100);
+    copiasDoTitulo1000(2000, 100);
     QList<DetalheRetorno> detalhes;
     for (int k = 2000; k < 2100; ++k)
         detalhes << detalhe(k);
@@ -105,7 +92,7 @@ TEST_F(Processamento, TheCompanysDiscountRules)
     int titulo = 3000;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.tipo.toStdString());
-        titulos(titulo, 1);
+        copiasDoTitulo1000(titulo, 1);
         tipoDesconto(caso.tipo);
         const QString arquivo = arquivoRetorno({detalhe(titulo, "0000000014000")}, QStringLiteral("CB%1.RET").arg(titulo));
         ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
@@ -138,7 +125,7 @@ TEST_F(Processamento, TheCompanysDiscountRules)
 
 TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
 {
-    titulos(4000, 1);
+    copiasDoTitulo1000(4000, 1);
     const QString arquivo = arquivoRetorno({detalhe(4000)});
     ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."), [&](TF_ArquivoRetornoDetalhe&) {
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 4000"));
@@ -186,7 +173,7 @@ TEST_F(Processamento, AFileChangedSinceTheImportIsNotProcessed)
 // from the contents its import stored; only the renaming is left out.
 TEST_F(Processamento, AFileNoLongerOnDiskIsProcessedFromTheStoredContents)
 {
-    titulos(8000, 2);
+    copiasDoTitulo1000(8000, 2);
     const QString arquivo = arquivoRetorno({detalhe(8000), detalhe(8001)});
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -207,7 +194,7 @@ TEST_F(Processamento, AFileNoLongerOnDiskIsProcessedFromTheStoredContents)
 // and the file renamed.
 TEST_F(Processamento, AnUnchangedFileKeepsItsStoredContentsAndIsRenamed)
 {
-    titulos(8100, 1);
+    copiasDoTitulo1000(8100, 1);
     const QString arquivo = arquivoRetorno({detalhe(8100)});
     ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 8100"), 1);
@@ -224,7 +211,7 @@ TEST_F(Processamento, AnUnchangedFileKeepsItsStoredContentsAndIsRenamed)
 // partial payment among them.
 TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
 {
-    titulos(7000, 4);
+    copiasDoTitulo1000(7000, 4);
     const QString arquivo = arquivoRetorno(
         {detalhe(7000), detalhe(7001, "0000000005000"), detalhe(7001, "0000000004000"), detalhe(7002), detalhe(7003)});
     const auto linhas = [](kel::data::ClientDataSet& ds) {
@@ -288,7 +275,7 @@ TEST_F(Processamento, TheCorrespondentsNumberNeedsThePortfolioOfTheLine)
     int titulo = 9000;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(titulo);
-        titulos(titulo, 1);
+        copiasDoTitulo1000(titulo, 1);
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET CARTEIRA_RETORNO_BANCO = :1, "
                                     "NOSSO_NUMERO_BCOCORRESPONDENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :2"),
                      {caso.carteiraTitulo, titulo});
@@ -313,7 +300,7 @@ TEST_F(Processamento, TheCorrespondentsNumberNeedsThePortfolioOfTheLine)
 // the run (who and when); a title outside any bordero is not.
 TEST_F(Processamento, ATitleInABorderoIsMarkedReturnedToThePortfolio)
 {
-    titulos(9200, 2);
+    copiasDoTitulo1000(9200, 2);
     db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, CODIGO_EMPRESA, CODIGO_BANCO) VALUES (77, 1, 237)"));
     db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 9201"));
     ciclo(arquivoRetorno({detalhe(9200), detalhe(9201)}), QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
@@ -325,7 +312,7 @@ TEST_F(Processamento, ATitleInABorderoIsMarkedReturnedToThePortfolio)
 
 TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
 {
-    titulos(5000, 2);
+    copiasDoTitulo1000(5000, 2);
     const QString primeiro = arquivoRetorno({detalhe(5000)}, QStringLiteral("CB1.RET"));
     const QString segundo = arquivoRetorno({detalhe(5000), detalhe(5001)}, QStringLiteral("CB2.RET"));
     listaRetorno([&](TF_ArquivoRetorno& lista) {
@@ -355,7 +342,7 @@ TEST_F(Processamento, AnImportThatFailsLeavesTheReturnAsItWas)
 
 TEST_F(Processamento, ALineTheReaderCannotStoreIsReportedNotDropped)
 {
-    titulos(6000, 3);
+    copiasDoTitulo1000(6000, 3);
     const QString arquivo = arquivoRetorno({detalhe(6000), detalhe(6001), detalhe(6002)});
     char* erro = nullptr;
     ASSERT_EQ(sqlite3_exec(db().handle(),

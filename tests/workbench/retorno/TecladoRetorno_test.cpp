@@ -19,29 +19,11 @@ using namespace workbenchtest;
 
 namespace {
 
-class TecladoRetorno : public CaminhoRetornoTest {
-protected:
-    // The remittance of title 1000, so that its return has something to post.
-    void remessa()
-    {
-        contaComDiretorio(10);
-        listaModal([&](TF_ArquivoRemessa& lista) {
-            escolheConta(lista, QStringLiteral("12345"));
-            detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
-                adicionaModal(1, &detalhe);
-                detalhe.b_Adiciona->click();
-                nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
-                detalhe.b_Enviar->click();
-            });
-            lista.B_Novo->click();
-        });
-    }
-};
+class TecladoRetorno : public CaminhoRetornoTest {};
 
 TEST_F(TecladoRetorno, TheReturnRoadFromNewToProcessingByKeysAlone)
 {
-    remessa();
+    remessaDoTitulo1000();   // so that the return has something to post
     const QString arquivo = arquivoRetorno({DetalheRetorno{}});
     bool viuDetalhe = false;
     listaRetorno([&](TF_ArquivoRetorno& lista) {
@@ -85,7 +67,7 @@ TEST_F(TecladoRetorno, TheReturnRoadFromNewToProcessingByKeysAlone)
 
 TEST_F(TecladoRetorno, ANewReturnMadeBeforeAnyListingShowsInTheListOnceProcessed)
 {
-    remessa();
+    remessaDoTitulo1000();   // so that the return has something to post
     const QString arquivo = arquivoRetorno({DetalheRetorno{}});
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         // "&Novo" straight away: the list was never located.

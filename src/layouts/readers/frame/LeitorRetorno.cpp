@@ -697,11 +697,6 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         throw kel::ui::SilentAbort();
     }
     exec.item = item;
-    const auto leArquivo = [&contrato] {
-        if (!contrato.ConteudoImportado.isNull())
-            return contrato.ConteudoImportado;
-        return leArquivoRetorno(contrato.ArquivoImportado, contrato.TamanhoMaximoArquivo);
-    };
     // The operator's question, before anything of the return is deleted or read.
     const auto pergunta = [&](const QList<QByteArrayView>& linhas) {
         const QString texto = cartao.pergunta(exec, srv, linhas);
@@ -716,7 +711,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         contrato.PerguntaConfirmada = false;
         // A file that is plainly no return of this card is refused here, before
         // the import deletes anything of the return.
-        const QByteArray conteudo = leArquivo();
+        const QByteArray conteudo = contrato.ConteudoDoArquivo();
         const QList<QByteArrayView> linhas = divideLinhas(conteudo);
         const QString recusa = recusaConteudo(cartao, item, srv, linhas);
         if (!recusa.isEmpty()) {
@@ -731,7 +726,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     }
 
     // 3. The whole file.
-    const QByteArray conteudo = leArquivo();
+    const QByteArray conteudo = contrato.ConteudoDoArquivo();
     const QList<QByteArrayView> linhas = divideLinhas(conteudo);
     if (cartao.pergunta) {
         if (contrato.PerguntaConfirmada)
