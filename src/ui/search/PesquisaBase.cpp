@@ -2,6 +2,7 @@
 #include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "platform/ui/DialogService.h"
+#include "ui/controls/WindowShortcut.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -171,6 +172,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
     m_cds.ReadOnly = true;
     m_provider.AllowCommandText = true;
     setWindowTitle(QStringLiteral("Pesquisa "));
+    // As in the workbench windows, an Alt+letter in the search text is never typed into it.
+    kel::ui::mnemonicsLeaveEditsFirst(this);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);

@@ -264,3 +264,20 @@ TEST_F(PesquisaGlobal7, WrongQueryFailsTheOpen)
                  kel::db::DbError);
     EXPECT_TRUE(dialogs->shown.isEmpty());
 }
+
+// An Alt+letter in the search text is a key for the dialog's buttons, never
+// a letter of the text.
+TEST_F(PesquisaGlobal7, AnAltLetterIsNeverTypedIntoTheSearchText)
+{
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        dlg->Word_Search->setText(QStringLiteral("algod"));
+        dlg->Word_Search->setFocus();
+        QTest::keyClick(dlg->Word_Search, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(dlg->Word_Search, Qt::Key_Q, Qt::AltModifier);
+        EXPECT_EQ(dlg->Word_Search->text(), QStringLiteral("algod"));
+        EXPECT_TRUE(d.isVisible());
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromLatin1(kClientes), 1, 1, 3, pgWordSearch);
+}
