@@ -940,7 +940,7 @@ void ClientDataSet::MergeCurrentRecord()
         mergeRecord(r);
 }
 
-bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServidor& valores)
+bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServidor& valores, const TemValores& tem)
 {
     checkActive();
     if ((m_state != DataSetState::Browse && m_state != DataSetState::Edit) || m_pending)
@@ -964,6 +964,11 @@ bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServido
             if (r.get() == editado && !valuesEqual(m_editBuffer.value(f), r->cur[f]))
                 return false;
         }
+        if (tem) {
+            if (!tem(r->cur))
+                return false;
+            continue;
+        }
         novos.clear();
         if (!valores(r->cur, novos) || novos.size() != fields.size())
             return false;
@@ -972,7 +977,8 @@ bool ClientDataSet::RefreshFields(const QList<int>& fields, const ValoresServido
         if (r->gone)
             continue;
         novos.clear();
-        valores(r->cur, novos);
+        if (!valores(r->cur, novos) || novos.size() != fields.size())
+            throw db::DbError(errorText(QStringLiteral("os valores de um registro mudaram durante a atualização")));
         for (int i = 0; i < fields.size(); ++i) {
             const int f = fields[i];
             r->cur[f] = coerce(f, novos[i]);

@@ -153,8 +153,12 @@ public:
     // returns false when it has none for the record. Returns false and
     // changes nothing when it has none for some record, or when a record was
     // inserted, deleted or changed one of `fields` without applying it.
+    // With `tem`, the check of every record asks it alone whether `valores`
+    // has the record's values, and `valores` runs once per record (it must
+    // then give them).
     using ValoresServidor = std::function<bool(const QVariantList& valores, QVariantList& novos)>;
-    bool RefreshFields(const QList<int>& fields, const ValoresServidor& valores);
+    using TemValores = std::function<bool(const QVariantList& valores)>;
+    bool RefreshFields(const QList<int>& fields, const ValoresServidor& valores, const TemValores& tem = {});
     void EmptyDataSet();
     // Applies the change log through the provider; returns the number of records
     // that failed. See DataSetProvider::ApplyUpdates.

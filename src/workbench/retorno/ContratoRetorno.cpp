@@ -79,8 +79,12 @@ ContratoRetorno::ContratoRetorno(kel::db::Connection* connection)
     m_provRetorno.UpdateTable = QStringLiteral("TORVA_FIN.ARQUIVO_RETORNO");
     m_provRetorno.updateMode = kel::data::upWhereKeyOnly;
     cdsRetorno.setProvider(&m_provRetorno);
-    cdsRetorno.AfterOpen = [](ClientDataSet& ds) {
+    cdsRetorno.AfterOpen = [this](ClientDataSet& ds) {
         kel::data::SetFlagKey(ds, {QStringLiteral("ID_ARQUIVO_RETORNO")});
+        m_textos.clear();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            if (ds.Fields(i).DataType() == kel::db::FieldType::String)
+                m_textos.push_back(i);
         for (const QString& f : kCamposSemGravacao)
             if (ds.FindField(f))
                 kel::data::SetFlagField(ds, {f}, 0);
@@ -212,32 +216,28 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     qc.Close();
     if (linhas.size() != cdsRetorno.RecordCount())
         return false;
-    // The texts the line wrote: an empty text is stored as null.
-    QList<int> textos;
-    for (int i = 0; i < cdsRetorno.FieldCount(); ++i)
-        if (cdsRetorno.Fields(i).DataType() == kel::db::FieldType::String && !campos.contains(i))
-            textos.append(i);
+    // (The texts the lines wrote are as stored already: an empty text is kept
+    // as null when the line is posted.)
     const int chave = id->Index();
     static const QVariant ok(QStringLiteral("OK")), rejeitado(QStringLiteral("Rejeitado"));
-    return cdsRetorno.RefreshFields(campos + textos, [&](const QVariantList& valores, QVariantList& novos) {
-        const auto it = linhas.constFind(valores.value(chave).toLongLong());
-        if (it == linhas.constEnd())
-            return false;
-        const Linha& l = it.value();
-        const QString situacao = l.situacao.toString();
-        novos << l.situacao
-              << (l.situacao.isNull() ? QVariant()
-                  : situacao == QStringLiteral("O") ? ok
-                  : situacao == QStringLiteral("R") ? rejeitado
-                                                    : QVariant())
-              << l.rejeitado << l.dataBaixa << l.valorAberto << contas[l.conta];
-        for (int i : textos) {
-            const QVariant& v = valores[i];
-            novos.append(v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty() ? QVariant()
-                                                                                                                  : v);
-        }
-        return true;
-    });
+    const auto tem = [&](const QVariantList& valores) { return linhas.contains(valores.value(chave).toLongLong()); };
+    return cdsRetorno.RefreshFields(
+        campos,
+        [&](const QVariantList& valores, QVariantList& novos) {
+            const auto it = linhas.constFind(valores.value(chave).toLongLong());
+            if (it == linhas.constEnd())
+                return false;
+            const Linha& l = it.value();
+            const QString situacao = l.situacao.toString();
+            novos << l.situacao
+                  << (l.situacao.isNull() ? QVariant()
+                      : situacao == QStringLiteral("O") ? ok
+                      : situacao == QStringLiteral("R") ? rejeitado
+                                                        : QVariant())
+                  << l.rejeitado << l.dataBaixa << l.valorAberto << contas[l.conta];
+            return true;
+        },
+        tem);
 }
 
 void ContratoRetorno::AbreErros()
@@ -294,6 +294,13 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
     const QVariant* v = ds.fieldValueRef(empresa.Index());
     if (zeroOuNulo(v ? *v : empresa.Value()))
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
+    // The database keeps an empty text as null: the row in memory holds what
+    // a fetch of the stored line gives.
+    for (int i : m_textos) {
+        const QVariant* t = ds.fieldValueRef(i);
+        if (t && t->typeId() == QMetaType::QString && static_cast<const QString*>(t->constData())->isEmpty())
+            ds.Fields(i).Clear();
+    }
 }
 
 void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
@@ -202,6 +203,7 @@ private:
     kel::data::DataSetProvider m_provLog;
     struct Consultas;
     std::unique_ptr<Consultas> m_consultas;
+    std::vector<int> m_textos;   // the lines' text fields (found at each open)
     // The title's row for the line's data, read with the title when its key
     // found it, for the one BuscaDadosTitulo of that title that follows (the
     // same statement twice in a row on the same title). Used once; any store
