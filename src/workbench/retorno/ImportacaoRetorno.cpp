@@ -16,6 +16,7 @@
 #include "ui/controls/TNumEdit.h"
 #include "ui/controls/TztPesquisa.h"
 #include <algorithm>
+#include <QHash>
 #include <QLineEdit>
 #include <QLabel>
 #include <QFile>
@@ -359,23 +360,34 @@ void TF_ArquivoRetornoDetalhe::AtualizaDataBaixaLinhas()
         cdsRetorno.Post();
     if (!cdsRetorno.Active())
         return;
-    // Only the active lines whose titles are settled take a date: they are
-    // found in the database rather than by reading every line's title.
+    // Only the lines whose titles are settled take a date: they are found in
+    // the database rather than by reading every line's title, and among the
+    // rows in memory once each (whether a line is ignored is the row's own).
     Query q(conexao());
     q.setSQL(QStringLiteral("SELECT AR.ID_ARQUIVO_RETORNO, T.DATA_BAIXA FROM TORVA_FIN.ARQUIVO_RETORNO AR "
                             "JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-                            "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND T.DATA_BAIXA IS NOT NULL"));
+                            "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND T.DATA_BAIXA IS NOT NULL"));
     q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(SequencialRetorno());
     q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        if (!cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), q.Fields(0).Value()))
-            continue;
+    QHash<qint64, QVariant> baixas;
+    for (q.First(); !q.Eof(); q.Next())
+        baixas.insert(q.Fields(0).AsLargeInt(), q.Fields(1).Value());
+    q.Close();
+    if (!baixas.isEmpty()) {
+        kel::db::Field& id = cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO"));
+        kel::db::Field& excluido = cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO"));
         kel::db::Field& data = cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA"));
-        if (!data.IsNull())
-            continue;
-        cdsRetorno.Edit();
-        data.setValue(q.Fields(1).Value());
-        cdsRetorno.Post();
+        // The grid is brought up to date once, not at every line.
+        cdsRetorno.DisableControls();
+        const auto mostra = qScopeGuard([this] { cdsRetorno.EnableControls(); });
+        for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
+            const auto it = baixas.constFind(id.AsLargeInt());
+            if (it == baixas.constEnd() || excluido.AsInteger() != 0 || !data.IsNull())
+                continue;
+            cdsRetorno.Edit();
+            data.setValue(it.value());
+            cdsRetorno.Post();
+        }
     }
     cdsRetorno.First();
 }

@@ -321,6 +321,7 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
             m_adiantado.titulo = titulo;
             m_adiantado.comEspecie = !q.Fields(10).IsNull();
             m_adiantado.valores.clear();
+            m_adiantado.valores.reserve(10);
             for (int i = 0; i < 10; ++i)
                 m_adiantado.valores.append(q.Fields(i).Value());
         }
@@ -623,6 +624,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
         qt.Open();
         temTitulo = !qt.Eof();
+        tituloLido.reserve(10);
         if (temTitulo)
             for (int i = 0; i < 10; ++i)
                 tituloLido.append(qt.Fields(i).Value());

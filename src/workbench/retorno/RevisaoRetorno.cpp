@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -343,6 +344,18 @@ void TF_ArquivoRetornoDetalhe::DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButt
                                               cdsRetorno.FieldByName(QStringLiteral("LINHA")).AsString(), antiga, nova));
 }
 
+namespace {
+
+// A loop over every line posts each: the grid follows once, when it ends (a
+// grid brought up to date at every line of a large return would take minutes).
+auto umaAtualizacaoDaGrade(ClientDataSet& ds)
+{
+    ds.DisableControls();
+    return qScopeGuard([&ds] { ds.EnableControls(); });
+}
+
+} // namespace
+
 // --- Ignoring and marking lines ------------------------------------------------------------------
 
 void TF_ArquivoRetornoDetalhe::btnExcluirClick()
@@ -359,16 +372,19 @@ void TF_ArquivoRetornoDetalhe::btnExcluirClick()
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
     int marcadas = 0;
-    for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
-        if (cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).AsString() != QStringLiteral("1"))
-            continue;
-        ++marcadas;
-        cdsRetorno.Edit();
-        cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(0);
-        cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
-        cdsRetorno.Post();
+    {
+        const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
+        for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
+            if (cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).AsString() != QStringLiteral("1"))
+                continue;
+            ++marcadas;
+            cdsRetorno.Edit();
+            cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(0);
+            cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
+            cdsRetorno.Post();
+        }
+        cdsRetorno.First();
     }
-    cdsRetorno.First();
     if (marcadas == 0) {
         ExibeMensagem(QStringLiteral("Nenhum registro selecionado para ser excluído!"), alerta);
         if (grdTitulos->isEnabled())
@@ -389,6 +405,7 @@ void TF_ArquivoRetornoDetalhe::MarcaLinhas(int valor)
 {
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
+    const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
     for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
         cdsRetorno.Edit();
         cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(valor);
@@ -411,6 +428,7 @@ void TF_ArquivoRetornoDetalhe::b_InverterSelecaoClick()
 {
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
+    const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
     for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
         const int atual = cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).IsNull()
                               ? -1

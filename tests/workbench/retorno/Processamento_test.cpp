@@ -6,6 +6,7 @@
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QTableView>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -248,6 +249,47 @@ TEST_F(Processamento, TheLinesAfterARunAreThoseAFreshOpenGives)
                     EXPECT_EQ(depois[k][i], aberto[k][i]) << k << " " << d.cdsRetorno.Fields(i).FieldName().toStdString() << " [" << depois[k][i].toString().toStdString() << "|" << depois[k][i].isNull() << "] [" << aberto[k][i].toString().toStdString() << "|" << aberto[k][i].isNull() << "]";
             // The run did change what the grid shows.
             EXPECT_NE(antes, depois);
+            EXPECT_EQ(d.cdsRetorno.ChangeCount(), 0);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// Right after the import, the lines of titles settled beforehand show the
+// title's settlement date (the grid paints them red); the others show none. A
+// return of many settled titles takes each line once.
+TEST_F(Processamento, TheImportShowsTheSettlementDateOfTitlesSettledBefore)
+{
+    const int n = 400;
+    copiasDoTitulo1000(8000, n);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = TO_DATE('05/03/2026', 'DD/MM/YYYY') "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8001 AND 8399"));
+    QList<DetalheRetorno> detalhes;
+    for (int k = 0; k < n; ++k)
+        detalhes << detalhe(8000 + k);
+    detalhes << detalhe(8001, "0000000004000");
+    const QString arquivo = arquivoRetorno(detalhes);
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            // The grid follows the lines that take a date once, not once per line.
+            int recargas = 0;
+            QObject::connect(d.grdTitulos->model(), &QAbstractItemModel::modelReset, d.grdTitulos, [&] { ++recargas; });
+            importa(d, arquivo);
+            EXPECT_LT(recargas, 10);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), n + 1);
+            int comData = 0;
+            for (d.cdsRetorno.First(); !d.cdsRetorno.Eof(); d.cdsRetorno.Next()) {
+                const int titulo = d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger();
+                const kel::db::Field& data = d.cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA"));
+                if (titulo == 8000) {
+                    EXPECT_TRUE(data.IsNull());
+                } else {
+                    EXPECT_EQ(data.AsDateTime().date(), QDate(2026, 3, 5)) << titulo;
+                    ++comData;
+                }
+            }
+            EXPECT_EQ(comData, n);
+            // Nothing of the lines is left unstored.
             EXPECT_EQ(d.cdsRetorno.ChangeCount(), 0);
         });
     });

@@ -182,4 +182,42 @@ TEST_F(Revisao, DeletingTheLastLineDropsTheLogs)
     });
 }
 
+// Marking, unmarking, inverting and ignoring the marked lines post every line:
+// the grid is brought up to date once per action, not once per line (on a
+// return of many thousand lines each would take minutes), and shows the result.
+TEST_F(Revisao, MarkingEveryLineRefreshesTheGridOnce)
+{
+    comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+        QAbstractItemModel* modelo = d.grdTitulos->model();
+        ASSERT_NE(modelo, nullptr);
+        int recargas = 0;
+        QObject::connect(modelo, &QAbstractItemModel::modelReset, modelo, [&] { ++recargas; });
+        const auto marcadas = [&] {
+            return valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SELECIONA = 1").toInt();
+        };
+        const int coluna = 0;   // "Excluir", the mark
+        const struct {
+            const char* acao;
+            std::function<void()> executa;
+            int marcadas;
+        } casos[] = {
+            {"todas", [&] { d.b_SelecionarTodosClick(); }, 3},
+            {"nenhuma", [&] { d.b_DesmarcarTodosClick(); }, 0},
+            {"inverte", [&] { d.b_InverterSelecaoClick(); }, 3},
+            {"exclui", [&] {
+                 dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente excluir o registro selecionado?"));
+                 d.btnExcluirClick();
+             }, 0},
+        };
+        for (const auto& c : casos) {
+            recargas = 0;
+            c.executa();
+            EXPECT_LE(recargas, 1) << c.acao;
+            EXPECT_EQ(marcadas(), c.marcadas) << c.acao;
+            EXPECT_EQ(modelo->data(modelo->index(2, coluna), Qt::CheckStateRole).toInt() == Qt::Checked, c.marcadas > 0) << c.acao;
+        }
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE EXCLUIDO = 1").toInt(), 3);
+    });
+}
+
 } // namespace
