@@ -313,6 +313,10 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
             cdsLog.Post();
         };
         gravaLog(0);
+        // The error rows reach their grid once, at the end (a file of many
+        // unreadable lines would otherwise refresh it at every one).
+        cdsErros.DisableControls();
+        const auto mostraErros = qScopeGuard([this] { cdsErros.EnableControls(); });
         leitor();
         if (emEdicao(cdsRetorno))
             cdsRetorno.Post();

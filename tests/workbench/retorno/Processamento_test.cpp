@@ -406,4 +406,36 @@ TEST_F(Processamento, ALineTheReaderCannotStoreIsReportedNotDropped)
     EXPECT_FALSE(dialogs->pending());
 }
 
+// A file of many lines that cannot be stored: each is reported, and the grid
+// of the errors is brought up to date once, not at every error.
+TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)
+{
+    const int n = 60;
+    copiasDoTitulo1000(6100, n);
+    QList<DetalheRetorno> detalhes;
+    for (int k = 0; k < n; ++k)
+        detalhes << detalhe(6100 + k);
+    const QString arquivo = arquivoRetorno(detalhes);
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER falha_linha BEFORE INSERT ON TORVA_FIN__ARQUIVO_RETORNO "
+                           "WHEN NEW.SEQUENCIAL_TITULO_RECEBER % 2 = 1 BEGIN SELECT RAISE(ABORT, 'linha recusada'); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK);
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            int recargas = 0;
+            QObject::connect(d.grdErros->model(), &QAbstractItemModel::modelReset, d.grdErros, [&] { ++recargas; });
+            importa(d, arquivo, n / 2);
+            EXPECT_LT(recargas, 10);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), n / 2);
+            EXPECT_EQ(d.cdsErros.RecordCount(), n / 2);
+            EXPECT_EQ(d.grdErros->model()->rowCount(), n / 2);
+        });
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO E JOIN TORVA_FIN.LOG_RETORNO L "
+                    "ON L.ID_LOG_RETORNO = E.ID_LOG_RETORNO"), n / 2);
+    EXPECT_FALSE(dialogs->pending());
+}
+
 } // namespace
