@@ -26,6 +26,7 @@
 using kel::data::ClientDataSet;
 using kel::data::DataSetState;
 using kel::db::Field;
+using kel::db::Query;
 using kel::ui::dialogs;
 using kel::ui::MsgButtons;
 using kel::ui::MsgIcon;
@@ -292,6 +293,37 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
         kel::retorno::BlocoProcessaRetorno bloco(c);
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
+        // The titles of the lines as they stand now that the run holds the
+        // lock, read at once: a title's first line takes its row from here
+        // (nothing of the run has written it yet); a later line of a title the
+        // run already went through reads it again, as it is by then.
+        QHash<qint64, QVariantList> titulosAntes;
+        {
+            Query q(&c);
+            q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
+                                    "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
+                                    "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                                    "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
+            q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+            q.Open();
+            titulosAntes.reserve(q.RecordCount());
+            for (q.First(); !q.Eof(); q.Next())
+                titulosAntes.insert(q.Fields(0).AsLargeInt(), {1, q.Fields(1).Value(), q.Fields(2).Value()});
+        }
+        const auto leTitulo = [&](double titulo) -> QVariantList {
+            const qint64 chave = qint64(titulo);
+            if (double(chave) == titulo) {
+                const auto it = titulosAntes.find(chave);
+                if (it != titulosAntes.end()) {
+                    QVariantList t = std::move(it.value());
+                    titulosAntes.erase(it);
+                    return t;
+                }
+            }
+            return c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                                    "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                     {titulo});
+        };
         const auto campo = [this](const char* nome) -> Field& { return cdsRetorno.FieldByName(QString::fromLatin1(nome)); };
         Field& fId = campo("ID_ARQUIVO_RETORNO");
         Field& fLinha = campo("LINHA");
@@ -382,10 +414,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
                     // F2 the title, which must exist for anything to be posted to it,
                     // with its bordero (read here: nothing writes the title before F8).
-                    const QVariantList t = c.ExecSQLFirstRow(
-                        QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
-                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                        {titulo});
+                    const QVariantList t = leTitulo(titulo);
                     const bool existe = !t.isEmpty();
                     p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
 

@@ -138,6 +138,26 @@ TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
     EXPECT_EQ(valor("SELECT SITUACAO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("O"));
 }
 
+// The titles are read at once when the run begins, but a later line of a
+// title sees what the run's earlier line did to it: here the database settles
+// a title on its first receipt, so its second line posts no second receipt.
+TEST_F(Processamento, ALaterLineOfATitleSeesWhatItsEarlierLinePosted)
+{
+    copiasDoTitulo1000(4100, 2);
+    const QString arquivo = arquivoRetorno({detalhe(4100), detalhe(4101), detalhe(4100)});
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER baixa_no_recebimento AFTER INSERT ON TORVA_FIN__RECEBIMENTO_TITULO BEGIN "
+                           "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = julianday('2026-03-05') "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER; END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK);
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 3 linhas."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4100"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4101"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"), 2);
+}
+
 TEST_F(Processamento, AFileChangedSinceTheImportIsNotProcessed)
 {
     // Longer, and the same length with one byte changed.
