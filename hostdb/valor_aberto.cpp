@@ -10,9 +10,11 @@
 // registered on the handle) are read as they stand and subtracted here with
 // the layer's decimal arithmetic, as its NVL and chained subtraction would.
 // That spares, per call, the statement cache lookup, the binding of values,
-// the layer's cursor and four of its SQL functions. A value the layer would
-// read another way (a text in the column) or an error goes through the
-// layer's statement instead, so that the answer is always the layer's.
+// the layer's cursor and four of its SQL functions; the value and the gross
+// amounts come from indexes alone (the title's below, the receipts' among the
+// remittance indexes). A value the layer would read another way (a text in
+// the column) or an error goes through the layer's statement instead, so that
+// the answer is always the layer's.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
 #include "platform/db/DbInternal.h"
@@ -35,8 +37,21 @@ const char* const kValorAbertoLayerSql =
     " - NVL((SELECT SUM(F.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
     " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1";
 
-// The same amounts in the engine's dialect, before NVL and the subtraction.
-QByteArray engineSql()
+// The title's key with its value, so that the open value finds the value in
+// the index alone instead of looking the row up as well. The engine's planner
+// takes the key's own unique index for an equality on the key, so the
+// statement names this one.
+const char* const kIndex = "IX_TITULO_RECEBER_VALOR";
+
+// After the TORVA_FIN tables (orders 20 to 22).
+SchemaRegistration indices(92, "TORVA_FIN open value index", [](Connection& c) {
+    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA_FIN.%1 ON TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR)")
+                  .arg(QLatin1String(kIndex)));
+});
+
+// The same amounts in the engine's dialect, before NVL and the subtraction;
+// with `indexed`, through the index above.
+QByteArray engineSql(bool indexed)
 {
     using kel::db::detail::mangleObject;
     const QString fin = QStringLiteral("TORVA_FIN");
@@ -44,10 +59,25 @@ QByteArray engineSql()
                "SELECT T.VALOR,"
                " (SELECT SUM(R.VALOR_BRUTO) FROM %2 R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER),"
                " (SELECT SUM(F.VALOR_BRUTO) FROM %3 F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
-               " FROM %1 T WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1")
+               " FROM %1 T%4 WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1")
         .arg(mangleObject(fin, QStringLiteral("TITULO_RECEBER")), mangleObject(fin, QStringLiteral("RECEBIMENTO_TITULO")),
-             mangleObject(fin, QStringLiteral("RECEBIMENTO_FATURA")))
+             mangleObject(fin, QStringLiteral("RECEBIMENTO_FATURA")),
+             indexed ? QStringLiteral(" INDEXED BY ") + mangleObject(fin, QLatin1String(kIndex)) : QString())
         .toUtf8();
+}
+
+// The statement on the handle: through the index when the database has it (a
+// file made before it was added has not).
+sqlite3_stmt* prepare(sqlite3* db)
+{
+    for (const bool indexed : {true, false}) {
+        const QByteArray sql = engineSql(indexed);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK)
+            return st;
+        sqlite3_finalize(st);
+    }
+    return nullptr;
 }
 
 // The session's prepared statement. It belongs to the handle it was prepared
@@ -183,15 +213,9 @@ QVariant valorAberto(Connection& c, const QVariantList& args, SessionStatement& 
         return valorAbertoByLayer(c, title);
     if (s.db != db || !s.st) {
         s.finalize();
-        const QByteArray sql = engineSql();
-        sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            // (a database without the tables yet: the layer's own error)
-            return valorAbertoByLayer(c, title);
-        }
-        s.st = st;
+        s.st = prepare(db);
+        if (!s.st)
+            return valorAbertoByLayer(c, title);   // (no tables yet: the layer's own error)
         s.db = db;
     }
     Amount value, settled, invoiced;
@@ -204,13 +228,19 @@ QVariant valorAberto(Connection& c, const QVariantList& args, SessionStatement& 
         if (rc == SQLITE_DONE)
             return {};
         if (rc != SQLITE_ROW) {
-            asNumbers = false;   // the layer runs it again and reports the error its way
+            // The layer runs it again and reports the error its way; the next
+            // call prepares the statement anew (the index may have gone).
+            asNumbers = false;
         } else {
             found = true;
             asNumbers = readAmount(s.st, 0, value) && readAmount(s.st, 1, settled) && readAmount(s.st, 2, invoiced);
         }
     }
-    if (!found || !asNumbers)
+    if (!found) {
+        s.finalize();
+        return valorAbertoByLayer(c, title);
+    }
+    if (!asNumbers)
         return valorAbertoByLayer(c, title);
     subtract(value, settled);
     subtract(value, invoiced);

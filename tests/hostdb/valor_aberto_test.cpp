@@ -201,6 +201,12 @@ TEST_F(ValorAberto, SchemaChangeIsSeenByTheNextCall)
     c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
                               "VALOR_BRUTO) VALUES (1, 7002, 0.7)"));
     EXPECT_TRUE(sameValue(open(7002), 699.0));
+    // Without the index of titles and values (a file made before it existed).
+    ASSERT_TRUE(c->TableExists(QStringLiteral("TORVA_FIN.TITULO_RECEBER")));
+    c->ExecSQL(QStringLiteral("DROP INDEX TORVA_FIN.IX_TITULO_RECEBER_VALOR"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(sameValue(open(7002), 699.0));
+    EXPECT_TRUE(sameValue(open(7001), 150.25));
     EXPECT_TRUE(sameValue(open(7002), reference(*c, 7002)));
 }
 
