@@ -1,5 +1,5 @@
 // TORVA_FIN collection packages: instruction mapping per bank, instructions of
-// titles and remittances, open value of a title, and the remittance helpers
+// titles and remittances, and the remittance helpers
 // POSSUE_INSTRUCAO_REMESSA, VALOR_ABATIMENTO_REMESSA, APENAS_INSTRUCAO_ABATIMENTO, PARCELA.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
@@ -45,24 +45,6 @@ QVariant trocaInstrucao(Connection& c, const QVariantList& args)
         return isNull(v) ? QVariant() : QVariant(toInt(v));
     }
     throw DbError(QStringLiteral("ORA-20002: tipo de troca de instrução inválido: %1").arg(kind.left(10)));
-}
-
-// The title's value less what its receipts already settled (gross amounts of
-// title and invoice receipts), never below zero; null for an unknown title.
-QVariant valorAberto(Connection& c, const QVariantList& args)
-{
-    if (isNull(args.value(0)))
-        return {};
-    const qint64 title = toInt(args[0]);
-    const QVariant value = scalar(c, QStringLiteral(
-        "SELECT NVL(T.VALOR, 0)"
-        " - NVL((SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
-        " - NVL((SELECT SUM(F.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
-        " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1"), {title});
-    if (value.isNull())
-        return {};
-    const double open = std::round(toNum(value) * 100.0) / 100.0;
-    return open > 0 ? open : 0.0;
 }
 
 // REMOVE_INSTRUCAO_REMESSA: without argument, the instructions listed under
@@ -169,7 +151,6 @@ QVariant parcela(Connection& c, const QVariantList& args)
 
 PackageRegistration cobranca("TORVA_FIN cobranca", [](Connection& c) {
     c.registerFunction(QStringLiteral("TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA"), 3, trocaInstrucao);
-    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"), 1, valorAberto);
     c.registerProcedure(QStringLiteral("TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA"), removeInstrucaoRemessa);
     c.registerFunction(QStringLiteral("TORVA_FIN.POSSUE_INSTRUCAO_REMESSA"), 3, possueInstrucaoRemessa);
     c.registerFunction(QStringLiteral("TORVA_FIN.VALOR_ABATIMENTO_REMESSA"), 4, valorAbatimentoRemessa);
