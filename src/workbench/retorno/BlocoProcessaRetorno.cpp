@@ -74,9 +74,12 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
     }
 
     // 3. The outcome of the return's lines of this title.
-    m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
-                               "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER = :3"),
-                {p.SITUACAO, p.SEQUENCIAL_RETORNO, titulo});
+    if (m_adiado)
+        m_situacoes.insert(titulo, p.SITUACAO);
+    else
+        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
+                                   "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER = :3"),
+                    {p.SITUACAO, p.SEQUENCIAL_RETORNO, titulo});
 
     // 4. The instruction the bank reported.
     if (p.INSERE_INSTRUCAO == 1) {
@@ -142,6 +145,30 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
                                    "VALUES (TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA.NEXTVAL, :1, :2)"),
                     {abatimentoInserido, ouNulo(recebimento, recebimento > 0)});
     }
+}
+
+void BlocoProcessaRetorno::gravaSituacoes(double retorno, bool todasAsAtivas)
+{
+    if (m_situacoes.isEmpty())
+        return;
+    bool umaSo = true;
+    const QString primeira = m_situacoes.cbegin().value();
+    for (const QString& s : std::as_const(m_situacoes))
+        umaSo = umaSo && s == primeira;
+    // Every line not ignored gave its title: the titles are those of the
+    // lines not ignored, and each line of those titles takes the outcome.
+    if (todasAsAtivas && umaSo)
+        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
+                                   "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER IN "
+                                   "(SELECT A.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO A "
+                                   "WHERE A.SEQUENCIAL_RETORNO = :2 AND NVL(A.EXCLUIDO, 0) = 0)"),
+                    {primeira, retorno});
+    else
+        for (auto it = m_situacoes.cbegin(); it != m_situacoes.cend(); ++it)
+            m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
+                                       "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER = :3"),
+                        {it.value(), retorno, it.key()});
+    m_situacoes.clear();
 }
 
 } // namespace kel::retorno

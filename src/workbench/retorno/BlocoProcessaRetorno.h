@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -48,6 +49,15 @@ public:
     explicit BlocoProcessaRetorno(kel::db::Connection& c);
     void executa(ParametrosProcessamento& p);
 
+    // The lines' outcome (which every run of the block writes on the return's
+    // lines of its title) written once for the whole run, by gravaSituacoes,
+    // before the caller commits: the outcome of a title is the last one given.
+    void adiaSituacoes() { m_adiado = true; }
+    // Writes the outcomes kept since adiaSituacoes. `todasAsAtivas`: every
+    // line of the return that is not ignored went through the block (then,
+    // with one outcome for all, one statement writes them all).
+    void gravaSituacoes(double retorno, bool todasAsAtivas);
+
     // Keys of what the last run inserted (0 when nothing).
     double instrucaoInserida = 0, movimentoInserido = 0, recebimentoInserido = 0, faturaInserida = 0,
            abatimentoInserido = 0;
@@ -55,6 +65,8 @@ public:
 private:
     kel::db::Connection& m_c;
     QString m_usuario;
+    bool m_adiado = false;
+    QHash<double, QString> m_situacoes;   // title -> its last outcome
 };
 
 } // namespace kel::retorno

@@ -292,6 +292,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             kel::ui::Abort();
         }
         kel::retorno::BlocoProcessaRetorno bloco(c);
+        bloco.adiaSituacoes();
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
         // The titles of the lines as they stand now that the run holds the
         // lock, read at once: a title's first line takes its row from here
@@ -572,6 +573,8 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
         // 10. Closing.
         if (falhas.empty()) {
+            // Every line went through the block: the lines' outcomes at once.
+            bloco.gravaSituacoes(retorno, !cdsRetorno.Filtered() && processadas + ignoradas == total);
             if (!emEdicao(cdsLog))
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);

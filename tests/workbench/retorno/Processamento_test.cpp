@@ -43,6 +43,17 @@ protected:
         EXPECT_FALSE(dialogs->pending());
     }
     int conta(const QString& sql) { return valor(sql).toInt(); }
+    // The first column of every row, joined by commas.
+    QString situacoes(const QString& sql)
+    {
+        kel::db::Query q(&db());
+        q.setSQL(sql);
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        return r.join(u',');
+    }
 };
 
 TEST_F(Processamento, OneFailingLineAmongAHundredPostsNothing)
@@ -314,6 +325,73 @@ TEST_F(Processamento, TheImportShowsTheSettlementDateOfTitlesSettledBefore)
         });
     });
     EXPECT_FALSE(dialogs->pending());
+}
+
+// The outcome "O" reaches every line of the return whose title a line not
+// ignored carries (an ignored line of such a title too), and no other line.
+TEST_F(Processamento, TheOutcomeReachesEveryLineOfAProcessedTitle)
+{
+    copiasDoTitulo1000(7100, 4);
+    const QString arquivo = arquivoRetorno({detalhe(7100), detalhe(7101), detalhe(7101), detalhe(7102), detalhe(7103)});
+    ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 3 linhas."), [](TF_ArquivoRetornoDetalhe& d) {
+        // The second line (7101) and the fourth (7102) are ignored.
+        int k = 0;
+        for (d.cdsRetorno.First(); !d.cdsRetorno.Eof(); d.cdsRetorno.Next(), ++k)
+            if (k == 1 || k == 3) {
+                d.cdsRetorno.Edit();
+                d.cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO")).setAsInteger(1);
+                d.cdsRetorno.Post();
+            }
+    });
+    const auto situacao = [&](int titulo) {
+        return situacoes(QStringLiteral("SELECT NVL(SITUACAO, '-') FROM TORVA_FIN.ARQUIVO_RETORNO "
+                                        "WHERE SEQUENCIAL_TITULO_RECEBER = %1 ORDER BY LINHA").arg(titulo));
+    };
+    EXPECT_EQ(situacao(7100), QStringLiteral("O"));
+    EXPECT_EQ(situacao(7101), QStringLiteral("O,O"));
+    EXPECT_EQ(situacao(7102), QStringLiteral("-"));
+    EXPECT_EQ(situacao(7103), QStringLiteral("O"));
+}
+
+// The block's outcomes kept for the end of a run: one statement when every
+// line not ignored went through it with one outcome, else title by title, the
+// last outcome of a title winning; lines of other returns never change.
+TEST_F(Processamento, TheBlocksKeptOutcomesAreWrittenAsEachLineWouldHave)
+{
+    copiasDoTitulo1000(7200, 3);
+    const QString arquivo = arquivoRetorno({detalhe(7200), detalhe(7201), detalhe(7202)});
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) { importa(d, arquivo); });
+    });
+    // The same lines in another return.
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO, LINHA, "
+                                "SEQUENCIAL_TITULO_RECEBER) SELECT ID_ARQUIVO_RETORNO + 1000, SEQUENCIAL_RETORNO + 1000, LINHA, "
+                                "SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO"));
+    const double retorno = valor("SELECT MIN(SEQUENCIAL_RETORNO) FROM TORVA_FIN.ARQUIVO_RETORNO").toDouble();
+    const auto todas = [&] {
+        return situacoes(QStringLiteral("SELECT NVL(SITUACAO, '-') FROM TORVA_FIN.ARQUIVO_RETORNO ORDER BY SEQUENCIAL_RETORNO, LINHA"));
+    };
+    const auto roda = [&](const QList<std::pair<int, QString>>& linhas, bool todasAsAtivas) {
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = NULL"));
+        kel::retorno::BlocoProcessaRetorno bloco(db());
+        bloco.adiaSituacoes();
+        for (const auto& [titulo, situacao] : linhas) {
+            kel::retorno::ParametrosProcessamento p;
+            p.SEQUENCIAL_TITULO_RECEBER = titulo;
+            p.SEQUENCIAL_RETORNO = retorno;
+            p.BAIXADO = 1;   // the outcome alone
+            p.SITUACAO = situacao;
+            bloco.executa(p);
+        }
+        EXPECT_EQ(todas(), QStringLiteral("-,-,-,-,-,-"));   // nothing before the end
+        bloco.gravaSituacoes(retorno, todasAsAtivas);
+        return todas();
+    };
+    const QString O = QStringLiteral("O"), R = QStringLiteral("R");
+    EXPECT_EQ(roda({{7200, O}, {7201, O}, {7202, O}}, true), QStringLiteral("O,O,O,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7202, O}}, false), QStringLiteral("O,-,O,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7201, R}, {7202, O}}, true), QStringLiteral("O,R,O,-,-,-"));
+    EXPECT_EQ(roda({{7201, R}, {7201, O}}, false), QStringLiteral("-,O,-,-,-,-"));
 }
 
 // The correspondent's number and the portfolio reach a title only where the
