@@ -43,6 +43,18 @@ protected:
         EXPECT_FALSE(dialogs->pending());
     }
     int conta(const QString& sql) { return valor(sql).toInt(); }
+    // A statement on the engine itself (a trigger standing for the host's).
+    void noMotor(const QByteArray& sql)
+    {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(db().handle(), sql.constData(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    }
+    // The database refuses to store the lines that meet `condicao`.
+    void recusaLinhasQuando(const QByteArray& condicao)
+    {
+        noMotor("CREATE TRIGGER falha_linha BEFORE INSERT ON TORVA_FIN__ARQUIVO_RETORNO WHEN " + condicao +
+                " BEGIN SELECT RAISE(ABORT, 'linha recusada'); END;");
+    }
     // The first column of every row, joined by commas.
     QString situacoes(const QString& sql)
     {
@@ -156,13 +168,9 @@ TEST_F(Processamento, ALaterLineOfATitleSeesWhatItsEarlierLinePosted)
 {
     copiasDoTitulo1000(4100, 2);
     const QString arquivo = arquivoRetorno({detalhe(4100), detalhe(4101), detalhe(4100)});
-    char* erro = nullptr;
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           "CREATE TRIGGER baixa_no_recebimento AFTER INSERT ON TORVA_FIN__RECEBIMENTO_TITULO BEGIN "
-                           "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = julianday('2026-03-05') "
-                           "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER; END;",
-                           nullptr, nullptr, &erro),
-              SQLITE_OK);
+    noMotor("CREATE TRIGGER baixa_no_recebimento AFTER INSERT ON TORVA_FIN__RECEBIMENTO_TITULO BEGIN "
+            "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = julianday('2026-03-05') "
+            "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER; END;");
     ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 3 linhas."));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4100"), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4101"), 1);
@@ -484,12 +492,7 @@ TEST_F(Processamento, ALineTheReaderCannotStoreIsReportedNotDropped)
 {
     copiasDoTitulo1000(6000, 3);
     const QString arquivo = arquivoRetorno({detalhe(6000), detalhe(6001), detalhe(6002)});
-    char* erro = nullptr;
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           "CREATE TRIGGER falha_linha BEFORE INSERT ON TORVA_FIN__ARQUIVO_RETORNO "
-                           "WHEN NEW.SEQUENCIAL_TITULO_RECEBER = 6001 BEGIN SELECT RAISE(ABORT, 'linha recusada'); END;",
-                           nullptr, nullptr, &erro),
-              SQLITE_OK);
+    recusaLinhasQuando("NEW.SEQUENCIAL_TITULO_RECEBER = 6001");
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo, 1);
@@ -514,12 +517,7 @@ TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)
     for (int k = 0; k < n; ++k)
         detalhes << detalhe(6100 + k);
     const QString arquivo = arquivoRetorno(detalhes);
-    char* erro = nullptr;
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           "CREATE TRIGGER falha_linha BEFORE INSERT ON TORVA_FIN__ARQUIVO_RETORNO "
-                           "WHEN NEW.SEQUENCIAL_TITULO_RECEBER % 2 = 1 BEGIN SELECT RAISE(ABORT, 'linha recusada'); END;",
-                           nullptr, nullptr, &erro),
-              SQLITE_OK);
+    recusaLinhasQuando("NEW.SEQUENCIAL_TITULO_RECEBER % 2 = 1");
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             int recargas = 0;
