@@ -147,7 +147,7 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
     }
 }
 
-void BlocoProcessaRetorno::gravaSituacoes(double retorno, bool todasAsAtivas)
+void BlocoProcessaRetorno::gravaSituacoes(double retorno, Cobertura cobertura)
 {
     if (m_situacoes.isEmpty())
         return;
@@ -155,9 +155,16 @@ void BlocoProcessaRetorno::gravaSituacoes(double retorno, bool todasAsAtivas)
     const QString primeira = m_situacoes.cbegin().value();
     for (const QString& s : std::as_const(m_situacoes))
         umaSo = umaSo && s == primeira;
-    // Every line not ignored gave its title: the titles are those of the
-    // lines not ignored, and each line of those titles takes the outcome.
-    if (todasAsAtivas && umaSo)
+    // A line without a title ran the block for title 0, which is no title a
+    // line without one carries: such a run is written title by title.
+    const bool emBloco = umaSo && !m_situacoes.contains(0);
+    if (emBloco && cobertura == Cobertura::TodasAsLinhas)
+        // Every line gave its title: each line with a title takes the outcome.
+        m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
+                                   "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
+                    {primeira, retorno});
+    else if (emBloco && cobertura == Cobertura::TodasAsAtivas)
+        // The titles are those of the lines not ignored.
         m_c.ExecSQL(QStringLiteral("UPDATE /*PRG #7885*/ TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = :1 "
                                    "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER IN "
                                    "(SELECT A.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO A "

@@ -53,10 +53,12 @@ public:
     // lines of its title) written once for the whole run, by gravaSituacoes,
     // before the caller commits: the outcome of a title is the last one given.
     void adiaSituacoes() { m_adiado = true; }
-    // Writes the outcomes kept since adiaSituacoes. `todasAsAtivas`: every
-    // line of the return that is not ignored went through the block (then,
-    // with one outcome for all, one statement writes them all).
-    void gravaSituacoes(double retorno, bool todasAsAtivas);
+    // Writes the outcomes kept since adiaSituacoes. `cobertura` says which
+    // lines of the return went through the block: with every line not
+    // ignored (or every line) and one outcome for all, one statement writes
+    // them all; otherwise title by title.
+    enum class Cobertura { Algumas, TodasAsAtivas, TodasAsLinhas };
+    void gravaSituacoes(double retorno, Cobertura cobertura);
 
     // Keys of what the last run inserted (0 when nothing).
     double instrucaoInserida = 0, movimentoInserido = 0, recebimentoInserido = 0, faturaInserida = 0,

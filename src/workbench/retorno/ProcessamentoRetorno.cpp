@@ -574,7 +574,11 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         // 10. Closing.
         if (falhas.empty()) {
             // Every line went through the block: the lines' outcomes at once.
-            bloco.gravaSituacoes(retorno, !cdsRetorno.Filtered() && processadas + ignoradas == total);
+            using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
+            const bool todas = !cdsRetorno.Filtered() && processadas + ignoradas == total;
+            bloco.gravaSituacoes(retorno, !todas ? Cobertura::Algumas
+                                          : ignoradas == 0 ? Cobertura::TodasAsLinhas
+                                                           : Cobertura::TodasAsAtivas);
             if (!emEdicao(cdsLog))
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);

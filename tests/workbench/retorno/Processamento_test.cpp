@@ -353,7 +353,7 @@ TEST_F(Processamento, TheOutcomeReachesEveryLineOfAProcessedTitle)
     });
     const auto situacao = [&](int titulo) {
         return situacoes(QStringLiteral("SELECT NVL(SITUACAO, '-') FROM TORVA_FIN.ARQUIVO_RETORNO "
-                                        "WHERE SEQUENCIAL_TITULO_RECEBER = %1 ORDER BY LINHA").arg(titulo));
+                                        "WHERE SEQUENCIAL_TITULO_RECEBER = %1 ORDER BY ID_ARQUIVO_RETORNO").arg(titulo));
     };
     EXPECT_EQ(situacao(7100), QStringLiteral("O"));
     EXPECT_EQ(situacao(7101), QStringLiteral("O,O"));
@@ -377,9 +377,10 @@ TEST_F(Processamento, TheBlocksKeptOutcomesAreWrittenAsEachLineWouldHave)
                                 "SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO"));
     const double retorno = valor("SELECT MIN(SEQUENCIAL_RETORNO) FROM TORVA_FIN.ARQUIVO_RETORNO").toDouble();
     const auto todas = [&] {
-        return situacoes(QStringLiteral("SELECT NVL(SITUACAO, '-') FROM TORVA_FIN.ARQUIVO_RETORNO ORDER BY SEQUENCIAL_RETORNO, LINHA"));
+        return situacoes(QStringLiteral("SELECT NVL(SITUACAO, '-') FROM TORVA_FIN.ARQUIVO_RETORNO ORDER BY SEQUENCIAL_RETORNO, ID_ARQUIVO_RETORNO"));
     };
-    const auto roda = [&](const QList<std::pair<int, QString>>& linhas, bool todasAsAtivas) {
+    using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
+    const auto roda = [&](const QList<std::pair<int, QString>>& linhas, Cobertura cobertura) {
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = NULL"));
         kel::retorno::BlocoProcessaRetorno bloco(db());
         bloco.adiaSituacoes();
@@ -392,14 +393,24 @@ TEST_F(Processamento, TheBlocksKeptOutcomesAreWrittenAsEachLineWouldHave)
             bloco.executa(p);
         }
         EXPECT_EQ(todas(), QStringLiteral("-,-,-,-,-,-"));   // nothing before the end
-        bloco.gravaSituacoes(retorno, todasAsAtivas);
+        bloco.gravaSituacoes(retorno, cobertura);
         return todas();
     };
     const QString O = QStringLiteral("O"), R = QStringLiteral("R");
-    EXPECT_EQ(roda({{7200, O}, {7201, O}, {7202, O}}, true), QStringLiteral("O,O,O,-,-,-"));
-    EXPECT_EQ(roda({{7200, O}, {7202, O}}, false), QStringLiteral("O,-,O,-,-,-"));
-    EXPECT_EQ(roda({{7200, O}, {7201, R}, {7202, O}}, true), QStringLiteral("O,R,O,-,-,-"));
-    EXPECT_EQ(roda({{7201, R}, {7201, O}}, false), QStringLiteral("-,O,-,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7201, O}, {7202, O}}, Cobertura::TodasAsLinhas), QStringLiteral("O,O,O,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7201, O}, {7202, O}}, Cobertura::TodasAsAtivas), QStringLiteral("O,O,O,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7202, O}}, Cobertura::Algumas), QStringLiteral("O,-,O,-,-,-"));
+    EXPECT_EQ(roda({{7200, O}, {7201, R}, {7202, O}}, Cobertura::TodasAsLinhas), QStringLiteral("O,R,O,-,-,-"));
+    EXPECT_EQ(roda({{7201, R}, {7201, O}}, Cobertura::Algumas), QStringLiteral("-,O,-,-,-,-"));
+    // A line without a title (title 0) reaches the lines of title 0 alone.
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SEQUENCIAL_TITULO_RECEBER = 0 "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 7202 AND SEQUENCIAL_RETORNO = :1"), {retorno});
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SEQUENCIAL_TITULO_RECEBER = NULL "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 7201 AND SEQUENCIAL_RETORNO = :1"), {retorno});
+    EXPECT_EQ(roda({{7200, O}, {0, O}}, Cobertura::TodasAsLinhas), QStringLiteral("O,-,O,-,-,-"));
+    // The line of title 0 ignored: the line without a title still reaches it.
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET EXCLUIDO = 1 WHERE SEQUENCIAL_TITULO_RECEBER = 0"));
+    EXPECT_EQ(roda({{7200, O}, {0, O}}, Cobertura::TodasAsAtivas), QStringLiteral("O,-,O,-,-,-"));
 }
 
 // The correspondent's number and the portfolio reach a title only where the
