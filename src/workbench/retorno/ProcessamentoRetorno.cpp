@@ -298,7 +298,10 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         // lock, read at once: a title's first line takes its row from here
         // (nothing of the run has written it yet); a later line of a title the
         // run already went through reads it again, as it is by then.
-        QHash<qint64, QVariantList> titulosAntes;
+        struct TituloAntes {
+            QVariant dataBaixa, bordero;
+        };
+        QHash<qint64, TituloAntes> titulosAntes;
         {
             Query q(&c);
             q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
@@ -309,14 +312,14 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             q.Open();
             titulosAntes.reserve(q.RecordCount());
             for (q.First(); !q.Eof(); q.Next())
-                titulosAntes.insert(q.Fields(0).AsLargeInt(), {1, q.Fields(1).Value(), q.Fields(2).Value()});
+                titulosAntes.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
         }
         const auto leTitulo = [&](double titulo) -> QVariantList {
             const qint64 chave = qint64(titulo);
             if (double(chave) == titulo) {
                 const auto it = titulosAntes.find(chave);
                 if (it != titulosAntes.end()) {
-                    QVariantList t = std::move(it.value());
+                    QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
                     titulosAntes.erase(it);
                     return t;
                 }
