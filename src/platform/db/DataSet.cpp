@@ -45,11 +45,17 @@ double variantAsFloat(const QVariant& v, const QString& what)
     if (v.isNull() || !v.isValid())
         return 0;
     switch (v.typeId()) {
+    // The engine's own types are read straight from the value: the processing
+    // reads a dozen fields of every line, and the general conversion costs
+    // several times the read.
     case QMetaType::Double:
-    case QMetaType::Float:
+        return *static_cast<const double*>(v.constData());
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return *static_cast<const int*>(v.constData());
     case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Float:
+    case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -83,8 +89,10 @@ qint64 variantAsLargeInt(const QVariant& v, const QString& what)
         return 0;
     switch (v.typeId()) {
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return *static_cast<const int*>(v.constData());
     case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
