@@ -2,6 +2,7 @@
 // Helpers shared by the tests of the library's foundation and of its host
 // exports.
 #include "core/Settings.h"
+#include "platform/db/Connection.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -32,6 +33,24 @@ inline bool writePrivateFile(const QString& path, const QByteArray& text)
         || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     return f.write(text) == text.size();
+}
+
+// Opens c as another user's session on the same database file (the demo's
+// login), as a second workstation would.
+inline void openAsAnotherUser(kel::db::Connection& c, const QString& database)
+{
+    c.Database = database;
+    c.UserName = QStringLiteral("KELMORAN");
+    c.Password = QStringLiteral("demo");
+    c.Open();
+}
+
+// Begins a transaction on c that holds the write lock (a write that changes
+// nothing) until c commits or rolls back.
+inline void holdWriteLock(kel::db::Connection& c)
+{
+    c.StartTransaction();
+    c.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
 }
 
 // Changes environment variables for the life of the guard and puts them back

@@ -69,12 +69,8 @@ TEST(NomeSqlValido, WholeTextIsAPlainOrQualifiedName)
 TEST_F(Rotinas, OtherSequenceFailuresSayTheirOwnCause)
 {
     kel::db::Connection outro;
-    outro.Database = database;
-    outro.UserName = QStringLiteral("KELMORAN");
-    outro.Password = QStringLiteral("demo");
-    outro.Open();
-    outro.StartTransaction();
-    outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+    coretest::openAsAnotherUser(outro, database);
+    coretest::holdWriteLock(outro);
     db().setBusyTimeout(20);
     try {
         RetornaSequencial(QStringLiteral("TORVA_FIN.SQ_REMESSA"));

@@ -2,6 +2,7 @@
 // nothing and leave an earlier file alone, the outside component's road.
 #include "RemessaWindows.h"
 #include "core/Cipher.h"
+#include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "ui/preview/TCF_Preview7.h"
@@ -355,15 +356,11 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
 {
     const QString saida = contaComDiretorio(10);
     kel::db::Connection outro;
-    outro.Database = database;
-    outro.UserName = QStringLiteral("KELMORAN");
-    outro.Password = QStringLiteral("demo");
-    outro.Open();
+    coretest::openAsAnotherUser(outro, database);
     listaModal([&](TF_ArquivoRemessa& lista) {
         escolheConta(lista, QStringLiteral("12345"));
         novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
-            outro.StartTransaction();
-            outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+            coretest::holdWriteLock(outro);
             db().setBusyTimeout(20);
             nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
@@ -409,10 +406,7 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
 TEST_F(Geracao, AnAccountReadUnderAnotherUsersLockIsNotTakenForUnknown)
 {
     kel::db::Connection outro;
-    outro.Database = database;
-    outro.UserName = QStringLiteral("KELMORAN");
-    outro.Password = QStringLiteral("demo");
-    outro.Open();
+    coretest::openAsAnotherUser(outro, database);
     listaModal([&](TF_ArquivoRemessa& lista) {
         ASSERT_EQ(sqlite3_exec(outro.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         db().setBusyTimeout(20);

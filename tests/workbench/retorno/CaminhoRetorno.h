@@ -47,4 +47,9 @@ protected:
     QString remessaDoTitulo1000();
 };
 
+// Registers the child half of a test that starts processes of its own: it
+// exists only in a process started with `variavel` set, so an ordinary run of
+// the suite neither lists it nor shows it as skipped. True when registered.
+bool registraFilho(const char* variavel, const char* suite, const char* nome, void (*corpo)());
+
 } // namespace workbenchtest

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace workbenchtest {
@@ -137,6 +138,28 @@ QString CaminhoRetornoTest::remessaDoTitulo1000()
         lista.B_Novo->click();
     });
     return valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA").toString();
+}
+
+namespace {
+
+class Filho : public ::testing::Test {
+public:
+    explicit Filho(void (*corpo)()) : m_corpo(corpo) {}
+    void TestBody() override { m_corpo(); }
+
+private:
+    void (*m_corpo)();
+};
+
+} // namespace
+
+bool registraFilho(const char* variavel, const char* suite, const char* nome, void (*corpo)())
+{
+    if (qEnvironmentVariableIsEmpty(variavel))
+        return false;
+    ::testing::RegisterTest(suite, nome, nullptr, nullptr, __FILE__, __LINE__,
+                            [corpo]() -> ::testing::Test* { return new Filho(corpo); });
+    return true;
 }
 
 } // namespace workbenchtest

@@ -4,6 +4,7 @@
 // return, in two processes, post it once. The waits are made short with the
 // connection's busy timeout where a test wants them to run out; nothing is timed.
 #include "CaminhoRetorno.h"
+#include "core/CoreTestSupport.h"
 #include "core/GlobalLibrary.h"
 #include "platform/db/Connection.h"
 #include "workbench/ExibeJanela.h"
@@ -35,30 +36,14 @@ QList<DetalheRetorno> detalhes()
     return r;
 }
 
-// The message of what f raised ("" when nothing).
-template <class F>
-QString falhaDe(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 class DoisOperadores : public CaminhoRetornoTest {
 protected:
     // Another user's session on the same file, holding the write lock.
     void outroTrabalhando()
     {
-        outro.Database = database;
-        outro.UserName = QStringLiteral("KELMORAN");
-        outro.Password = QStringLiteral("demo");
         if (!outro.Connected())
-            outro.Open();
-        outro.StartTransaction();
-        outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+            coretest::openAsAnotherUser(outro, database);
+        coretest::holdWriteLock(outro);
     }
     // What a processing or an import changes, summed.
     QVariantList estado()
@@ -175,11 +160,11 @@ TEST_F(DoisOperadores, ALineKeyThatCannotBeDrawnSaysTheRealCause)
 {
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
-            EXPECT_EQ(falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_NAO_EXISTE")); }),
+            EXPECT_EQ(coretest::failureOf([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_NAO_EXISTE")); }),
                       QStringLiteral("Sequence TORVA_FIN.SQ_NAO_EXISTE não existe!"));
             outroTrabalhando();
             db().setBusyTimeout(20);
-            const QString why = falhaDe([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")); });
+            const QString why = coretest::failureOf([&] { d.ProximoValor(QStringLiteral("TORVA_FIN.SQ_LOG_RETORNO_ERRO")); });
             EXPECT_TRUE(why.startsWith(QString::fromUtf8(kOutroUsuario))) << why.toStdString();
             EXPECT_FALSE(why.contains(QStringLiteral("não existe"))) << why.toStdString();
             outro.Rollback();
@@ -287,18 +272,8 @@ void processaNoFilho()
             std::printf("mensagem: %s\n", m.text.toUtf8().constData());
 }
 
-class DoisOperadoresFilho : public ::testing::Test {
-    void TestBody() override { processaNoFilho(); }
-};
-
 // The child half exists only in the processes the test starts.
-const bool filhoRegistrado = [] {
-    if (qEnvironmentVariableIsEmpty("KEL_DOIS_BANCO"))
-        return false;
-    ::testing::RegisterTest("DoisOperadoresFilho", "Processa", nullptr, nullptr, __FILE__, __LINE__,
-                            []() -> ::testing::Test* { return new DoisOperadoresFilho; });
-    return true;
-}();
+const bool filhoRegistrado = registraFilho("KEL_DOIS_BANCO", "DoisOperadoresFilho", "Processa", processaNoFilho);
 
 class DoisProcessos : public DoisOperadores {
 protected:

@@ -51,20 +51,9 @@ void processaORetorno()
     EXPECT_FALSE(dialogs->pending());
 }
 
-class QuedaFilho : public ::testing::Test {
-    void TestBody() override { processaORetorno(); }
-};
-
 // The child half exists only in the process the crash test starts (it names
-// the database): an ordinary run of the suite neither lists it nor shows it
-// as skipped.
-const bool filhoRegistrado = [] {
-    if (qEnvironmentVariableIsEmpty("KEL_QUEDA_BANCO"))
-        return false;
-    ::testing::RegisterTest("QuedaFilho", "ProcessaORetorno", nullptr, nullptr, __FILE__, __LINE__,
-                            []() -> ::testing::Test* { return new QuedaFilho; });
-    return true;
-}();
+// the database).
+const bool filhoRegistrado = registraFilho("KEL_QUEDA_BANCO", "QuedaFilho", "ProcessaORetorno", processaORetorno);
 
 class Queda : public CaminhoRetornoTest {
 protected:

@@ -3,6 +3,7 @@
 #include "workbench/remessa/WorkbenchFixture.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
+#include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "workbench/ExibeJanela.h"
@@ -209,16 +210,12 @@ TEST_F(RetornoServico, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
     boletoLiquidado();
     // Another user's session on the same file, holding the write lock.
     kel::db::Connection outro;
-    outro.Database = database;
-    outro.UserName = QStringLiteral("KELMORAN");
-    outro.Password = QStringLiteral("demo");
     detalhe([&](TF_ArquivoRetornoDetalhe& d) {
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
         d.B_ConsultaRetornoPlugBoleto->click();
         ASSERT_TRUE(d.B_ProcessarRetorno->isEnabled());
-        outro.Open();
-        outro.StartTransaction();
-        outro.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = -1"));
+        coretest::openAsAnotherUser(outro, database);
+        coretest::holdWriteLock(outro);
         // While this session waits, the other ends its run: the return is processed.
         struct Outro {
             kel::db::Connection* c;
