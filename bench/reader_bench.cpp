@@ -23,20 +23,6 @@ namespace {
 const int kLinhas = qEnvironmentVariableIsSet("KEL_LINHAS") ? qEnvironmentVariableIntValue("KEL_LINHAS") : 100000;
 constexpr int kTitulos = 2000;
 
-class SemBanco : public Servicos {
-public:
-    double localizaTitulo(double, double, const QString&, double) override { return 0; }
-    void localizaConta(double, double, const QString&, double, double& conta, double& original, double&, double) override
-    {
-        conta = 0;
-        original = 0;
-    }
-    double localizaTituloFactoring(double, double) override { return 0; }
-    int instrucaoLiquida(int, int) override { return 0; }
-    double bancoDaJanela() override { return 237; }
-    double bancoDaLista() override { return 237; }
-    int mensagem(const QString&, int) override { return 0; }
-};
 
 QByteArray detalhe(int i)
 {
@@ -112,7 +98,7 @@ void leSemBanco(const char* oque, const Cartao& cartao, const QByteArray& conteu
 {
     QElapsedTimer t;
     t.start();
-    SemBanco srv;
+    ServicosSemBusca srv(237);
     exec.anoBase = anoBase(QDate::currentDate());
     const QList<QByteArrayView> linhas = divideLinhas(conteudo);
     registros = 0;

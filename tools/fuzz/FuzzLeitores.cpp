@@ -77,17 +77,7 @@ const Registro* registro(const QString& exportacao)
     return nullptr;
 }
 
-// Lookups that find nothing: only the record filters are asked.
-class SemBanco : public Servicos {
-public:
-    double localizaTitulo(double, double, const QString&, double) override { return 0; }
-    void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
-    double localizaTituloFactoring(double, double) override { return 0; }
-    int instrucaoLiquida(int, int) override { return 0; }
-    double bancoDaJanela() override { return 237; }
-    double bancoDaLista() override { return 237; }
-    int mensagem(const QString&, int) override { return 0; }
-};
+
 
 // The operator: yes to every question, OK to every message.
 class Operador : public kel::ui::DialogService {
@@ -210,7 +200,7 @@ Modelo modelo(const Cartao& cartao)
 {
     Modelo m;
     m.itens = cartao.itens;
-    SemBanco srv;
+    ServicosSemBusca srv(237);
     Execucao exec;
     Rng r(7);
     auto aceita = [&](const QByteArray& linha, int item) {
@@ -514,7 +504,7 @@ Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& di
         if (!dlsym(RTLD_DEFAULT, reg->exportacao))
             res.achados.append({exportacao, 0, QStringLiteral("exportacao"), QStringLiteral("a biblioteca não exporta o nome"), {}});
         const Cartao& cartao = reg->cartao();
-        SemBanco semBanco;
+        ServicosSemBusca semBanco(237);
 
         for (qint64 n = o.inicio; n < o.inicio + o.entradas; ++n) {
             int item = cnab400;

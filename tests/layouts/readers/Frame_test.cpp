@@ -141,16 +141,7 @@ TEST(MotivosRetorno, CodesAreCutInPiecesAndJoinedByEitherRule)
 
 namespace {
 
-class SemBuscas : public Servicos {
-public:
-    double localizaTitulo(double, double, const QString&, double) override { return 0; }
-    void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
-    double localizaTituloFactoring(double, double) override { return 0; }
-    int instrucaoLiquida(int, int) override { return 0; }
-    double bancoDaJanela() override { return 237; }
-    double bancoDaLista() override { return 237; }
-    int mensagem(const QString&, int) override { return 0; }
-};
+
 
 Cartao cartaoMotivos(const TabelaMotivos& tabela)
 {
@@ -172,7 +163,7 @@ TEST(MotivosRetorno, WhatARunKeepsGivesEveryLineItsOwnText)
     const TabelaMotivos tabela{{3, {{"01", "Um"}, {"02", "Dois"}}}, {TabelaMotivos::QualquerOcorrencia, {{"01", "Qualquer"}}}};
     const TabelaMotivos outra = tabela.substitui(3, QStringLiteral("01"), QStringLiteral("Outro"));
     const Cartao c1 = cartaoMotivos(tabela), c2 = cartaoMotivos(outra);
-    SemBuscas srv;
+    ServicosSemBusca srv(237);
     Execucao exec;
     exec.anoBase = 1975;
     struct Caso {

@@ -49,20 +49,6 @@ struct DetalheItau {
     }
 };
 
-// Lookups that find nothing, to see the fields a card writes.
-class SemServicos : public Servicos {
-public:
-    double localizaTitulo(double, double, const QString&, double) override { return 0; }
-    void localizaConta(double, double, const QString&, double, double& conta, double& original, double&, double) override
-    {
-        conta = original = 0;
-    }
-    double localizaTituloFactoring(double, double) override { return 0; }
-    int instrucaoLiquida(int, int) override { return 0; }
-    double bancoDaJanela() override { return 0; }
-    double bancoDaLista() override { return 0; }
-    int mensagem(const QString&, int) override { return 0; }
-};
 
 class ItauTest : public LeitorTest {
 protected:
@@ -105,7 +91,7 @@ TEST_F(ItauTest, TheFieldsOfEachReader)
         EXPECT_EQ(l["VALOR_DESPESA"].toDouble(), 2.5);
         // The discount as the reader writes it, before the title completes the line.
         {
-            SemServicos srv;
+            ServicosSemBusca srv;
             Execucao exec;
             exec.anoBase = 1975;
             const QByteArray bytes = DetalheItau().linha();

@@ -20,16 +20,7 @@ using namespace kel::retorno::leitor;
 
 namespace {
 
-class BancoDaJanela341 : public Servicos {
-public:
-    double localizaTitulo(double, double, const QString&, double) override { return 0; }
-    void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
-    double localizaTituloFactoring(double, double) override { return 0; }
-    int instrucaoLiquida(int, int) override { return 0; }
-    double bancoDaJanela() override { return 341; }
-    double bancoDaLista() override { return 341; }
-    int mensagem(const QString&, int) override { return 0; }
-};
+
 
 QByteArray registro(std::initializer_list<std::pair<int, QByteArray>> campos, int largura)
 {
@@ -104,7 +95,7 @@ TEST(VerificacaoRetorno, TheHeadersBankTheRemittancesAndTheRecordsOfEachCard)
         {"bradesco, no lines at all", U_ImportaRetornoCobrancaBradesco::cartao, 1, {},
          QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
     };
-    BancoDaJanela341 srv;
+    ServicosSemBusca srv(341);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         QList<QByteArrayView> linhas;

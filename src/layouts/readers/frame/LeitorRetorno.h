@@ -151,6 +151,27 @@ public:
     }
 };
 
+// Services that find nothing and ask the operator nothing, as the window of
+// `banco` would give them: only the record filters and the file's checks run
+// (a file checked before any window asks, the reading timed alone).
+class ServicosSemBusca : public Servicos {
+public:
+    explicit ServicosSemBusca(double banco = 0) : m_banco(banco) {}
+    double localizaTitulo(double, double, const QString&, double) override { return 0; }
+    void localizaConta(double, double, const QString&, double, double& conta, double& original, double&, double) override
+    {
+        conta = original = 0;
+    }
+    double localizaTituloFactoring(double, double) override { return 0; }
+    int instrucaoLiquida(int, int) override { return 0; }
+    double bancoDaJanela() override { return m_banco; }
+    double bancoDaLista() override { return m_banco; }
+    int mensagem(const QString&, int) override { return 0; }
+
+private:
+    double m_banco;
+};
+
 // What lasts for the whole run of a reader.
 struct Execucao {
     int anoBase = 0;              // of the two-digit years

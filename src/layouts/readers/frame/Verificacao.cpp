@@ -194,16 +194,7 @@ QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QLis
 QString recusaConteudo(const Cartao& cartao, int item, const QList<QByteArrayView>& linhas)
 {
     // Nothing of the window or the list is asked: the card names its banks.
-    class SemJanela : public Servicos {
-    public:
-        double localizaTitulo(double, double, const QString&, double) override { return 0; }
-        void localizaConta(double, double, const QString&, double, double&, double&, double&, double) override {}
-        double localizaTituloFactoring(double, double) override { return 0; }
-        int instrucaoLiquida(int, int) override { return 0; }
-        double bancoDaJanela() override { return 0; }
-        double bancoDaLista() override { return 0; }
-        int mensagem(const QString&, int) override { return 0; }
-    } srv;
+    ServicosSemBusca srv;
     return recusaConteudo(cartao, item, srv, linhas);
 }
 
