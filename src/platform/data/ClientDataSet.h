@@ -284,6 +284,20 @@ private:
     bool m_moreRows = false;   // the provider still holds rows of this open
 };
 
+// The dataset's controls disabled for the guard's lifetime: a loop that posts
+// many rows brings its grids up to date once, when the guard ends, also when
+// the loop throws.
+class ScopedDisableControls {
+public:
+    explicit ScopedDisableControls(ClientDataSet& ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~ScopedDisableControls() { m_ds.EnableControls(); }
+    ScopedDisableControls(const ScopedDisableControls&) = delete;
+    ScopedDisableControls& operator=(const ScopedDisableControls&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+};
+
 // Provider flags of the windows' base: SetFlagField gives each named field exactly
 // `flags` and clears its required mark; SetFlagKey gives the fields named in keys
 // (exact, case-sensitive) in-update, in-where and in-key, and takes in-where from

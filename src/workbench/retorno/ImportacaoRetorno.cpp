@@ -315,8 +315,7 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         gravaLog(0);
         // The error rows reach their grid once, at the end (a file of many
         // unreadable lines would otherwise refresh it at every one).
-        cdsErros.DisableControls();
-        const auto mostraErros = qScopeGuard([this] { cdsErros.EnableControls(); });
+        const kel::data::ScopedDisableControls mostraErros(cdsErros);
         leitor();
         if (emEdicao(cdsRetorno))
             cdsRetorno.Post();
@@ -382,8 +381,7 @@ void TF_ArquivoRetornoDetalhe::AtualizaDataBaixaLinhas()
         kel::db::Field& excluido = cdsRetorno.FieldByName(QStringLiteral("EXCLUIDO"));
         kel::db::Field& data = cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA"));
         // The grid is brought up to date once, not at every line.
-        cdsRetorno.DisableControls();
-        const auto mostra = qScopeGuard([this] { cdsRetorno.EnableControls(); });
+        const kel::data::ScopedDisableControls mostra(cdsRetorno);
         for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
             const auto it = baixas.constFind(id.AsLargeInt());
             if (it == baixas.constEnd() || excluido.AsInteger() != 0 || !data.IsNull())

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -344,18 +343,6 @@ void TF_ArquivoRetornoDetalhe::DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButt
                                               cdsRetorno.FieldByName(QStringLiteral("LINHA")).AsString(), antiga, nova));
 }
 
-namespace {
-
-// A loop over every line posts each: the grid follows once, when it ends (a
-// grid brought up to date at every line of a large return would take minutes).
-auto umaAtualizacaoDaGrade(ClientDataSet& ds)
-{
-    ds.DisableControls();
-    return qScopeGuard([&ds] { ds.EnableControls(); });
-}
-
-} // namespace
-
 // --- Ignoring and marking lines ------------------------------------------------------------------
 
 void TF_ArquivoRetornoDetalhe::btnExcluirClick()
@@ -373,7 +360,9 @@ void TF_ArquivoRetornoDetalhe::btnExcluirClick()
         cdsRetorno.Post();
     int marcadas = 0;
     {
-        const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
+        // The grid follows once, when the loop ends (at every line, a large
+        // return would take minutes).
+        const kel::data::ScopedDisableControls grade(cdsRetorno);
         for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
             if (cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).AsString() != QStringLiteral("1"))
                 continue;
@@ -405,7 +394,7 @@ void TF_ArquivoRetornoDetalhe::MarcaLinhas(int valor)
 {
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
-    const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
+    const kel::data::ScopedDisableControls grade(cdsRetorno);
     for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
         cdsRetorno.Edit();
         cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).setAsInteger(valor);
@@ -428,7 +417,7 @@ void TF_ArquivoRetornoDetalhe::b_InverterSelecaoClick()
 {
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
-    const auto grade = umaAtualizacaoDaGrade(cdsRetorno);
+    const kel::data::ScopedDisableControls grade(cdsRetorno);
     for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
         const int atual = cdsRetorno.FieldByName(QStringLiteral("SELECIONA")).IsNull()
                               ? -1

@@ -746,11 +746,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         contrato.AbreLinhas();
     CamposLinha campos(ds);
     // The grid learns of the lines once, at the end.
-    struct Controles {
-        kel::data::ClientDataSet& ds;
-        explicit Controles(kel::data::ClientDataSet& d) : ds(d) { ds.DisableControls(); }
-        ~Controles() { ds.EnableControls(); }
-    } controles(ds);
+    const kel::data::ScopedDisableControls controles(ds);
 
     // 4. Every line.
     ContratoRetorno::CacheInstrucoes cache(contrato);
