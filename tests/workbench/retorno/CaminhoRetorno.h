@@ -52,4 +52,11 @@ protected:
 // the suite neither lists it nor shows it as skipped. True when registered.
 bool registraFilho(const char* variavel, const char* suite, const char* nome, void (*corpo)());
 
+// The child half's road: the library started on the parent's database
+// `banco` (the demo's login; `esperaBloqueio` ms for another's lock when
+// given), the return list located and its current return opened; `naJanela`
+// runs on the detail window with `dialogs` (its answers, the processing).
+void processaRetornoDoBanco(testsupport::ScriptedDialogsGuard& dialogs, const QString& banco, int esperaBloqueio,
+                            const std::function<void(TF_ArquivoRetornoDetalhe&)>& naJanela);
+
 } // namespace workbenchtest

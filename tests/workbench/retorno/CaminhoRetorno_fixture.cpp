@@ -1,4 +1,5 @@
 #include "CaminhoRetorno.h"
+#include "core/GlobalLibrary.h"
 #include "platform/db/Connection.h"
 #include "workbench/ExibeJanela.h"
 #include <QFile>
@@ -160,6 +161,29 @@ bool registraFilho(const char* variavel, const char* suite, const char* nome, vo
     ::testing::RegisterTest(suite, nome, nullptr, nullptr, __FILE__, __LINE__,
                             [corpo]() -> ::testing::Test* { return new Filho(corpo); });
     return true;
+}
+
+void processaRetornoDoBanco(testsupport::ScriptedDialogsGuard& dialogs, const QString& banco, int esperaBloqueio,
+                            const std::function<void(TF_ArquivoRetornoDetalhe&)>& naJanela)
+{
+    kel::host::Library library;
+    library.start("test");
+    if (esperaBloqueio > 0)
+        Global_Library->DBXConnection.setBusyTimeout(esperaBloqueio);
+    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    dialogs->answerModal([&](QDialog& dl) {
+        auto& lista = static_cast<TF_ArquivoRetorno&>(dl);
+        lista.B_LocalizaClick(lista.B_Localiza);
+        dialogs->answerModal([&](QDialog& dd) {
+            naJanela(static_cast<TF_ArquivoRetornoDetalhe&>(dd));
+            return int(QDialog::Rejected);
+        });
+        lista.B_Altera->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRetorno();
+    kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
+    EXPECT_FALSE(dialogs->pending());
 }
 
 } // namespace workbenchtest

@@ -233,40 +233,24 @@ void processaNoFilho()
     const QString modo = qEnvironmentVariable("KEL_DOIS_MODO");
     const QDir sinais(qEnvironmentVariable("KEL_DOIS_SINAIS"));
     testsupport::ScriptedDialogsGuard dialogs;
-    kel::host::Library library;
-    library.start("test");
-    if (modo == QStringLiteral("bloqueado"))
-        Global_Library->DBXConnection.setBusyTimeout(50);
-    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
-    dialogs->answerModal([&](QDialog& dl) {
-        auto& lista = static_cast<TF_ArquivoRetorno&>(dl);
-        lista.B_LocalizaClick(lista.B_Localiza);
-        dialogs->answerModal([&](QDialog& dd) {
-            auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(dd);
-            if (modo == QStringLiteral("segura"))
-                d.AoProcessarLinha = [&](int, int feitas) {
-                    if (feitas != 1)
-                        return;
-                    QFile(sinais.filePath(QStringLiteral("dentro"))).open(QIODevice::WriteOnly);
-                    for (int k = 0; k < 6000 && !QFile::exists(sinais.filePath(QStringLiteral("liberar"))); ++k)
-                        QThread::msleep(20);
-                };
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
-            if (modo == QStringLiteral("segura"))
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
-            else if (modo == QStringLiteral("bloqueado"))
-                dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
-            else
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi processado"));
-            kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); });
-            return int(QDialog::Rejected);
-        });
-        lista.B_Altera->click();
-        return int(QDialog::Rejected);
+    processaRetornoDoBanco(dialogs, banco, modo == QStringLiteral("bloqueado") ? 50 : 0, [&](TF_ArquivoRetornoDetalhe& d) {
+        if (modo == QStringLiteral("segura"))
+            d.AoProcessarLinha = [&](int, int feitas) {
+                if (feitas != 1)
+                    return;
+                QFile(sinais.filePath(QStringLiteral("dentro"))).open(QIODevice::WriteOnly);
+                for (int k = 0; k < 6000 && !QFile::exists(sinais.filePath(QStringLiteral("liberar"))); ++k)
+                    QThread::msleep(20);
+            };
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+        if (modo == QStringLiteral("segura"))
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+        else if (modo == QStringLiteral("bloqueado"))
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(kOutroUsuario));
+        else
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi processado"));
+        kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); });
     });
-    new TF_ArquivoRetorno();
-    kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
-    EXPECT_FALSE(dialogs->pending());
     for (const auto& m : dialogs->shown)
         if (m.kind == QLatin1String("message"))
             std::printf("mensagem: %s\n", m.text.toUtf8().constData());

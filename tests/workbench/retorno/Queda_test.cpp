@@ -26,29 +26,15 @@ void processaORetorno()
     const int matarEm = qEnvironmentVariableIntValue("KEL_QUEDA_LINHA");
     // The role password comes from the parent's environment.
     testsupport::ScriptedDialogsGuard dialogs;
-    kel::host::Library library;
-    library.start("test");
-    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
-    dialogs->answerModal([&](QDialog& dl) {
-        auto& lista = static_cast<TF_ArquivoRetorno&>(dl);
-        lista.B_LocalizaClick(lista.B_Localiza);
-        dialogs->answerModal([&](QDialog& dd) {
-            auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(dd);
-            d.AoProcessarLinha = [matarEm](int, int feitas) {
-                if (feitas == matarEm)
-                    std::raise(SIGKILL);
-            };
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
-            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
-            d.B_ProcessarRetornoClick();
-            return int(QDialog::Rejected);
-        });
-        lista.B_Altera->click();
-        return int(QDialog::Rejected);
+    processaRetornoDoBanco(dialogs, banco, 0, [&](TF_ArquivoRetornoDetalhe& d) {
+        d.AoProcessarLinha = [matarEm](int, int feitas) {
+            if (feitas == matarEm)
+                std::raise(SIGKILL);
+        };
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+        d.B_ProcessarRetornoClick();
     });
-    new TF_ArquivoRetorno();
-    kel::workbench::ExibeJanela(F_ArquivoRetorno, true);
-    EXPECT_FALSE(dialogs->pending());
 }
 
 // The child half exists only in the process the crash test starts (it names
