@@ -90,15 +90,12 @@ TEST_F(CaminhoPrincipal, RemittanceThenReturnImportedReviewedAndPostedOnce)
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         lista.B_LocalizaClick(lista.B_Localiza);
         EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Processada"));
-        dialogs->answerModal([&](QDialog& dd) {
-            auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(dd);
+        alteraRetorno(dialogs, lista, [&](TF_ArquivoRetornoDetalhe& d) {
             EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled());
             dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi processado"));
             EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
-            return int(QDialog::Rejected);
         });
-        lista.B_Altera->click();
     });
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), 1);
 

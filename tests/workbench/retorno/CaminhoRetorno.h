@@ -52,6 +52,11 @@ protected:
 // the suite neither lists it nor shows it as skipped. True when registered.
 bool registraFilho(const char* variavel, const char* suite, const char* nome, void (*corpo)());
 
+// The list's current return opened through Edit ("Altera"); work runs on
+// its detail window, shown modally through `dialogs`.
+void alteraRetorno(testsupport::ScriptedDialogsGuard& dialogs, TF_ArquivoRetorno& lista,
+                   const std::function<void(TF_ArquivoRetornoDetalhe&)>& work);
+
 // The child half's road: the library started on the parent's database
 // `banco` (the demo's login; `esperaBloqueio` ms for another's lock when
 // given), the return list located and its current return opened; `naJanela`

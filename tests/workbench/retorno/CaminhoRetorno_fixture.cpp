@@ -163,6 +163,16 @@ bool registraFilho(const char* variavel, const char* suite, const char* nome, vo
     return true;
 }
 
+void alteraRetorno(testsupport::ScriptedDialogsGuard& dialogs, TF_ArquivoRetorno& lista,
+                   const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
+{
+    dialogs->answerModal([work](QDialog& d) {
+        work(static_cast<TF_ArquivoRetornoDetalhe&>(d));
+        return int(QDialog::Rejected);
+    });
+    lista.B_Altera->click();
+}
+
 void processaRetornoDoBanco(testsupport::ScriptedDialogsGuard& dialogs, const QString& banco, int esperaBloqueio,
                             const std::function<void(TF_ArquivoRetornoDetalhe&)>& naJanela)
 {
@@ -174,11 +184,7 @@ void processaRetornoDoBanco(testsupport::ScriptedDialogsGuard& dialogs, const QS
     dialogs->answerModal([&](QDialog& dl) {
         auto& lista = static_cast<TF_ArquivoRetorno&>(dl);
         lista.B_LocalizaClick(lista.B_Localiza);
-        dialogs->answerModal([&](QDialog& dd) {
-            naJanela(static_cast<TF_ArquivoRetornoDetalhe&>(dd));
-            return int(QDialog::Rejected);
-        });
-        lista.B_Altera->click();
+        alteraRetorno(dialogs, lista, naJanela);
         return int(QDialog::Rejected);
     });
     new TF_ArquivoRetorno();

@@ -1,6 +1,7 @@
 // The boleto web service's panel of the return detail window: the file
 // uploaded, its result consulted into the web grid, lines marked and deleted.
 #include "workbench/remessa/WorkbenchFixture.h"
+#include "CaminhoRetorno.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/CoreTestSupport.h"
@@ -78,11 +79,7 @@ protected:
             auto& l = static_cast<TF_ArquivoRetorno&>(d);
             l.B_LocalizaClick(l.B_Localiza);
             EXPECT_TRUE(l.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"), 902));
-            dialogs->answerModal([work](QDialog& d2) {
-                work(static_cast<TF_ArquivoRetornoDetalhe&>(d2));
-                return int(QDialog::Rejected);
-            });
-            l.B_Altera->click();
+            workbenchtest::alteraRetorno(dialogs, l, work);
             return int(QDialog::Rejected);
         });
         new TF_ArquivoRetorno();

@@ -106,13 +106,10 @@ TEST_F(TecladoRetorno, AWindowShownAgainStartsWhereTheOperatorTypesFirst)
         // One with lines (its account fixed) starts on its lines.
         ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"),
                                            valor("SELECT MIN(SEQUENCIAL_RETORNO) FROM TORVA_FIN.RETORNO")));
-        dialogs->answerModal([&](QDialog& janela) {
-            auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(janela);
+        alteraRetorno(dialogs, lista, [&](TF_ArquivoRetornoDetalhe& d) {
             EXPECT_FALSE(d.DBEContaCorrente->isEnabled());
             EXPECT_EQ(d.focusWidget(), d.grdTitulos);
-            return int(QDialog::Rejected);
         });
-        lista.B_Altera->click();
     });
     EXPECT_FALSE(dialogs->pending());
 }
