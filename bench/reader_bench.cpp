@@ -135,6 +135,24 @@ KELMORAN_BENCH(reader_parse_cnab240)
     std::printf("    %d segments, %d titles\n", segmentos, exec.contador);
 }
 
+// Splitting a return into lines, alone, for each kind of line end: the
+// Bradesco return of CR LF ends, and the same lines ended by CR or by LF.
+KELMORAN_BENCH(reader_split)
+{
+    const QByteArray crlf = arquivoRetorno();
+    QByteArray cr = crlf, lf = crlf;
+    cr.replace("\r\n", "\r");
+    lf.replace("\r\n", "\n");
+    const std::pair<const char*, const QByteArray*> arquivos[] = {
+        {"reader: split CR LF lines (lines)", &crlf}, {"reader: split CR lines (lines)", &cr}, {"reader: split LF lines (lines)", &lf}};
+    for (const auto& [oque, conteudo] : arquivos) {
+        QElapsedTimer t;
+        t.start();
+        const qsizetype linhas = divideLinhas(*conteudo).size();
+        bench::report(oque, linhas, t.nsecsElapsed() / 1e9);
+    }
+}
+
 KELMORAN_BENCH(reader)
 {
     auto dialogs = std::make_shared<kel::ui::ScriptedDialogs>();

@@ -116,6 +116,33 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
     EXPECT_EQ(conta(banco, movimentos), antesMovimentos);
 }
 
+// A return whose details carry the company's inscription as zeros begins each
+// detail "10200000", as a CNAB 240 file header of a bank 102 would begin:
+// they are details all the same, imported and posted every one.
+TEST(DemoCycle, AReturnWhoseCompanyInscriptionIsZerosImportsAndPostsEveryLine)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const QByteArray remessa = conteudo(arquivoDaRemessa(road));
+    ASSERT_FALSE(remessa.isEmpty()) << road.out.toStdString();
+    const QByteArray retorno =
+        hosttest::retornoQueLiquida(remessa, QDate(2026, 12, 16), QDate(2026, 12, 17), QByteArray(14, '0'));
+    ASSERT_EQ(retorno.count("\r\n10200000000000000000"), 15);
+    const QString arquivo = dir.filePath(QStringLiteral("CB1612001.RET"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(retorno), retorno.size());
+    }
+    const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), arquivo}, hostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
+                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(linha))) << linha << "\n" << run.out.toStdString();
+}
+
 // A return road that did not complete ends with a non-zero exit, whatever stopped it.
 TEST(DemoCycle, ReturnRoadThatDidNotCompleteExitsNonZero)
 {

@@ -27,7 +27,9 @@ QString amostraRetorno();
 // (CR LF lines): each title it names liquidated once (occurrence 06, paid
 // its value less its abatement and the discount granted up to its date,
 // moved on `movimento` and credited on
-// `credito`), at the positions the Bradesco return reader reads.
-QByteArray retornoQueLiquida(const QByteArray& remessa, const QDate& movimento, const QDate& credito);
+// `credito`), at the positions the Bradesco return reader reads. The details
+// carry `inscricao` as the company's CNPJ (14 digits).
+QByteArray retornoQueLiquida(const QByteArray& remessa, const QDate& movimento, const QDate& credito,
+                             const QByteArray& inscricao = "12345678000195");
 
 } // namespace hosttest

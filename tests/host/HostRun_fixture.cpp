@@ -81,7 +81,7 @@ QByteArray digitoNossoNumero(const QByteArray& carteira, const QByteArray& numer
 
 } // namespace
 
-QByteArray retornoQueLiquida(const QByteArray& remessa, const QDate& movimento, const QDate& credito)
+QByteArray retornoQueLiquida(const QByteArray& remessa, const QDate& movimento, const QDate& credito, const QByteArray& inscricao)
 {
     QList<QByteArray> linhas = remessa.split('\n');
     for (QByteArray& l : linhas)
@@ -124,7 +124,7 @@ QByteArray retornoQueLiquida(const QByteArray& remessa, const QDate& movimento, 
         ++titulos;
         Registro d;
         d.poe(1, "102")
-            .poe(4, "12345678000195")  // the demo company's CNPJ
+            .poe(4, inscricao)         // the company's CNPJ
             .poe(18, "000")
             .poe(21, l.mid(20, 17))    // the company's identification
             .poe(38, seuNumero)        // account key and title key, as sent

@@ -347,6 +347,12 @@ QByteArray junta(Rng& r, const QList<QByteArray>& linhas)
 
 } // namespace
 
+const Cartao* cartaoDoLeitor(const QString& exportacao)
+{
+    const Registro* reg = registro(exportacao);
+    return reg && reg->cartao ? &reg->cartao() : nullptr;
+}
+
 QByteArray geraEntrada(const QString& exportacao, std::uint64_t semente, qint64 n, bool grandes, int& item)
 {
     const Registro* reg = registro(exportacao);

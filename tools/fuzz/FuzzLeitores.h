@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace kel::retorno::leitor {
+struct Cartao;
+}
+
 // Fuzzing of the return readers: every reader of the library's export table
 // is fed mutated and random return files (valid lines with bytes flipped,
 // cut, lengthened, wrong record types, binary data, other line ends, huge
@@ -65,6 +69,10 @@ struct Resultado {
 
 // The return readers of the export table, in its order.
 QStringList leitoresRegistrados();
+
+// The card of a reader of the export table; null for a name not in it or a
+// unit without a card.
+const kel::retorno::leitor::Cartao* cartaoDoLeitor(const QString& exportacao);
 
 // Runs the inputs in this process.
 Resultado executa(const Opcoes& o, const std::function<void(const QString&)>& registro = {});

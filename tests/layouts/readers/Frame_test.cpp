@@ -118,6 +118,45 @@ TEST(ConversoesRetorno, LinesEndAtCrLfLfOrCr)
     EXPECT_EQ(divideLinhas("a\r\n\r\nb\r\n").size(), 3);
 }
 
+TEST(ConversoesRetorno, LinesOfEveryEndAreSplitAlike)
+{
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QList<QByteArray> linhas;
+    } casos[] = {
+        {"cr", "a\rbb\rc", {"a", "bb", "c"}},
+        {"lf", "a\nbb\nc", {"a", "bb", "c"}},
+        {"cr lf", "a\r\nbb\r\nc", {"a", "bb", "c"}},
+        {"mixed", "a\nbb\r\nc\rd\r\ne", {"a", "bb", "c", "d", "e"}},
+        {"cr at the end", "a\rb\r", {"a", "b"}},
+        {"lf at the end", "a\nb\n", {"a", "b"}},
+        {"cr lf at the end", "a\r\nb\r\n", {"a", "b"}},
+        {"a lone cr before cr lf", "a\r\r\nb", {"a", "", "b"}},
+        {"lf then cr", "a\n\rb", {"a", "", "b"}},
+        {"empty lines of each end", "\r\n\n\r", {"", "", ""}},
+        {"one cr", "\r", {""}},
+        {"no end", "abc", {"abc"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QList<QByteArrayView> linhas = divideLinhas(c.bytes);
+        ASSERT_EQ(linhas.size(), c.linhas.size());
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            EXPECT_EQ(linhas[i], QByteArrayView(c.linhas[i])) << i;
+    }
+    // A return of CR ends alone, line after line, splits as its CR LF form.
+    QByteArray cr, crlf;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray linha = QByteArray::number(i).rightJustified(400, '1');
+        cr += linha + "\r";
+        crlf += linha + "\r\n";
+    }
+    const QList<QByteArrayView> deCr = divideLinhas(cr);
+    EXPECT_EQ(deCr.size(), 5000);
+    EXPECT_EQ(deCr, divideLinhas(crlf));
+}
+
 TEST(MotivosRetorno, CodesAreCutInPiecesAndJoinedByEitherRule)
 {
     EXPECT_EQ(cortaCodigos(QStringLiteral("08 0 00"), 2),

@@ -5,22 +5,25 @@
 // layout knows. And the size limit of the read.
 #include "layouts/readers/bradesco/U_ImportaRetornoCobrancaBradesco.h"
 #include "layouts/readers/bradescoformato/U_ImportaRetornoCobrancaQIQuata.h"
+#include "layouts/readers/brasil/U_ImportaRetornoCobrancaBrasil.h"
+#include "layouts/readers/brasil/U_ImportaRetornoCobrancaFIDCSEXODUS.h"
 #include "layouts/readers/cnab240/U_ImportaRetornoCobrancaCNAB240.h"
 #include "layouts/readers/cnab240/U_ImportaRetornoCobrancaSicoob.h"
 #include "layouts/readers/factoring/Factoring.h"
 #include "layouts/readers/frame/Verificacao.h"
+#include "layouts/readers/hsbc/HSBC.h"
 #include "layouts/readers/santander/U_ImportaRetornoCobrancaSantander.h"
+#include "layouts/readers/sicredi/Sicredi.h"
 #include "platform/text/TextFile.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kel::retorno::leitor;
 
 namespace {
-
-
 
 QByteArray registro(std::initializer_list<std::pair<int, QByteArray>> campos, int largura)
 {
@@ -30,9 +33,9 @@ QByteArray registro(std::initializer_list<std::pair<int, QByteArray>> campos, in
     return l;
 }
 
-QByteArray cabecalho400(const QByteArray& banco)
+QByteArray cabecalho400(const QByteArray& banco, int largura = 400)
 {
-    return registro({{1, "02RETORNO01COBRANCA"}, {77, banco}}, 400);
+    return registro({{1, "02RETORNO01COBRANCA"}, {77, banco}}, largura);
 }
 
 // A CNAB 240 file header of a bank, "2" (return) or "1" (remittance) at 143.
@@ -46,25 +49,54 @@ QByteArray detalhe240(const QByteArray& banco, char segmento)
     return registro({{1, banco + "00013"}, {9, "00001"}, {14, QByteArray(1, segmento)}}, 240);
 }
 
+// A CNAB 400/444 detail: `inicio` from position 1, zeros to the record's end,
+// the occurrence 06 and a movement date.
+QByteArray detalheZeros(const QByteArray& inicio, int largura = 400)
+{
+    QByteArray l = inicio + QByteArray(largura - inicio.size(), '0');
+    l.replace(108, 8, "06150125");
+    return l;
+}
+
+// The check of a file of a card for its layout item: the reason of a refusal,
+// or empty.
+struct Caso {
+    const char* nome;
+    const Cartao& (*cartao)();
+    int item;
+    QList<QByteArray> linhas;
+    QString motivo;   // empty: accepted
+};
+
+void confere(std::initializer_list<Caso> casos)
+{
+    ServicosSemBusca srv(341);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<QByteArrayView> linhas;
+        for (const QByteArray& l : c.linhas)
+            linhas << l;
+        EXPECT_EQ(recusaConteudo(c.cartao(), c.item, srv, linhas).toStdString(), c.motivo.toStdString());
+    }
+}
+
+// The card of a reader outside the library, of bank 237.
+const Cartao& layoutGenerico()
+{
+    static const Cartao c = cartaoDeLayout(237);
+    return c;
+}
+
 } // namespace
 
 TEST(VerificacaoRetorno, TheHeadersBankTheRemittancesAndTheRecordsOfEachCard)
 {
     const QByteArray detalhe400 = registro({{1, "1"}}, 400);
-    struct Caso {
-        const char* nome;
-        const Cartao& (*cartao)();
-        int item;
-        QList<QByteArray> linhas;
-        QString motivo;   // empty: accepted
-    } casos[] = {
+    confere({
         {"bradesco, own header", U_ImportaRetornoCobrancaBradesco::cartao, 1, {cabecalho400("237"), detalhe400}, {}},
         {"bradesco, header without a code", U_ImportaRetornoCobrancaBradesco::cartao, 1, {cabecalho400("   "), detalhe400}, {}},
         {"bradesco, itau's header", U_ImportaRetornoCobrancaBradesco::cartao, 1, {cabecalho400("341"), detalhe400},
          QStringLiteral("o cabeçalho (linha 1) é de um retorno do banco 341, e este leitor lê retornos do banco 237.")},
-        {"bradesco, second header of another bank", U_ImportaRetornoCobrancaBradesco::cartao, 1,
-         {cabecalho400("237"), detalhe400, cabecalho400("033")},
-         QStringLiteral("o cabeçalho (linha 3) é de um retorno do banco 033, e este leitor lê retornos do banco 237.")},
         {"qi scd, its own code", U_ImportaRetornoCobrancaQIQuata::cartao, 1, {cabecalho400("329"), detalhe400}, {}},
         {"qi scd, bradesco's layout", U_ImportaRetornoCobrancaQIQuata::cartao, 2, {cabecalho400("237"), detalhe400}, {}},
         {"qi scd, itau's header", U_ImportaRetornoCobrancaQIQuata::cartao, 1, {cabecalho400("341"), detalhe400},
@@ -94,14 +126,88 @@ TEST(VerificacaoRetorno, TheHeadersBankTheRemittancesAndTheRecordsOfEachCard)
          QStringLiteral("é um arquivo de remessa (CNAB 400), não um arquivo de retorno.")},
         {"bradesco, no lines at all", U_ImportaRetornoCobrancaBradesco::cartao, 1, {},
          QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
-    };
-    ServicosSemBusca srv(341);
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        QList<QByteArrayView> linhas;
-        for (const QByteArray& l : c.linhas)
-            linhas << l;
-        EXPECT_EQ(recusaConteudo(c.cartao(), c.item, srv, linhas), c.motivo);
+    });
+}
+
+// The header is the file's first line that holds more than blanks, and only
+// it. Genuine first-and-second lines of each format pass, also when a detail
+// begins with the characters of a CNAB 240 file header ("1" + "02" + an
+// inscription beginning with zeros reads "10200000", bank "102"); a file that
+// does not begin with a header of the reader's layout is refused.
+TEST(VerificacaoRetorno, TheHeaderIsTheFirstLineAndOnlyIt)
+{
+    const auto bradesco = U_ImportaRetornoCobrancaBradesco::cartao;
+    const auto brasil = U_ImportaRetornoCobrancaBrasil::cartao;
+    const auto cnab240 = U_ImportaRetornoCobrancaCNAB240::cartao;
+    const QByteArray cabecalho237 = cabecalho400("237");
+    const QByteArray cnpjComZeros = detalheZeros("102" "00000208000100");   // CNPJ 00.000.208/0001-00
+    const QByteArray cpfComZeros = detalheZeros("101" "000" "00123456789");  // CPF 001.234.567-89
+    const QString nenhuma =
+        QStringLiteral("nenhuma linha é um registro de retorno que este leitor conheça (cabeçalho, detalhe ou trailer).");
+    const QString semCabecalho400 =
+        QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 400.");
+    confere({
+        // Passed through.
+        {"cnab 400, inscription beginning with zeros", bradesco, 1, {cabecalho237, cnpjComZeros}, {}},
+        {"cnab 400, inscription of zeros", bradesco, 1, {cabecalho237, detalheZeros("102")}, {}},
+        {"cnab 400, a CPF beginning with zeros", bradesco, 1, {cabecalho237, cpfComZeros}, {}},
+        {"cnab 400, blank lines before the header", bradesco, 1, {"", "  ", cabecalho237, cnpjComZeros}, {}},
+        {"cnab 400, a header of '0' and '2' and a text of the bank's own", bradesco, 1,
+         {registro({{1, "02 RETORNO  COBRANCA"}, {77, "237"}}, 400), cnpjComZeros}, {}},
+        {"cnab 400, a header of '0' alone", U_ImportaRetornoCobrancaSicredi::cartao, 1,
+         {registro({{1, "0"}}, 400), detalheZeros("1")}, {}},
+        {"cnab 444, inscription of zeros", bradesco, 2, {cabecalho400("237", 444), detalheZeros("102", 444)}, {}},
+        {"banco do brasil, type-7 details of a 7-digit agreement", brasil, 1,
+         {cabecalho400("001"), detalheZeros("7")}, {}},
+        {"banco do brasil, type-1 details", U_ImportaRetornoCobrancaFIDCSEXODUS::cartao, 1,
+         {cabecalho400("001"), detalheZeros("1")}, {}},
+        {"hsbc, inscription of zeros", U_ImportaRetornoCobrancaHSBC::cartao, 1, {cabecalho400("399"), detalheZeros("102")}, {}},
+        {"sicredi, inscription of zeros", U_ImportaRetornoCobrancaSicredi::cartao, 1,
+         {cabecalho400("748"), detalheZeros("1")}, {}},
+        {"cnab 240, file header and segment T", cnab240, 0, {cabecalho240("341", '2'), detalhe240("341", 'T')}, {}},
+        {"a reader outside the library, cnab 400", layoutGenerico, 1, {cabecalho237, detalheZeros("102")}, {}},
+        {"a reader outside the library, cnab 240", layoutGenerico, 0,
+         {cabecalho240("237", '2'), detalhe240("237", 'T')}, {}},
+        // A later line is never read as a header, whichever bank it seems to name.
+        {"cnab 400, a later header of another bank", bradesco, 1, {cabecalho237, cnpjComZeros, cabecalho400("033")}, {}},
+        // Refused: no header of the reader's layout first.
+        {"cnab 400, details alone", bradesco, 1, {cnpjComZeros, detalheZeros("102")}, semCabecalho400},
+        {"cnab 400, a detail before the header", bradesco, 1, {cnpjComZeros, cabecalho237}, semCabecalho400},
+        {"banco do brasil, details alone", brasil, 1, {detalheZeros("7"), detalheZeros("7")}, semCabecalho400},
+        {"cnab 444, details alone", bradesco, 2, {detalheZeros("102", 444)},
+         QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 444.")},
+        {"cnab 400, blank lines and then details", bradesco, 1, {"", cpfComZeros},
+         QStringLiteral("a primeira linha do arquivo (linha 2) não é o cabeçalho de um arquivo de retorno CNAB 400.")},
+        {"cnab 240, segments alone", cnab240, 0, {detalhe240("341", 'T'), detalhe240("341", 'U')},
+         QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 240.")},
+        {"cnab 240 file for a cnab 400 reader", bradesco, 1, {cabecalho240("237", '2'), detalhe240("237", 'T')}, nenhuma},
+        {"cnab 240 file of a bank beginning with 0 for a cnab 400 reader", brasil, 1,
+         {cabecalho240("001", '2'), detalhe240("001", 'T')}, nenhuma},
+        {"cnab 400 file for a cnab 240 reader", cnab240, 0, {cabecalho400("341"), detalheZeros("102")}, nenhuma},
+        {"cnab 240 file and a cnab 400 trailer for a cnab 400 reader", bradesco, 1,
+         {cabecalho240("237", '2'), detalhe240("237", 'T'), registro({{1, "9"}}, 400)}, semCabecalho400},
+        // (A reader of both families cannot tell "10200000" from a CNAB 240
+        // file header; a detail of digits in its inscription it can.)
+        {"a reader outside the library, details alone", layoutGenerico, 1,
+         {registro({{1, "102"}, {4, "12345678000195"}}, 400)},
+         QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 400, 444 ou 240.")},
+    });
+}
+
+// A megabyte of random bytes holds lines that begin as details and trailers
+// do; it is no return.
+TEST(VerificacaoRetorno, RandomBytesAreRefused)
+{
+    std::mt19937 gerador(20261218);
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(gerador() & 0xFF);
+    const QList<QByteArrayView> linhas = divideLinhas(bytes);
+    for (const auto cartao : {U_ImportaRetornoCobrancaBradesco::cartao, U_ImportaRetornoCobrancaBrasil::cartao,
+                              U_ImportaRetornoCobrancaCNAB240::cartao, U_ImportaRetornoCobrancaKobold::cartao, layoutGenerico}) {
+        SCOPED_TRACE(cartao().exportacao.toStdString());
+        ServicosSemBusca srv(237);
+        EXPECT_TRUE(recusaConteudo(cartao(), cnab400, srv, linhas).startsWith(QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho")));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
+#include <random>
 
 using namespace workbenchtest;
 
@@ -40,6 +41,15 @@ protected:
     static QByteArray cabecalho(const QByteArray& banco, const QByteArray& nome)
     {
         return registro({{1, "02RETORNO01COBRANCA"}, {77, banco}, {80, nome}, {395, "000001"}});
+    }
+    // Bytes of no kind, the same on every run.
+    static QByteArray aleatorios(int tamanho)
+    {
+        std::mt19937 gerador(4242);
+        QByteArray b(tamanho, Qt::Uninitialized);
+        for (char& c : b)
+            c = char(gerador() & 0xFF);
+        return b;
     }
     static QByteArray trailer(int linhas) { return registro({{1, "9201237"}, {395, QByteArray::number(linhas).rightJustified(6, '0')}}); }
 
@@ -82,6 +92,10 @@ TEST_F(ArquivoRecusado, FilesThatAreNoReturnOfTheReaderAreRefusedBeforeAnythingI
         {"vazio", QByteArray(), QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
         {"lixo", linhas({"Relatório de vendas", "Cliente;Valor;Vencimento", "ACME;150,00;15/01/2025", "<html><body>"}),
          QStringLiteral("nenhuma linha é um registro de retorno que este leitor conheça (cabeçalho, detalhe ou trailer).")},
+        {"detalhes sem cabeçalho", linhas({detalhe, detalhe, trailer(3)}),
+         QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 400.")},
+        {"bytes aleatórios", aleatorios(1 << 18),
+         QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 400.")},
         {"grande demais", linhas({cabecalho("237", "BRADESCO"), detalhe, trailer(3)}),
          QStringLiteral("tem 1206 bytes, mais que os 1000 bytes que um arquivo de retorno pode ter."), 1000},
     };

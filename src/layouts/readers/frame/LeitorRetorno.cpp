@@ -545,21 +545,26 @@ QList<QByteArrayView> divideLinhas(QByteArrayView conteudo)
     if (inicio == fim)
         return linhas;
     linhas.reserve(conteudo.size() / 402 + 1);
+    // The next of each end byte, or the file's end when there is none more.
+    // Each is sought again only once the lines have passed it, so every byte
+    // is scanned at most once per kind, whichever ends the file uses.
+    const auto proximo = [fim](const char* de, char c) {
+        const void* p = std::memchr(de, c, size_t(fim - de));
+        return p ? static_cast<const char*>(p) : fim;
+    };
+    const char* lf = proximo(inicio, '\n');
+    const char* cr = proximo(inicio, '\r');
     while (inicio < fim) {
-        // The next line end: a line feed, or a carriage return before it.
-        const char* lf = static_cast<const char*>(std::memchr(inicio, '\n', size_t(fim - inicio)));
-        const char* limite = lf ? lf : fim;
-        const char* cr = static_cast<const char*>(std::memchr(inicio, '\r', size_t(limite - inicio)));
-        if (cr) {
-            linhas.append(QByteArrayView(inicio, cr - inicio));
-            inicio = (cr + 1 < fim && cr[1] == '\n') ? cr + 2 : cr + 1;
-        } else if (lf) {
-            linhas.append(QByteArrayView(inicio, lf - inicio));
-            inicio = lf + 1;
-        } else {
-            linhas.append(QByteArrayView(inicio, fim - inicio));
-            inicio = fim;
-        }
+        if (lf < inicio)
+            lf = proximo(inicio, '\n');
+        if (cr < inicio)
+            cr = proximo(inicio, '\r');
+        const char* quebra = std::min(lf, cr);
+        linhas.append(QByteArrayView(inicio, quebra - inicio));
+        if (quebra == fim)
+            break;
+        // A carriage return with its line feed is one end.
+        inicio = (quebra == cr && lf < fim && cr + 1 == lf) ? lf + 1 : quebra + 1;
     }
     return linhas;
 }

@@ -53,12 +53,64 @@ bool cabecalhoArquivo240(QByteArrayView linha)
     return registro240(linha, '0') && fatia(linha, 4, 4) == QByteArrayView("0000");
 }
 
-// A header or trailer record of either family of layouts.
-bool cabecalhoOuTrailer(QByteArrayView linha)
+// A CNAB 400/444 header: record type "0". What follows (the operation "2",
+// "RETORNO", the service's code and name) each bank writes its own way; a
+// remittance's "01REMESSA" is told apart before. A CNAB 240 file header of a
+// bank whose code begins with "0" is no CNAB 400 header.
+bool cabecalho400(QByteArrayView linha)
 {
-    if (linha.startsWith("02") || linha.startsWith("9"))
-        return true;
-    return registro240(linha, '0') || registro240(linha, '1') || registro240(linha, '5') || registro240(linha, '9');
+    return linha.startsWith("0") && !cabecalhoArquivo240(linha);
+}
+
+// A record that may stand anywhere after the file's header: a trailer of
+// either family, or a CNAB 240 batch header or trailer. (A header is the
+// file's first line, and only it.)
+bool trailerOuLote(QByteArrayView linha)
+{
+    return linha.startsWith("9") || registro240(linha, '1') || registro240(linha, '5') || registro240(linha, '9');
+}
+
+// Whether one of the card's kinds of record takes the line for the item.
+bool detalheDoCartao(const Cartao& cartao, Linha& linha, QByteArrayView bytes, int numero)
+{
+    linha.reinicia(bytes, numero);
+    return std::any_of(cartao.registros.begin(), cartao.registros.end(),
+                       [&linha](const TipoRegistro& tipo) { return tipo.filtro && tipo.filtro(linha); });
+}
+
+// The families of layouts whose files the card reads with the item, told by
+// the details its kinds of record take: a CNAB 400/444 detail (types "1",
+// "7", "8") or a CNAB 240 segment T. A card that takes neither is given both.
+struct Familias {
+    bool cnab400 = true;
+    bool cnab240 = true;
+};
+
+Familias familiasDoCartao(const Cartao& cartao, Linha& linha)
+{
+    Familias f;
+    QByteArray segmentoT(240, ' ');
+    segmentoT.replace(0, 8, "00000013");
+    segmentoT[13] = 'T';
+    f.cnab240 = detalheDoCartao(cartao, linha, segmentoT, 1);
+    f.cnab400 = false;
+    for (char tipo : {'1', '7', '8'}) {
+        QByteArray detalhe(400, ' ');
+        detalhe[0] = tipo;
+        f.cnab400 = f.cnab400 || detalheDoCartao(cartao, linha, detalhe, 1);
+    }
+    if (!f.cnab400 && !f.cnab240)
+        f.cnab400 = f.cnab240 = true;
+    return f;
+}
+
+QString nomeFamilias(const Familias& f, int item)
+{
+    if (f.cnab400 && f.cnab240)
+        return QStringLiteral("CNAB 400, 444 ou 240");
+    if (f.cnab240)
+        return QStringLiteral("CNAB 240");
+    return item == cnab444 ? QStringLiteral("CNAB 444") : QStringLiteral("CNAB 400");
 }
 
 // The bank a return header names; 0 for any other line or a code that is no number.
@@ -156,39 +208,38 @@ QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QLis
     if (cabecalhoArquivo240(*primeira) && em(*primeira, 143, '1'))
         return QStringLiteral("é um arquivo de remessa (CNAB 240), não um arquivo de retorno.");
 
-    // A record the layout knows: the card's own details (tried as the run
-    // tries them, for the layout item chosen), a header or a trailer.
+    // The header is the first line, and only it: a later line whose first
+    // characters look like a header (a CNAB 400 detail "1" + "02" + an
+    // inscription of zeros reads "10200000", a CNAB 240 file header's form) is
+    // a detail. Every layout the readers read begins with its header.
     Execucao exec;
     exec.item = item;
     Linha linha(QByteArrayView(), 0, exec, srv, cartao);
-    bool conhecida = false;
-    for (qsizetype i = 0; i < linhas.size() && !conhecida; ++i) {
-        if (cabecalhoOuTrailer(linhas[i])) {
-            conhecida = true;
-            break;
-        }
-        linha.reinicia(linhas[i], int(i + 1));
-        for (const TipoRegistro& tipo : cartao.registros)
-            if (tipo.filtro && tipo.filtro(linha)) {
-                conhecida = true;
-                break;
-            }
+    const Familias familias = familiasDoCartao(cartao, linha);
+    const bool cabecalho =
+        (familias.cnab400 && cabecalho400(*primeira)) || (familias.cnab240 && cabecalhoArquivo240(*primeira));
+    const int numeroPrimeira = int(primeira - linhas.begin()) + 1;
+    if (!cabecalho) {
+        // A record the layout knows, anywhere: the card's own details (tried
+        // as the run tries them, for the layout item chosen) or a trailer.
+        bool conhecida = false;
+        for (qsizetype i = 0; i < linhas.size() && !conhecida; ++i)
+            conhecida = trailerOuLote(linhas[i]) || detalheDoCartao(cartao, linha, linhas[i], int(i + 1));
+        if (!conhecida)
+            return QStringLiteral("nenhuma linha é um registro de retorno que este leitor conheça "
+                                  "(cabeçalho, detalhe ou trailer).");
+        return QStringLiteral("a primeira linha do arquivo (linha %1) não é o cabeçalho de um arquivo de retorno %2.")
+            .arg(numeroPrimeira)
+            .arg(nomeFamilias(familias, item));
     }
-    if (!conhecida)
-        return QStringLiteral("nenhuma linha é um registro de retorno que este leitor conheça "
-                              "(cabeçalho, detalhe ou trailer).");
 
     const QList<int> bancos = bancosDoCartao(cartao, srv);
-    if (bancos.isEmpty())
+    const int banco = bancoDoCabecalho(*primeira);
+    if (bancos.isEmpty() || banco == 0 || bancos.contains(banco))
         return {};
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        const int banco = bancoDoCabecalho(linhas[i]);
-        if (banco > 0 && !bancos.contains(banco))
-            return QStringLiteral("o cabeçalho (linha %1) é de um retorno do banco %2, e este leitor lê retornos %3.")
-                .arg(i + 1)
-                .arg(QString::number(banco).rightJustified(3, QLatin1Char('0')), listaBancos(bancos));
-    }
-    return {};
+    return QStringLiteral("o cabeçalho (linha %1) é de um retorno do banco %2, e este leitor lê retornos %3.")
+        .arg(numeroPrimeira)
+        .arg(QString::number(banco).rightJustified(3, QLatin1Char('0')), listaBancos(bancos));
 }
 
 QString recusaConteudo(const Cartao& cartao, int item, const QList<QByteArrayView>& linhas)

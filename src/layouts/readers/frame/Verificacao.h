@@ -14,15 +14,20 @@ namespace kel::retorno::leitor {
 QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo);
 
 // Why the lines are plainly not a return the card reads with the layout item,
-// as the end of a sentence (empty when nothing speaks against them):
+// as the end of a sentence (empty when nothing speaks against them). The
+// header is the first line that holds more than blanks, and only it: a later
+// line is never read as one, whatever its first characters look like.
 //  - no line holds anything but blanks;
 //  - the first record is a remittance's header: CNAB 400/444 "01REMESSA",
 //    or a CNAB 240 file header with "1" (remittance) at 143;
-//  - no line is a record the layout knows: a detail the card reads, a header
-//    (CNAB 400/444 "02"; CNAB 240 file or batch header) or a trailer
-//    (CNAB 400/444 "9"; CNAB 240 batch or file trailer);
-//  - a return header names a bank the card's files never name (the bank code
-//    at 77-79 of a CNAB 400/444 "02RETORNO" header, at 1-3 of a CNAB 240 file
+//  - no line is a record the layout knows (a detail the card reads, a trailer:
+//    CNAB 400/444 "9", CNAB 240 batch header or trailer, file trailer);
+//  - the first record is not the header of a layout the card reads for the
+//    item (CNAB 400/444: "0" at 1; CNAB 240: a bank code at 1-3, "0000" at
+//    4-7 and "0" at 8), as the details its kinds of record take tell: a list
+//    of details without their header, bytes of no return;
+//  - the header names a bank the card's files never name (the bank code at
+//    77-79 of a CNAB 400/444 "02RETORNO" header, at 1-3 of a CNAB 240 file
 //    header), when the card knows its banks (Cartao::bancosConhecidos).
 QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QList<QByteArrayView>& linhas);
 

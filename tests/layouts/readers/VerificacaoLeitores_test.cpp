@@ -1,0 +1,164 @@
+// Every reader of the export table lets its own well-formed returns through
+// the import's check and then reads them whole: with identification fields
+// of digits, and with the company's inscription, the agreement, the account
+// and the nosso número all zeros (a CNAB 400 detail that then begins
+// "10200000" or "70000000" has the first characters of a CNAB 240 file
+// header, and is still a detail).
+#include "fuzz/FuzzLeitores.h"
+#include "layouts/readers/ReaderFixture.h"
+#include "layouts/readers/frame/Verificacao.h"
+
+using namespace readertest;
+using namespace kel::retorno::leitor;
+
+namespace {
+
+// The records of a reader's file for a layout item: CNAB 240 segments T and
+// U, or CNAB 400/444 details of the first record type the card takes.
+struct Formato {
+    bool cnab240 = false;
+    char tipo = '1';
+    int largura = 400;
+};
+
+bool cartaoToma(const Cartao& cartao, int item, const QByteArray& bytes)
+{
+    ServicosSemBusca srv(237);
+    Execucao exec;
+    exec.item = item;
+    const Linha l(bytes, 1, exec, srv, cartao);
+    return std::any_of(cartao.registros.begin(), cartao.registros.end(),
+                       [&l](const TipoRegistro& t) { return t.filtro && t.filtro(l); });
+}
+
+QByteArray registroDe(QByteArray inicio, int largura)
+{
+    return inicio + QByteArray(largura - inicio.size(), ' ');
+}
+
+Formato formatoDe(const Cartao& cartao, int item)
+{
+    Formato f;
+    QByteArray segmentoT = registroDe("23700013", 240);
+    segmentoT[13] = 'T';
+    f.cnab240 = cartaoToma(cartao, item, segmentoT);
+    f.largura = f.cnab240 ? 240 : item == cnab444 ? 444 : 400;
+    for (char tipo : {'1', '7', '8'})
+        if (cartaoToma(cartao, item, registroDe(QByteArray(1, tipo), f.largura))) {
+            f.tipo = tipo;
+            break;
+        }
+    return f;
+}
+
+// What fills a detail's identification fields: digits, or zeros after the
+// inscription type "02" (CNPJ), or zeros from position 2 on.
+enum class Identificacao { Digitos, ZerosComTipo, Zeros };
+
+// A CNAB 400 detail's body (zeros where no value is given), the occurrence 06
+// and a movement date. With digits: an inscription, a company identification,
+// an account and title key and a nosso número at the positions of the usual
+// layout (other layouts read parts of them as their own fields).
+QByteArray corpo400(Identificacao id, int largura)
+{
+    QByteArray l(largura, '0');
+    if (id == Identificacao::Digitos) {
+        poe(l, 4, "12345678000195");
+        poe(l, 21, "00090123400123456");
+        poe(l, 38, "0000000010000000000001000");
+        poe(l, 71, "00000001000");
+    }
+    if (id != Identificacao::Zeros)
+        poe(l, 2, "02");
+    poe(l, 109, "06");
+    poe(l, 111, "150125");
+    return l;
+}
+
+// A whole return of the reader's format: header naming `banco`, `detalhes`
+// titles, trailer(s).
+QList<QByteArray> arquivoDe(const Formato& f, const QByteArray& banco, Identificacao id, int detalhes)
+{
+    QList<QByteArray> linhas;
+    if (f.cnab240) {
+        QByteArray cabecalho = registroDe(banco + "00000", 240);
+        poe(cabecalho, 143, "2");
+        QByteArray lote = registroDe(banco + "00011", 240);
+        poe(lote, 200, "15012025");
+        linhas << cabecalho << lote;
+        int sequencia = 0;
+        for (int i = 0; i < detalhes; ++i)
+            for (char segmento : {'T', 'U'}) {
+                QByteArray l = id == Identificacao::Digitos ? corpo400(id, 240) : QByteArray(240, '0');
+                poe(l, 1, banco + "00013" + QByteArray::number(++sequencia).rightJustified(5, '0'));
+                poe(l, 14, QByteArray(1, segmento) + " 06");
+                if (segmento == 'U') {
+                    poe(l, 138, "15012025");
+                    poe(l, 146, "16012025");
+                }
+                linhas << l;
+            }
+        linhas << registroDe(banco + "00015", 240) << registroDe(banco + "99999", 240);
+        return linhas;
+    }
+    QByteArray cabecalho = registroDe("02RETORNO01COBRANCA", f.largura);
+    poe(cabecalho, 27, QByteArray(20, id == Identificacao::Digitos ? '1' : '0'));
+    poe(cabecalho, 77, banco);
+    poe(cabecalho, 395, "000001");
+    linhas << cabecalho;
+    for (int i = 0; i < detalhes; ++i) {
+        QByteArray l = corpo400(id, f.largura);
+        l[0] = f.tipo;
+        poe(l, 395, QByteArray::number(i + 2).rightJustified(6, '0'));
+        linhas << l;
+    }
+    QByteArray trailer = registroDe("9", f.largura);
+    poe(trailer, 395, QByteArray::number(detalhes + 2).rightJustified(6, '0'));
+    linhas << trailer;
+    return linhas;
+}
+
+class VerificacaoLeitoresTest : public LeitorTest {};
+
+} // namespace
+
+TEST_F(VerificacaoLeitoresTest, EveryReaderPassesTheCheckOnItsOwnFilesAndReadsThemWhole)
+{
+    const QStringList leitores = kel::fuzz::leitoresRegistrados();
+    ASSERT_EQ(leitores.size(), 53);
+    const struct {
+        const char* nome;
+        Identificacao id;
+    } variantes[] = {
+        {"identification of digits", Identificacao::Digitos},
+        {"inscription type 02, identification of zeros", Identificacao::ZerosComTipo},
+        {"identification of zeros", Identificacao::Zeros},
+    };
+    constexpr int kDetalhes = 3;
+    for (const QString& exportacao : leitores) {
+        const Cartao* cartao = kel::fuzz::cartaoDoLeitor(exportacao);
+        ASSERT_NE(cartao, nullptr) << exportacao.toStdString();
+        ServicosSemBusca srv(m_contrato->codigo_banco);
+        const QList<int> bancos = bancosDoCartao(*cartao, srv);
+        const QByteArray banco = QByteArray::number(bancos.value(0, 237)).rightJustified(3, '0');
+        for (int item : cartao->itens) {
+            const Formato f = formatoDe(*cartao, item);
+            for (const auto& v : variantes) {
+                SCOPED_TRACE(exportacao.toStdString() + " item " + std::to_string(item) + ", " + v.nome);
+                const QList<QByteArray> linhas = arquivoDe(f, banco, v.id, kDetalhes);
+                (*m_dialogs)->shown.clear();
+                m_contrato->ApenasVerificacao = true;
+                EXPECT_NO_THROW(importa(*cartao, arquivo(linhas), item));
+                m_contrato->ApenasVerificacao = false;
+                for (const auto& s : (*m_dialogs)->shown)
+                    ADD_FAILURE() << "told: " << s.text.toStdString();
+                const QList<QVariantMap> g = leArquivo(*cartao, linhas, item);
+                EXPECT_EQ(g.size(), kDetalhes);
+                EXPECT_EQ(m_contrato->LinhasGravadas, kDetalhes);
+                EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
+                for (const QVariantMap& e : erros())
+                    ADD_FAILURE() << e["LINHA"].toInt() << ": " << e["MENSAGEM"].toString().toStdString();
+            }
+        }
+    }
+}
