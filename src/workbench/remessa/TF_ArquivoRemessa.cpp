@@ -641,6 +641,16 @@ void TF_ArquivoRemessa::B_NovoClick(QObject*)
             Main_CDS->Open();
             B_LocalizaClick(B_Localiza);
         };
+        // The wizard gone, the list takes the keys again at once, not only
+        // after the operator clicks it.
+        struct VoltaFoco {
+            TF_ArquivoRemessa* lista;
+            ~VoltaFoco()
+            {
+                lista->activateWindow();
+                lista->cxGrid1->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        } voltaFoco{this};
         try {
             ExecutaRemessaPlugBoleto(this);
         } catch (...) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -521,9 +522,20 @@ void TF_RemessaPlugBoleto::FormShow(QObject* Sender)
 void TF_RemessaPlugBoleto::FormClose(QObject* Sender, TCloseAction& Action)
 {
     TCF_Global_Form7::FormClose(Sender, Action);
-    // The run ends with the window, however it is closed.
+    // The run ends with the window, however it is closed; when undoing it
+    // fails, the window stays open with the run as it was.
     if (Action != caNone)
-        limpaChavesDaExecucao();
+        EncerraExecucao();
+}
+
+void TF_RemessaPlugBoleto::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        kel::ui::guarded([this] { B_SairClick(); });
+        return;
+    }
+    TCF_Global_Form7::keyPressEvent(event);
 }
 
 void TF_RemessaPlugBoleto::limpaChavesDaExecucao()
@@ -994,22 +1006,38 @@ void TF_RemessaPlugBoleto::B_ProximoClick()
     l.Open();
     F_ArquivoRemessa->VerificaEDeletaRemessasZeradas();
     pagina->setFormularioAnterior(this);
-    hide();
+    // Out of sight while the result page runs, but this page's own modal run
+    // goes on (a dialog's hide would end it, and the run with it): the result
+    // page shows this one again when it closes without Concluir.
+    QWidget::setVisible(false);
     dialogs().execModal(*pagina);
-    if (FConcluiuWizard)
+    if (FConcluiuWizard) {
         close();
-    else if (!isVisible())
+        return;
+    }
+    if (!isVisible())
         show();
+    activateWindow();
 }
 
 void TF_RemessaPlugBoleto::B_SairClick()
 {
-    if (CDS_InstrucaoTitulo->Active() && !CDS_InstrucaoTitulo->IsEmpty())
-        DescartaRemessas();
-    else
-        restauraBorderos();
-    limpaChavesDaExecucao();
+    EncerraExecucao();
     close();
+}
+
+void TF_RemessaPlugBoleto::EncerraExecucao()
+{
+    if (m_execucaoEncerrada)
+        return;
+    if (!FConcluiuWizard) {
+        if (CDS_InstrucaoTitulo->Active() && !CDS_InstrucaoTitulo->IsEmpty())
+            DescartaRemessas();
+        else
+            restauraBorderos();
+    }
+    limpaChavesDaExecucao();
+    m_execucaoEncerrada = true;
 }
 
 void TF_RemessaPlugBoleto::restauraBorderos()
@@ -1156,6 +1184,16 @@ void TF_RemessaPlugBoleto_Detalhe::FormClose(QObject* Sender, TCloseAction& Acti
         FFormularioAnterior->show();
 }
 
+void TF_RemessaPlugBoleto_Detalhe::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    TCF_Global_Form7::keyPressEvent(event);
+}
+
 void TF_RemessaPlugBoleto_Detalhe::B_ConcluirClick()
 {
     if (F_RemessaPlugBoleto)
@@ -1222,6 +1260,14 @@ void ExecutaRemessaPlugBoleto(QWidget* owner)
         }
     } limpa;
     F_RemessaPlugBoleto = new TF_RemessaPlugBoleto(owner);
+    // However the modal run ended, a run not concluded leaves nothing behind.
+    struct Encerra {
+        ~Encerra()
+        {
+            if (F_RemessaPlugBoleto)
+                kel::ui::guarded([] { F_RemessaPlugBoleto->EncerraExecucao(); });
+        }
+    } encerra;
     dialogs().execModal(*F_RemessaPlugBoleto);
 }
 

@@ -120,6 +120,16 @@ public:
     void ExcluiRemessa(double remessa);
     bool RemessaPossuiInstrucoes(double remessa);
     void DescartaRemessas();
+    // Ends the run: unless Concluir kept it, what Cancela undoes is undone
+    // (the run's remittances and their links discarded, the borderôs given
+    // back) and the run's keys are cleared. Runs once, however the wizard
+    // is left: Cancela, Esc, the title bar's close button, or its modal run
+    // ending some other way.
+    void EncerraExecucao();
+
+protected:
+    // Esc cancels the run, as Cancela does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Opcao opcao() const;
@@ -138,6 +148,7 @@ private:
 
     bool FConcluiuWizard = false;
     bool m_chavesLimpas = false;
+    bool m_execucaoEncerrada = false;
     QStringList FListaRemessas;
     // The borderô each instruction that the Borderô option linked held
     // before and the one the run wrote, so that discarding the run gives the
@@ -176,6 +187,11 @@ public:
     void Q_GeradasBeforeOpen();
     void B_VoltarClick();
     void B_ConcluirClick();
+
+protected:
+    // Esc leaves the page as its title bar's close button does: back to the
+    // first page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<QWidget> FFormularioAnterior;

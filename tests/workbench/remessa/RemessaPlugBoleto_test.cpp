@@ -3,13 +3,17 @@
 // result page, Cancela, failures, and the batch of a wizard remittance sent
 // to the stand-in service with its failure list.
 #include "RemessaWindows.h"
+#include "RoteiroModal.h"
+#include "Teclado.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
+#include "workbench/ExibeJanela.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -405,7 +409,7 @@ TEST_F(RemessaPlugBoletoTest, WizardRemittanceGoesToTheServiceAndItsFailuresAreL
     EXPECT_TRUE(valor("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_CONTA_CORRENTE = 13 AND NUMERO_REMESSA = 1").isNull());
 }
 
-TEST_F(RemessaPlugBoletoTest, VoltarKeepsTheRunAndTheTitleBarCloseEndsItsKeys)
+TEST_F(RemessaPlugBoletoTest, VoltarKeepsTheRunAndTheTitleBarCloseDiscardsIt)
 {
     int paginas = 0;
     assistente([&](TF_RemessaPlugBoleto& w) {
@@ -436,8 +440,10 @@ TEST_F(RemessaPlugBoletoTest, VoltarKeepsTheRunAndTheTitleBarCloseEndsItsKeys)
         EXPECT_EQ(chave(77), 0);
     });
     EXPECT_EQ(paginas, 2);
-    // Closed by its title bar, the run keeps what it made.
-    EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:1x1"), QStringLiteral("2:2x1")}));
+    // Closed by its title bar, the run is undone as by Cancela: no remittance
+    // is left holding instructions without a file.
+    EXPECT_EQ(remessas(), QStringList());
+    EXPECT_TRUE(vinculos().isEmpty());
 }
 
 TEST_F(RemessaPlugBoletoTest, ResultPageFindsTheRemittancesByTheServersDate)
@@ -502,6 +508,185 @@ TEST_F(RemessaPlugBoletoTest, CancelaGivesTheBorderoBackToInstructionsRemovedDur
     EXPECT_EQ(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5004").toInt(), 7);
     EXPECT_TRUE(valor("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5005").isNull());
     EXPECT_EQ(remessas(), QStringList());
+}
+
+// The wizard in real modal loops (the Qt dialog service), driven from the
+// event loop by keys as an operator drives it, from the remittance list shown
+// modally as the host shows it.
+class AssistenteEmLacoModal : public RemessaPlugBoletoTest {
+protected:
+    using Lista = TF_ArquivoRemessa;
+    using Primeira = TF_RemessaPlugBoleto;
+    using Resultado = TF_RemessaPlugBoleto_Detalhe;
+
+    // Shows the list modally and walks the script's steps.
+    void percorre(RoteiroModal& roteiro)
+    {
+        roteiro.inicia();
+        new TF_ArquivoRemessa();
+        kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+        EXPECT_EQ(roteiro.pendentes().join(QStringLiteral(", ")).toStdString(), "");
+        EXPECT_EQ(F_RemessaPlugBoleto, nullptr);
+    }
+
+    // The account typed and left by Tab, then Alt+N opens the wizard.
+    static void abreAssistente(RoteiroModal& roteiro)
+    {
+        roteiro.passo<Lista>("list: account 77777, Alt+N", [](Lista& lista) {
+            ASSERT_TRUE(ativa(lista));
+            lista.EDT_ContaCorrente->setFocus();
+            digita(QStringLiteral("77777"));
+            tecla(Qt::Key_Tab);
+            tecla(Qt::Key_N, Qt::AltModifier);
+        });
+    }
+
+    // A button without an accelerator: focused, then the space bar.
+    static void aperta(QAbstractButton* botao)
+    {
+        botao->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), botao);
+        tecla(Qt::Key_Space);
+    }
+
+    // The instructions the first page's grid shows.
+    static QList<int> grade(Primeira& w)
+    {
+        QList<int> r;
+        if (!w.CDS_InstrucaoTitulo->Active())
+            return r;
+        for (w.CDS_InstrucaoTitulo->First(); !w.CDS_InstrucaoTitulo->Eof(); w.CDS_InstrucaoTitulo->Next())
+            r << w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsInteger();
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    // Back in the list once the wizard is gone: it is the active window and
+    // its grid takes the keys.
+    static void listaComFoco(Lista& lista)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&lista] { return QApplication::activeWindow() == &lista; }))
+            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        EXPECT_EQ(QApplication::focusWidget(), lista.cxGrid1)
+            << "focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    }
+
+    const QList<int> todas{5000, 5001, 5002, 5003, 5004, 5005};
+};
+
+TEST_F(AssistenteEmLacoModal, VoltarShowsTheFirstPageAgainWithItsGridAndTheRunGoesOnToConcluir)
+{
+    RoteiroModal roteiro;
+    abreAssistente(roteiro);
+    roteiro.passo<Primeira>("first page: Adiciona, Próximo", [&](Primeira& w) {
+        ASSERT_TRUE(ativa(w));
+        aperta(w.B_Adiciona);
+        ASSERT_EQ(grade(w), todas);
+        aperta(w.B_Proximo);
+    });
+    roteiro.passo<Resultado>("result page: Voltar", [&](Resultado& p) {
+        EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
+        EXPECT_FALSE(F_RemessaPlugBoleto->isVisible());
+        ASSERT_TRUE(ativa(p));
+        aperta(p.B_Voltar);
+    });
+    roteiro.passo<Primeira>("first page again: Próximo", [&](Primeira& w) {
+        EXPECT_EQ(&w, F_RemessaPlugBoleto);
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+        EXPECT_FALSE(w.ConcluiuWizard());
+        EXPECT_EQ(grade(w), todas);
+        EXPECT_EQ(w.LBL_Rodape->text().section(QLatin1Char(' '), 0, 0), QStringLiteral("6"));
+        EXPECT_EQ(chave(99), 4);
+        aperta(w.B_Proximo);
+    });
+    roteiro.passo<Resultado>("result page again: Concluir", [&](Resultado& p) {
+        EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
+        ASSERT_TRUE(ativa(p));
+        aperta(p.B_Concluir);
+    });
+    roteiro.passo<Lista>("list: focus, then closed", [&](Lista& lista) {
+        listaComFoco(lista);
+        lista.close();
+    });
+    percorre(roteiro);
+    EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:1x3"), QStringLiteral("2:2x2"), QStringLiteral("3:6x1")}));
+    EXPECT_EQ(vinculos().keys(), todas);
+    EXPECT_EQ(chave(99), 0);
+    EXPECT_EQ(chave(77), 0);
+}
+
+struct CasoSaida {
+    const char* nome;
+    // How the result page is left (none: the run ends on the first page).
+    std::function<void(TF_RemessaPlugBoleto_Detalhe&)> saiDoResultado;
+    // How the wizard is left from its first page.
+    std::function<void(TF_RemessaPlugBoleto&)> sai;
+};
+
+TEST_F(AssistenteEmLacoModal, EveryWayOutOfARunNotConcludedFreesItsInstructions)
+{
+    const auto cancela = [](TF_RemessaPlugBoleto&) { tecla(Qt::Key_C, Qt::AltModifier); };
+    const auto esc = [](QWidget&) { tecla(Qt::Key_Escape); };
+    const auto fecha = [](QWidget& w) { w.close(); };   // the title bar's close button
+    const auto voltar = [](TF_RemessaPlugBoleto_Detalhe& p) { aperta(p.B_Voltar); };
+    const QList<CasoSaida> casos{
+        {"Alt+C (Cancela) on the first page", {}, cancela},
+        {"Esc on the first page", {}, esc},
+        {"close button of the first page", {}, fecha},
+        {"modal run ended without a close", {}, [](TF_RemessaPlugBoleto& w) { w.reject(); }},
+        {"Voltar, then Alt+C", voltar, cancela},
+        {"Voltar, then the close button", voltar, fecha},
+        {"Esc on the result page, then Esc", esc, esc},
+        {"close button of the result page, then of the first page", fecha, fecha},
+    };
+    for (const CasoSaida& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RoteiroModal roteiro;
+        abreAssistente(roteiro);
+        roteiro.passo<Primeira>("first page: Adiciona", [&](Primeira& w) {
+            ASSERT_TRUE(ativa(w));
+            aperta(w.B_Adiciona);
+            ASSERT_EQ(grade(w), todas);
+            if (c.saiDoResultado) {
+                aperta(w.B_Proximo);
+                return;
+            }
+            ASSERT_TRUE(ativa(w));
+            c.sai(w);
+        });
+        if (c.saiDoResultado) {
+            roteiro.passo<Resultado>("result page: left", [&](Resultado& p) {
+                EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
+                ASSERT_TRUE(ativa(p));
+                c.saiDoResultado(p);
+            });
+            roteiro.passo<Primeira>("first page again: left", [&](Primeira& w) {
+                EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+                EXPECT_EQ(grade(w), todas);
+                // Still the same run: its remittances are there until it ends.
+                EXPECT_EQ(remessas().size(), 3);
+                c.sai(w);
+            });
+        }
+        roteiro.passo<Lista>("list: nothing of the run is left; a new run", [&](Lista& lista) {
+            listaComFoco(lista);
+            EXPECT_EQ(remessas(), QStringList());
+            EXPECT_TRUE(vinculos().isEmpty());
+            EXPECT_EQ(chave(99), 0);
+            EXPECT_EQ(chave(77), 0);
+            tecla(Qt::Key_N, Qt::AltModifier);
+        });
+        roteiro.passo<Primeira>("new run: finds every instruction", [&](Primeira& w) {
+            ASSERT_TRUE(ativa(w));
+            aperta(w.B_Adiciona);
+            EXPECT_EQ(grade(w), todas);
+            tecla(Qt::Key_C, Qt::AltModifier);
+        });
+        roteiro.passo<Lista>("list: closed", [](Lista& lista) { lista.close(); });
+        percorre(roteiro);
+        EXPECT_EQ(remessas(), QStringList());
+        EXPECT_TRUE(vinculos().isEmpty());
+    }
 }
 
 } // namespace
