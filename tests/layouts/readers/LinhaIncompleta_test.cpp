@@ -214,12 +214,9 @@ TEST_F(LinhaIncompletaTest, ALineCutBeforeANumberADateOrAnOccurrenceIsLeftOutWit
                       .arg(largura));
         EXPECT_EQ(m_contrato->LinhasIgnoradas, 1);
     }
-}
 
-// What a line cut after its last field, or only in a text, gives: every field
-// it carries as a whole line gives it; a text beyond the end is empty.
-TEST_F(LinhaIncompletaTest, ALineCutAfterItsFieldsKeepsEveryValue)
-{
+    // A line cut after its last field, or only in a text, gives every field it
+    // carries as the whole line gives it; a text beyond the end is empty.
     {
         SCOPED_TRACE("segment U at 153");
         QList<QByteArray> linhas = formato(Cnab240).linhas.mid(0, 6);
