@@ -61,8 +61,8 @@ namespace kel::retorno { class ContratoRetorno; }
 //  field of the line by its conversion (data6 and data8 leave the field null
 //  first, so a missing or bad date is null); every read as a number or a date
 //  (these, the keys, dataCredito, a passo's Linha::numero, valor, data...)
-//  needs the line to reach the field's end (Linha::campo), a text does not; somaValor adds to the value
-//  written before; limpa writes null; copia copies a field as it stands;
+//  needs the line to reach the field's end (Linha::campo), a text does not;
+//  somaValor adds to the value written before; limpa writes null; copia copies a field as it stands;
 //  identificacaoTexto keeps an identification exactly as read (never through a
 //  number, so 20 digits stay);
 //  chaveTitulo, chaveConta, numeroConta, identificacao, carteira set the
@@ -98,8 +98,9 @@ namespace kel::retorno { class ContratoRetorno; }
 //     the loop goes on. A line cut short (LinhaIncompleta: it ends before a
 //     field read as a number, a date or an occurrence code) is such a line: it
 //     is not stored, and a cut AlteraAnterior record leaves the line it would
-//     have completed as its Inclui record stored it. The silent abort (a refusal the operator was already
-//     told, such as the abatement setting of BuscaDadosTitulo) stops the run.
+//     have completed as its Inclui record stored it. The silent abort (a
+//     refusal the operator was already told, such as the abatement setting of
+//     BuscaDadosTitulo) stops the run.
 //  Every line starts afresh: the lookups' arguments and results, the
 //  caucionada flag and the rejection text are 0 or empty on each line; only
 //  the Execucao lasts for the run.
