@@ -542,9 +542,12 @@ TEST_F(AvulsosTest, BadInputIsStoredOrToldAndCounted)
         EXPECT_EQ(g.size(), m_contrato->LinhasGravadas);
         EXPECT_EQ(erros().size(), m_contrato->LinhasIgnoradas);
         EXPECT_EQ(m_contrato->LinhasGravadas + m_contrato->LinhasIgnoradas, corpos.size());
-        // Citibank stores the file's title key as the title: fifteen nines do
-        // not fit the column, and those two lines are told, not stored.
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, c == citi ? 2 : 0);
+        // The lines cut short (60, 15 and 1 characters) end before the fields
+        // read as numbers: each is told. Citibank stores the file's title key
+        // as the title: fifteen nines do not fit the column, and the whole
+        // line of nines is told too.
+        EXPECT_EQ(linhasIncompletas(), (QSet<int>{5, 6, 7}));
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, c == citi ? 4 : 3);
         for (const QVariantMap& e : erros())
             EXPECT_TRUE(e["MENSAGEM"].toString().startsWith(QStringLiteral("Linha não importada: "))) << e["MENSAGEM"].toString().toStdString();
     }

@@ -107,10 +107,13 @@ TEST_F(EntradaRuimIITest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
             EXPECT_LE(r["LINHA"].toInt(), 7);
             EXPECT_TRUE(r["MENSAGEM"].toString().startsWith(QStringLiteral("Linha não importada: ")));
         }
-        // TrendBank stores its 32 characters of 31/32 as SEU_NUMERO (the column
-        // holds them all) and the key 41/15 as the title: fifteen nines (the
-        // two lines of nines) do not fit a title key.
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, cartao == U_ImportaRetornoCobrancaTrendBank::cartao ? 2 : 0);
+        // The three lines cut short (60, 15 and 1 characters) end before the
+        // fields read as numbers: each is told. TrendBank stores its 32
+        // characters of 31/32 as SEU_NUMERO (the column holds them all) and the
+        // key 41/15 as the title: fifteen nines (the whole line of nines) do not
+        // fit a title key.
+        EXPECT_EQ(linhasIncompletas(), (QSet<int>{5, 6, 7}));
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, cartao == U_ImportaRetornoCobrancaTrendBank::cartao ? 4 : 3);
         for (const QVariantMap& l : g) {
             EXPECT_EQ(l["EXECUTA_RET_INSTRUCAO"].toInt(), 1);
             EXPECT_TRUE(l["DATA_MOVIMENTO"].isNull());

@@ -1,5 +1,5 @@
 // Bad input for every reader of the CNAB 240, Bradesco-format, Itaú, Santander,
-// Banco do Brasil, Caixa and Safra families: an empty file, lines too short,
+// Banco do Brasil, Caixa and Safra families: an empty file, lines cut short,
 // letters where amounts, dates and keys stand, unknown occurrence and reason
 // codes. No reader fails, no detail record goes missing without an error row,
 // and the counts tell what happened.
@@ -130,12 +130,18 @@ TEST_F(EntradaRuimTest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
     };
     for (const Leitor& r : kLeitores) {
         QList<QByteArray> linhas;
-        int registros = 0;
+        int registros = 0, cortados = 0;
         for (const Caso& c : casos) {
             const QList<QByteArray> d = detalhes(r, c.corpo, c.largura);
             linhas << d;
             // A CNAB 240 record is a detail only when it holds its segment letter.
-            if (r.tipo != 'T' || c.largura >= 14)
+            if (r.tipo == 'T' && c.largura < 14)
+                continue;
+            // A detail cut before the fields read as numbers is told, not stored
+            // (and so is the segment U of a segment T that was not stored).
+            if (c.largura < 240)
+                cortados += int(d.size());
+            else
                 registros += r.tipo == 'T' ? 1 : int(d.size());
         }
         linhas << "" << "9" << QByteArray(400, ' ');
@@ -148,7 +154,7 @@ TEST_F(EntradaRuimTest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
         EXPECT_EQ(g.size(), m_contrato->LinhasGravadas);
         EXPECT_EQ(erros().size(), m_contrato->LinhasIgnoradas);
         EXPECT_EQ(m_contrato->LinhasGravadas, registros);
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, cortados);
         for (const QVariantMap& l : g) {
             EXPECT_EQ(l["EXECUTA_RET_INSTRUCAO"].toInt(), 1);
             EXPECT_EQ(l["SEQUENCIAL_TITULO_RECEBER"].toDouble(), 0.0);

@@ -391,7 +391,10 @@ TEST_F(FrameTest, TheAbatementSettingStopsTheImportOnceWithItsMessage)
     EXPECT_EQ(m_contrato->cdsRetorno.State(), kel::data::DataSetState::Browse);
 }
 
-TEST_F(FrameTest, ShortAndLongLinesAreReadWithWhatTheyHold)
+// A line cut before the last field read as a number (here in the reasons, and
+// one character short of its sequence number) is told, not stored; a longer
+// line is read with what its fields hold.
+TEST_F(FrameTest, ShortLinesAreToldAndLongLinesAreReadWithWhatTheyHold)
 {
     DetalheBradesco curta;
     QByteArray l318 = curta.linha().left(318);
@@ -403,13 +406,12 @@ TEST_F(FrameTest, ShortAndLongLinesAreReadWithWhatTheyHold)
     QByteArray l401 = DetalheBradesco().linha() + "X";
     importa(bradesco(), arquivo({l318, l399, l401}));
     const auto g = gravadas();
-    ASSERT_EQ(g.size(), 3);
-    EXPECT_TRUE(g[0]["MOTIVO_REJEICAO"].isNull());
-    EXPECT_EQ(g[0]["LINHA"].toInt(), 0);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_EQ(g[0]["LINHA"].toInt(), 2);
     EXPECT_EQ(g[0]["VALOR_PAGO"].toDouble(), 150.0);
-    EXPECT_EQ(g[1]["LINHA"].toInt(), 20);   // "00020" of 395-399
-    EXPECT_EQ(g[1]["MOTIVO_REJEICAO"].toString(), QStringLiteral("Nosso número inválido") + QStringLiteral(", ").repeated(9));
-    EXPECT_EQ(g[2]["LINHA"].toInt(), 2);
+    EXPECT_EQ(linhasIncompletas(), (QSet<int>{1, 2}));
+    EXPECT_EQ(m_contrato->LinhasGravadas, 1);
+    EXPECT_EQ(m_contrato->LinhasIgnoradas, 2);
 }
 
 TEST_F(FrameTest, BadInputNeverCrashesAndNoLineIsDroppedSilently)

@@ -5,6 +5,7 @@
 #include "workbench/retorno/ContratoRetorno.h"
 #include <QTemporaryDir>
 #include <QDateTime>
+#include <QSet>
 #include <QVariantMap>
 #include <initializer_list>
 #include <utility>
@@ -42,6 +43,8 @@ protected:
     QList<QVariantMap> gravadas() const;
     // Error rows the run left in cdsErros (LINHA, MENSAGEM).
     QList<QVariantMap> erros() const;
+    // The file lines whose error row tells they were cut short.
+    QSet<int> linhasIncompletas() const;
     void executa(const QString& sql) const;
     // Makes the demo titles 1000 to 1004 titles of a bank as its correspondent.
     void titulosDoBanco(double banco) const;

@@ -92,6 +92,15 @@ QList<QVariantMap> LeitorTest::erros() const
     return linhas;
 }
 
+QSet<int> LeitorTest::linhasIncompletas() const
+{
+    QSet<int> linhas;
+    for (const QVariantMap& e : erros())
+        if (e["MENSAGEM"].toString().contains(QStringLiteral(" está incompleta (tem ")))
+            linhas.insert(e["LINHA"].toInt());
+    return linhas;
+}
+
 void LeitorTest::executa(const QString& sql) const
 {
     m_conn->ExecSQL(sql);

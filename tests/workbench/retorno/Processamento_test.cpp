@@ -518,6 +518,42 @@ TEST_F(Processamento, ALineTheReaderCannotStoreIsReportedNotDropped)
     EXPECT_FALSE(dialogs->pending());
 }
 
+// A transfer cut short 150 characters into the last detail: that line is
+// told and never reaches the database, so processing posts nothing of it (no
+// receipt of 0,00, no bank movement, the title still open); the whole line
+// before it is posted as usual.
+TEST_F(Processamento, ALastLineCutShortIsToldAndNeverPosted)
+{
+    copiasDoTitulo1000(6200, 2);
+    const QString arquivo = arquivoRetorno({detalhe(6200), detalhe(6201)});
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(linhas[0] + '\n' + linhas[1] + '\n' + linhas[2].left(150));
+    }
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo, 1);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+            EXPECT_EQ(d.cdsErros.RecordCount(), 1);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO WHERE LINHA = 3").toString(),
+              QStringLiteral("Linha não importada: a linha 3 está incompleta (tem 150 caracteres, e o registro tem 400)."));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_TITULO_RECEBER = 6201"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6201"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6201"), 0);
+    EXPECT_TRUE(valor("SELECT DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 6201").isNull());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6200"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"), 1);
+    EXPECT_EQ(conta("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO"), 1);
+}
+
 // A file of many lines that cannot be stored: each is reported, and the grid
 // of the errors is brought up to date once, not at every error.
 TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)

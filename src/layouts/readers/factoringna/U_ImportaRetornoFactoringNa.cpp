@@ -13,11 +13,11 @@ namespace {
 // the date of the last "02" header line.
 void dataCreditoFactoring(Linha& l)
 {
-    QByteArrayView t = l.aparado(111, 6);
+    QByteArrayView t = l.campo(111, 6);
     if (l.caucionada != 1) {
-        t = l.aparado(296, 6);
+        t = l.campo(296, 6);
         if (t == QByteArrayView("000000"))
-            t = l.aparado(111, 6);
+            t = l.campo(111, 6);
     }
     l.limpa(DATA_CREDITO);
     if (t.isEmpty() && !l.exec.dataCabecalho.isEmpty())

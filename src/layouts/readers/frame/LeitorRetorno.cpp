@@ -133,14 +133,21 @@ QVariant Linha::data(FormaData forma, QByteArrayView t) const
     return d.valor;
 }
 
+QByteArrayView Linha::campo(int p, int n) const
+{
+    if (qsizetype(p) + n - 1 > bytes.size())
+        throw LinhaIncompleta(numeroArquivo, int(bytes.size()), larguraRegistro(exec.item));
+    return aparado(p, n);
+}
+
 QVariant Linha::data6(int p) const
 {
-    return data(DDMMAA, aparado(p, 6));
+    return data(DDMMAA, p, 6);
 }
 
 QVariant Linha::data8(int p) const
 {
-    return data(DDMMAAAA, aparado(p, 8));
+    return data(DDMMAAAA, p, 8);
 }
 
 QVariant Linha::data6(const QString& t) const
@@ -228,6 +235,27 @@ double Linha::banco(double uso) const
     if (uso == BancoDaLista)
         return srv.bancoDaLista();
     return uso;
+}
+
+int larguraRegistro(int item)
+{
+    switch (item) {
+    case cnab240:
+    case cnab240Autbank:
+        return 240;
+    case cnab444:
+        return 444;
+    default:
+        return 400;
+    }
+}
+
+LinhaIncompleta::LinhaIncompleta(int linha, int tamanho, int largura)
+    : kel::core::Error(QStringLiteral("a linha %1 está incompleta (tem %2 caracteres, e o registro tem %3).")
+                           .arg(linha)
+                           .arg(tamanho)
+                           .arg(largura))
+{
 }
 
 // --- Messages ------------------------------------------------------------------------
@@ -322,7 +350,7 @@ Passo data8(Campo c, int p)
 
 Passo dataAnoPrimeiro(Campo c, int p)
 {
-    return [c, p](Linha& l) { l.grava(c, l.data(Linha::AAAAMMDD, l.aparado(p, 8))); };
+    return [c, p](Linha& l) { l.grava(c, l.data(Linha::AAAAMMDD, p, 8)); };
 }
 
 Passo limpa(Campo c)
@@ -387,7 +415,7 @@ Passo localizaConta()
 Passo dataCredito(int p, int pCaucionada, bool usaCabecalho)
 {
     return [p, pCaucionada, usaCabecalho](Linha& l) {
-        const QByteArrayView t = l.aparado(l.caucionada == 1 ? pCaucionada : p, 6);
+        const QByteArrayView t = l.campo(l.caucionada == 1 ? pCaucionada : p, 6);
         l.limpa(DATA_CREDITO);
         if (t.isEmpty() && usaCabecalho && !l.exec.dataCabecalho.isEmpty())
             l.grava(DATA_CREDITO, l.data6(l.exec.dataCabecalho));

@@ -1,6 +1,7 @@
 #pragma once
 #include "layouts/readers/frame/Conversoes.h"
 #include "layouts/readers/frame/Motivos.h"
+#include "core/Error.h"
 #include <QByteArrayView>
 #include <QList>
 #include <QSet>
@@ -58,8 +59,10 @@ namespace kel::retorno { class ContratoRetorno; }
 // The field program (Passo = std::function<void(Linha&)>), in the card's order:
 //  texto / numero / valor / data6 / data8 (field, position, length) write a
 //  field of the line by its conversion (data6 and data8 leave the field null
-//  first, so a missing or bad date is null); somaValor adds to the value
-//  written before; limpa writes null; copia copies a field as it stands;
+//  first, so a missing or bad date is null); every read as a number or a date
+//  (these, the keys, dataCredito, a passo's Linha::numero, valor, data...)
+//  needs the line to reach the field's end (Linha::campo), a text does not;
+//  somaValor adds to the value written before; limpa writes null; copia copies a field as it stands;
 //  identificacaoTexto keeps an identification exactly as read (never through a
 //  number, so 20 digits stay);
 //  chaveTitulo, chaveConta, numeroConta, identificacao, carteira set the
@@ -92,8 +95,12 @@ namespace kel::retorno { class ContratoRetorno; }
 //  5. a failure inside a line cancels that line alone; the line gets an error
 //     row (its file line number and the reason) through
 //     ContratoRetorno::RegistraErroLinha and is counted in LinhasIgnoradas;
-//     the loop goes on. The silent abort (a refusal the operator was already
-//     told, such as the abatement setting of BuscaDadosTitulo) stops the run.
+//     the loop goes on. A line cut short (LinhaIncompleta: it ends before a
+//     field read as a number, a date or an occurrence code) is such a line: it
+//     is not stored, and a cut AlteraAnterior record leaves the line it would
+//     have completed as its Inclui record stored it. The silent abort (a
+//     refusal the operator was already told, such as the abatement setting of
+//     BuscaDadosTitulo) stops the run.
 //  Every line starts afresh: the lookups' arguments and results, the
 //  caucionada flag and the rejection text are 0 or empty on each line; only
 //  the Execucao lasts for the run.
@@ -209,8 +216,14 @@ public:
     QByteArrayView cru(int p, int n) const { return fatia(bytes, p, n); }       // untrimmed bytes
     QByteArrayView aparado(int p, int n) const { return apara(fatia(bytes, p, n)); }
     QString texto(int p, int n) const { return leitor::texto(bytes, p, n); }
-    double numero(int p, int n) const { return leitor::numero(aparado(p, n)); }
-    double valor(int p, int n) const { return leitor::valor(aparado(p, n)); }
+    // A field read as a number, a date or an occurrence code, trimmed: the line
+    // must reach the field's last character (p + n - 1). A line that ends
+    // before it was cut short (an interrupted transfer) and its other fields
+    // cannot be trusted: LinhaIncompleta is thrown, and the run leaves the
+    // line out with its error row. Texts read beyond the end are empty.
+    QByteArrayView campo(int p, int n) const;
+    double numero(int p, int n) const { return leitor::numero(campo(p, n)); }
+    double valor(int p, int n) const { return leitor::valor(campo(p, n)); }
     QVariant data6(int p) const;        // null when no date
     QVariant data8(int p) const;
     QVariant data6(const QString& t) const;   // of a text already cut
@@ -252,6 +265,8 @@ public:
     // A date of a trimmed text by its form (null when none), through the run's memory.
     enum FormaData { DDMMAA = 1, DDMMAAAA, AAAAMMDD };
     QVariant data(FormaData forma, QByteArrayView aparado) const;
+    // The date of the field (p, n) of the line by its form (the line must reach it).
+    QVariant data(FormaData forma, int p, int n) const { return data(forma, campo(p, n)); }
 
     // The identification read on this line, in the buffer of an earlier line's.
     void poeIdentificacao(QByteArrayView bytes);
@@ -259,6 +274,17 @@ public:
 private:
     QString m_reservaIdentificacao;   // the buffer of the last identification read
 };
+
+// A line that ends before a field its reader reads as a number, a date or an
+// occurrence code. Its text names the line, its length and the width of
+// the layout item's records.
+class LinhaIncompleta : public kel::core::Error {
+public:
+    LinhaIncompleta(int linha, int tamanho, int largura);
+};
+
+// The width of a record of the layout item: 240, 400 or 444 characters.
+int larguraRegistro(int item);
 
 using Passo = std::function<void(Linha&)>;
 using Filtro = std::function<bool(const Linha&)>;
@@ -390,7 +416,8 @@ void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form);
 
 // The field program of one line without any dataset (the record kind that
 // takes it and its values), with the services given: for tests and timing.
-// Returns the record kind, or nullptr when the line is skipped.
+// Returns the record kind, or nullptr when the line is skipped; a line cut
+// short throws LinhaIncompleta, as in the run.
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& linha);
 
 // Lines of a file's bytes: at CR LF, LF or a lone CR; a last line without its
