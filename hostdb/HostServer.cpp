@@ -26,8 +26,8 @@ public:
     Stmt(sqlite3* db, const char* sql) : m_db(db)
     {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-        if (kel::db::isLockCode(rc))
-            throw kel::db::LockError();
+        if (rc != SQLITE_OK)
+            kel::db::throwIfEngineFailure(db, sqlite3_extended_errcode(db));
         if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
@@ -42,8 +42,8 @@ public:
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
-        if (kel::db::isLockCode(rc))
-            throw kel::db::LockError();
+        if (rc != SQLITE_DONE)
+            kel::db::throwIfEngineFailure(m_db, sqlite3_extended_errcode(m_db));
         if (rc != SQLITE_DONE)
             throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
         return false;
@@ -73,8 +73,7 @@ void execRaw(sqlite3* db, const char* sql)
     if (rc != SQLITE_OK) {
         QString msg = QString::fromUtf8(err ? err : "?");
         sqlite3_free(err);
-        if (kel::db::isLockCode(rc))
-            throw kel::db::LockError();
+        kel::db::throwIfEngineFailure(db, rc);
         throw DbError(QStringLiteral("Erro interno do servidor: %1").arg(msg));
     }
 }

@@ -10,6 +10,7 @@
 //   SELECT ... FROM TORVA_FIN__PKG_CONTA_CORRENTE__PPL_CONTA_CORRENTE_RETORNO(:1, :2, :3)
 // gives the row.
 #include "hostdb/HostInternal.h"
+#include "platform/db/DbInternal.h"
 #include "platform/db/Query.h"
 #include "hostdb/Registry.h"
 #include <sqlite3.h>
@@ -160,6 +161,9 @@ int xFilter(sqlite3_vtab_cursor* c, int idxNum, const char*, int argc, sqlite3_v
     try {
         cur->row = settingsRow(*table->conn, args[0], args[1], args[2]);
     } catch (const DbError& e) {
+        // A failure of the database itself stays what it is for the statement.
+        if (dynamic_cast<const kel::db::EngineFailure*>(&e))
+            table->conn->impl().engineFailureMet = std::current_exception();
         sqlite3_free(c->pVtab->zErrMsg);
         c->pVtab->zErrMsg = sqlite3_mprintf("%s", e.message().toUtf8().constData());
         return SQLITE_ERROR;

@@ -637,6 +637,9 @@ void PlugBoleto::GravaErroRemessa(int remessa, const QString& erro)
     qint64 id = 0;
     try {
         id = m_amb.conexao->nextVal(sequencia);
+    } catch (const kel::db::EngineFailure&) {
+        // A failure of the database itself is its own cause, not a missing sequence.
+        throw;
     } catch (const kel::db::DbError&) {
         throw kel::core::Error(QStringLiteral("Sequence ") + sequencia + QStringLiteral(" não existe!"));
     }

@@ -69,6 +69,10 @@ void TGlobal_Library::DBXConnectionAfterConnect(kel::db::Connection& connection)
         q.setSQL(QStringLiteral("SET ROLE TORVA_USER IDENTIFIED BY ") + rolePassword);
         try {
             q.ExecSQL();
+        } catch (const kel::db::EngineFailure&) {
+            // A failure of the database itself (another's lock, a damaged
+            // file) is told in its own words, not as a refused role.
+            throw;
         } catch (const kel::db::DbError& e) {
             // The server's answer never quotes the statement; should it ever
             // hold the password, the whole answer gives way to a fixed text

@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -309,6 +310,50 @@ TEST(HostProgram, FailureOfAnExportIsReportedWithANonZeroExitCode)
     EXPECT_TRUE(run.err.contains(QStringLiteral("DBSyncXE falhou"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("TORVA_USER"))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("WRONGROLEPASSWORD")));
+}
+
+// A database file that is damaged, or no database at all, is refused at the
+// connect: the operator reads that the file (named) is damaged, on one line,
+// without the engine's English or the damaged bytes.
+TEST(HostProgram, ADamagedDatabaseIsToldAtTheConnectNamingTheFile)
+{
+    const struct {
+        const char* nome;
+        std::function<void(QByteArray&)> estraga;
+    } casos[] = {
+        // The schema's row of a table loses its name's first letter to a byte no name holds.
+        {"damaged schema",
+         [](QByteArray& b) {
+             const qsizetype em = b.indexOf("tableSYS$ROLES");
+             ASSERT_GT(em, 0);
+             b[em + 5] = '\xD6';
+         }},
+        {"no database at all", [](QByteArray& b) { b = QByteArray("Relatório de cobrança\r\n").repeated(200); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir dir;
+        ASSERT_EQ(runHost({QStringLiteral("--demo"), dir.path()}, hostEnvironment()).exitCode, 0);
+        const QString database = QFileInfo(dir.filePath(QStringLiteral("kelmoran_demo.db"))).canonicalFilePath();
+        QFile f(database);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        caso.estraga(bytes);
+        f.seek(0);
+        f.write(bytes);
+        f.resize(bytes.size());
+        f.close();
+        const HostRun run = runHost({QStringLiteral("--demo"), dir.path()}, hostEnvironment());
+        EXPECT_EQ(run.exitCode, 1);
+        const QString esperado = QStringLiteral("kelmoran_host: DBSyncXE falhou: O arquivo do banco de dados %1 está danificado: "
+                                                "nada foi gravado. Restaure uma cópia de segurança do banco de dados ou chame "
+                                                "o administrador do sistema.\n")
+                                     .arg(database);
+        EXPECT_EQ(run.err, esperado);
+        for (const char* palavra : {"malformed", "schema", "not a database", "\xEF\xBF\xBD"})
+            EXPECT_FALSE(run.err.contains(QString::fromUtf8(palavra))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Conectado"))) << run.out.toStdString();
+    }
 }
 
 // A settings file without its database cannot be completed: the demo says so

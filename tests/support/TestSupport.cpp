@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace testsupport {
 
@@ -61,6 +62,63 @@ QString saveScreenshot(QWidget& widget, const QString& name)
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
     return widget.grab().save(path) ? path : QString();
+}
+
+bool damageTable(const QString& path, const QString& table)
+{
+    // The root page from the file's own schema, on a connection of its own.
+    sqlite3* db = nullptr;
+    int root = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                root = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    QFile f(path);
+    if (root <= 1 || !f.open(QIODevice::ReadWrite)) {
+        ADD_FAILURE() << "no table " << table.toStdString() << " to damage in " << path.toStdString();
+        return false;
+    }
+    const QByteArray header = f.read(100);
+    const int pageSize = header.size() == 100 ? (quint8(header[16]) << 8 | quint8(header[17])) : 0;
+    const qint64 size = pageSize == 1 ? 65536 : pageSize;
+    // Page type 0xFF does not exist.
+    f.seek((root - 1) * size);
+    f.write(QByteArray(int(size), '\xFF'));
+    // The change counter (bytes 24-27, big-endian).
+    quint32 counter = (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16)
+                      | (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+    ++counter;
+    const char bytes[4] = {char(counter >> 24), char(counter >> 16), char(counter >> 8), char(counter)};
+    f.seek(24);
+    f.write(bytes, 4);
+    return f.flush();
+}
+
+bool limitGrowth(sqlite3* db, int pages)
+{
+    sqlite3_stmt* st = nullptr;
+    int now = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        now = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(now + pages);
+    if (now <= 0 || sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "the database's growth could not be limited";
+        return false;
+    }
+    return true;
+}
+
+void noGrowthLimit(sqlite3* db)
+{
+    sqlite3_exec(db, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
 }
 
 } // namespace testsupport

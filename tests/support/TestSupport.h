@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+struct sqlite3;
 
 namespace testsupport {
 
@@ -35,5 +36,19 @@ QStringList readLines(const QString& path);
 // $KELMORAN_SCREENSHOT_DIR, else "screenshots" beside the test program.
 // Returns the file written, or "" when it could not be written.
 QString saveScreenshot(QWidget& widget, const QString& name);
+
+// Damages the database file at `path` as a failing disk does: the root page
+// of `table` (its name in the file, "TORVA_FIN__RETORNO", "SYS$SEQUENCES")
+// is overwritten with bytes no page holds, and the file's change counter
+// moves on, so that a connection already open on the file reads the page
+// again at its next transaction. No connection may hold a lock meanwhile.
+// Returns false (with a test failure) when the table or the file is missing.
+bool damageTable(const QString& path, const QString& table);
+
+// A disk that fills up, on the connection `db`: the main database file may
+// grow by `pages` pages more (its free pages are used first); beyond them a
+// write fails as on a full disk. noGrowthLimit lifts the limit again.
+bool limitGrowth(sqlite3* db, int pages);
+void noGrowthLimit(sqlite3* db);
 
 } // namespace testsupport

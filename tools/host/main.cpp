@@ -101,13 +101,24 @@ private:
     std::string m_message;
 };
 
+// A library message as one line of the terminal: the library breaks the
+// lines of its boxes with CR, which on a terminal would write the next line
+// over the first.
+std::string umaLinha(const char* texto)
+{
+    QString t = QString::fromUtf8(texto);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u' ');
+    return t.toStdString();
+}
+
 // Calls one export; its exception becomes a Failure naming the export.
 void call(const char* name, const std::function<void()>& f)
 {
     try {
         f();
     } catch (const std::exception& e) {
-        throw Failure(std::string(name) + " falhou: " + e.what());
+        throw Failure(std::string(name) + " falhou: " + umaLinha(e.what()));
     } catch (...) {
         throw Failure(std::string(name) + " falhou com um erro desconhecido");
     }
@@ -469,7 +480,7 @@ int session(const QString& dir, const Options& o)
         e.SetEmpresa(1);
     } catch (const std::exception& x) {
         refused = true;
-        say(QStringLiteral("SetEmpresa após LibExit recusada: ") + QString::fromUtf8(x.what()));
+        say(QStringLiteral("SetEmpresa após LibExit recusada: ") + QString::fromStdString(umaLinha(x.what())));
     }
     if (!refused)
         throw Failure("SetEmpresa após LibExit não foi recusada");

@@ -343,8 +343,9 @@ int DataSetProvider::ApplyUpdates(ClientDataSet& cds, int maxErrors)
                     applyRecord(cds, *r, table);
                     written.push_back(r);
                     break;
-                } catch (const db::LockError&) {
-                    // Another user's lock is no fault of the record: nothing to reconcile.
+                } catch (const db::EngineFailure&) {
+                    // A failure of the database (another user's lock, a full disk, a
+                    // damaged file) is no fault of the record: nothing to reconcile.
                     throw;
                 } catch (...) {
                     failure = std::current_exception();

@@ -40,7 +40,7 @@ ComparacaoBlob comparaBlob(Connection& c, const QString& tabela, const QString& 
                                .toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw DbError(detail::engineMessage(db));
+        detail::throwEngineMessage(db);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> fecha(st, sqlite3_finalize);
     const double k = chave.toDouble();
     if (k == std::trunc(k) && std::fabs(k) < 9e15)
@@ -51,7 +51,7 @@ ComparacaoBlob comparaBlob(Connection& c, const QString& tabela, const QString& 
     if (rc == SQLITE_DONE)
         return ComparacaoBlob::Ausente;
     if (rc != SQLITE_ROW)
-        throw DbError(detail::engineMessage(db));
+        detail::throwEngineMessage(db);
     const sqlite3_int64 linha = sqlite3_column_int64(st, 0);
     sqlite3_reset(st);
 
@@ -63,7 +63,7 @@ ComparacaoBlob comparaBlob(Connection& c, const QString& tabela, const QString& 
         sqlite3_blob_close(blob);
         if (erro.contains(QStringLiteral("type null")))
             return ComparacaoBlob::Ausente;
-        throw DbError(detail::engineMessage(db));
+        detail::throwEngineMessage(db);
     }
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> fechaBlob(blob, sqlite3_blob_close);
     const qint64 tamanho = sqlite3_blob_bytes(blob);
@@ -75,7 +75,7 @@ ComparacaoBlob comparaBlob(Connection& c, const QString& tabela, const QString& 
     for (qint64 pos = 0; pos < tamanho;) {
         const int n = int(std::min<qint64>(kPedaco, tamanho - pos));
         if (sqlite3_blob_read(blob, guardado.data(), n, int(pos)) != SQLITE_OK)
-            throw DbError(detail::engineMessage(db));
+            detail::throwEngineMessage(db);
         if (arquivo.read(lido.data(), n) != n || std::memcmp(guardado.constData(), lido.constData(), size_t(n)) != 0)
             return ComparacaoBlob::Diferente;
         pos += n;

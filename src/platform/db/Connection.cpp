@@ -26,18 +26,40 @@ bool isLockCode(int rc)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+void throwIfEngineFailure(sqlite3* db, int rc, const QString& file)
+{
+    const auto arquivo = [db, &file] {
+        const char* nome = db ? sqlite3_db_filename(db, "main") : nullptr;
+        return nome && *nome ? QString::fromUtf8(nome) : file;
+    };
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw LockError();
+    case SQLITE_READONLY:
+        throw ReadOnlyDatabaseError(arquivo());
+    case SQLITE_FULL:
+        throw DiskFullError(arquivo());
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw DamagedDatabaseError(arquivo());
+    default:
+        return;
+    }
+}
+
 void throwEngineError(sqlite3* db, int rc, const QString& what)
 {
-    if (isLockCode(rc))
-        throw LockError();
+    throwIfEngineFailure(db, rc);
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if ((rc & 0xff) == SQLITE_READONLY) {
-        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-        throw DbError(QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo (ou a sua pasta) é somente "
-                                     "leitura para este usuário. Nada foi gravado.")
-                          .arg(file && *file ? QString::fromUtf8(file) : QString()));
-    }
     throw DbError(QStringLiteral("%1: %2").arg(what, engine));
+}
+
+void Connection::Impl::throwIfEngineFailure(int rc) const
+{
+    if (engineFailureMet)
+        std::rethrow_exception(engineFailureMet);
+    kel::db::throwIfEngineFailure(db, rc);
 }
 
 void Connection::Impl::check(int rc, const QString& what) const
@@ -266,9 +288,18 @@ void Connection::Open()
         rc = sqlite3_open_v2(QFileInfo(Database).absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     }
+    // The file as the engine names it once it is open (links resolved).
+    QString arquivo = Database;
+    if (Database != u":memory:") {
+        arquivo = QFileInfo(Database).canonicalFilePath();
+        if (arquivo.isEmpty())
+            arquivo = QFileInfo(Database).absoluteFilePath();
+    }
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int codigo = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
+        throwIfEngineFailure(nullptr, codigo, arquivo);
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
     // Another connection's lock is waited for from the very first read (the
@@ -291,15 +322,16 @@ void Connection::Open()
                               .arg(Database, recusa));
         }
     }
-    // A file that is no database shows itself on the first read.
+    // A file that is no database, or whose schema is damaged, shows itself on
+    // the first read.
     char* err = nullptr;
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+        const int codigo = sqlite3_extended_errcode(db);
         sqlite3_free(err);
         sqlite3_close_v2(db);
-        if (isLockCode(rc))
-            throw LockError();
+        throwIfEngineFailure(nullptr, codigo, arquivo);
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);

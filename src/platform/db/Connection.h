@@ -127,10 +127,18 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Throws the error of the failed engine call rc on db: LockError when another
-// connection held the lock past the busy wait, a DbError saying the file cannot
-// be written when the engine refuses a write, else DbError "what: engine's text".
+// Throws the error of the failed engine call rc on db: the EngineFailure of
+// its result code when it is one (throwIfEngineFailure), else DbError
+// "what: engine's text".
 [[noreturn]] void throwEngineError(sqlite3* db, int rc, const QString& what);
+// The one place where an engine result code (primary or extended) becomes a
+// failure of the database itself: LockError (another connection held the lock
+// past the busy wait), ReadOnlyDatabaseError, DiskFullError,
+// DamagedDatabaseError (a damaged page or schema, or no database at all). The
+// texts name the database file (db's main file, else `file`) and never carry
+// the engine's words. Returns for every other code, whose text stays the
+// statement's own (a constraint naming itself, ...).
+void throwIfEngineFailure(sqlite3* db, int rc, const QString& file = {});
 // Whether an engine result code is another connection's lock.
 bool isLockCode(int rc);
 

@@ -16,17 +16,63 @@ private:
     QString m_message;
 };
 
-// Another connection held the data past the busy wait (Connection::setBusyTimeout):
-// the statement, or the start or commit of the transaction, did nothing. The
-// step that met it stops there, undoes what it did, and may be tried again;
-// the operator reads the text below.
-class LockError : public DbError {
+// A failure of the database itself rather than of a statement or a value:
+// another's lock, a full disk, a damaged file, a file this user cannot write.
+// The statement, or the start or commit of the transaction, did nothing; the
+// step that met it stops there (no line is at fault: no per-line error rows),
+// undoes what it did and shows the text as it stands. The engine's result
+// code decides which one it is (throwEngineError), never its English text.
+class EngineFailure : public DbError {
 public:
-    LockError() : DbError(text()) {}
+    using DbError::DbError;
+};
+
+// Another connection held the data past the busy wait (Connection::setBusyTimeout).
+// The step may be tried again; the operator reads the text below.
+class LockError : public EngineFailure {
+public:
+    LockError() : EngineFailure(text()) {}
     static QString text()
     {
         return QStringLiteral("Outro usuário está trabalhando com os mesmos dados neste momento.\r"
                               "Aguarde alguns instantes e tente novamente.");
+    }
+};
+
+// The disk that holds the database file has no room for what the step wrote.
+class DiskFullError : public EngineFailure {
+public:
+    explicit DiskFullError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("O disco do banco de dados %1 está cheio: nada foi gravado.\r"
+                              "Libere espaço no disco e execute a operação novamente.")
+            .arg(file);
+    }
+};
+
+// The database file (or a page of it) is damaged, or the file is no database.
+// The text names the file, never the damaged bytes the engine may quote.
+class DamagedDatabaseError : public EngineFailure {
+public:
+    explicit DamagedDatabaseError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("O arquivo do banco de dados %1 está danificado: nada foi gravado.\r"
+                              "Restaure uma cópia de segurança do banco de dados ou chame o administrador do sistema.")
+            .arg(file);
+    }
+};
+
+// The database file, or its folder, cannot be written by this user.
+class ReadOnlyDatabaseError : public EngineFailure {
+public:
+    explicit ReadOnlyDatabaseError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo (ou a sua pasta) é somente "
+                              "leitura para este usuário. Nada foi gravado.")
+            .arg(file);
     }
 };
 

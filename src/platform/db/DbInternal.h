@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <sqlite3.h>
 
 namespace kel::db::detail {
@@ -156,6 +157,10 @@ QString hostFunctionSqlName(const QString& oracleName);                  // TORV
 // The engine's message with the schema objects under their Oracle names again
 // ("no such table: TORVA_FIN__REMESSA" -> "no such table: TORVA_FIN.REMESSA").
 QString engineMessage(sqlite3* db);
+// The error of the engine call that just failed on db: its EngineFailure
+// (throwIfEngineFailure on the extended result code), else DbError with the
+// engine's message (engineMessage).
+[[noreturn]] void throwEngineMessage(sqlite3* db);
 
 // Registers the Oracle functions on an open handle.
 void registerOracleFunctions(Connection& c, sqlite3* db);
@@ -204,9 +209,13 @@ struct Connection::Impl {
     sqlite3_stmt* seqNext = nullptr;
     sqlite3_stmt* seqRestore = nullptr;
     int busyTimeout = Connection::kDefaultBusyTimeout;
-    // Set when a host function called by a statement met another's lock: the
-    // statement fails with the function's text, and is then a LockError too.
-    bool lockMet = false;
+    // Set when a host function called by a statement met a failure of the
+    // database itself (another's lock, a full disk, a damaged file): the
+    // statement fails with the function's text, and then throws that failure.
+    std::exception_ptr engineFailureMet;
+    // Throws the failure a host function met, or the engine failure of rc (the
+    // failed statement's extended result code); returns for any other code.
+    void throwIfEngineFailure(int rc) const;
 
     void check(int rc, const QString& what) const;
     void registerHostFunction(const Fn& f);

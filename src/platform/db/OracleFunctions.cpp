@@ -1065,8 +1065,8 @@ FN(fnNextval)
     (void)argc;
     try {
         sqlite3_result_int64(ctx, conn(ctx).nextVal(text(argv[0])));
-    } catch (const LockError& e) {
-        conn(ctx).impl().lockMet = true;
+    } catch (const EngineFailure& e) {
+        conn(ctx).impl().engineFailureMet = std::current_exception();
         resultError(ctx, e.message());
     } catch (const DbError& e) {
         resultError(ctx, e.message());
@@ -1820,8 +1820,8 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     QVariant r;
     try {
         r = data->fn->fn(*data->conn, args);
-    } catch (const LockError& e) {
-        data->conn->impl().lockMet = true;
+    } catch (const EngineFailure& e) {
+        data->conn->impl().engineFailureMet = std::current_exception();
         resultError(ctx, e.message());
         return;
     } catch (const std::exception& e) {

@@ -1882,6 +1882,12 @@ QString engineMessage(sqlite3* db)
     return out + msg.mid(from);
 }
 
+void throwEngineMessage(sqlite3* db)
+{
+    throwIfEngineFailure(db, sqlite3_extended_errcode(db));
+    throw DbError(engineMessage(db));
+}
+
 QStringList scanParams(const QString& oracleSql)
 {
     Translator tr(nullptr, oracleSql);

@@ -344,11 +344,13 @@ void Query::Impl::prepare()
         const QByteArray u = sql.toUtf8();
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, out, &tail);
-        if (rc != SQLITE_OK && isLockCode(rc)) {
-            // Reading the schema waited for another's lock in vain.
+        if (rc != SQLITE_OK) {
+            // Reading the schema waited for another's lock in vain, or met a
+            // damaged file: no fault of the text.
+            const int codigo = sqlite3_extended_errcode(db);
             sqlite3_finalize(*out);
             *out = nullptr;
-            throw LockError();
+            throwIfEngineFailure(db, codigo);
         }
         if (rc != SQLITE_OK) {
             QString msg = detail::engineMessage(db);
@@ -530,7 +532,7 @@ void Query::Impl::runSql(bool fetch)
 void Query::Impl::runSqlStatement(bool fetch)
 {
     sqlite3* db = conn->handle();
-    conn->impl().lockMet = false;
+    conn->impl().engineFailureMet = nullptr;
     sqlite3_reset(stmt);
     bind(stmt, tr.sqlParams);
     rows.clear();
@@ -609,10 +611,7 @@ void Query::Impl::runSqlStatement(bool fetch)
         // The failed statement's own writes are undone, the sequence values it
         // took included; those stay taken.
         conn->impl().restoreSequences();
-        if (isLockCode(rc) || isLockCode(codigo) || conn->impl().lockMet)
-            throw LockError();
-        if ((codigo & 0xff) == SQLITE_READONLY)
-            throwEngineError(db, codigo, msg);
+        conn->impl().throwIfEngineFailure(codigo);
         throw DbError(msg);
     }
     rowsAffected = tr.isSelect ? int(rows.size()) : sqlite3_changes(db);
@@ -686,13 +685,13 @@ void Query::Impl::runBlock()
         if (sqlite3_stmt* st = stepStmts[s]) {
             sqlite3_reset(st);
             bind(st, step.argSqlParams);
-            conn->impl().lockMet = false;
+            conn->impl().engineFailureMet = nullptr;
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_ROW) {
                 const QString msg = detail::engineMessage(conn->handle());
+                const int codigo = sqlite3_extended_errcode(conn->handle());
                 sqlite3_reset(st);
-                if (isLockCode(rc) || conn->impl().lockMet)
-                    throw LockError();
+                conn->impl().throwIfEngineFailure(codigo);
                 throw DbError(msg);
             }
             for (int i = 0; i < sqlite3_column_count(st); ++i)

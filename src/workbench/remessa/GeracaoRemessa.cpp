@@ -238,8 +238,9 @@ int TF_ArquivoRemessaDetalhe::NumeradorDoDia(double remessa)
         return q.FieldByName(QStringLiteral("QTDE")).AsInteger();
     } catch (const kel::ui::SilentAbort&) {
         throw;
-    } catch (const kel::db::LockError&) {
-        // Another user's lock: the generation stops rather than name the file wrong.
+    } catch (const kel::db::EngineFailure&) {
+        // A failure of the database (another user's lock, a full disk, a damaged
+        // file): the generation stops rather than name the file wrong.
         throw;
     } catch (...) {
         return 1;
@@ -408,7 +409,7 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
         return true;
     } catch (const kel::ui::SilentAbort&) {
         throw;
-    } catch (const kel::db::LockError&) {
+    } catch (const kel::db::EngineFailure&) {
         throw;
     } catch (...) {
         ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);

@@ -403,8 +403,9 @@ void TF_ArquivoRemessa::EDT_ContaCorrenteExit()
         quantidade = q.FieldByName(QStringLiteral("QTDE")).AsInteger();
     } catch (const kel::ui::SilentAbort&) {
         throw;
-    } catch (const kel::db::LockError&) {
-        // Another user's lock is told, not taken for an unknown account.
+    } catch (const kel::db::EngineFailure&) {
+        // A failure of the database (another user's lock, a full disk, a
+        // damaged file) is told, not taken for an unknown account.
         throw;
     } catch (...) {
         // A failure here is not shown: the account is cleared and the list closed.

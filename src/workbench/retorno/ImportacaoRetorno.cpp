@@ -516,8 +516,9 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoCobreBemX()
             } catch (const kel::ui::SilentAbort&) {
                 cdsRetorno.Cancel();
                 throw;
-            } catch (const kel::db::LockError&) {
-                // Another user's lock is no fault of the line: the import stops.
+            } catch (const kel::db::EngineFailure&) {
+                // A failure of the database (another user's lock, a full disk, a
+                // damaged file) is no fault of the line: the import stops.
                 if (emEdicao(cdsRetorno))
                     cdsRetorno.Cancel();
                 throw;

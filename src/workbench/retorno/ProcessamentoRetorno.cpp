@@ -97,11 +97,11 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>&
 {
     const QString motivo = kel::ui::exceptionText(std::current_exception());
     const bool abortado = kel::retorno::AbortoSilencioso(std::current_exception());
-    bool bloqueio = false;
+    bool falhaDoBanco = false;
     try {
         throw;
-    } catch (const kel::db::LockError&) {
-        bloqueio = true;
+    } catch (const kel::db::EngineFailure&) {
+        falhaDoBanco = true;
     } catch (...) {
     }
     kel::db::Connection& c = *conexao();
@@ -109,8 +109,9 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>&
         c.Rollback();
     AbreLog();
     fechaTela();
-    // Another user's lock: nothing was kept, and the operator reads just that.
-    if (abortado || bloqueio)
+    // A failure of the database (another user's lock, a full disk, a damaged
+    // file): nothing was kept, and the operator reads just that.
+    if (abortado || falhaDoBanco)
         throw;
     throw kel::core::Error(motivo + QStringLiteral("\rProblemas ao executar processo.\r"
                                                    "Verifique os erros e tente processar novamente!"));
@@ -558,8 +559,9 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                     break;
                 } catch (const kel::ui::SilentAbort&) {
                     throw;
-                } catch (const kel::db::LockError&) {
-                    // Another user's lock is no fault of the line: the run stops.
+                } catch (const kel::db::EngineFailure&) {
+                    // A failure of the database (another user's lock, a full disk, a
+                    // damaged file) is no fault of the line: the run stops.
                     throw;
                 } catch (...) {
                     falhas.push_back(fId.AsFloat());

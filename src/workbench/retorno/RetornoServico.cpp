@@ -598,8 +598,9 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 ++processadas;
             } catch (const kel::ui::SilentAbort&) {
                 throw;
-            } catch (const kel::db::LockError&) {
-                // Another user's lock is no fault of the line: the run stops.
+            } catch (const kel::db::EngineFailure&) {
+                // A failure of the database (another user's lock, a full disk, a
+                // damaged file) is no fault of the line: the run stops.
                 throw;
             } catch (...) {
                 falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());

@@ -840,8 +840,9 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         } catch (const kel::ui::SilentAbort&) {
             ds.Cancel();
             throw;
-        } catch (const kel::db::LockError&) {
-            // Another user's lock is no fault of the line: the import stops.
+        } catch (const kel::db::EngineFailure&) {
+            // A failure of the database (another user's lock, a full disk, a
+            // damaged file) is no fault of the line: the import stops.
             ds.Cancel();
             throw;
         } catch (...) {

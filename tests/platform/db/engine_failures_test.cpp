@@ -1,0 +1,214 @@
+// Failures of the database itself, told by the engine's result code: a full
+// disk and a damaged file (or no database at all) become typed errors whose
+// Portuguese text names the file and never the engine's words or the damaged
+// bytes; the failed step keeps nothing. Every other error keeps its own text.
+#include "platform/db/Query.h"
+#include "support/TestSupport.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <functional>
+
+using namespace kel::db;
+
+namespace {
+
+class EngineFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile f(dir.filePath(QStringLiteral("dados.db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        // As the engine names the file (links resolved).
+        path = QFileInfo(f.fileName()).canonicalFilePath();
+        c.Database = path;
+        c.Open();
+        c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.T (A NUMBER(4) CONSTRAINT T_A_UK UNIQUE, B VARCHAR2(4000), C BLOB)"));
+        c.createSequence(QStringLiteral("TORVA.SQ_T"));
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (1, 'um')"));
+    }
+    // The page count of the file now: a limit there leaves no room to grow.
+    void discoCheio() { ASSERT_TRUE(testsupport::limitGrowth(c.handle(), 0)); }
+    // The text the operator reads holds none of the engine's words.
+    static void semIngles(const QString& texto)
+    {
+        for (const char* palavra : {"database", "disk", "full", "malformed", "image", "not a", "schema", "SQ_T"})
+            EXPECT_FALSE(texto.contains(QLatin1String(palavra), Qt::CaseInsensitive)) << palavra << ": " << texto.toStdString();
+        for (const QChar ch : texto)
+            EXPECT_TRUE(ch.isPrint() || ch == u'\r') << texto.toStdString();
+    }
+    int linhas() { return c.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA.T")).toInt(); }
+
+    QTemporaryDir dir;
+    QString path;
+    Connection c;
+};
+
+// What fails, and how (the error it must become).
+template <typename Erro>
+QString falhaDe(const std::function<void()>& passo)
+{
+    try {
+        passo();
+    } catch (const Erro& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "another error: " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+} // namespace
+
+TEST_F(EngineFailures, AFullDiskStopsTheStepSaysSoAndKeepsNothing)
+{
+    const QString grande(3000, u'x');
+    const QString esperado = DiskFullError::text(path);
+    EXPECT_TRUE(esperado.contains(QStringLiteral("disco")) && esperado.contains(QStringLiteral("cheio"))
+                && esperado.contains(QStringLiteral("nada foi gravado")) && esperado.contains(QStringLiteral("Libere espaço")));
+    discoCheio();
+    // Inside a transaction: a statement among others.
+    c.StartTransaction();
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (2, 'dois')"));
+    const QString texto = falhaDe<DiskFullError>([&] {
+        for (int a = 3; a < 200; ++a)
+            c.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (:1, :2)"), {a, grande});
+    });
+    EXPECT_EQ(texto, esperado);
+    semIngles(texto.section(path, 1));
+    c.Rollback();
+    EXPECT_EQ(linhas(), 1);
+    // On its own (the statement is its transaction), through a query: a
+    // value larger than the room left.
+    EXPECT_EQ(falhaDe<DiskFullError>([&] {
+                  Query q(&c);
+                  q.setSQL(QStringLiteral("INSERT INTO TORVA.T (A, C) VALUES (:A, :C)"));
+                  q.ParamByName(QStringLiteral("A")).setValue(3);
+                  q.ParamByName(QStringLiteral("C")).setValue(QByteArray(200000, 'z'));
+                  q.ExecSQL();
+              }),
+              esperado);
+    EXPECT_EQ(linhas(), 1);
+    // A full disk is a failure of the database, as another's lock is.
+    EXPECT_NE(dynamic_cast<const EngineFailure*>(&static_cast<const DbError&>(DiskFullError(path))), nullptr);
+}
+
+TEST_F(EngineFailures, ADamagedPageIsTheDamagedFileNamedNeverTheStatementsObject)
+{
+    const QString esperado = DamagedDatabaseError::text(path);
+    EXPECT_TRUE(esperado.contains(path) && esperado.contains(QStringLiteral("danificado"))
+                && esperado.contains(QStringLiteral("nada foi gravado")));
+    // Each way a statement meets the damaged page: a read, a write in a
+    // transaction, a sequence (by the connection and inside a statement), a
+    // host function whose own statement met it.
+    c.registerFunction(QStringLiteral("TORVA.CONTA_T"), 0, [](Connection& cc, const QVariantList&) -> QVariant {
+        return cc.ExecSQLScalar(QStringLiteral("SELECT MAX(B) FROM TORVA.T"));
+    });
+    const struct {
+        const char* nome;
+        const char* tabela;
+        std::function<void(Connection&)> passo;
+    } casos[] = {
+        // (B: A would be read from its index alone)
+        {"SELECT", "TORVA__T", [](Connection& cc) { cc.ExecSQLScalar(QStringLiteral("SELECT MAX(B) FROM TORVA.T")); }},
+        {"INSERT in a transaction", "TORVA__T",
+         [](Connection& cc) {
+             cc.StartTransaction();
+             cc.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (5, 'cinco')"));
+         }},
+        {"nextVal", "SYS$SEQUENCES", [](Connection& cc) { cc.nextVal(QStringLiteral("TORVA.SQ_T")); }},
+        {"NEXTVAL in an INSERT", "SYS$SEQUENCES",
+         [](Connection& cc) { cc.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A) VALUES (TORVA.SQ_T.NEXTVAL + 100)")); }},
+        {"host function", "TORVA__T", [](Connection& cc) { cc.ExecSQLScalar(QStringLiteral("SELECT TORVA.CONTA_T FROM DUAL")); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // A fresh copy of the sound file for each case.
+        c.Close();
+        const QString copia = dir.filePath(QStringLiteral("sao.db"));
+        if (!QFile::exists(copia))
+            ASSERT_TRUE(QFile::copy(path, copia));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(copia, path));
+        c.Open();
+        // Read once, so that the page sits in the connection's cache.
+        EXPECT_EQ(linhas(), 1);
+        ASSERT_TRUE(testsupport::damageTable(path, QString::fromLatin1(caso.tabela)));
+        const QString texto = falhaDe<DamagedDatabaseError>([&] { caso.passo(c); });
+        EXPECT_EQ(texto, esperado);
+        semIngles(texto.section(path, 1));
+        if (c.InTransaction())
+            c.Rollback();
+    }
+}
+
+TEST_F(EngineFailures, ADamagedFileOrNoDatabaseAtAllIsRefusedAtTheOpenNamingTheFile)
+{
+    c.Close();
+    QFile::copy(path, dir.filePath(QStringLiteral("sao.db")));
+    const struct {
+        const char* nome;
+        std::function<void(QFile&)> estraga;
+    } casos[] = {
+        {"no database at all", [](QFile& f) { f.resize(0), f.write(QByteArray("Relatório de cobrança\r\n").repeated(300)); }},
+        {"damaged schema",
+         [](QFile& f) {
+             // The table's name in the schema's row loses its first letter to
+             // a byte no name holds (the engine would quote it back).
+             QByteArray tudo = f.readAll();
+             const qsizetype em = tudo.indexOf("tableTORVA__T");
+             ASSERT_GT(em, 0);
+             tudo[em + 5] = '\xD6';
+             f.seek(0);
+             f.write(tudo);
+         }},
+        {"damaged header", [](QFile& f) { f.seek(16), f.write(QByteArray(8, '\x7F')); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("sao.db")), path));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            caso.estraga(f);
+        }
+        Connection outra;
+        outra.Database = path;
+        const QString texto = falhaDe<DamagedDatabaseError>([&] { outra.Open(); });
+        EXPECT_EQ(texto, DamagedDatabaseError::text(path));
+        semIngles(texto.section(path, 1));
+        EXPECT_FALSE(outra.Connected());
+    }
+}
+
+// Only the failures of the database itself are told in its words: a
+// constraint, a value that does not fit, a refused text keep their own.
+TEST_F(EngineFailures, OtherErrorsKeepTheirOwnText)
+{
+    const struct {
+        const char* sql;
+        const char* diz;
+    } casos[] = {
+        {"INSERT INTO TORVA.T (A) VALUES (1)", "UNIQUE constraint failed: TORVA.T.A"},
+        {"INSERT INTO TORVA.T (A) VALUES (123456)", "ORA-01438"},
+        {"SELECT X FROM TORVA.NAO_EXISTE", "TORVA.NAO_EXISTE"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        try {
+            c.ExecSQL(QString::fromLatin1(caso.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const EngineFailure& e) {
+            ADD_FAILURE() << "taken for a failure of the database: " << e.what();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(caso.diz))) << e.what();
+        }
+    }
+    EXPECT_EQ(linhas(), 1);
+}
