@@ -50,7 +50,7 @@ TCF_EntryGrid7::TCF_EntryGrid7(QWidget* owner, kel::db::Connection* connection)
     };
 
     B_Novo = m_strip.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                               QStringLiteral("Cria um novo registro"), kel::ui::standardGlyph(QStyle::SP_FileIcon));
+                               QStringLiteral("Cria um novo registro"), kel::ui::glyphNovo());
     B_Altera = m_strip.addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
                                  QStringLiteral("Altera o registro corrente"),
                                  kel::ui::standardGlyph(QStyle::SP_FileDialogDetailedView));
