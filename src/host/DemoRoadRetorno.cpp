@@ -106,7 +106,8 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
     if (descartado) {
         // Nothing refers to the road's copy of the file any more.
         QFile::remove(arquivo);
-        diz(QStringLiteral("Nenhuma linha importada: o retorno %1 foi excluído e a cópia do arquivo apagada.").arg(retorno));
+        diz(QStringLiteral("Nenhuma linha importada."));
+        diz(QStringLiteral("O retorno %1 foi excluído e a cópia do arquivo, apagada: nada fica desta execução.").arg(retorno));
         throw HostError(QStringLiteral("o retorno não foi importado"));
     }
     const QVariantList log = db.ExecSQLFirstRow(
