@@ -9,12 +9,32 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 using kel::host::HostError;
+
+namespace {
+
+bool semLinhas(kel::db::Connection& db, double retorno)
+{
+    return db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"),
+                            {retorno})
+               .toInt()
+           == 0;
+}
+
+bool existeRetorno(kel::db::Connection& db, double retorno)
+{
+    return db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+               .toInt()
+           > 0;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -38,6 +58,7 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
     } restaura;
 
     double retorno = 0;
+    bool descartado = false;
     roteiro->answerModal([&](QDialog& d) {
         auto& lista = static_cast<TF_ArquivoRetorno&>(d);
         diz(QStringLiteral("Janela \"%1\": empresa %2, banco %3")
@@ -63,6 +84,16 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
             return int(QDialog::Rejected);
         });
         lista.B_Novo->click();
+        // A file refused (or one that gave no line) leaves no empty return
+        // behind: the list deletes it, as the operator would.
+        if (retorno > 0 && semLinhas(db, retorno) && lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"), retorno)) {
+            // The answers of an import that stopped early go unused.
+            roteiro->discardPending();
+            roteiro->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+            lista.btnIgnorado->click();
+            if (!existeRetorno(db, retorno))
+                descartado = true;
+        }
         return int(QDialog::Rejected);
     });
     Ex_F_ArquivoRetorno(nullptr, true);
@@ -72,6 +103,13 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
             diz(QStringLiteral("Mensagem: ") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     if (retorno <= 0)
         throw HostError(QStringLiteral("o retorno não foi criado"));
+    if (descartado) {
+        // Nothing refers to the road's copy of the file any more.
+        QFile::remove(arquivo);
+        diz(QStringLiteral("Nenhuma linha importada."));
+        diz(QStringLiteral("O retorno %1 foi excluído e a cópia do arquivo, apagada: nada fica desta execução.").arg(retorno));
+        throw HostError(QStringLiteral("o retorno não foi importado"));
+    }
     const QVariantList log = db.ExecSQLFirstRow(
         QStringLiteral("SELECT REGISTROS, IMPORTADOS, REJEITADOS, PROCESSADO, EXCLUIDO FROM TORVA_FIN.LOG_RETORNO "
                        "WHERE SEQUENCIAL_RETORNO = :1"),

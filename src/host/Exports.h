@@ -79,7 +79,9 @@ KELMORAN_EXPORT void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(
 // (UTF-8 path) imported and processed through the real windows with scripted
 // answers; say receives the messages shown, the log row's counters and the
 // postings made. Fails (an exception) unless the return was processed: a
-// file refused, one that imported nothing, or a return left pending.
+// file refused, one that imported nothing, or a return left pending. A file
+// that gave no line leaves nothing behind: the new return is deleted through
+// the list and the file (the road's copy) removed.
 KELMORAN_EXPORT void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf8Line));
 
 } // extern "C"

@@ -1,8 +1,8 @@
 #pragma once
+#include <QComboBox>
 #include <QStringList>
 #include <functional>
 
-class QComboBox;
 class QTableView;
 class TCF_EntryGrid7;
 class TztDataControl;
@@ -17,6 +17,13 @@ class ClientDataSet;
 // data control that opens the detail window from the tool bar or a double
 // click on the grid.
 namespace kel::workbench {
+
+// The company picker: a lookup over the companies' dataset rather than a
+// plain combo box, so a filter panel's clear leaves the chosen company.
+class ComboEmpresas : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+};
 
 // Reopens the companies and fills the combo with their names (the company
 // code as the item's data), without signalling a choice; the first company

@@ -105,8 +105,10 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
 
     const QString recebimentos = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO");
     const QString movimentos = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO");
+    const QString retornos = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO");
     const qint64 antesRecebimentos = conta(banco, recebimentos);
     const qint64 antesMovimentos = conta(banco, movimentos);
+    const qint64 antesRetornos = conta(banco, retornos);
     const HostRun denovo =
         runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
     EXPECT_EQ(denovo.exitCode, 1) << denovo.out.toStdString();
@@ -114,6 +116,61 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
     EXPECT_FALSE(denovo.out.contains(QStringLiteral("Processado: sim"))) << denovo.out.toStdString();
     EXPECT_EQ(conta(banco, recebimentos), antesRecebimentos);
     EXPECT_EQ(conta(banco, movimentos), antesMovimentos);
+    // The refused run leaves nothing behind: no empty pending return, no copy
+    // of the file beside the processed one; and its session ends as any other.
+    EXPECT_EQ(conta(banco, retornos), antesRetornos);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO WHERE NOME_ARQUIVO = '.'")), 0);
+    EXPECT_EQ(QDir(demo + QStringLiteral("/road/retornos")).entryList(QDir::Files), QStringList{QStringLiteral("CB1612001.BAK")});
+    EXPECT_TRUE(denovo.out.trimmed().endsWith(QStringLiteral("LibExit concluída"))) << denovo.out.toStdString();
+}
+
+// --reset gives a fresh demo for the headless roads too: after it, the road
+// and the sample return run again as on a new folder. While a road runs on
+// the folder the reset is refused and neither database changes.
+TEST(DemoCycle, ResetGivesTheRoadsAFreshDemoToo)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString bancoJanelas = demo + QStringLiteral("/kelmoran_demo.db");
+    const QString bancoRoad = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const auto host = [&](QStringList args) { return runHost(QStringList{QStringLiteral("--demo"), demo} + args, hostEnvironment()); };
+    const QStringList roadReturn{QStringLiteral("--road-return"), hosttest::amostraRetorno()};
+    ASSERT_EQ(host({}).exitCode, 0);
+    ASSERT_EQ(host({QStringLiteral("--road")}).exitCode, 0);
+    ASSERT_EQ(host(roadReturn).exitCode, 0);
+
+    {
+        // A road's session: the shared lock on the road folder's lock file.
+        const int fd = ::open(QFile::encodeName(demo + QStringLiteral("/road/kelmoran_demo.lock")).constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        const QByteArray antesJanelas = conteudo(bancoJanelas);
+        const QByteArray antesRoad = conteudo(bancoRoad);
+        const HostRun recusado = host({QStringLiteral("--reset")});
+        ::close(fd);
+        EXPECT_EQ(recusado.exitCode, 1) << recusado.out.toStdString();
+        EXPECT_TRUE(recusado.err.contains(QStringLiteral("está em uso"))) << recusado.err.toStdString();
+        EXPECT_EQ(conteudo(bancoJanelas), antesJanelas);
+        EXPECT_EQ(conteudo(bancoRoad), antesRoad);
+        EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 1);
+    }
+
+    const HostRun reset = host({QStringLiteral("--reset")});
+    ASSERT_EQ(reset.exitCode, 0) << reset.err.toStdString();
+    EXPECT_TRUE(reset.out.contains(QStringLiteral("Banco de demonstração criado"))) << reset.out.toStdString();
+    const HostRun road = host({QStringLiteral("--road")});
+    ASSERT_EQ(road.exitCode, 0) << road.out.toStdString() << road.err.toStdString();
+    const HostRun retorno = host(roadReturn);
+    EXPECT_EQ(retorno.exitCode, 0) << retorno.out.toStdString() << retorno.err.toStdString();
+    EXPECT_TRUE(retorno.out.contains(QStringLiteral("Linhas processadas: 15"))) << retorno.out.toStdString();
+    EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 1);
+
+    // The roads' own reset still resets their database alone.
+    const QByteArray janelas = conteudo(bancoJanelas);
+    const HostRun roadReset = host({QStringLiteral("--road"), QStringLiteral("--reset")});
+    EXPECT_EQ(roadReset.exitCode, 0) << roadReset.out.toStdString() << roadReset.err.toStdString();
+    EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 0);
+    EXPECT_EQ(conteudo(bancoJanelas), janelas);
 }
 
 // A return whose details carry the company's inscription as zeros begins each
@@ -168,6 +225,13 @@ TEST(DemoCycle, ReturnRoadThatDidNotCompleteExitsNonZero)
         const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), file}, hostEnvironment());
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.out.contains(QStringLiteral("Processado: sim"))) << run.out.toStdString();
+        if (c.content.isNull())
+            continue;
+        // A file that gave no line leaves neither a return nor its copy, and
+        // the session still ends with the host's closing line.
+        EXPECT_EQ(conta(demo + QStringLiteral("/road/kelmoran_demo.db"), QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 0);
+        EXPECT_FALSE(QFileInfo::exists(demo + QStringLiteral("/road/retornos/") + QFileInfo(file).fileName()));
+        EXPECT_TRUE(run.out.trimmed().endsWith(QStringLiteral("LibExit concluída"))) << run.out.toStdString();
     }
 }
 

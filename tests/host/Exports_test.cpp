@@ -285,8 +285,10 @@ TEST(HostProgram, RoadReturnRefusesTheRoadsOwnRemittance)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), conteudo);
     EXPECT_FALSE(QFile::exists(remessa + QStringLiteral(".BAK")));
-    EXPECT_TRUE(QFile::exists(copia));
+    // The refused copy is not left behind in the return folder either.
+    EXPECT_FALSE(QFile::exists(copia));
     EXPECT_FALSE(QFile::exists(copia + QStringLiteral(".BAK")));
+    EXPECT_TRUE(run.out.trimmed().endsWith(QStringLiteral("LibExit concluída"))) << run.out.toStdString();
     EXPECT_EQ(QDir(demo + QStringLiteral("/road/remessas")).entryList(QDir::Files).size(), 1);
 }
 

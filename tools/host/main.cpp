@@ -17,7 +17,9 @@
 //       that same database, imported and processed in a new return of the demo
 //       Bradesco account through the real windows; prints the log's counters
 //       and the postings; exits 1 unless the return was processed
-//   --reset gives a fresh demo database (refused while another run uses it).
+//   --reset gives a fresh demo database (refused while another run uses it);
+//       with the window, the roads' database under dir/road goes too (the next
+//       road makes a fresh one).
 //   kelmoran_host --check
 //       connect, switch the company and end in a fresh temporary directory,
 //       checking every step; exit code 0 when all hold
@@ -55,6 +57,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -271,20 +274,49 @@ void createDemo(const Exports& e, const QString& database, const QString& settin
     say(QStringLiteral("Configurações de demonstração gravadas: ") + settings);
 }
 
+// Deletes a demo database and its settings file (only under the folder's
+// exclusive lock: nobody else has them open).
+void apagaDemo(const QString& database, const QString& settings)
+{
+    for (const QString& f : {database, database + QStringLiteral("-journal"), database + QStringLiteral("-wal"),
+                             database + QStringLiteral("-shm"), settings})
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            throw Failure("não foi possível apagar " + f.toStdString());
+}
+
+Failure emUso(const QString& database)
+{
+    return Failure("o banco de demonstração " + database.toStdString()
+                   + " está em uso por outra execução do kelmoran_host; encerre-a e tente --reset de novo");
+}
+
 // Leaves the session holding the shared lock on a demo database that exists:
 // made when missing (one run makes it, the others wait for it), or afresh
-// with reset (only while no other run uses the folder).
-void prepareDemo(const Exports& e, DemoLock& lock, const QString& database, const QString& settings, bool reset)
+// with reset (only while no other run uses the folder). A reset of the
+// windows' folder also deletes the headless roads' database in roadDir
+// (when given), refused while a road runs there, so that the next road
+// starts afresh too; nothing is deleted when either is in use.
+void prepareDemo(const Exports& e, DemoLock& lock, const QString& database, const QString& settings, bool reset,
+                 const QString& roadDir = QString())
 {
     if (reset) {
         if (!lock.tryExclusive())
-            throw Failure("o banco de demonstração " + database.toStdString()
-                          + " está em uso por outra execução do kelmoran_host; encerre-a e tente --reset de novo");
-        // Nobody else has it open: the old files can go.
-        for (const QString& f : {database, database + QStringLiteral("-journal"), database + QStringLiteral("-wal"),
-                                 database + QStringLiteral("-shm"), settings})
-            if (QFileInfo::exists(f) && !QFile::remove(f))
-                throw Failure("não foi possível apagar " + f.toStdString());
+            throw emUso(database);
+        std::unique_ptr<DemoLock> roadLock;
+        const QString roadDatabase = QDir(roadDir).absoluteFilePath(QStringLiteral("kelmoran_demo.db"));
+        if (!roadDir.isEmpty() && QFileInfo(roadDir).isDir()) {
+            roadLock = std::make_unique<DemoLock>(roadDir);
+            if (!roadLock->tryExclusive())
+                throw emUso(roadDatabase);
+        }
+        apagaDemo(database, settings);
+        if (roadLock) {
+            apagaDemo(roadDatabase, QDir(roadDir).absoluteFilePath(QStringLiteral("kelmoran.ini")));
+            roadLock.reset();
+            say(QStringLiteral("Banco de demonstração dos caminhos sem tela apagado (--reset): %1; "
+                               "o próximo --road cria outro.")
+                    .arg(roadDatabase));
+        }
         say(QStringLiteral("Banco de demonstração apagado (--reset)."));
         createDemo(e, database, settings);
         lock.unlock();
@@ -416,7 +448,9 @@ int session(const QString& dir, const Options& o)
 
     const Exports e = load();
     DemoLock lock(dir);
-    prepareDemo(e, lock, database, settings, o.reset);
+    // The windows' folder holds the roads' folder: a fresh demo is fresh for both.
+    prepareDemo(e, lock, database, settings, o.reset,
+                mode == Mode::Window ? QDir(dir).absoluteFilePath(QStringLiteral("road")) : QString());
 
     const QByteArray text = "SERVER NAME=" + encodedDatabase + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
     call("DBSyncXE", [&] { e.DBSyncXE(nullptr, nullptr, text.constData()); });
@@ -458,7 +492,10 @@ int session(const QString& dir, const Options& o)
         try {
             call("KelmoranDemoRoadRetorno", [&] { e.RoteiroRetorno(copia.toUtf8().constData(), sayLine); });
         } catch (...) {
+            // The session ends as a completed one does; the failure decides
+            // the exit status.
             call("LibExit", [&] { e.LibExit(); });
+            say(QStringLiteral("LibExit concluída"));
             throw;
         }
     }
@@ -501,7 +538,8 @@ int usage()
                  "         copia ARQUIVO para pasta/road/retornos e o importa e processa num retorno novo da\n"
                  "         conta Bradesco de demonstração, no mesmo banco de pasta/road; sai com 1 se o\n"
                  "         retorno não foi processado\n"
-                 "     --reset apaga e cria de novo o banco de demonstração (recusado enquanto outra execução o usa)\n"
+                 "     --reset apaga e cria de novo o banco de demonstração (recusado enquanto outra execução o usa);\n"
+                 "         com a janela, apaga também o de pasta/road (o próximo --road cria outro)\n"
                  "     kelmoran_host --check\n"
                  "         conecta, troca a empresa e encerra numa pasta temporária, verificando cada passo\n");
     return 2;

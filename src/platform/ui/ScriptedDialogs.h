@@ -39,6 +39,8 @@ public:
     QList<Shown> shown;                    // everything requested, in order
     QList<FileDialogOptions> fileRequests; // options of open/save requests
     bool pending() const { return !m_queue.empty(); }  // answers not used yet
+    // Drops the answers not used yet (a script that stopped midway).
+    void discardPending() { m_queue.clear(); }
     std::function<void(const QString&)> onUnexpected;
     int beeps = 0;
     void beep() override { ++beeps; }

@@ -19,7 +19,7 @@ TCF_DetailGrid7::TCF_DetailGrid7(QWidget* owner, kel::db::Connection* connection
 
     B_Novo = m_strip.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
                                QStringLiteral("Gravar e inserir um registro"),
-                               kel::ui::standardGlyph(QStyle::SP_FileIcon));
+                               kel::ui::glyphNovo());
     B_Grava = m_strip.addButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
                                 QStringLiteral("Gravar e fechar a tela"),
                                 kel::ui::standardGlyph(QStyle::SP_DialogSaveButton));

@@ -42,13 +42,15 @@ TCF_EntryGrid7::TCF_EntryGrid7(QWidget* owner, kel::db::Connection* connection)
     Main_CDS->AfterOpen = [this](kel::data::ClientDataSet& ds) { Main_CDSAfterOpen(ds); };
     Main_CDS->AfterPost = [this](kel::data::ClientDataSet& ds) { Main_CDSAfterPost(ds); };
     Main_CDS->AfterDelete = [this](kel::data::ClientDataSet& ds) { Main_CDSAfterDelete(ds); };
+    // A closed list has no current row: nothing to edit, delete or print.
+    Main_CDS->AfterClose = [this](kel::data::ClientDataSet&) { atualizaBotoesDasLinhas(); };
     Main_CDS->OnReconcileError = [this](kel::data::ClientDataSet& ds, const kel::data::ReconcileError& e,
                                         kel::data::UpdateKind kind, kel::data::ReconcileAction& action) {
         Main_CDSReconcileError(ds, e, kind, action);
     };
 
     B_Novo = m_strip.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                               QStringLiteral("Cria um novo registro"), kel::ui::standardGlyph(QStyle::SP_FileIcon));
+                               QStringLiteral("Cria um novo registro"), kel::ui::glyphNovo());
     B_Altera = m_strip.addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
                                  QStringLiteral("Altera o registro corrente"),
                                  kel::ui::standardGlyph(QStyle::SP_FileDialogDetailedView));
@@ -124,6 +126,7 @@ void TCF_EntryGrid7::runFormDestroy()
 
 TCF_EntryGrid7::~TCF_EntryGrid7()
 {
+    Main_CDS->AfterClose = nullptr;
     // Here only the base step can run: a derived window's part is gone.
     if (!m_destroyRan) {
         m_destroyRan = true;
@@ -173,13 +176,21 @@ void TCF_EntryGrid7::FormShow(QObject* Sender)
 
 void TCF_EntryGrid7::AtualizaBotoes()
 {
+    // A hidden button is never enabled here.
+    if (!B_Novo->isHidden())
+        B_Novo->setEnabled(!NO_Insert);
+    Novo1->setEnabled(B_Novo->isEnabled());
+    atualizaBotoesDasLinhas();
+}
+
+void TCF_EntryGrid7::atualizaBotoesDasLinhas()
+{
     const bool hasRows = Main_CDS->Active() && Main_CDS->RecordCount() > 0;
     // A hidden button is never enabled here.
     auto set = [](QToolButton* b, bool on) {
         if (!b->isHidden())
             b->setEnabled(on);
     };
-    set(B_Novo, !NO_Insert);
     // Editing follows the update right as inserting and deleting follow theirs.
     set(B_Altera, hasRows && !NO_Update);
     set(B_Print, hasRows);
@@ -187,7 +198,6 @@ void TCF_EntryGrid7::AtualizaBotoes()
     // A window that shows its own delete button in place of the inherited one
     // gets the same rule for it.
     set(btnIgnorado, hasRows && !NO_Delete);
-    Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
     Imprime1->setEnabled(B_Print->isEnabled());

@@ -60,6 +60,8 @@ public:
     bool LocalizaFiltro();
     // Enables the buttons and their menu items by the rights and the rows;
     // btnIgnorado, when a window shows it, is enabled as B_Exclui would be.
+    // Closing Main_CDS disables the buttons that need a row (edit, delete,
+    // print) and leaves B_Novo as it is.
     void AtualizaBotoes();
     // Reads the session user's rights from the database.
     void LeDireitos();
@@ -91,5 +93,6 @@ protected:
 
 private:
     void runFormDestroy();
+    void atualizaBotoesDasLinhas();
     bool m_destroyRan = false;
 };

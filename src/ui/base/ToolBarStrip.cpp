@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +111,41 @@ QAction* addMenuItem(QWidget* window, QMenu* menu, const QString& name, const QS
 QIcon standardGlyph(int standardPixmap)
 {
     return QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardPixmap));
+}
+
+QIcon glyphNovo()
+{
+    QIcon icone;
+    for (const int lado : {16, 24, 32}) {
+        QPixmap p(lado, lado);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.scale(lado / 32.0, lado / 32.0);
+        // The page with its folded corner.
+        QPainterPath folha;
+        folha.moveTo(6.5, 2.5);
+        folha.lineTo(19.5, 2.5);
+        folha.lineTo(26.5, 9.5);
+        folha.lineTo(26.5, 29.5);
+        folha.lineTo(6.5, 29.5);
+        folha.closeSubpath();
+        g.setPen(QPen(QColor(25, 25, 50), 2.2));
+        g.setBrush(Qt::white);
+        g.drawPath(folha);
+        g.setBrush(Qt::NoBrush);
+        g.drawPolyline(QPolygonF({QPointF(19.5, 2.5), QPointF(19.5, 9.5), QPointF(26.5, 9.5)}));
+        // The plus: a new one.
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(20, 130, 40));
+        g.drawEllipse(QRectF(15, 15, 16, 16));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(21.5, 18, 3, 10));
+        g.drawRect(QRectF(18, 21.5, 10, 3));
+        g.end();
+        icone.addPixmap(p);
+    }
+    return icone;
 }
 
 } // namespace kel::ui

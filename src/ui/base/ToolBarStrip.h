@@ -43,4 +43,9 @@ QAction* addMenuItem(QWidget* window, QMenu* menu, const QString& name, const QS
 // A glyph of the style, for the tool bar buttons.
 QIcon standardGlyph(int standardPixmap);
 
+// The glyph of "Novo": a blank page with a green plus, outlined as dark as
+// the style's other glyphs are (the style's own blank page is drawn in pale
+// grey and looks disabled on the white tool bar).
+QIcon glyphNovo();
+
 } // namespace kel::ui

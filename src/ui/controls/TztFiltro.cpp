@@ -2,6 +2,8 @@
 #include "core/Rotinas.h"
 #include "platform/ui/DialogService.h"
 #include "ui/controls/TztPesquisa.h"
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -79,31 +81,61 @@ void TztFiltro::Param()
         throw kel::core::Error(KelmoranOptions->MsgNotFound);
 }
 
+namespace {
+
+// Widgets that hold their own parts (an edit inside a spin box or an editable
+// combo, a grid's editors): the clear treats them whole, never their insides.
+bool ehEntrada(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// Empties one input of the exact classes the clear knows; any other widget
+// is left as it is.
+void limpaEntrada(QWidget* w)
+{
+    const std::type_info& classe = typeid(*w);
+    if (classe == typeid(QLineEdit)) {
+        static_cast<QLineEdit*>(w)->clear();
+    } else if (qstrcmp(w->metaObject()->className(), "TNumEdit") == 0) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+        else
+            w->setProperty("text", QString());
+    } else if (classe == typeid(QDateEdit)) {
+        // A date edit shows empty at its minimum date (its special value).
+        auto* d = static_cast<QDateEdit*>(w);
+        if (d->specialValueText().isEmpty())
+            d->setSpecialValueText(QStringLiteral(" "));
+        d->setDate(d->minimumDate());
+    } else if (classe == typeid(QComboBox)) {
+        auto* c = static_cast<QComboBox*>(w);
+        if (c->count() > 0)
+            c->setCurrentIndex(0);
+    }
+}
+
+// The panel's inputs wherever the window laid them out on it: inside the
+// containers (frames, group boxes, plain widgets) that group them, but not
+// inside another input nor inside the panel's own button column.
+void limpaEntradas(QWidget* pai, const QWidget* excluido)
+{
+    for (QWidget* w : pai->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == excluido)
+            continue;
+        limpaEntrada(w);
+        if (!ehEntrada(w))
+            limpaEntradas(w, excluido);
+    }
+}
+
+} // namespace
+
 void TztFiltro::Clear()
 {
     if (KelmoranOptions->MainTable)
         KelmoranOptions->MainTable->Close();
-    // Only the inputs standing on this panel, and only of these exact classes
-    // (their descendants keep their values).
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const std::type_info& classe = typeid(*w);
-        if (classe == typeid(QLineEdit)) {
-            static_cast<QLineEdit*>(w)->clear();
-        } else if (qstrcmp(w->metaObject()->className(), "TNumEdit") == 0) {
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->clear();
-            else
-                w->setProperty("text", QString());
-        } else if (classe == typeid(QDateEdit)) {
-            // A date edit shows empty at its minimum date (its special value).
-            auto* d = static_cast<QDateEdit*>(w);
-            if (d->specialValueText().isEmpty())
-                d->setSpecialValueText(QStringLiteral(" "));
-            d->setDate(d->minimumDate());
-        } else if (classe == typeid(QComboBox)) {
-            auto* c = static_cast<QComboBox*>(w);
-            if (c->count() > 0)
-                c->setCurrentIndex(0);
-        }
-    }
+    // Only inputs of these exact classes (their descendants keep their values).
+    limpaEntradas(this, Panel);
 }

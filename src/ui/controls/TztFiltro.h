@@ -52,8 +52,10 @@ public:
 
     // The search: OnParam, then MainTable reopened (errors reach the caller).
     void Param();
-    // The clear: MainTable closed; the panel's own plain edits, numeric edits
-    // and date edits emptied, its combo boxes back to their first item.
+    // The clear: MainTable closed; the panel's plain edits, numeric edits and
+    // date edits emptied, its plain combo boxes back to their first item,
+    // wherever they stand on the panel (in the containers that group them
+    // too). Derived classes keep their values.
     void Clear();
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/search/PesquisaBase.h"
 #include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
+#include "platform/text/MascaraValor.h"
 #include "platform/ui/DialogService.h"
 #include "ui/controls/WindowShortcut.h"
 #include <QAction>
@@ -236,6 +237,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(false);
+    // The columns fill the grid's width: the last one takes what is left.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     raiz->addWidget(m_grid, 1);
 
     // Tool bar.
@@ -400,16 +403,23 @@ void TF_PesquisaBase::reabreCom(const std::function<void()>& muda)
 void TF_PesquisaBase::mostraColunas()
 {
     QList<kel::data::DataSetTableModel::Column> colunas;
-    for (int i = 0; i < m_cds.FieldCount(); ++i)
-        if (!ehRowid(m_cds.Fields(i).FieldName()))
-            colunas.append({m_cds.Fields(i).FieldName(), legenda(i), {}});
+    for (int i = 0; i < m_cds.FieldCount(); ++i) {
+        if (ehRowid(m_cds.Fields(i).FieldName()))
+            continue;
+        // An amount (a number of two decimal places) shows as the windows'
+        // grids show amounts; other columns as their values read.
+        const kel::db::FieldDef& def = m_cds.fieldDefs().at(i);
+        const bool valor = def.type == kel::db::FieldType::Float && def.scale == 2;
+        colunas.append({def.name, legenda(i), valor ? kel::text::kMascaraValor : QString()});
+    }
     m_model->setColumns(colunas);
+    // The sort indicator follows the first sorted column. It is shown before
+    // the columns are sized, so that each caption gets room beside it.
+    QHeaderView* h = m_grid->horizontalHeader();
+    h->setSortIndicatorShown(!m_ordem.isEmpty());
     m_grid->resizeColumnsToContents();
     for (int c = 0; c < colunas.size(); ++c)
         m_grid->setColumnWidth(c, qMin(m_grid->columnWidth(c), 320));
-    // The sort indicator follows the first sorted column.
-    QHeaderView* h = m_grid->horizontalHeader();
-    h->setSortIndicatorShown(!m_ordem.isEmpty());
     if (!m_ordem.isEmpty()) {
         for (int c = 0; c < colunas.size(); ++c)
             if (colunas[c].field.compare(m_ordem.first().campo, Qt::CaseInsensitive) == 0)

@@ -99,13 +99,24 @@ public:
     bool comFiltro = false;
     QSet<int> filtradas;   // logical sections with a filter set
 
+    static constexpr int kLarguraBotao = 14;
+
     QRect areaBotao(int logical) const
     {
-        const int largura = 14;
-        return QRect(sectionViewportPosition(logical) + sectionSize(logical) - largura, 0, largura, height());
+        return QRect(sectionViewportPosition(logical) + sectionSize(logical) - kLarguraBotao, 0, kLarguraBotao, height());
     }
 
 protected:
+    // A section sized to its contents keeps its caption clear of the filter
+    // button drawn at its right end.
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize tamanho = QHeaderView::sectionSizeFromContents(logical);
+        if (comFiltro)
+            tamanho.rwidth() += kLarguraBotao;
+        return tamanho;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override
     {
         painter->save();
@@ -160,6 +171,7 @@ TF_PesquisaGlobal_zt::TF_PesquisaGlobal_zt(QWidget* parent, kel::db::Connection*
     cabecalho->setSectionsClickable(true);
     cabecalho->setSortIndicatorShown(false);
     cabecalho->setHighlightSections(false);
+    cabecalho->setStretchLastSection(true);
     connect(cabecalho, &QHeaderView::sectionClicked, this,
             [this](int c) { kel::ui::guarded([this, c] { tituloClicado(c); }); });
     cabecalho->aoPedirFiltro = [this](int coluna, const QPoint& onde) {
@@ -176,7 +188,10 @@ TF_PesquisaGlobal_zt::TF_PesquisaGlobal_zt(QWidget* parent, kel::db::Connection*
     Rodape->setSectionsClickable(false);
     Rodape->setSectionResizeMode(QHeaderView::Fixed);
     Rodape->setStretchLastSection(false);
+    // One row high, right under the grid: the grid keeps the rest of the room.
+    Rodape->setFixedHeight(cxGrid1->verticalHeader()->defaultSectionSize());
     auto* faixa = new QWidget(this);
+    faixa->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* linha = new QHBoxLayout(faixa);
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(0);
@@ -358,6 +373,9 @@ QVariant TF_PesquisaGlobal_zt::Open(const QString& SQL, int ResultField, int Def
         Word_Search->clear();
         B_Localiza->setEnabled(false);
     }
+    // The header knows whether it draws filter buttons before the columns
+    // are sized to it.
+    marcaFiltros();
     reabre();
 
     // The column list offers the captions; in memory they name the fields in

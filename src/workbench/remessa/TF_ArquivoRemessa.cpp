@@ -169,7 +169,7 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     grade->setContentsMargins(0, 0, 0, 0);
     grade->setColumnStretch(3, 1);
     grade->addWidget(new QLabel(QStringLiteral("Empresa"), campos), 0, 0);
-    DBKLP_Empresa = new QComboBox(campos);
+    DBKLP_Empresa = new kel::workbench::ComboEmpresas(campos);
     DBKLP_Empresa->setObjectName(QStringLiteral("DBKLP_Empresa"));
     DBKLP_Empresa->setMinimumWidth(320);
     grade->addWidget(DBKLP_Empresa, 0, 1, 1, 3, Qt::AlignLeft);
@@ -200,6 +200,10 @@ TF_ArquivoRemessa::TF_ArquivoRemessa(QWidget* owner, kel::db::Connection* connec
     grade->addLayout(bancoAgencia, 2, 1, 1, 3);
     ztFiltro1->addInput(campos);
     ztFiltro1->OnParam = [this](TztFiltro*) { ztFiltro1Param(); };
+    // The clear empties the account number: the account goes with it, as
+    // when the operator empties the edit and leaves it.
+    connect(ztFiltro1->BtnClear, &QToolButton::clicked, this,
+            [this] { kel::ui::guarded([this] { EDT_ContaCorrenteExit(); }); });
     clientLayout()->addWidget(ztFiltro1);
 
     cxGrid1 = createDataGrid(Main_CDS);

@@ -9,12 +9,15 @@
 #include "platform/db/Connection.h"
 #include "ui/base/AjusteColunas.h"
 #include "platform/text/Format.h"
+#include "platform/text/MascaraValor.h"
 #include "platform/ui/DialogService.h"
+#include "ui/base/TCF_Single_Form7.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -128,14 +131,15 @@ private:
     TF_ArquivoRetornoDetalhe* m_janela;
 };
 
-// "Detalhes do Título": the title of a line with its client.
-class TF_ArquivoRetornoDetalheTitulo : public QDialog {
+// "Detalhes do Título": the title of a line, and its client in the group
+// "Cliente"; the base window's "&Sair" closes it.
+class TF_ArquivoRetornoDetalheTitulo : public TCF_Single_Form7 {
 public:
-    TF_ArquivoRetornoDetalheTitulo(kel::db::Connection* c, double chave_titulo)
+    TF_ArquivoRetornoDetalheTitulo(QWidget* owner, kel::db::Connection* c, double chave_titulo)
+        : TCF_Single_Form7(owner, c)
     {
         setObjectName(QStringLiteral("F_ArquivoRetornoDetalheTitulo"));
         setWindowTitle(QStringLiteral("Detalhes do Título"));
-        auto* layout = new QFormLayout(this);
         // A line without a title key shows nothing.
         const QVariantList t = chave_titulo > 0
                                    ? c->ExecSQLFirstRow(QStringLiteral(
@@ -146,20 +150,27 @@ public:
                                                         {chave_titulo})
                                    : QVariantList();
         const auto data = [](const QVariant& v) { return v.isNull() ? QString() : kel::text::DateToStr(v.toDateTime().date()); };
-        const auto rotulo = [this, layout](const QString& titulo, const QString& texto) {
-            auto* l = new QLabel(texto, this);
+        const auto rotulo = [](QFormLayout* layout, const QString& titulo, const QString& texto) {
+            auto* l = new QLabel(texto, layout->parentWidget());
             l->setObjectName(titulo);
+            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
             layout->addRow(titulo, l);
         };
-        rotulo(QStringLiteral("N° Titulo"), t.value(0).toString());
-        rotulo(QStringLiteral("Vencimento Original"), data(t.value(1)));
-        rotulo(QStringLiteral("Vencimento"), data(t.value(2)));
-        rotulo(QStringLiteral("Valor"), t.isEmpty() ? QString() : kel::text::FormatFloat(QStringLiteral("###,###,##0.00"), t.value(3).toDouble()));
-        rotulo(QStringLiteral("Razão Social"), t.value(4).toString());
-        rotulo(QStringLiteral("Nome Fantasia"), t.value(5).toString());
-        auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
-        connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
-        layout->addRow(fechar);
+        auto* titulo = new QFormLayout;
+        clientLayout()->addLayout(titulo);
+        rotulo(titulo, QStringLiteral("N° Titulo"), t.value(0).toString());
+        rotulo(titulo, QStringLiteral("Vencimento Original"), data(t.value(1)));
+        rotulo(titulo, QStringLiteral("Vencimento"), data(t.value(2)));
+        rotulo(titulo, QStringLiteral("Valor"),
+               t.isEmpty() ? QString() : kel::text::FormatFloat(kel::text::kMascaraValor, t.value(3).toDouble()));
+        auto* cliente = new QGroupBox(QStringLiteral("Cliente"), clientArea());
+        cliente->setObjectName(QStringLiteral("grpCliente"));
+        auto* doCliente = new QFormLayout(cliente);
+        rotulo(doCliente, QStringLiteral("Razão Social"), t.value(4).toString());
+        rotulo(doCliente, QStringLiteral("Nome Fantasia"), t.value(5).toString());
+        clientLayout()->addWidget(cliente);
+        clientLayout()->addStretch(1);
+        resize(460, 260);
     }
 };
 
@@ -451,7 +462,7 @@ void TF_ArquivoRetornoDetalhe::btnDetalhesClick()
     const double chave = cdsRetorno.Active() && !cdsRetorno.IsEmpty()
                              ? cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat()
                              : 0;
-    TF_ArquivoRetornoDetalheTitulo janela(conexao(), chave);
+    TF_ArquivoRetornoDetalheTitulo janela(this, conexao(), chave);
     dialogs().execModal(janela);
 }
 

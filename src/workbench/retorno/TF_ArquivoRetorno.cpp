@@ -12,6 +12,7 @@
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ListaEmpresas.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -585,6 +586,8 @@ TF_ArquivoRetornoAtencao::TF_ArquivoRetornoAtencao(QWidget* owner, kel::db::Conn
     lblTotal->setAlignment(Qt::AlignRight);
     clientLayout()->addWidget(lblTotal);
     connect(grdAtencao, &QTableView::doubleClicked, this, [this] { kel::ui::guarded([this] { grdAtencaoTVDblClick(); }); });
+    // A window that only shows a list: Esc closes it as its exit button does.
+    Sair1->setShortcuts({Sair1->shortcut(), QKeySequence(Qt::Key_Escape)});
 }
 
 void TF_ArquivoRetornoAtencao::Main_QRYBeforeOpen()

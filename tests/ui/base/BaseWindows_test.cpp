@@ -6,6 +6,7 @@
 #include "ui/base/TCF_Single_Form7.h"
 #include "ui/base/TFilter.h"
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -167,6 +168,44 @@ TEST(TCF_DetailGrid7, ButtonsMenusAndNewRunsTheShowHandler)
     saveScreenshot(w, QStringLiteral("TCF_DetailGrid7"));
     w.B_Sair->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The darkest ink of a glyph as a usable button shows it (0 black, 255 white).
+int tintaMaisEscura(const QIcon& icone, const QSize& tamanho)
+{
+    const QImage img = icone.pixmap(tamanho, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    int escura = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() > 200)
+                escura = qMin(escura, c.lightness());
+        }
+    return escura;
+}
+
+int tintaMaisEscura(const QToolButton& b)
+{
+    return tintaMaisEscura(b.icon(), b.iconSize());
+}
+
+// Every glyph of the tool bars, "Novo" included, is drawn with ink darker
+// than mid-grey while its button works: a usable button never looks like a
+// disabled one.
+TEST(ToolBarGlyphs, EveryUsableButtonIsDrawnWithDarkInk)
+{
+    testsupport::ScriptedDialogsGuard dialogs;
+    DetailWindow detalhe;
+    TCF_EntryGrid7 lista;
+    for (QToolButton* b : {lista.B_Novo, lista.B_Altera, lista.B_Exclui, lista.B_Localiza, lista.B_Print, lista.B_Sair,
+                           detalhe.B_Novo, detalhe.B_Grava, detalhe.B_Sair}) {
+        SCOPED_TRACE(b->objectName().toStdString() + " " + b->text().toStdString());
+        ASSERT_FALSE(b->icon().isNull());
+        EXPECT_LE(tintaMaisEscura(*b), 96);
+        // Its disabled look still differs from the usable one.
+        EXPECT_NE(b->icon().pixmap(b->iconSize(), QIcon::Disabled).toImage(),
+                  b->icon().pixmap(b->iconSize(), QIcon::Normal).toImage());
+    }
 }
 
 TEST(TCF_Dialog_Form7, OkAndCancelEndTheDialog)

@@ -281,3 +281,21 @@ TEST_F(PesquisaGlobal7, AnAltLetterIsNeverTypedIntoTheSearchText)
     });
     dlg->Open(QString::fromLatin1(kClientes), 1, 1, 3, pgWordSearch);
 }
+
+// The sorted column's caption keeps clear of the sort marker, the columns
+// fill the grid, and amounts read as the windows show them.
+TEST_F(PesquisaGlobal7, CaptionsClearOfTheSortMarkerColumnsFillingTheGridAndAmountsWithTwoDecimals)
+{
+    int vistas = 0;
+    dialogs->answerModal([&](QDialog& d) {
+        ++vistas;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dlg->DBGrid1->horizontalHeader()->isSortIndicatorShown());
+        expectReadableColumns(*dlg->DBGrid1);
+        expectAmountsWithTwoDecimals(*dlg->DBGrid1, dlg->cdsMain);
+        saveScreenshot(d, QStringLiteral("TF_PesquisaGlobal7_ordenada"));
+        return QDialog::Rejected;
+    });
+    dlg->Open(QString::fromUtf8(kTitulos), 1, 2, 1, pgWordSearch, QStringLiteral("Número Título"));
+    EXPECT_EQ(vistas, 1);
+}

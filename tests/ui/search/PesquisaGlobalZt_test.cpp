@@ -7,7 +7,9 @@
 #include <QMenu>
 #include "platform/db/Query.h"
 #include <QRadioButton>
+#include <QLayout>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +309,42 @@ TEST_F(PesquisaGlobalZt, TheGridHasAFooterAlignedWithItsColumns)
             return QDialog::Rejected;
         });
         dlg->Open(QString::fromUtf8(kComLegendas), 1, 2, 3, pgWordSearch, packet);
+    }
+}
+
+// The footer is one row right under the grid, no empty band; the grid's
+// columns fill it; each caption keeps clear of the sort marker and of the
+// filter button of its column; amounts read as the windows show them.
+TEST_F(PesquisaGlobalZt, TheGridFillsItsRoomItsCaptionsStayClearAndAmountsHaveTwoDecimals)
+{
+    for (int packet : {-1, 50}) {
+        SCOPED_TRACE(packet);
+        dialogs->answerModal([&](QDialog& d) -> int {
+            QCoreApplication::processEvents();
+            QTableView& grade = *dlg->cxGrid1;
+            const int linha = grade.verticalHeader()->defaultSectionSize();
+            EXPECT_LE(dlg->Rodape->height(), linha);
+            const int fimGrade = grade.mapTo(&d, QPoint(0, grade.height())).y();
+            const int inicioBarra = dlg->ToolBar2->mapTo(&d, QPoint(0, 0)).y();
+            EXPECT_LE(inicioBarra - fimGrade, linha + 2 * d.layout()->spacing());
+            expectReadableColumns(grade);
+            QHeaderView* h = grade.horizontalHeader();
+            EXPECT_TRUE(h->isSortIndicatorShown());
+            if (packet == -1) {
+                const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                for (int c = 0; c < h->count() - 1; ++c) {
+                    const QString legenda = grade.model()->headerData(c, Qt::Horizontal).toString();
+                    EXPECT_GE(h->sectionSize(c) - 14, h->fontMetrics().horizontalAdvance(legenda) + 2 * margem)
+                        << legenda.toStdString();
+                }
+            }
+            expectAmountsWithTwoDecimals(grade, dlg->cdsPesquisa);
+            saveScreenshot(d, packet == -1 ? QStringLiteral("TF_PesquisaGlobal_zt_memoria") : QStringLiteral("TF_PesquisaGlobal_zt_grade"));
+            return QDialog::Rejected;
+        });
+        // In memory the captions are taken off the query: its fields keep their names.
+        dlg->Open(QString::fromUtf8(kTitulos), 1, 2, 1, pgWordSearch, packet,
+                  packet == -1 ? QStringLiteral("SEQUENCIAL_TITULO_RECEBER") : QStringLiteral("Chave"));
     }
 }
 

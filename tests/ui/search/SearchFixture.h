@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+class QTableView;
 class QWidget;
 
 // Readable texts in test failures.
@@ -30,6 +31,18 @@ QStringList values(kel::data::ClientDataSet& ds, const QString& field);
 // Saves a picture of a window for a person to look at (no comparison):
 // into $KELMORAN_SCREENSHOT_DIR, else "screenshots" beside the test program.
 void saveScreenshot(QWidget& w, const QString& name);
+
+// The grid of a search dialog as the operator reads it: every caption has
+// the room it asks for (the sort marker's included, up to the widest a
+// column opens), and the columns fill the grid's width.
+void expectReadableColumns(QTableView& grid);
+
+// The amounts of the titles, as the search dialogs list them.
+inline const char* const kTitulos = "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Número Título\","
+                                    " T.VALOR \"Valor\" FROM TORVA_FIN.TITULO_RECEBER T";
+// Every amount shown with two decimals, as the dataset holds it; the key
+// column as a plain number.
+void expectAmountsWithTwoDecimals(QTableView& grid, kel::data::ClientDataSet& ds);
 
 // A fresh demo database with the added clients and a scripted dialog service.
 class SearchTest : public ::testing::Test {

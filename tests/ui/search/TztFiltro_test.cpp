@@ -6,6 +6,8 @@
 #include "ui/controls/TztFiltro.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,6 +133,51 @@ TEST_F(Filtro, ClearEmptiesThePanelsOwnInputsAndClosesTheTable)
     EXPECT_EQ(filtro->BtnClear->toolTip(), QStringLiteral("Limpar Filtro"));
     EXPECT_EQ(filtro->height(), 50);
     EXPECT_EQ(filtro->Panel->width(), 29);
+}
+
+// A window groups its inputs on the panel in containers of its own: the clear
+// reaches them there, by the same exact classes, and never reaches into an
+// input's own parts nor past the panel.
+TEST_F(Filtro, ClearReachesTheInputsWhereverTheyStandOnThePanel)
+{
+    auto* campos = new QWidget(filtro);
+    auto* grade = new QGridLayout(campos);
+    auto* grupo = new QGroupBox(QStringLiteral("Período"), campos);
+    auto* noGrupo = new QVBoxLayout(grupo);
+    grade->addWidget(grupo, 0, 0);
+    filtro->addInput(campos);
+
+    auto* conta = new QLineEdit(QStringLiteral("12345"), campos);
+    grade->addWidget(conta, 0, 1);
+    auto* situacao = new QComboBox(campos);
+    situacao->addItems({QStringLiteral("Todas"), QStringLiteral("Abertas")});
+    situacao->setCurrentIndex(1);
+    grade->addWidget(situacao, 0, 2);
+    auto* editavel = new QComboBox(campos);
+    editavel->setEditable(true);
+    editavel->addItems({QStringLiteral("Primeira"), QStringLiteral("Segunda")});
+    editavel->setCurrentIndex(1);
+    grade->addWidget(editavel, 0, 3);
+    auto* numero = new TNumEdit(grupo);
+    numero->setValue(7);
+    noGrupo->addWidget(numero);
+    auto* data = new QDateEdit(QDate(2026, 3, 15), grupo);
+    noGrupo->addWidget(data);
+    auto* derivado = new CodigoEdit(grupo);
+    derivado->setText(QStringLiteral("123"));
+    noGrupo->addWidget(derivado);
+    elsewhere->setText(QStringLiteral("fora do painel"));
+
+    filtro->BtnClear->click();
+    EXPECT_TRUE(conta->text().isEmpty());
+    EXPECT_EQ(situacao->currentIndex(), 0);
+    // The editable combo back at its first item, its own edit showing it.
+    EXPECT_EQ(editavel->currentIndex(), 0);
+    EXPECT_EQ(editavel->currentText(), QStringLiteral("Primeira"));
+    EXPECT_TRUE(numero->text().isEmpty());
+    EXPECT_EQ(data->date(), data->minimumDate());
+    EXPECT_EQ(derivado->text(), QStringLiteral("123"));
+    EXPECT_EQ(elsewhere->text(), QStringLiteral("fora do painel"));
 }
 
 TEST_F(Filtro, TheWindowsSearchAndClearMenuItemsDriveThePanel)

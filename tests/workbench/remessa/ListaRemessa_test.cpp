@@ -5,7 +5,11 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "hostdb/HostDb.h"
+#include "ui/controls/TztFiltro.h"
 #include <QRegularExpression>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -238,6 +242,63 @@ TEST_F(ListaRemessa, EveryRowShowsItsDateAndTimeReadAgainOrLocated)
         lista.B_Localiza->click();
         EXPECT_EQ(textos(), relidos);
     });
+}
+
+// Whatever empties the list takes with it the buttons that need a row; the
+// filter's clear (its button or "Limpar Filtro", F10) also forgets the account
+// with its bank and agency, and keeps the company.
+TEST_F(ListaRemessa, EmptyingTheListDisablesWhatNeedsARowAndTheClearForgetsTheAccount)
+{
+    remessa(900, QDateTime::currentDateTime().addDays(-3));
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_ArquivoRemessa&)> esvazia;
+        bool limpaFiltro;
+    };
+    const Caso casos[] = {
+        {"Limpar Filtro (F10)", [](TF_ArquivoRemessa& l) { l.LimparFiltro->trigger(); }, true},
+        {"botão do painel", [](TF_ArquivoRemessa& l) { l.ztFiltro1->BtnClear->click(); }, true},
+        {"conta desconhecida",
+         [&](TF_ArquivoRemessa& l) {
+             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Conta não encontrada ou não pertence a esta empresa"));
+             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Informe uma conta corrente!"));
+             escolheConta(l, QStringLiteral("99999"));
+         },
+         false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            ASSERT_TRUE(lista.LimparFiltro->isVisible());
+            escolheConta(lista, QStringLiteral("12345"));
+            ASSERT_EQ(lista.Main_CDS->RecordCount(), 1);
+            for (QToolButton* b : {lista.B_Novo, lista.B_Altera, lista.B_Exclui, lista.B_Print})
+                ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+            const int empresa = lista.DBKLP_Empresa->currentIndex();
+
+            caso.esvazia(lista);
+            EXPECT_FALSE(lista.Main_CDS->Active());
+            for (QToolButton* b : {lista.B_Novo, lista.B_Altera, lista.B_Exclui, lista.B_Print})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            for (QAction* a : {lista.Altera1, lista.Exclui1, lista.Imprime1})
+                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+            EXPECT_TRUE(lista.EDT_ContaCorrente->text().isEmpty());
+            EXPECT_EQ(lista.Sequencial_CT_Corrente(), 0);
+            for (QLabel* l : {lista.LBL_NomeBanco, lista.LBL_DescBanco, lista.LBL_DescAgencia})
+                EXPECT_EQ(l->text(), QStringLiteral("-")) << l->objectName().toStdString();
+            EXPECT_EQ(lista.DBKLP_Empresa->currentIndex(), empresa);
+            EXPECT_EQ(lista.EmpresaSelecionada(), 1);
+            if (caso.limpaFiltro)
+                testsupport::saveScreenshot(lista, QStringLiteral("remessa_lista_filtro_limpo"));
+
+            // The account typed again lists and enables them again.
+            escolheConta(lista, QStringLiteral("12345"));
+            EXPECT_EQ(lista.Main_CDS->RecordCount(), 1);
+            for (QToolButton* b : {lista.B_Novo, lista.B_Altera, lista.B_Exclui, lista.B_Print})
+                EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
 }
 
 TEST_F(ListaRemessa, NewWithoutAccountIsRefused)

@@ -4,7 +4,10 @@
 #include "CaminhoRetorno.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 #include "ui/search/TF_PesquisaGlobal7.h"
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -218,6 +221,63 @@ TEST_F(Revisao, MarkingEveryLineRefreshesTheGridOnce)
         }
         EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE EXCLUIDO = 1").toInt(), 3);
     });
+}
+
+// "Detalhes do Título" of a line: the title's data, its client in the group
+// "Cliente", and the base window's "&Sair", which closes it.
+TEST_F(Revisao, TheTitleDetailsShowTheClientInItsGroupAndCloseWithSair)
+{
+    const QVariantList esperado = db().ExecSQLFirstRow(
+        QStringLiteral("SELECT C.RAZAO_SOCIAL, C.NOME_FANTAZIA, T.VALOR FROM TORVA_FIN.TITULO_RECEBER T JOIN TORVA_FIN.CLIENTE C"
+                       " ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE WHERE T.SEQUENCIAL_TITULO_RECEBER = 1000"));
+    ASSERT_EQ(esperado.size(), 3);
+    bool viu = false;
+    comRetorno([&](TF_ArquivoRetornoDetalhe& d) {
+        d.cdsRetorno.First();
+        dialogs->answerModal([&](QDialog& janela) {
+            viu = true;
+            EXPECT_EQ(janela.windowTitle(), QStringLiteral("Detalhes do Título"));
+            auto* cliente = janela.findChild<QGroupBox*>();
+            if (!cliente) {
+                ADD_FAILURE() << "no group";
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(cliente->title(), QStringLiteral("Cliente"));
+            auto* razao = cliente->findChild<QLabel*>(QStringLiteral("Razão Social"));
+            auto* fantasia = cliente->findChild<QLabel*>(QStringLiteral("Nome Fantasia"));
+            if (!razao || !fantasia) {
+                ADD_FAILURE() << "the client's labels stand in the group";
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(razao->text(), esperado.value(0).toString());
+            EXPECT_EQ(fantasia->text(), esperado.value(1).toString());
+            QStringList legendas;
+            for (QLabel* l : cliente->findChildren<QLabel*>())
+                legendas << l->text();
+            EXPECT_TRUE(legendas.contains(QStringLiteral("Razão Social"))) << legendas.join(u'|').toStdString();
+            EXPECT_TRUE(legendas.contains(QStringLiteral("Nome Fantasia"))) << legendas.join(u'|').toStdString();
+            if (auto* valor = janela.findChild<QLabel*>(QStringLiteral("Valor"))) {
+                EXPECT_FALSE(cliente->isAncestorOf(valor));
+                EXPECT_EQ(valor->text(), kel::text::FormatFloat(QStringLiteral("###,###,##0.00"), esperado.value(2).toDouble()));
+            } else {
+                ADD_FAILURE() << "no amount";
+            }
+            for (QAbstractButton* b : janela.findChildren<QAbstractButton*>())
+                EXPECT_NE(b->text(), QStringLiteral("Fechar"));
+            testsupport::saveScreenshot(janela, QStringLiteral("retorno_detalhes_titulo"));
+            auto* sair = janela.findChild<QToolButton*>(QStringLiteral("B_Sair"));
+            if (!sair) {
+                ADD_FAILURE() << "no B_Sair";
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(sair->text(), QStringLiteral("&Sair"));
+            sair->click();
+            EXPECT_FALSE(janela.isVisible());
+            return int(QDialog::Rejected);
+        });
+        d.btnDetalhes->click();
+    });
+    EXPECT_TRUE(viu);
 }
 
 } // namespace

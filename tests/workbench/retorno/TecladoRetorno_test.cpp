@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace workbenchtest;
@@ -214,6 +215,53 @@ TEST_F(TecladoRetorno, EveryAcceleratorOfTheWorkbenchesReachesOneButton)
         novoRetorno(lista, [](TF_ArquivoRetornoDetalhe& d) { aceleradoresUnicos(d); });
     });
     EXPECT_FALSE(dialogs->pending());
+}
+
+// The pending-returns window shows a list and nothing to edit: in its own
+// modal loop Esc closes it as its "&Sair" (Alt+S) and Ctrl+F4 do; Enter does
+// not close it.
+TEST_F(TecladoRetorno, EscClosesThePendingReturnsWindowAsItsExitDoes)
+{
+    const std::pair<const char*, std::function<void()>> fechamentos[] = {
+        {"Esc", [] { tecla(Qt::Key_Escape); }},
+        {"Alt+S", [] { alt(Qt::Key_S); }},
+        {"Ctrl+F4", [] { tecla(Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    for (const auto& [nome, fecha] : fechamentos) {
+        SCOPED_TRACE(nome);
+        TF_ArquivoRetornoAtencao atencao(nullptr, &db());
+        bool agiu = false;
+        bool abertaAposEnter = false;
+        bool vencida = false;
+        QTimer passo;
+        QObject::connect(&passo, &QTimer::timeout, [&] {
+            if (agiu || QApplication::activeModalWidget() != &atencao)
+                return;
+            agiu = true;
+            if (!ativa(atencao))
+                return;
+            tecla(Qt::Key_Return);
+            abertaAposEnter = atencao.isVisible();
+            fecha();
+        });
+        // Only when the key did nothing: the loop must end for the test to go on.
+        QTimer guarda;
+        guarda.setSingleShot(true);
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            if (atencao.isVisible()) {
+                vencida = true;
+                atencao.done(QDialog::Accepted);
+            }
+        });
+        passo.start(10);
+        guarda.start(10000);
+        atencao.exec();
+        EXPECT_TRUE(agiu);
+        EXPECT_TRUE(abertaAposEnter);
+        EXPECT_FALSE(vencida);
+        EXPECT_FALSE(atencao.isVisible());
+        EXPECT_EQ(atencao.result(), int(kel::ui::mrCancel));
+    }
 }
 
 } // namespace
