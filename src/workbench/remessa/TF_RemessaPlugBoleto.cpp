@@ -13,6 +13,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
+#include "ui/controls/TRadioGroup.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
@@ -460,6 +461,12 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
         p->KelmoranOptions->Operator = TOperador::Iniciado;
         p->KelmoranOptions->PacketRecords = -1;
     }
+    // One option is chosen at any time, whatever else stands in the group
+    // box (a lookup's search dialog has options of its own).
+    kel::ui::grupoExclusivo(this, {RB_Todas, RB_GeradasEm, RB_TituloAvuslo, RB_Bordero, RB_PastaFechada});
+    ztP_Avulsos->KelmoranOptions->setOpcao(RB_TituloAvuslo);
+    ztP_Bordero->KelmoranOptions->setOpcao(RB_Bordero);
+    ztP_Especie->KelmoranOptions->setOpcao(CHK_Especie);
 
     connect(RB_Todas, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_TodasClick(); }); });
     connect(RB_GeradasEm, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_GeradasEmClick(); }); });
@@ -664,6 +671,12 @@ bool TF_RemessaPlugBoleto::ValidaOpcoes()
 
 void TF_RemessaPlugBoleto::B_AdicionaClick()
 {
+    // Clicking Adiciona left the edit the focus was in: its check comes
+    // first, as it would have had it not waited for the focus to settle (an
+    // edit of an option not chosen is not checked).
+    for (TztPesquisa* p : {ztP_Avulsos, ztP_Bordero, ztP_Especie})
+        if (!p->KelmoranOptions->ConferePendente())
+            return;
     LBL_Aviso->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FListaRemessas.clear();
