@@ -314,6 +314,14 @@ bool TKelmoranPesquisa::ConferePendente()
     return !conferivel() || descricaoDoBanco();
 }
 
+bool ConferePendentes(std::initializer_list<TztPesquisa*> pesquisas)
+{
+    for (TztPesquisa* p : pesquisas)
+        if (!p->KelmoranOptions->ConferePendente())
+            return false;
+    return true;
+}
+
 void TKelmoranPesquisa::mostraDescricao(const QString& texto)
 {
     if (m_description)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,11 @@ private:
     quint64 m_saida = 0;
     bool m_pendente = false;
 };
+
+// Runs, for a window's confirming button, the checks its lookups' edits
+// still wait for from being left (the click left one of them); false when a
+// code was not found (its box was shown).
+bool ConferePendentes(std::initializer_list<TztPesquisa*> pesquisas);
 
 // A lookup button bound to an edit and a label: a click (or F3 in the edit)
 // opens the search dialog over the configured query and writes the picked

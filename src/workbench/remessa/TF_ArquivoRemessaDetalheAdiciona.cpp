@@ -379,9 +379,8 @@ void TF_ArquivoRemessaDetalheAdiciona::B_OKClick(QObject* Sender)
     // Clicking OK left the edit the focus was in: its check comes first, as
     // it would have had it not waited for the focus to settle (an edit of a
     // criterion not chosen is not checked).
-    for (TztPesquisa* p : {ztPesquisa1, ztPesquisa2, ztPesquisa3})
-        if (!p->KelmoranOptions->ConferePendente())
-            kel::ui::Abort();
+    if (!ConferePendentes({ztPesquisa1, ztPesquisa2, ztPesquisa3}))
+        kel::ui::Abort();
 
     // 2. The species, when ticked, must exist.
     const bool especie = CheckBox1->isChecked();

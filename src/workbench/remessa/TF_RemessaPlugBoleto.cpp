@@ -627,7 +627,9 @@ TF_RemessaPlugBoleto::Opcao TF_RemessaPlugBoleto::opcao() const
 
 bool TF_RemessaPlugBoleto::ValidaOpcoes()
 {
-    const auto recusa = [](const QString& texto) {
+    const auto recusa = [this](const QString& texto) {
+        // Nothing is being added while the refusal is up.
+        LBL_Aviso->setVisible(false);
         avisoAtencao(QStringLiteral("Atenção"), texto);
     };
     const auto limpaEFoca = [](QLineEdit* e) {
@@ -674,9 +676,8 @@ void TF_RemessaPlugBoleto::B_AdicionaClick()
     // Clicking Adiciona left the edit the focus was in: its check comes
     // first, as it would have had it not waited for the focus to settle (an
     // edit of an option not chosen is not checked).
-    for (TztPesquisa* p : {ztP_Avulsos, ztP_Bordero, ztP_Especie})
-        if (!p->KelmoranOptions->ConferePendente())
-            return;
+    if (!ConferePendentes({ztP_Avulsos, ztP_Bordero, ztP_Especie}))
+        return;
     LBL_Aviso->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FListaRemessas.clear();

@@ -37,6 +37,8 @@ public:
     int maisAbertas = 0;
     // Class names of the other modal windows that came up (answered by Esc).
     QStringList janelas;
+    // Runs while each box is up, before it is answered.
+    std::function<void()> comACaixaAberta;
 
 private:
     void responde()
@@ -51,6 +53,8 @@ private:
         maisAbertas = std::max(maisAbertas, abertas);
         if (auto* caixa = qobject_cast<QMessageBox*>(m)) {
             textos << caixa->text();
+            if (comACaixaAberta)
+                comACaixaAberta();
             QTest::keyClick(caixa, Qt::Key_Return);
         } else if (qobject_cast<QDialog*>(m)) {
             janelas << QString::fromLatin1(m->metaObject()->className());

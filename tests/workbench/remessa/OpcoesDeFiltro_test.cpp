@@ -245,6 +245,8 @@ TEST_F(OpcoesDeFiltro, WizardOptionsStayOneAndAdicionaActsOnTheChosenOne)
             abriu = true;
             ASSERT_TRUE(ativa(w));
             CaixasReais caixas(dialogs);
+            // A refusal does not stand under "Adicionando os Títulos".
+            caixas.comACaixaAberta = [&w] { EXPECT_FALSE(w.LBL_Aviso->isVisible()); };
             for (const Passo& p : c.passos)
                 faz(w, p);
             EXPECT_EQ(marcadas(w), QStringList{QString::fromLatin1(c.escolhida)});
