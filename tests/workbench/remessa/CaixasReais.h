@@ -39,6 +39,8 @@ public:
     QStringList janelas;
     // Runs while each box is up, before it is answered.
     std::function<void()> comACaixaAberta;
+    // Leaves each other modal window; unset, Esc leaves it.
+    std::function<void(QDialog&)> fechaJanela;
 
 private:
     void responde()
@@ -56,9 +58,14 @@ private:
             if (comACaixaAberta)
                 comACaixaAberta();
             QTest::keyClick(caixa, Qt::Key_Return);
-        } else if (qobject_cast<QDialog*>(m)) {
+        } else if (auto* janela = qobject_cast<QDialog*>(m)) {
             janelas << QString::fromLatin1(m->metaObject()->className());
-            QTest::keyClick(m, Qt::Key_Escape);
+            if (fechaJanela)
+                fechaJanela(*janela);
+            else
+                // Through the window, as the window system delivers a key: to
+                // the control that has the focus in it.
+                QTest::keyClick(m->windowHandle(), Qt::Key_Escape);
         }
     }
 
@@ -75,12 +82,26 @@ inline QPoint pontoDeClique(QWidget* alvo)
     return alvo->mapTo(alvo->window(), local);
 }
 
+// A press on a window that is not the active one activates it first, as the
+// window system does (the offscreen one leaves the activation with a modal
+// window that has just closed); a window that a modal one blocks stays as it
+// is, and the press reaches nothing.
+inline void ativaAoClicar(QWidget* janela)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (janela->isActiveWindow() || (modal && modal != janela))
+        return;
+    QApplication::setActiveWindow(janela);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
+}
+
 // A press on the control, then its release; what the press set going
 // (a check that runs once the focus has moved) runs before the release,
 // and the release comes while any box it opened is still up, as the window
 // system delivers them.
 inline void clicaComPausa(QWidget* alvo)
 {
+    ativaAoClicar(alvo->window());
     QWindow* janela = alvo->window()->windowHandle();
     const QPoint p = pontoDeClique(alvo);
     QTest::mousePress(janela, Qt::LeftButton, {}, p);
@@ -96,6 +117,7 @@ inline void clicaComPausa(QWidget* alvo)
 // A press and its release at once, then whatever they set going.
 inline void clicaDeUmaVez(QWidget* alvo)
 {
+    ativaAoClicar(alvo->window());
     QWindow* janela = alvo->window()->windowHandle();
     QTest::mouseClick(janela, Qt::LeftButton, {}, pontoDeClique(alvo));
     QCoreApplication::processEvents();

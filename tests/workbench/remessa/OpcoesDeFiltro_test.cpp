@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace workbenchtest;
 
@@ -39,6 +41,8 @@ Passo digita(const char* alvo, const QString& texto) { return {Passo::Digita, al
 Passo aperta(Qt::Key k) { return {Passo::Tecla, "", {}, k}; }
 // The lookup button: its search opens and the operator leaves it by Esc.
 Passo pesquisa(const char* alvo) { return {Passo::Pesquisa, alvo}; }
+// The same, the search left by a click on its Cancela button.
+Passo pesquisaCancelada(const char* alvo) { return {Passo::Pesquisa, alvo, QStringLiteral("B_Cancela")}; }
 
 struct Caso {
     const char* nome;
@@ -162,11 +166,28 @@ protected:
             QCoreApplication::processEvents();
             break;
         case Passo::Pesquisa:
+            m_saiDaPesquisaPor = p.texto;
             clicaComPausa(controle<QWidget>(janela, p.alvo));
             break;
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(marcadas(janela).size(), 1) << marcadas(janela).join(QLatin1Char(',')).toStdString();
+    }
+
+    // Real boxes for a stretch of a case; a search is left as its step says.
+    std::unique_ptr<CaixasReais> caixasReais()
+    {
+        auto caixas = std::make_unique<CaixasReais>(dialogs);
+        caixas->fechaJanela = [this](QDialog& d) {
+            if (m_saiDaPesquisaPor.isEmpty()) {
+                QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+                return;
+            }
+            auto* botao = d.findChild<QWidget*>(m_saiDaPesquisaPor);
+            ASSERT_NE(botao, nullptr) << m_saiDaPesquisaPor.toStdString();
+            QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, pontoDeClique(botao));
+        };
+        return caixas;
     }
 
     // The wizard of account 77777, where work runs.
@@ -199,6 +220,10 @@ protected:
             lista.B_Novo->click();
         });
     }
+
+private:
+    // The control that leaves the search a step opens (none: Esc).
+    QString m_saiDaPesquisaPor;
 };
 
 // --- The wizard's first page ------------------------------------------------------------------
@@ -209,6 +234,14 @@ TEST_F(OpcoesDeFiltro, WizardOptionsStayOneAndAdicionaActsOnTheChosenOne)
         {"the operator's road: single title, its search, Esc, Borderô, Todas",
          {clique("RB_TituloAvuslo"), pesquisa("ztP_Avulsos"), clique("RB_Bordero"), clique("RB_Todas"), clique("B_Adiciona")},
          "RB_Todas", {}, (QList<int>{5000, 5001, 5002, 5003})},
+        {"the road twice over: each choice shows at once and Adiciona acts on the last",
+         {clique("RB_TituloAvuslo"), pesquisa("ztP_Avulsos"), clique("RB_Bordero"), clique("RB_Todas"), clique("RB_Bordero"),
+          clique("RB_Todas"), clique("B_Adiciona")},
+         "RB_Todas", {}, (QList<int>{5000, 5001, 5002, 5003})},
+        {"the search left by its Cancela button, then Borderô, Todas and Borderô with a number",
+         {clique("RB_TituloAvuslo"), pesquisaCancelada("ztP_Avulsos"), clique("RB_Bordero"), clique("RB_Todas"),
+          clique("RB_Bordero"), digita("EDT_Bordero", QStringLiteral("55")), clique("B_Adiciona")},
+         "RB_Bordero", {}, (QList<int>{5002, 5003})},
         {"a title not found left for Borderô: no box, Borderô's number links",
          {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("abc")), clique("RB_Bordero"),
           digita("EDT_Bordero", QStringLiteral("55")), clique("B_Adiciona")},
@@ -244,7 +277,8 @@ TEST_F(OpcoesDeFiltro, WizardOptionsStayOneAndAdicionaActsOnTheChosenOne)
         assistente([&](TF_RemessaPlugBoleto& w) {
             abriu = true;
             ASSERT_TRUE(ativa(w));
-            CaixasReais caixas(dialogs);
+            const std::unique_ptr<CaixasReais> caixasDoCaso = caixasReais();
+            CaixasReais& caixas = *caixasDoCaso;
             // A refusal does not stand under "Adicionando os Títulos".
             caixas.comACaixaAberta = [&w] { EXPECT_FALSE(w.LBL_Aviso->isVisible()); };
             for (const Passo& p : c.passos)
@@ -270,6 +304,18 @@ TEST_F(OpcoesDeFiltro, AddDialogOptionsStayOneAndOkActsOnTheChosenOne)
          {clique("cxRadioButton5"), digita("Edit3", QStringLiteral("abc")), clique("cxRadioButton3"),
           digita("Edit2", QStringLiteral("T-2100")), clique("B_OK")},
          "cxRadioButton3", {}, QList<int>{5100}},
+        {"the title's search left by Esc, then Borderô, Todas, Borderô, Pastas Fechadas: OK acts on the last",
+         {clique("cxRadioButton3"), pesquisa("ztPesquisa1"), clique("cxRadioButton5"), clique("cxRadioButton1"),
+          clique("cxRadioButton5"), clique("cxRadioButton4"), clique("B_OK")},
+         "cxRadioButton4", {}, todas},
+        {"the borderô's search left by its Cancela button, then Título Avulso with a number",
+         {clique("cxRadioButton5"), pesquisaCancelada("ztPesquisa3"), clique("cxRadioButton3"),
+          digita("Edit2", QStringLiteral("T-2100")), clique("B_OK")},
+         "cxRadioButton3", {}, QList<int>{5100}},
+        {"after the borderô's not-found box, Título Avulso is chosen and OK acts on it",
+         {clique("cxRadioButton5"), digita("Edit3", QStringLiteral("999")), aperta(Qt::Key_Tab), clique("cxRadioButton3"),
+          digita("Edit2", QStringLiteral("T-2100")), clique("B_OK")},
+         "cxRadioButton3", {QStringLiteral("Borderô Não Encontrado")}, QList<int>{5100}},
         {"the same with press and release delivered together",
          {cliqueJunto("cxRadioButton5"), digita("Edit3", QStringLiteral("abc")), cliqueJunto("cxRadioButton3"),
           digita("Edit2", QStringLiteral("T-2100")), cliqueJunto("B_OK")},
@@ -298,7 +344,8 @@ TEST_F(OpcoesDeFiltro, AddDialogOptionsStayOneAndOkActsOnTheChosenOne)
             abriu = true;
             ASSERT_TRUE(ativa(a));
             {
-                CaixasReais caixas(dialogs);
+                const std::unique_ptr<CaixasReais> caixasDoCaso = caixasReais();
+                CaixasReais& caixas = *caixasDoCaso;
                 for (const Passo& p : c.passos)
                     faz(a, p);
                 EXPECT_EQ(marcadas(a), QStringList{QString::fromLatin1(c.escolhida)});
