@@ -287,10 +287,16 @@ void TKelmoranPesquisa::setOpcao(QAbstractButton* opcao)
 
 bool TKelmoranPesquisa::conferivel() const
 {
-    if (!m_return || m_return->text().isEmpty() || !m_return->isEnabled() || !m_return->isVisible())
+    if (!m_return || m_return->text().isEmpty())
         return false;
     if (!m_opcao)
         return true;
+    // An option's edit the operator cannot reach (disabled, or hidden in its
+    // window: a window not shown yet still counts) holds what was typed for
+    // an option left; a window's own hidden edits, filled by its code, are
+    // still checked.
+    if (!m_return->isEnabled() || !m_return->isVisibleTo(m_return->window()))
+        return false;
     if (m_opcao->isCheckable() && !m_opcao->isChecked())
         return false;
     // The focus went to another option beside this one, of a group whose
