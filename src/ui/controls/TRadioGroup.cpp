@@ -44,3 +44,15 @@ void TRadioGroup::setItemIndex(int index)
     }
     m_group->button(index)->setChecked(true);
 }
+
+QButtonGroup* kel::ui::grupoExclusivo(QObject* dono, std::initializer_list<QAbstractButton*> opcoes)
+{
+    auto* grupo = new QButtonGroup(dono);
+    grupo->setExclusive(true);
+    int id = 0;
+    for (QAbstractButton* b : opcoes)
+        grupo->addButton(b, id++);
+    if (!grupo->checkedButton() && opcoes.size() > 0)
+        (*opcoes.begin())->setChecked(true);
+    return grupo;
+}

@@ -4,6 +4,8 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "ui/search/TF_PesquisaGlobal_zt.h"
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -231,6 +233,8 @@ bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)
         // the focus to a box or a menu (the not-found box itself) does not.
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !m_return->text().isEmpty()) {
+            const quint64 saida = ++m_saida;
+            m_pendente = true;
             // The query runs once the focus has settled, but the window gives
             // its parameters now: by then it may have moved on (another record,
             // the button hidden or locked) and no longer give them. A window
@@ -246,9 +250,14 @@ bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)
             }
             QMetaObject::invokeMethod(
                 this,
-                [this, daSaida] {
-                    kel::ui::guarded([this, &daSaida] {
-                        if (!m_return || m_return->text().isEmpty())
+                [this, daSaida, saida] {
+                    kel::ui::guarded([this, &daSaida, saida] {
+                        // By now the click that took the focus may have
+                        // chosen another option, disabling this edit.
+                        if (saida != m_saida)
+                            return;
+                        m_pendente = false;
+                        if (!conferivel())
                             return;
                         if (daSaida && PesquisaBanco)
                             descricaoDoBanco(*daSaida);
@@ -260,6 +269,63 @@ bool TKelmoranPesquisa::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TKelmoranPesquisa::setOpcao(QAbstractButton* opcao)
+{
+    if (m_opcao)
+        disconnect(m_opcao, nullptr, this, nullptr);
+    m_opcao = opcao;
+    // Another option chosen: what was typed for this one waits, unchecked,
+    // until this option is chosen again.
+    if (m_opcao)
+        connect(m_opcao, &QAbstractButton::toggled, this, [this](bool marcada) {
+            if (!marcada)
+                ++m_saida;
+        });
+}
+
+bool TKelmoranPesquisa::conferivel() const
+{
+    if (!m_return || m_return->text().isEmpty())
+        return false;
+    if (!m_opcao)
+        return true;
+    // An option's edit the operator cannot reach (disabled, or hidden in its
+    // window: a window not shown yet still counts) holds what was typed for
+    // an option left; a window's own hidden edits, filled by its code, are
+    // still checked.
+    if (!m_return->isEnabled() || !m_return->isVisibleTo(m_return->window()))
+        return false;
+    if (m_opcao->isCheckable() && !m_opcao->isChecked())
+        return false;
+    // The focus went to another option beside this one, of a group whose
+    // options exclude one another: the operator is choosing it (its click
+    // may still be on its way).
+    auto* outra = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!outra || outra == m_opcao || !outra->isCheckable() || outra->isChecked()
+        || outra->parentWidget() != m_opcao->parentWidget())
+        return true;
+    const bool exclusiva = outra->group() ? outra->group()->exclusive() : outra->autoExclusive();
+    return !exclusiva;
+}
+
+bool TKelmoranPesquisa::ConferePendente()
+{
+    if (!m_pendente) {
+        DescartaConferencia();
+        return true;
+    }
+    DescartaConferencia();
+    return !conferivel() || descricaoDoBanco();
+}
+
+bool ConferePendentes(std::initializer_list<TztPesquisa*> pesquisas)
+{
+    for (TztPesquisa* p : pesquisas)
+        if (!p->KelmoranOptions->ConferePendente())
+            return false;
+    return true;
 }
 
 void TKelmoranPesquisa::mostraDescricao(const QString& texto)
@@ -306,13 +372,13 @@ void TKelmoranPesquisa::descricaoDaEscolha()
     mostraDescricao(ds.Fields(ResultDesc - 1).AsString());
 }
 
-void TKelmoranPesquisa::descricaoDoBanco()
+bool TKelmoranPesquisa::descricaoDoBanco()
 {
     m_owner->Param();
-    descricaoDoBanco(PreparaConsulta(m_sql.join(QStringLiteral("\r\n"))));
+    return descricaoDoBanco(PreparaConsulta(m_sql.join(QStringLiteral("\r\n"))));
 }
 
-void TKelmoranPesquisa::descricaoDoBanco(const Consulta& c)
+bool TKelmoranPesquisa::descricaoDoBanco(const Consulta& c)
 {
     kel::db::Query q(Connection);
     // The columns (name and type of the code's) without fetching rows.
@@ -345,13 +411,14 @@ void TKelmoranPesquisa::descricaoDoBanco(const Consulta& c)
     }
     if (achou) {
         mostraDescricao(descricao);
-        return;
+        return true;
     }
     kel::ui::dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle), MsgNotFound, kel::ui::MsgIcon::Error,
                                   kel::ui::MsgButtons::OK);
     mostraDescricao(MsgNotFound);
     if (m_return)
         m_return->setFocus();
+    return false;
 }
 
 // --- TztPesquisa --------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Query.h"
 #include "ui/search/PesquisaBase.h"
+#include <QAbstractButton>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -80,12 +82,34 @@ public:
     // dialog's rows, otherwise by a query on the typed code.
     void ValidaRetorno();
 
+    // The option the edit belongs to, in a window whose options exclude one
+    // another: the edit's code is checked on leaving only while that option
+    // is the chosen one, and leaving the edit for another option of its
+    // group (the operator choosing it) checks nothing.
+    QAbstractButton* Opcao() const { return m_opcao; }
+    void setOpcao(QAbstractButton* opcao);
+
+    // Drops a check still waiting from leaving the edit.
+    void DescartaConferencia()
+    {
+        ++m_saida;
+        m_pendente = false;
+    }
+    // Runs at once the check still waiting from leaving the edit (a click
+    // that left it acts only after it, as the check would have come first);
+    // true when none waits or the code is found (otherwise the box was shown
+    // and the edit has the focus again).
+    bool ConferePendente();
+
 private:
     friend class TztPesquisa;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void descricaoDaEscolha();
-    void descricaoDoBanco();
-    void descricaoDoBanco(const Consulta& c);
+    bool descricaoDoBanco();
+    bool descricaoDoBanco(const Consulta& c);
+    // Whether the edit's code is to be checked now: typed, in an edit the
+    // operator can reach, of the chosen option, not left to choose another.
+    bool conferivel() const;
     void mostraDescricao(const QString& texto);
 
     TztPesquisa* m_owner;
@@ -94,7 +118,17 @@ private:
     QStringList m_sql;
     std::vector<std::unique_ptr<kel::db::Param>> m_params;
     QPointer<TF_PesquisaGlobal_zt> m_escolha;   // the dialog of the last pick
+    QPointer<QAbstractButton> m_opcao;
+    // Counts the exits of the edit: a check waiting from an earlier exit (or
+    // one dropped since) no longer runs.
+    quint64 m_saida = 0;
+    bool m_pendente = false;
 };
+
+// Runs, for a window's confirming button, the checks its lookups' edits
+// still wait for from being left (the click left one of them); false when a
+// code was not found (its box was shown).
+bool ConferePendentes(std::initializer_list<TztPesquisa*> pesquisas);
 
 // A lookup button bound to an edit and a label: a click (or F3 in the edit)
 // opens the search dialog over the configured query and writes the picked

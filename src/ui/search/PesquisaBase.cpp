@@ -3,6 +3,7 @@
 #include "core/GlobalLibrary.h"
 #include "platform/text/MascaraValor.h"
 #include "platform/ui/DialogService.h"
+#include "ui/controls/TRadioGroup.h"
 #include "ui/controls/WindowShortcut.h"
 #include <QAction>
 #include <QApplication>
@@ -220,6 +221,12 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent, kel::db::Connection* connectio
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     RadioMaiuscula->setChecked(true);
+    // The case options exclude only one another. Without a group of their own
+    // an option excludes every option under its parent at any depth, and the
+    // dialog is a child of the control that opened it: the options of the
+    // window it was opened from would count this one as theirs (choosing one
+    // of them would then uncheck this one instead of the one chosen before).
+    kel::ui::grupoExclusivo(this, {RadioMaiuscula, RadioMinuscula, RadioIdentico});
     casos->addWidget(RadioMaiuscula);
     casos->addWidget(RadioMinuscula);
     casos->addWidget(RadioIdentico);

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include "ui/controls/TRadioGroup.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
@@ -296,6 +297,12 @@ TF_ArquivoRemessaDetalheAdiciona::TF_ArquivoRemessaDetalheAdiciona(QWidget* owne
     ztPesquisa3->KelmoranOptions->setReturn(Edit3);
     for (TztPesquisa* p : {ztPesquisa1, ztPesquisa2, ztPesquisa3})
         p->KelmoranOptions->Connection = this->connection();
+    // One criterion is chosen at any time, whatever else stands beside the
+    // options (a lookup's search dialog has options of its own).
+    kel::ui::grupoExclusivo(this, {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4, cxRadioButton5});
+    ztPesquisa1->KelmoranOptions->setOpcao(cxRadioButton3);
+    ztPesquisa3->KelmoranOptions->setOpcao(cxRadioButton5);
+    ztPesquisa2->KelmoranOptions->setOpcao(CheckBox1);
 
     int n = 1;
     for (QRadioButton* r : {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4, cxRadioButton5}) {
@@ -369,6 +376,11 @@ void TF_ArquivoRemessaDetalheAdiciona::B_OKClick(QObject* Sender)
     kel::data::ClientDataSet& linha = *F_ArquivoRemessa->Main_CDS;
     const int c = criterio();
     m_vinculadas = 0;
+    // Clicking OK left the edit the focus was in: its check comes first, as
+    // it would have had it not waited for the focus to settle (an edit of a
+    // criterion not chosen is not checked).
+    if (!ConferePendentes({ztPesquisa1, ztPesquisa2, ztPesquisa3}))
+        kel::ui::Abort();
 
     // 2. The species, when ticked, must exist.
     const bool especie = CheckBox1->isChecked();

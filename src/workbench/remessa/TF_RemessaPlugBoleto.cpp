@@ -13,6 +13,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/ButtonClick.h"
 #include "platform/ui/DialogService.h"
+#include "ui/controls/TRadioGroup.h"
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
@@ -461,6 +462,12 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
         p->KelmoranOptions->Operator = TOperador::Iniciado;
         p->KelmoranOptions->PacketRecords = -1;
     }
+    // One option is chosen at any time, whatever else stands in the group
+    // box (a lookup's search dialog has options of its own).
+    kel::ui::grupoExclusivo(this, {RB_Todas, RB_GeradasEm, RB_TituloAvuslo, RB_Bordero, RB_PastaFechada});
+    ztP_Avulsos->KelmoranOptions->setOpcao(RB_TituloAvuslo);
+    ztP_Bordero->KelmoranOptions->setOpcao(RB_Bordero);
+    ztP_Especie->KelmoranOptions->setOpcao(CHK_Especie);
 
     connect(RB_Todas, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_TodasClick(); }); });
     connect(RB_GeradasEm, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_GeradasEmClick(); }); });
@@ -632,7 +639,9 @@ TF_RemessaPlugBoleto::Opcao TF_RemessaPlugBoleto::opcao() const
 
 bool TF_RemessaPlugBoleto::ValidaOpcoes()
 {
-    const auto recusa = [](const QString& texto) {
+    const auto recusa = [this](const QString& texto) {
+        // Nothing is being added while the refusal is up.
+        LBL_Aviso->setVisible(false);
         avisoAtencao(QStringLiteral("Atenção"), texto);
     };
     const auto limpaEFoca = [](QLineEdit* e) {
@@ -676,6 +685,11 @@ bool TF_RemessaPlugBoleto::ValidaOpcoes()
 
 void TF_RemessaPlugBoleto::B_AdicionaClick()
 {
+    // Clicking Adiciona left the edit the focus was in: its check comes
+    // first, as it would have had it not waited for the focus to settle (an
+    // edit of an option not chosen is not checked).
+    if (!ConferePendentes({ztP_Avulsos, ztP_Bordero, ztP_Especie}))
+        return;
     LBL_Aviso->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FListaRemessas.clear();

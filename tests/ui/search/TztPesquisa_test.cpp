@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace searchtest;
@@ -266,6 +268,45 @@ TEST_F(Lookup, F3InTheEditOpensTheDialog)
     // Cancelled: nothing written.
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
     EXPECT_TRUE(label->text().isEmpty());
+}
+
+// Options beside the lookup, of no group of their own (each excludes the
+// others under its parent): after the search has been open and left, choosing
+// one still unchoses the other, in both directions.
+TEST_F(Lookup, OptionsBesideTheLookupStayExclusiveAfterItsSearch)
+{
+    auto* a = new QRadioButton(QStringLiteral("A"), window.get());
+    auto* b = new QRadioButton(QStringLiteral("B"), window.get());
+    window->layout()->addWidget(a);
+    window->layout()->addWidget(b);
+    a->setChecked(true);
+    QCoreApplication::processEvents();
+
+    // The search in its own modal loop, left by Esc as the window system
+    // delivers it (to the focused control of the active window).
+    kel::ui::setDialogService(kel::ui::makeQtDialogService());
+    QStringList abertas;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&abertas] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            abertas << QString::fromLatin1(m->metaObject()->className());
+            QTest::keyClick(m->windowHandle(), Qt::Key_Escape);
+        }
+    });
+    esc.start(5);
+    QTest::mouseClick(button, Qt::LeftButton);
+    esc.stop();
+    ASSERT_EQ(abertas, QStringList{QStringLiteral("TF_PesquisaGlobal_zt")});
+
+    const struct {
+        QRadioButton* escolhe;
+        QRadioButton* deixa;
+    } passos[] = {{b, a}, {a, b}, {b, a}};
+    for (const auto& p : passos) {
+        QTest::mouseClick(p.escolhe, Qt::LeftButton, {}, QPoint(8, p.escolhe->height() / 2));
+        EXPECT_TRUE(p.escolhe->isChecked()) << p.escolhe->text().toStdString();
+        EXPECT_FALSE(p.deixa->isChecked()) << p.deixa->text().toStdString();
+    }
 }
 
 TEST_F(Lookup, FailingLookupQueryShowsTheDatabaseError)
