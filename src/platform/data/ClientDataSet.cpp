@@ -901,6 +901,24 @@ int ClientDataSet::ChangeCount() const
     return n;
 }
 
+void ClientDataSet::DropCurrentRecord()
+{
+    checkActive();
+    if (m_state != DataSetState::Browse)
+        throw DbError(errorText(QStringLiteral("Não é possível retirar um registro durante uma edição")));
+    Record* r = current();
+    if (!r)
+        throw DbError(errorText(QStringLiteral("Operação não permitida em um conjunto de dados vazio")));
+    m_view.erase(m_view.begin() + m_pos);
+    r->gone = true;
+    compact();
+    if (m_pos >= int(m_view.size()))
+        m_pos = int(m_view.size()) - 1;
+    m_bof = m_eof = m_view.empty();
+    notifyDataSetChanged();
+    notifyScrolled();
+}
+
 void ClientDataSet::compact()
 {
     std::erase_if(m_store, [](const std::unique_ptr<Record>& r) { return r->gone; });

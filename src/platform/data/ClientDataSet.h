@@ -134,6 +134,11 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Takes the current record out as if the server no longer held it, for an
+    // owner that deleted the row on the server itself: nothing enters the
+    // change log and no record event runs; observers are told. Browse state
+    // only; the cursor stays at the same row number (the last when it was).
+    void DropCurrentRecord();
     bool Modified() const { return m_modified; }
     UpdateStatus updateStatus() const;   // of the current record
 

@@ -405,6 +405,21 @@ void ContratoRetorno::RegistraErroLinha(int linha, const QString& mensagem, bool
         ++LinhasIgnoradas;
 }
 
+void ContratoRetorno::RetiraLinhaGravada(const QVariant& idArquivoRetorno)
+{
+    m_adiantado.valido = false;
+    ClientDataSet& ds = cdsRetorno;
+    if (ds.State() != kel::data::DataSetState::Browse)
+        ds.Cancel();
+    const QString chave = QStringLiteral("ID_ARQUIVO_RETORNO");
+    if (ds.IsEmpty() || (ds.FieldByName(chave).Value() != idArquivoRetorno && !ds.Locate(chave, idArquivoRetorno)))
+        throw DbError(QStringLiteral("Linha do retorno não encontrada para ser retirada."));
+    if (m_connection->ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE ID_ARQUIVO_RETORNO = :1"),
+                              {idArquivoRetorno}) != 1)
+        throw DbError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
+    ds.DropCurrentRecord();
+}
+
 int ContratoRetorno::ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem)
 {
     return ::ExibeMensagem(msg, tipoMensagem);

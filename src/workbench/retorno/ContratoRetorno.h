@@ -114,6 +114,12 @@ public:
     // error rows with its log row. With ignorada false the row is a note on a
     // line that was stored (a rejected instruction), not counted.
     void RegistraErroLinha(int linha, const QString& mensagem, bool ignorada = true);
+    // Takes a line the reader stored back out of the return (a title whose
+    // record that completes it came cut short): deleted from the database, in
+    // the transaction the import runs in, and from cdsRetorno without the
+    // change log or the review's deletion events. The line being edited, if
+    // any, is cancelled first.
+    void RetiraLinhaGravada(const QVariant& idArquivoRetorno);
 
     // --- Messages and the file-name check ---------------------------------------
     virtual int ExibeMensagem(const QString& msg, TtipoMensagem tipoMensagem);

@@ -8,6 +8,7 @@
 #include "layouts/readers/bradescoformato/U_ImportaRetornoCobrancaBocomBBM.h"
 #include "layouts/readers/brasil/U_ImportaRetornoCobrancaBrasil.h"
 #include "layouts/readers/cnab240/U_ImportaRetornoCobrancaCNAB240.h"
+#include "layouts/readers/cnab240/U_ImportaRetornoCobrancaSicoob.h"
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
@@ -143,6 +144,9 @@ struct Caso {
     // an error row for the cut line when `guardada` is false.
     bool guardada;
     QList<std::pair<int, int>> pagos;
+    // The line stored before it that the cut line takes out with it (a cut
+    // segment U's segment T), with its own error row; 0 for none.
+    int retirada = 0;
 };
 
 const Caso kCasos[] = {
@@ -158,9 +162,10 @@ const Caso kCasos[] = {
     {"Banco do Brasil: in the one-digit kind of collection", Brasil, 3, 81, true, false, {{1000, 15000}}},
     {"CNAB 240: segment T in the title key", Cnab240, 5, 120, true, false, {{1000, 15000}}},
     {"CNAB 240: segment T in the occurrence", Cnab240, 5, 16, true, false, {{1000, 15000}}},
-    // A cut segment U is not applied: its title's line stays as segment T stored it.
-    {"CNAB 240: segment U in the amount paid", Cnab240, 6, 90, true, false, {{1000, 15000}, {1001, 0}}},
-    {"CNAB 240: segment U in the credit date", Cnab240, 6, 150, true, false, {{1000, 15000}, {1001, 0}}},
+    // A cut segment U takes its title's segment T out with it.
+    {"CNAB 240: segment U in the amount paid", Cnab240, 6, 90, true, false, {{1000, 15000}}, 5},
+    {"CNAB 240: segment U in the credit date", Cnab240, 6, 150, true, false, {{1000, 15000}}, 5},
+    {"CNAB 240: the first segment U in the movement date", Cnab240, 4, 140, false, false, {{1001, 20000}}, 3},
     {"texts at the end: in the amount paid", TextoNoFim, 3, 260, true, false, {{1000, 15000}}},
     // (b) cut right after the last field the reader reads: read whole.
     {"Bradesco: the whole 400", Bradesco, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
@@ -205,14 +210,20 @@ TEST_F(LinhaIncompletaTest, ALineCutBeforeANumberADateOrAnOccurrenceIsLeftOutWit
             EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
             continue;
         }
-        ASSERT_EQ(e.size(), 1);
+        ASSERT_EQ(e.size(), k.retirada ? 2 : 1);
         EXPECT_EQ(e[0]["LINHA"].toInt(), k.linha);
-        EXPECT_EQ(e[0]["MENSAGEM"].toString(),
-                  QStringLiteral("Linha não importada: a linha %1 está incompleta (tem %2 caracteres, e o registro tem %3).")
-                      .arg(k.linha)
-                      .arg(k.tamanho)
-                      .arg(largura));
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, 1);
+        QString mensagem = QStringLiteral("Linha não importada: a linha %1 está incompleta (tem %2 caracteres, e o registro tem %3).")
+                               .arg(k.linha)
+                               .arg(k.tamanho)
+                               .arg(largura);
+        if (k.retirada) {
+            mensagem += QStringLiteral(" O segmento T do título, na linha %1, também não foi importado.").arg(k.retirada);
+            EXPECT_EQ(e[1]["LINHA"].toInt(), k.retirada);
+            EXPECT_EQ(e[1]["MENSAGEM"].toString(),
+                      QStringLiteral("Linha não importada: o segmento U do título, na linha %1, está incompleto.").arg(k.linha));
+        }
+        EXPECT_EQ(e[0]["MENSAGEM"].toString(), mensagem);
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, e.size());
     }
 
     // A line cut after its last field, or only in a text, gives every field it
@@ -239,23 +250,64 @@ TEST_F(LinhaIncompletaTest, ALineCutBeforeANumberADateOrAnOccurrenceIsLeftOutWit
     }
 }
 
-// A cut segment U leaves its title's line as segment T stored it: no amount,
-// no date and no bank movement of a segment U that did not come whole.
-TEST_F(LinhaIncompletaTest, ACutSegmentUDoesNotEditItsTitlesLine)
+// A cut segment U takes its title's segment T out of the return: a line
+// without the amounts and dates of its segment U is never stored, also where
+// the card flags the bank movement already at segment T (Sicoob; the generic
+// card on bank 341), which would post it as a liquidation of 0,00. The titles
+// around it are stored whole and keep their numbers.
+TEST_F(LinhaIncompletaTest, ACutSegmentUTakesItsTitlesSegmentTOut)
 {
-    QList<QByteArray> linhas = formato(Cnab240).linhas.mid(0, 6);
-    linhas[5].truncate(145);
-    const QList<QVariantMap> g = leArquivo(formato(Cnab240).cartao(), linhas, cnab240);
-    ASSERT_EQ(g.size(), 2);
-    EXPECT_EQ(g[0]["EXECUTA_MOV_BANCARIO"].toInt(), 1);
-    const QVariantMap& t = g[1];
-    EXPECT_EQ(t["SEU_NUMERO"].toString(), QString::fromLatin1(seuNumero(1001)));
-    EXPECT_EQ(t["CODIGO_OCORRENCIA"].toInt(), 6);
-    EXPECT_DOUBLE_EQ(t["VALOR_PAGO"].toDouble(), 0.0);
-    EXPECT_DOUBLE_EQ(t["VALOR_DESPESA"].toDouble(), 0.0);
-    EXPECT_TRUE(t["DATA_MOVIMENTO"].isNull());
-    EXPECT_TRUE(t["DATA_CREDITO"].isNull());
-    EXPECT_NE(t["EXECUTA_MOV_BANCARIO"].toInt(), 1);
-    EXPECT_EQ(m_contrato->LinhasGravadas, 2);
-    EXPECT_EQ(m_contrato->LinhasIgnoradas, 1);
+    struct Cartao240 {
+        const char* nome;
+        const Cartao& (*cartao)();
+        double banco;
+    };
+    const Cartao240 cartoes[] = {
+        {"generic", U_ImportaRetornoCobrancaCNAB240::cartao, 237},
+        {"generic on 341 (movement at T)", U_ImportaRetornoCobrancaCNAB240::cartao, 341},
+        {"Sicoob (movement at T)", U_ImportaRetornoCobrancaSicoob::cartao, 756},
+    };
+    for (const Cartao240& c : cartoes) {
+        SCOPED_TRACE(c.nome);
+        m_contrato->codigo_banco = c.banco;
+        titulosDoBanco(c.banco);
+        // Titles 1000, 1001 (its segment U cut in the amount paid) and 1002.
+        QList<QByteArray> linhas = formato(Cnab240).linhas;
+        linhas.insert(6, segmentoT(1002));
+        linhas.insert(7, segmentoU(30000));
+        linhas[5].truncate(90);
+        const QList<QVariantMap> g = leArquivo(c.cartao(), linhas, cnab240);
+
+        ASSERT_EQ(g.size(), 2);
+        EXPECT_EQ(g[0]["SEU_NUMERO"].toString(), QString::fromLatin1(seuNumero(1000)));
+        EXPECT_EQ(g[1]["SEU_NUMERO"].toString(), QString::fromLatin1(seuNumero(1002)));
+        EXPECT_DOUBLE_EQ(g[0]["VALOR_PAGO"].toDouble(), 150.0);
+        EXPECT_DOUBLE_EQ(g[1]["VALOR_PAGO"].toDouble(), 300.0);
+        EXPECT_EQ(g[1]["DATA_MOVIMENTO"].toDateTime(), dia(2024, 2, 20));
+        EXPECT_EQ(g[0]["EXECUTA_MOV_BANCARIO"].toInt(), 1);
+        EXPECT_EQ(g[1]["EXECUTA_MOV_BANCARIO"].toInt(), 1);
+        // The third title keeps the number it has in the whole file.
+        EXPECT_EQ(g[0]["LINHA"].toInt(), 1);
+        EXPECT_EQ(g[1]["LINHA"].toInt(), 3);
+
+        // The window's lines are the stored ones: the withdrawn line is no row
+        // waiting to be applied either.
+        kel::data::ClientDataSet& ds = m_contrato->cdsRetorno;
+        EXPECT_EQ(ds.RecordCount(), 2);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        for (ds.First(); !ds.Eof(); ds.Next())
+            EXPECT_NE(ds.FieldByName(QStringLiteral("SEU_NUMERO")).AsString(), QString::fromLatin1(seuNumero(1001)));
+
+        const QList<QVariantMap> e = erros();
+        ASSERT_EQ(e.size(), 2);
+        EXPECT_EQ(e[0]["LINHA"].toInt(), 6);
+        EXPECT_EQ(e[0]["MENSAGEM"].toString(),
+                  QStringLiteral("Linha não importada: a linha 6 está incompleta (tem 90 caracteres, e o registro tem 240). "
+                                 "O segmento T do título, na linha 5, também não foi importado."));
+        EXPECT_EQ(e[1]["LINHA"].toInt(), 5);
+        EXPECT_EQ(e[1]["MENSAGEM"].toString(),
+                  QStringLiteral("Linha não importada: o segmento U do título, na linha 6, está incompleto."));
+        EXPECT_EQ(m_contrato->LinhasGravadas, 2);
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, 2);
+    }
 }

@@ -554,6 +554,65 @@ TEST_F(Processamento, ALastLineCutShortIsToldAndNeverPosted)
     EXPECT_EQ(conta("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO"), 1);
 }
 
+// A CNAB 240 account whose last segment U came cut in its amount paid: the
+// title's segment T, stored before the U was read, is taken out with it, so
+// processing posts nothing of that title (no receipt of 0,00, no instruction,
+// the title still open); both lines are told and counted, and the title
+// before it is posted whole.
+TEST_F(Processamento, ACutSegmentUTakesItsTitleOutAndItIsNeverPosted)
+{
+    copiasDoTitulo1000(6300, 2);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET LAYOUT_RETORNO = 0, "
+                                "RETORNO_COBRANCA_ELETRONICA = 'ex_importa_retorno_cobranca_cnab240' "
+                                "WHERE SEQUENCIAL_CONTA_CORRENTE = 10"));
+    const auto registro = [](std::initializer_list<std::pair<int, QByteArray>> campos) {
+        QByteArray l(240, ' ');
+        for (const auto& [p, v] : campos)
+            l.replace(p - 1, v.size(), v);
+        return l;
+    };
+    const auto titulo = [&](int t, const QByteArray& pago) {
+        return QList<QByteArray>{
+            registro({{1, "2370001"}, {8, "3"}, {14, "T"}, {16, "06"}, {24, "000000012345"},
+                      {38, QByteArray::number(t).rightJustified(11, '0')},
+                      {106, "0000000010" + QByteArray::number(t).rightJustified(15, '0')}}),
+            registro({{1, "2370001"}, {8, "3"}, {14, "U"}, {78, pago}, {108, "000000000000000"}, {138, "15012025"},
+                      {146, "16012025"}})};
+    };
+    QList<QByteArray> linhas{registro({{1, "2370000"}, {8, "0"}, {143, "2"}}),
+                             registro({{1, "2370001"}, {8, "1"}, {200, "15012025"}})};
+    linhas += titulo(6300, "000000000015000");
+    linhas += titulo(6301, "000000000020000");
+    linhas[5].truncate(90);
+    const QString arquivo = dir.filePath(QStringLiteral("CB0101A.RET"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.join("\r\n"));
+    }
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo, 2);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+            EXPECT_EQ(d.cdsErros.RecordCount(), 2);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO WHERE LINHA = 6").toString(),
+              QStringLiteral("Linha não importada: a linha 6 está incompleta (tem 90 caracteres, e o registro tem 240). "
+                             "O segmento T do título, na linha 5, também não foi importado."));
+    EXPECT_EQ(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO WHERE LINHA = 5").toString(),
+              QStringLiteral("Linha não importada: o segmento U do título, na linha 6, está incompleto."));
+    EXPECT_EQ(conta("SELECT REGISTROS FROM TORVA_FIN.LOG_RETORNO"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_TITULO_RECEBER = 6301"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6301"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6301"), 0);
+    EXPECT_TRUE(valor("SELECT DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 6301").isNull());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 6300"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"), 1);
+}
+
 // A file of many lines that cannot be stored: each is reported, and the grid
 // of the errors is brought up to date once, not at every error.
 TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)

@@ -47,6 +47,8 @@ std::vector<TipoRegistro> registrosCnab240(const AjustesCnab240& a)
     };
     u.liquidacao = a.liquidacaoU;
     u.semAnterior = QStringLiteral("Segmento U sem o segmento T do título gravado; não importado.");
+    u.comAnterior = QStringLiteral("O segmento T do título, na linha %1, também não foi importado.");
+    u.anteriorRetirado = QStringLiteral("Linha não importada: o segmento U do título, na linha %1, está incompleto.");
     return {t, u};
 }
 

@@ -684,6 +684,18 @@ QString motivoFalha(const std::exception_ptr& e)
     return QStringLiteral("Linha não importada: ") + m;
 }
 
+// Whether the failure is a line cut short.
+bool cortada(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const LinhaIncompleta&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& l)
@@ -832,6 +844,7 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
                 ++contrato.LinhasGravadas;
                 exec.anteriorGravado = true;
                 exec.idAnterior = campos.id->Value();
+                exec.linhaAnterior = l.numeroArquivo;
                 exec.tituloAnterior = l.chaveTitulo;
                 exec.contaAnterior = l.chaveConta;
                 exec.originalAnterior = l.contaOriginal;
@@ -848,6 +861,17 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         } catch (...) {
             const std::exception_ptr falha = std::current_exception();
             ds.Cancel();
+            if (!inclui && tipo && exec.anteriorGravado && cortada(falha)) {
+                // The title's line without the record that completes it would
+                // be posted with amounts and dates the file did not give.
+                contrato.RetiraLinhaGravada(exec.idAnterior);
+                exec.anteriorGravado = false;
+                --contrato.LinhasGravadas;
+                contrato.RegistraErroLinha(l.numeroArquivo,
+                                           motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(exec.linhaAnterior));
+                contrato.RegistraErroLinha(exec.linhaAnterior, tipo->anteriorRetirado.arg(l.numeroArquivo));
+                continue;
+            }
             contrato.RegistraErroLinha(l.numeroArquivo, motivoFalha(falha));
             continue;
         }

@@ -47,7 +47,8 @@ namespace kel::retorno { class ContratoRetorno; }
 //                  the last Inclui record stored, as CNAB 240's segment U does
 //                  for its segment T; when that record was not stored, the line
 //                  is left out with an error row, never applied to another
-//                  title's line);
+//                  title's line; when it is cut short, the line it would
+//                  complete is taken out with it: see 5. below);
 //      campos      the ordered field program (Passo), run after Append/Edit;
 //      dadosTitulo whether the tail calls BuscaDadosTitulo (default true) and,
 //                  optionally, chavesDados to pass other keys than the line's;
@@ -97,8 +98,15 @@ namespace kel::retorno { class ContratoRetorno; }
 //     ContratoRetorno::RegistraErroLinha and is counted in LinhasIgnoradas;
 //     the loop goes on. A line cut short (LinhaIncompleta: it ends before a
 //     field read as a number, a date or an occurrence code) is such a line: it
-//     is not stored, and a cut AlteraAnterior record leaves the line it would
-//     have completed as its Inclui record stored it. The silent abort (a
+//     is not stored. A cut AlteraAnterior record takes the line it would have
+//     completed out too (ContratoRetorno::RetiraLinhaGravada: never stored, so
+//     never posted without the amounts it did not carry); both file lines get
+//     an error row (comAnterior, anteriorRetirado) and count in
+//     LinhasIgnoradas, and LinhasGravadas drops by that line. The card's
+//     counter (Execucao::contador) keeps the title it counted, as for an
+//     Inclui record that fails, so the other titles keep their numbers. Any
+//     other failure of an AlteraAnterior record leaves that line as its
+//     Inclui record stored it. The silent abort (a
 //     refusal the operator was already told, such as the abatement setting of
 //     BuscaDadosTitulo) stops the run.
 //  Every line starts afresh: the lookups' arguments and results, the
@@ -188,6 +196,7 @@ struct Execucao {
     // The last line an Inclui record stored (for AlteraAnterior records).
     bool anteriorGravado = false;
     QVariant idAnterior;
+    int linhaAnterior = 0;        // its line of the file
     double tituloAnterior = 0, contaAnterior = 0, originalAnterior = 0;
     double caucionadaAnterior = 0;   // the caucionada flag of that line's account lookup
     QVariantHash valores;         // anything else a card keeps between records
@@ -310,6 +319,13 @@ struct TipoRegistro {
     Liquidacao liquidacao = Liquidacao::instrucao();
     // The error row of an AlteraAnterior record without its stored line.
     QString semAnterior = QStringLiteral("Registro sem o registro anterior do título gravado; não importado.");
+    // An AlteraAnterior record cut short takes the line it completes out with
+    // it. Its own error row goes on with comAnterior (%1: the file line of the
+    // record that stored that line); that record's line gets the row
+    // anteriorRetirado (%1: the cut record's file line).
+    QString comAnterior = QStringLiteral("O registro anterior do título, na linha %1, também não foi importado.");
+    QString anteriorRetirado =
+        QStringLiteral("Linha não importada: o registro que completa o título, na linha %1, está incompleto.");
 };
 
 struct Cartao {
