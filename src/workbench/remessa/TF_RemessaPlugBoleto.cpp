@@ -217,6 +217,25 @@ void montaCabecalho(Pagina& pagina, QWidget* area, QVBoxLayout* v, const QString
     v->addLayout(topo);
 }
 
+// A grid of the wizard's pages in the keyboard's road: Tab and Shift+Tab
+// leave it for the controls after and before it (the arrows move in it),
+// and a frame shows when it has the focus, since its current row looks the
+// same with or without it.
+void gradeNaOrdemDeTab(QTableView* grade)
+{
+    grade->setTabKeyNavigation(false);
+    grade->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"));
+}
+
+// Enter moves on to the next control on these pages and never presses a
+// button, so no button is drawn as the one it would press: the only button
+// that stands out is the one with the focus.
+void semBotaoPadrao(QWidget* area)
+{
+    for (QPushButton* b : area->findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+}
+
 // An empty date edit shows its minimum as a blank.
 bool dataVazia(const QDateTimeEdit* e)
 {
@@ -427,9 +446,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
             kel::ui::guarded([this] { trocaMarcaAtual(); });
     });
     new AoEvento(CXG_Titulos, espaco, [this] { trocaMarcaAtual(); });
-    // Tab leaves the grid for the next control and Shift+Tab for the one
-    // before it, as everywhere else on the page; the arrows move in it.
-    CXG_Titulos->setTabKeyNavigation(false);
+    gradeNaOrdemDeTab(CXG_Titulos);
     v->addWidget(CXG_Titulos, 1);
     LBL_Rodape = new QLabel(area);
     LBL_Rodape->setObjectName(QStringLiteral("LBL_Rodape"));
@@ -455,6 +472,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     pe->addWidget(B_Proximo);
     v->addLayout(pe);
     clientLayout()->addWidget(area);
+    semBotaoPadrao(area);
     resize(900, 600);
 
     // Look-ups: the species; the borderôs and titles of the bank (key 1) and company (key 2).
@@ -1176,8 +1194,7 @@ TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::
                       {QStringLiteral("DESC_INSTRUCAO"), QStringLiteral("Tipo Remessa"), {}},
                       {QStringLiteral("TITULOS"), QStringLiteral("Títulos"), {}},
                       {QStringLiteral("VALOR_AGREGADO"), QStringLiteral("Valor"), QStringLiteral("###,###,##0.00")}});
-    // Tab leaves the grid for Voltar and Concluir; the arrows move in it.
-    CXG_Remessas->setTabKeyNavigation(false);
+    gradeNaOrdemDeTab(CXG_Remessas);
     gv->addWidget(CXG_Remessas);
     v->addWidget(GBX_Remessas, 1);
     auto* botoes = new QHBoxLayout;
@@ -1192,6 +1209,7 @@ TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::
     botoes->addWidget(B_Concluir);
     v->addLayout(botoes);
     clientLayout()->addWidget(area);
+    semBotaoPadrao(area);
     resize(600, 400);
 
     kel::ui::setOnClick(B_Voltar, [this] { B_VoltarClick(); });

@@ -583,6 +583,15 @@ protected:
         return caminho;
     }
 
+    // With the focus in grade no button of the page is drawn as the one a
+    // key would press.
+    static void focoNaGradeVisivel(QWidget& pagina, QTableView* grade)
+    {
+        ASSERT_EQ(QApplication::focusWidget(), grade);
+        for (QPushButton* b : pagina.findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isDefault()) << nome(b) << " stands out while the grid has the focus";
+    }
+
     static std::string nome(QWidget* w) { return w ? w->objectName().toStdString() : "(none)"; }
 
     const QList<int> todas{5000, 5001, 5002, 5003, 5004, 5005};
@@ -657,9 +666,12 @@ TEST_F(AssistenteEmLacoModal, TheWholeRoadRunsByKeysWithTabLeavingTheGrids)
         const QList<QWidget*> opcoes{w.RB_Todas, w.RB_GeradasEm, w.RB_TituloAvuslo, w.RB_Bordero, w.CHK_Especie, w.RB_PastaFechada};
         EXPECT_TRUE(opcoes.contains(QApplication::focusWidget())) << nome(QApplication::focusWidget());
         // In the grid the arrows move between rows and Space ticks and
-        // clears the current row's "Excluir" mark.
+        // clears the current row's "Excluir" mark. The grid shows that it
+        // has the focus, and no button stands out meanwhile as the one a
+        // key would press.
         tabAte(w.CXG_Titulos);
         ASSERT_EQ(QApplication::focusWidget(), w.CXG_Titulos);
+        focoNaGradeVisivel(w, w.CXG_Titulos);
         w.CXG_Titulos->setCurrentIndex(w.CXG_Titulos->model()->index(0, 1));
         tecla(Qt::Key_Down);
         EXPECT_EQ(w.CXG_Titulos->currentIndex().row(), 1);
@@ -683,6 +695,7 @@ TEST_F(AssistenteEmLacoModal, TheWholeRoadRunsByKeysWithTabLeavingTheGrids)
         ASSERT_TRUE(ativa(p));
         tabAte(p.CXG_Remessas);
         ASSERT_EQ(QApplication::focusWidget(), p.CXG_Remessas);
+        focoNaGradeVisivel(p, p.CXG_Remessas);
         EXPECT_EQ(tabAte(p.B_Voltar), (QList<QWidget*>{p.B_Voltar}));
         ASSERT_EQ(QApplication::focusWidget(), p.B_Voltar) << "Tab never reached Voltar";
         tecla(Qt::Key_Space);
