@@ -217,6 +217,25 @@ void montaCabecalho(Pagina& pagina, QWidget* area, QVBoxLayout* v, const QString
     v->addLayout(topo);
 }
 
+// A grid of the wizard's pages in the keyboard's road: Tab and Shift+Tab
+// leave it for the controls after and before it (the arrows move in it),
+// and a frame shows when it has the focus, since its current row looks the
+// same with or without it.
+void gradeNaOrdemDeTab(QTableView* grade)
+{
+    grade->setTabKeyNavigation(false);
+    grade->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"));
+}
+
+// Enter moves on to the next control on these pages and never presses a
+// button, so no button is drawn as the one it would press: the only button
+// that stands out is the one with the focus.
+void semBotaoPadrao(QWidget* area)
+{
+    for (QPushButton* b : area->findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+}
+
 // An empty date edit shows its minimum as a blank.
 bool dataVazia(const QDateTimeEdit* e)
 {
@@ -292,6 +311,43 @@ QString TF_RemessaPlugBoleto::SqlRB3()
 }
 
 // --- First page -------------------------------------------------------------------------------
+
+namespace {
+
+// Runs a handler for the events of a widget that quando picks, instead of
+// letting them reach the widget.
+class AoEvento : public QObject {
+public:
+    AoEvento(QWidget* alvo, std::function<bool(QEvent*)> quando, std::function<void()> handler)
+        : QObject(alvo), m_quando(std::move(quando)), m_handler(std::move(handler))
+    {
+        kel::ui::installGuardedEventFilter(alvo, this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_quando(event)) {
+            m_handler();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QEvent*)> m_quando;
+    std::function<void()> m_handler;
+};
+
+bool espaco(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier;
+}
+
+} // namespace
 
 TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* connection)
     : TCF_Global_Form7(owner, connection)
@@ -382,18 +438,15 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
                       {QStringLiteral("DESCRICAO"), QStringLiteral("Instrução"), {}},
                       {QStringLiteral("NUMERO_TITULO_BANCO"), QStringLiteral("Nosso Número"), {}}});
     CXG_Titulos->setColumnHidden(8, true);
-    // "Excluir" ticks and clears with a click, posted at once.
+    // "Excluir" ticks and clears with a click, or with Space on the current
+    // row, posted at once.
     static_cast<kel::data::DataSetTableModel*>(CXG_Titulos->model())->setCheckBoxToggles(false);
     connect(CXG_Titulos, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.column() != 0)
-            return;
-        kel::ui::guarded([this] {
-            CDS_InstrucaoTitulo->Edit();
-            auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
-            f.setAsInteger(f.AsInteger() == 1 ? 0 : 1);
-            CDS_InstrucaoTitulo->Post();
-        });
+        if (i.column() == 0)
+            kel::ui::guarded([this] { trocaMarcaAtual(); });
     });
+    new AoEvento(CXG_Titulos, espaco, [this] { trocaMarcaAtual(); });
+    gradeNaOrdemDeTab(CXG_Titulos);
     v->addWidget(CXG_Titulos, 1);
     LBL_Rodape = new QLabel(area);
     LBL_Rodape->setObjectName(QStringLiteral("LBL_Rodape"));
@@ -401,10 +454,13 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
 
     auto* pe = new QHBoxLayout;
     B_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), area);
+    B_SelecionarTodos->setObjectName(QStringLiteral("B_SelecionarTodos"));
     B_SelecionarTodos->setToolTip(QStringLiteral("Selecionar Todos"));
     B_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), area);
+    B_DesmarcarTodos->setObjectName(QStringLiteral("B_DesmarcarTodos"));
     B_DesmarcarTodos->setToolTip(QStringLiteral("Desmarcar Todos"));
     B_InverterSelecao = new QPushButton(QStringLiteral("Inverter Seleção"), area);
+    B_InverterSelecao->setObjectName(QStringLiteral("B_InverterSelecao"));
     B_InverterSelecao->setToolTip(QStringLiteral("Inverter Seleção"));
     B_Proximo = new QPushButton(QStringLiteral("Próximo"), area);
     B_Proximo->setObjectName(QStringLiteral("B_Proximo"));
@@ -416,6 +472,7 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     pe->addWidget(B_Proximo);
     v->addLayout(pe);
     clientLayout()->addWidget(area);
+    semBotaoPadrao(area);
     resize(900, 600);
 
     // Look-ups: the species; the borderôs and titles of the bank (key 1) and company (key 2).
@@ -485,6 +542,10 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
 
     RB_Todas->setChecked(true);
     RB_TodasClick();
+    // The page opens on Adiciona: with "Todas" already chosen, Space adds at
+    // once. The tab order is the layout's: the options, Adiciona, Remove,
+    // the grid, the selection buttons, Próximo.
+    B_Adiciona->setFocus();
     ensureCreated();
 }
 
@@ -949,6 +1010,16 @@ void TF_RemessaPlugBoleto::remarcaSelecao(const std::function<std::optional<int>
     }
 }
 
+void TF_RemessaPlugBoleto::trocaMarcaAtual()
+{
+    if (!CDS_InstrucaoTitulo->Active() || CDS_InstrucaoTitulo->IsEmpty())
+        return;
+    CDS_InstrucaoTitulo->Edit();
+    auto& f = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA"));
+    f.setAsInteger(f.AsInteger() == 1 ? 0 : 1);
+    CDS_InstrucaoTitulo->Post();
+}
+
 void TF_RemessaPlugBoleto::TrocaSelecao(int de, int para)
 {
     remarcaSelecao([de, para](int marca) -> std::optional<int> {
@@ -1123,6 +1194,7 @@ TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::
                       {QStringLiteral("DESC_INSTRUCAO"), QStringLiteral("Tipo Remessa"), {}},
                       {QStringLiteral("TITULOS"), QStringLiteral("Títulos"), {}},
                       {QStringLiteral("VALOR_AGREGADO"), QStringLiteral("Valor"), QStringLiteral("###,###,##0.00")}});
+    gradeNaOrdemDeTab(CXG_Remessas);
     gv->addWidget(CXG_Remessas);
     v->addWidget(GBX_Remessas, 1);
     auto* botoes = new QHBoxLayout;
@@ -1137,6 +1209,7 @@ TF_RemessaPlugBoleto_Detalhe::TF_RemessaPlugBoleto_Detalhe(QWidget* owner, kel::
     botoes->addWidget(B_Concluir);
     v->addLayout(botoes);
     clientLayout()->addWidget(area);
+    semBotaoPadrao(area);
     resize(600, 400);
 
     kel::ui::setOnClick(B_Voltar, [this] { B_VoltarClick(); });
@@ -1298,32 +1371,8 @@ void EvMostraErrosRemessa(QWidget* owner)
     F_RelacaoFalhas->MostraErros(F_ArquivoRemessa->Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger());
 }
 
-namespace {
-
-class CliqueNoRotulo : public QObject {
-public:
-    CliqueNoRotulo(QLabel* label, std::function<void()> handler) : QObject(label), m_handler(std::move(handler))
-    {
-        kel::ui::installGuardedEventFilter(label, this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_handler();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
-} // namespace
-
 void AoClicarNoRotulo(QLabel* label, std::function<void()> handler)
 {
-    new CliqueNoRotulo(label, std::move(handler));
+    new AoEvento(
+        label, [](QEvent* e) { return e->type() == QEvent::MouseButtonRelease; }, std::move(handler));
 }

@@ -145,6 +145,8 @@ private:
     // Rewrites the "Excluir" mark of every row for which novaMarca gives a
     // new one (rows it leaves out are not touched).
     void remarcaSelecao(const std::function<std::optional<int>(int)>& novaMarca);
+    // Ticks or clears the "Excluir" mark of the grid's current row.
+    void trocaMarcaAtual();
 
     bool FConcluiuWizard = false;
     bool m_chavesLimpas = false;

@@ -571,6 +571,29 @@ protected:
             << "focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
 
+    // Presses Tab (or Shift+Tab) until alvo has the focus, at most a lap's
+    // worth of presses; the controls the focus stood on, in order.
+    static QList<QWidget*> tabAte(QWidget* alvo, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QList<QWidget*> caminho;
+        for (int i = 0; i < 40 && QApplication::focusWidget() != alvo; ++i) {
+            tecla(Qt::Key_Tab, mods);
+            caminho << QApplication::focusWidget();
+        }
+        return caminho;
+    }
+
+    // With the focus in grade no button of the page is drawn as the one a
+    // key would press.
+    static void focoNaGradeVisivel(QWidget& pagina, QTableView* grade)
+    {
+        ASSERT_EQ(QApplication::focusWidget(), grade);
+        for (QPushButton* b : pagina.findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isDefault()) << nome(b) << " stands out while the grid has the focus";
+    }
+
+    static std::string nome(QWidget* w) { return w ? w->objectName().toStdString() : "(none)"; }
+
     const QList<int> todas{5000, 5001, 5002, 5003, 5004, 5005};
 };
 
@@ -603,6 +626,101 @@ TEST_F(AssistenteEmLacoModal, VoltarShowsTheFirstPageAgainWithItsGridAndTheRunGo
         EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
         ASSERT_TRUE(ativa(p));
         aperta(p.B_Concluir);
+    });
+    roteiro.passo<Lista>("list: focus, then closed", [&](Lista& lista) {
+        listaComFoco(lista);
+        lista.close();
+    });
+    percorre(roteiro);
+    EXPECT_EQ(remessas(), (QStringList{QStringLiteral("1:1x3"), QStringLiteral("2:2x2"), QStringLiteral("3:6x1")}));
+    EXPECT_EQ(vinculos().keys(), todas);
+    EXPECT_EQ(chave(99), 0);
+    EXPECT_EQ(chave(77), 0);
+}
+
+// Keys only: the first page opens on Adiciona, so Space adds; Tab leaves each
+// grid for the controls after it and Shift+Tab for those before it, in the
+// order the pages are laid out; Space presses the buttons without an
+// accelerator (Próximo, Voltar, Concluir).
+TEST_F(AssistenteEmLacoModal, TheWholeRoadRunsByKeysWithTabLeavingTheGrids)
+{
+    RoteiroModal roteiro;
+    abreAssistente(roteiro);
+    roteiro.passo<Primeira>("first page: Space adds, Tab to Próximo, Space", [&](Primeira& w) {
+        ASSERT_TRUE(ativa(w));
+        ASSERT_EQ(nome(QApplication::focusWidget()), "B_Adiciona");
+        EXPECT_TRUE(w.B_Adiciona->hasFocus());
+        tecla(Qt::Key_Space);
+        ASSERT_EQ(grade(w), todas);
+        const QList<QWidget*> ida = tabAte(w.B_Proximo);
+        ASSERT_EQ(QApplication::focusWidget(), w.B_Proximo) << "Tab never reached Próximo";
+        EXPECT_EQ(ida, (QList<QWidget*>{w.B_Remove, w.CXG_Titulos, w.B_SelecionarTodos, w.B_DesmarcarTodos,
+                                        w.B_InverterSelecao, w.B_Proximo}));
+        // Back by Shift+Tab through the grid to Remove, then the options.
+        const QList<QWidget*> volta = tabAte(w.B_Remove, Qt::ShiftModifier);
+        EXPECT_EQ(volta, (QList<QWidget*>{w.B_InverterSelecao, w.B_DesmarcarTodos, w.B_SelecionarTodos,
+                                          w.CXG_Titulos, w.B_Remove}));
+        tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w.B_Adiciona);
+        tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        const QList<QWidget*> opcoes{w.RB_Todas, w.RB_GeradasEm, w.RB_TituloAvuslo, w.RB_Bordero, w.CHK_Especie, w.RB_PastaFechada};
+        EXPECT_TRUE(opcoes.contains(QApplication::focusWidget())) << nome(QApplication::focusWidget());
+        // In the grid the arrows move between rows and Space ticks and
+        // clears the current row's "Excluir" mark. The grid shows that it
+        // has the focus, and no button stands out meanwhile as the one a
+        // key would press.
+        tabAte(w.CXG_Titulos);
+        ASSERT_EQ(QApplication::focusWidget(), w.CXG_Titulos);
+        focoNaGradeVisivel(w, w.CXG_Titulos);
+        w.CXG_Titulos->setCurrentIndex(w.CXG_Titulos->model()->index(0, 1));
+        tecla(Qt::Key_Down);
+        EXPECT_EQ(w.CXG_Titulos->currentIndex().row(), 1);
+        tecla(Qt::Key_Space);
+        const auto marcas = [&w] {
+            QList<int> r;
+            for (int i = 0; i < w.CXG_Titulos->model()->rowCount(); ++i)
+                r << w.CXG_Titulos->model()->index(i, 0).data(Qt::CheckStateRole).toInt();
+            return r;
+        };
+        EXPECT_EQ(marcas(), (QList<int>{0, Qt::Checked, 0, 0, 0, 0}));
+        EXPECT_EQ(w.CXG_Titulos->currentIndex().row(), 1);
+        tecla(Qt::Key_Space);
+        EXPECT_EQ(marcas(), (QList<int>{0, 0, 0, 0, 0, 0}));
+        tabAte(w.B_Proximo);
+        ASSERT_EQ(QApplication::focusWidget(), w.B_Proximo);
+        tecla(Qt::Key_Space);
+    });
+    roteiro.passo<Resultado>("result page: Tab to Voltar, Space", [&](Resultado& p) {
+        EXPECT_EQ(p.CDS_Geradas->RecordCount(), 3);
+        ASSERT_TRUE(ativa(p));
+        tabAte(p.CXG_Remessas);
+        ASSERT_EQ(QApplication::focusWidget(), p.CXG_Remessas);
+        focoNaGradeVisivel(p, p.CXG_Remessas);
+        EXPECT_EQ(tabAte(p.B_Voltar), (QList<QWidget*>{p.B_Voltar}));
+        ASSERT_EQ(QApplication::focusWidget(), p.B_Voltar) << "Tab never reached Voltar";
+        tecla(Qt::Key_Space);
+    });
+    roteiro.passo<Primeira>("first page again: Tab to Próximo, Space", [&](Primeira& w) {
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+        EXPECT_EQ(grade(w), todas);
+        tabAte(w.CXG_Titulos);
+        ASSERT_EQ(QApplication::focusWidget(), w.CXG_Titulos);
+        tabAte(w.B_Proximo);
+        ASSERT_EQ(QApplication::focusWidget(), w.B_Proximo) << "Tab never left the grid";
+        tecla(Qt::Key_Space);
+    });
+    roteiro.passo<Resultado>("result page again: Tab to Concluir, Space", [&](Resultado& p) {
+        ASSERT_TRUE(ativa(p));
+        tabAte(p.CXG_Remessas);
+        ASSERT_EQ(QApplication::focusWidget(), p.CXG_Remessas);
+        EXPECT_EQ(tabAte(p.B_Concluir), (QList<QWidget*>{p.B_Voltar, p.B_Concluir}));
+        ASSERT_EQ(QApplication::focusWidget(), p.B_Concluir) << "Tab never reached Concluir";
+        // And back: Shift+Tab from Voltar goes into the grid.
+        tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), p.CXG_Remessas);
+        tabAte(p.B_Concluir);
+        tecla(Qt::Key_Space);
     });
     roteiro.passo<Lista>("list: focus, then closed", [&](Lista& lista) {
         listaComFoco(lista);
