@@ -20,12 +20,6 @@ std::function<void(Connection&)>& serverInstaller()
 const char* const kSequenceTable = "SYS$SEQUENCES";
 } // namespace
 
-bool isLockCode(int rc)
-{
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 void throwIfEngineFailure(sqlite3* db, int rc, const QString& file)
 {
     const auto arquivo = [db, &file] {

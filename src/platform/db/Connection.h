@@ -139,7 +139,5 @@ private:
 // the engine's words. Returns for every other code, whose text stays the
 // statement's own (a constraint naming itself, ...).
 void throwIfEngineFailure(sqlite3* db, int rc, const QString& file = {});
-// Whether an engine result code is another connection's lock.
-bool isLockCode(int rc);
 
 } // namespace kel::db
