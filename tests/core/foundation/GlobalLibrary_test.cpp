@@ -2,6 +2,7 @@
 #include "core/GlobalLibrary.h"
 #include "hostdb/HostDb.h"
 #include "platform/db/DbError.h"
+#include "support/FalhaDoMotor.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -210,4 +211,33 @@ TEST_F(NotTheSystemsDatabase, IsRefusedAtTheConnectSayingSo)
         EXPECT_FALSE(library->connected());
     }
     EXPECT_EQ(QFileInfo(vazio).size(), 0);
+}
+
+namespace {
+class FalhaAoConectar : public LibraryTest {};
+} // namespace
+
+// A disk that fails the connect's read or lock of the database file, a file
+// that cannot be opened, memory run out: the connect says so naming the file,
+// in Portuguese, and no session is left open; with the disk sound it connects.
+TEST_F(FalhaAoConectar, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutAreToldNamingTheFile)
+{
+    testsupport::FalhaDoMotor falha;
+    const QString arquivo = QFileInfo(database).canonicalFilePath();
+    for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+        if (f.operacao == testsupport::OperacaoDoMotor::Grava || f.operacao == testsupport::OperacaoDoMotor::Sincroniza)
+            continue;   // the connect writes nothing (below)
+        SCOPED_TRACE(f.nome);
+        falha.arma(f.operacao, f.codigo);
+        const QString why = failureOf([&] { connect(); });
+        EXPECT_TRUE(falha.disparou());
+        EXPECT_EQ(why, f.texto(arquivo));
+        testsupport::semPalavrasDoMotor(QString(why).remove(arquivo));
+        EXPECT_FALSE(library->connected());
+    }
+    falha.desarma();
+    connect();
+    EXPECT_TRUE(library->connected());
+    EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Grava), 0);
+    EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Sincroniza), 0);
 }
