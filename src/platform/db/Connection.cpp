@@ -169,30 +169,31 @@ bool Connection::Impl::tableExists(const QString& sqliteName)
 {
     if (!db)
         return false;
+    return existe("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND upper(name) = upper(?1)", sqliteName);
+}
+
+bool Connection::Impl::existe(const char* sql, const QString& nome)
+{
+    // Whether the query finds a row for the name. A failure of the database
+    // itself (a read the disk failed) is that failure, never "not there".
     sqlite3_stmt* st = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND upper(name) = upper(?1)", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = sqliteName.toUtf8();
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray n = nome.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(st) == SQLITE_ROW;
+        rc = sqlite3_step(st);
     }
+    const int codigo = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
     sqlite3_finalize(st);
-    return found;
+    kel::db::throwIfEngineFailure(db, codigo);
+    return rc == SQLITE_ROW;
 }
 
 bool Connection::Impl::sequenceExists(const QString& upperName)
 {
     if (!db || !tableExists(QString::fromLatin1(kSequenceTable)))
         return false;
-    sqlite3_stmt* st = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM \"SYS$SEQUENCES\" WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = upperName.toUpper().toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(st) == SQLITE_ROW;
-    }
-    sqlite3_finalize(st);
-    return found;
+    return existe("SELECT 1 FROM \"SYS$SEQUENCES\" WHERE NAME = ?1", upperName.toUpper());
 }
 
 qint64 Connection::Impl::nextVal(const QString& nameIn)

@@ -3,6 +3,7 @@
 #include "hostdb/HostDb.h"
 #include "platform/db/DbError.h"
 #include "support/FalhaDoMotor.h"
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -240,4 +241,37 @@ TEST_F(FalhaAoConectar, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutAreToldNa
     EXPECT_TRUE(library->connected());
     EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Grava), 0);
     EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Sincroniza), 0);
+}
+
+// Every read and every lock the connect makes, failed in turn: the connect
+// either says so as above or, the failure met where nothing needed the disk,
+// connects; never another message.
+TEST_F(FalhaAoConectar, EveryReadAndLockOfTheConnectFailedInTurn)
+{
+    testsupport::FalhaDoMotor falha;
+    const QString arquivo = QFileInfo(database).canonicalFilePath();
+    for (const testsupport::OperacaoDoMotor operacao : {testsupport::OperacaoDoMotor::Le, testsupport::OperacaoDoMotor::Bloqueia}) {
+        int falhas = 0;
+        for (int vez = 1;; ++vez) {
+            SCOPED_TRACE(vez);
+            falha.arma(operacao, operacao == testsupport::OperacaoDoMotor::Le ? SQLITE_IOERR_READ : SQLITE_IOERR_LOCK, vez);
+            const QString why = failureOf([&] { connect(); });
+            const bool disparou = falha.disparou();
+            falha.desarma();
+            if (!why.isEmpty()) {
+                EXPECT_EQ(why.toStdString(), kel::db::DiskIoError::text(arquivo).toStdString());
+                EXPECT_FALSE(library->connected());
+                ++falhas;
+            } else {
+                ASSERT_TRUE(library->connected());
+                library->exit();
+                library = std::make_unique<kel::host::Library>();
+                library->start("test");
+            }
+            if (!disparou)
+                break;
+            ASSERT_LT(vez, 500);
+        }
+        EXPECT_GT(falhas, 0);
+    }
 }

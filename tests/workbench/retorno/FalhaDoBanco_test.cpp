@@ -81,14 +81,20 @@ protected:
     // An import of `arquivo` into a return holding `linhas` lines that ends
     // in the error box (its text given back): the database is as `antes`
     // says, the window shows the lines it held and no error rows.
+    // Over earlier lines the window first asks whether to replace them, unless
+    // the failure comes before the question: then the error box is all it shows.
     QString importaSemGravar(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int linhas, const QVariantList& antes)
     {
+        dialogs->shown.clear();
         if (linhas > 0)
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            dialogs->answerMessage(kel::ui::mrYes);
         dialogs->answerOpen(arquivo);
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nada foi gravado"));
         d.B_ImportarArquivo->click();
-        EXPECT_FALSE(dialogs->pending());
+        if (linhas > 0 && !dialogs->shown.isEmpty() && !dialogs->shown.first().text.contains(QStringLiteral("Deseja realmente sobrepor")))
+            EXPECT_EQ(dialogs->shown.size(), 1);
+        else
+            EXPECT_FALSE(dialogs->pending());
         dialogs->discardPending();
         const QString caixa = caixaDeErro();
         EXPECT_EQ(estado(), antes);
@@ -182,9 +188,10 @@ TEST_F(FalhaDoBanco, ADamagedPageMetDuringTheImportNamesTheFileNotASequence)
 }
 
 // A disk that fails a read, a write, a flush or a lock, a journal that cannot
-// be opened, memory run out, halfway through an import over a return's
-// earlier lines: the import stops there (no line is at fault), tells the
-// failure naming the database file, and keeps the earlier lines as they were.
+// be opened, memory run out, at any of the calls an import over a return's
+// earlier lines makes: the import stops there (no line is at fault), tells
+// the failure naming the database file, and keeps the earlier lines as they
+// were.
 TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDuringTheImportKeepsNothing)
 {
     const QString arquivo = arquivoDeCemLinhas();
@@ -200,11 +207,15 @@ TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDur
             for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
                 chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
             const QVariantList antes = estado();
+            // Every call of each kind, failed in turn.
             for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
-                SCOPED_TRACE(f.nome);
-                // The middle one of the calls a sound import makes.
-                falha.arma(f.operacao, f.codigo, std::max(1, (chamadas[int(f.operacao)] + 1) / 2));
-                conferido(f, importaSemGravar(d, arquivo, kLinhas, antes));
+                const int n = chamadas[int(f.operacao)];
+                EXPECT_GT(n, 0) << f.nome;
+                for (int vez = 1; vez <= n; ++vez) {
+                    SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " of " + std::to_string(n));
+                    falha.arma(f.operacao, f.codigo, vez);
+                    conferido(f, importaSemGravar(d, arquivo, kLinhas, antes));
+                }
             }
             // The disk sound again: the same import goes through whole.
             dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
