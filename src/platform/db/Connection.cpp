@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,11 @@ void throwIfEngineFailure(sqlite3* db, int rc, const QString& file)
         const char* nome = db ? sqlite3_db_filename(db, "main") : nullptr;
         return nome && *nome ? QString::fromUtf8(nome) : file;
     };
+    // Extended codes of a disk error that tell another cause.
+    if (rc == SQLITE_IOERR_NOMEM)
+        throw OutOfMemoryError(arquivo());
+    if (rc == SQLITE_IOERR_CORRUPTFS)
+        throw DamagedDatabaseError(arquivo());
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -37,6 +43,12 @@ void throwIfEngineFailure(sqlite3* db, int rc, const QString& file)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         throw DamagedDatabaseError(arquivo());
+    case SQLITE_IOERR:
+        throw DiskIoError(arquivo());
+    case SQLITE_CANTOPEN:
+        throw CannotOpenDatabaseError(arquivo());
+    case SQLITE_NOMEM:
+        throw OutOfMemoryError(arquivo());
     default:
         return;
     }
@@ -67,20 +79,35 @@ void Connection::Impl::refreshColumnTypes()
     if (!db)
         return;
     sqlite3_stmt* st = nullptr;
+    // A failure of the database itself met while the types are read (a read
+    // the disk failed, memory run out) is the translated statement's own:
+    // the types stay unknown, to be read whole at the next statement, never
+    // kept half read.
+    const auto falhou = [this, &st] {
+        const int codigo = sqlite3_extended_errcode(db);
+        sqlite3_finalize(st);
+        st = nullptr;
+        schemaVersionSeen = -1;
+        kel::db::throwIfEngineFailure(db, codigo);
+    };
     int version = -1;
     if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int(st, 0);
+    else
+        falhou();
     sqlite3_finalize(st);
     if (version == schemaVersionSeen)
         return;
     schemaVersionSeen = version;
+    auto semTipos = qScopeGuard([this] { schemaVersionSeen = -1; });
     tableColumns.clear();
     anyColumnType.clear();
     tableColumnOrder.clear();
     QStringList tables;
     QHash<QString, QString> views;   // name -> its SELECT
-    if (sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(db, "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view') ORDER BY type", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             tables << name;
             if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "view") == 0) {
@@ -91,15 +118,19 @@ void Connection::Impl::refreshColumnTypes()
                     views.insert(name.toUpper(), sql.mid(m.capturedStart(1)));
             }
         }
+    if (rc != SQLITE_DONE)
+        falhou();
     sqlite3_finalize(st);
     for (const QString& table : tables) {
         const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            falhou();
             continue;
+        }
         const QByteArray tn = table.toUtf8();
         sqlite3_bind_text(st, 1, tn.constData(), int(tn.size()), SQLITE_TRANSIENT);
         auto& cols = tableColumns[table.toUpper()];
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const QString ty = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
             cols.insert(col, ty);
@@ -107,6 +138,8 @@ void Connection::Impl::refreshColumnTypes()
             if (ty.startsWith(u"DATE") || !anyColumnType.contains(col))
                 anyColumnType.insert(col, ty);
         }
+        if (rc != SQLITE_DONE)
+            falhou();
         sqlite3_finalize(st);
         // A view's expression columns have no declared type: infer it from the view's text
         // (tables come first, so the columns the view reads are known).
@@ -115,6 +148,8 @@ void Connection::Impl::refreshColumnTypes()
             QHash<QString, detail::SqlType> hints;
             try {
                 hints = detail::selectHints(*self, *vit);
+            } catch (const EngineFailure&) {
+                throw;
             } catch (const DbError&) {
             }
             for (auto h = hints.cbegin(); h != hints.cend(); ++h) {
@@ -127,36 +162,38 @@ void Connection::Impl::refreshColumnTypes()
             }
         }
     }
+    semTipos.dismiss();
 }
 
 bool Connection::Impl::tableExists(const QString& sqliteName)
 {
     if (!db)
         return false;
+    return existe("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND upper(name) = upper(?1)", sqliteName);
+}
+
+bool Connection::Impl::existe(const char* sql, const QString& nome)
+{
+    // Whether the query finds a row for the name. A failure of the database
+    // itself (a read the disk failed) is that failure, never "not there".
     sqlite3_stmt* st = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND upper(name) = upper(?1)", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = sqliteName.toUtf8();
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray n = nome.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(st) == SQLITE_ROW;
+        rc = sqlite3_step(st);
     }
+    const int codigo = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
     sqlite3_finalize(st);
-    return found;
+    kel::db::throwIfEngineFailure(db, codigo);
+    return rc == SQLITE_ROW;
 }
 
 bool Connection::Impl::sequenceExists(const QString& upperName)
 {
     if (!db || !tableExists(QString::fromLatin1(kSequenceTable)))
         return false;
-    sqlite3_stmt* st = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM \"SYS$SEQUENCES\" WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = upperName.toUpper().toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(st) == SQLITE_ROW;
-    }
-    sqlite3_finalize(st);
-    return found;
+    return existe("SELECT 1 FROM \"SYS$SEQUENCES\" WHERE NAME = ?1", upperName.toUpper());
 }
 
 qint64 Connection::Impl::nextVal(const QString& nameIn)

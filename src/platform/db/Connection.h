@@ -134,7 +134,10 @@ private:
 // The one place where an engine result code (primary or extended) becomes a
 // failure of the database itself: LockError (another connection held the lock
 // past the busy wait), ReadOnlyDatabaseError, DiskFullError,
-// DamagedDatabaseError (a damaged page or schema, or no database at all). The
+// DamagedDatabaseError (a damaged page or schema, or no database at all),
+// DiskIoError (a read, write, flush or lock the disk failed: SQLITE_IOERR and
+// its extended codes), CannotOpenDatabaseError (the file or its journal could
+// not be opened), OutOfMemoryError (SQLITE_NOMEM, SQLITE_IOERR_NOMEM). The
 // texts name the database file (db's main file, else `file`) and never carry
 // the engine's words. Returns for every other code, whose text stays the
 // statement's own (a constraint naming itself, ...).

@@ -17,7 +17,9 @@ private:
 };
 
 // A failure of the database itself rather than of a statement or a value:
-// another's lock, a full disk, a damaged file, a file this user cannot write.
+// another's lock, a full disk, a damaged file, a file this user cannot write,
+// a disk that fails a read or a write, a file that cannot be opened, memory
+// run out.
 // The statement, or the start or commit of the transaction, did nothing; the
 // step that met it stops there (no line is at fault: no per-line error rows),
 // undoes what it did and shows the text as it stands. The engine's result
@@ -72,6 +74,46 @@ public:
     {
         return QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo (ou a sua pasta) é somente "
                               "leitura para este usuário. Nada foi gravado.")
+            .arg(file);
+    }
+};
+
+// The disk (or the network) under the database file failed a read, a write,
+// a flush or a lock of it.
+class DiskIoError : public EngineFailure {
+public:
+    explicit DiskIoError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("Houve um erro de leitura ou gravação no disco do banco de dados %1: nada foi gravado.\r"
+                              "Verifique o disco (ou a rede, se o arquivo estiver em outro computador) e execute a "
+                              "operação novamente.")
+            .arg(file);
+    }
+};
+
+// The database file, or the journal the engine keeps beside it while a step
+// writes, could not be opened.
+class CannotOpenDatabaseError : public EngineFailure {
+public:
+    explicit CannotOpenDatabaseError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("O banco de dados %1 (ou o arquivo auxiliar que ele cria na mesma pasta) não pôde ser "
+                              "aberto: nada foi gravado.\rVerifique se o arquivo existe e se este usuário pode abri-lo, "
+                              "e execute a operação novamente.")
+            .arg(file);
+    }
+};
+
+// The engine ran out of memory working on the database file.
+class OutOfMemoryError : public EngineFailure {
+public:
+    explicit OutOfMemoryError(const QString& file) : EngineFailure(text(file)) {}
+    static QString text(const QString& file)
+    {
+        return QStringLiteral("Faltou memória ao trabalhar com o banco de dados %1: nada foi gravado.\r"
+                              "Feche outros programas e execute a operação novamente.")
             .arg(file);
     }
 };

@@ -222,6 +222,9 @@ struct Connection::Impl {
     void refreshColumnTypes();
     bool sequenceExists(const QString& upperName);
     bool tableExists(const QString& sqliteName);
+    // Whether `sql` (one parameter, the name) finds a row; a failure of the
+    // database itself throws it.
+    bool existe(const char* sql, const QString& nome);
     qint64 nextVal(const QString& upperName);
     // After a rollback (or a rollback to a savepoint): writes back the values the
     // sequences handed out since the transaction began, as a sequence never goes back.

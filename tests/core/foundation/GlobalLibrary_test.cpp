@@ -2,6 +2,8 @@
 #include "core/GlobalLibrary.h"
 #include "hostdb/HostDb.h"
 #include "platform/db/DbError.h"
+#include "support/FalhaDoMotor.h"
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -210,4 +212,66 @@ TEST_F(NotTheSystemsDatabase, IsRefusedAtTheConnectSayingSo)
         EXPECT_FALSE(library->connected());
     }
     EXPECT_EQ(QFileInfo(vazio).size(), 0);
+}
+
+namespace {
+class FalhaAoConectar : public LibraryTest {};
+} // namespace
+
+// A disk that fails the connect's read or lock of the database file, a file
+// that cannot be opened, memory run out: the connect says so naming the file,
+// in Portuguese, and no session is left open; with the disk sound it connects.
+TEST_F(FalhaAoConectar, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutAreToldNamingTheFile)
+{
+    testsupport::FalhaDoMotor falha;
+    const QString arquivo = QFileInfo(database).canonicalFilePath();
+    for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+        if (f.operacao == testsupport::OperacaoDoMotor::Grava || f.operacao == testsupport::OperacaoDoMotor::Sincroniza)
+            continue;   // the connect writes nothing (below)
+        SCOPED_TRACE(f.nome);
+        falha.arma(f.operacao, f.codigo);
+        const QString why = failureOf([&] { connect(); });
+        EXPECT_TRUE(falha.disparou());
+        EXPECT_EQ(why, f.texto(arquivo));
+        testsupport::semPalavrasDoMotor(QString(why).remove(arquivo));
+        EXPECT_FALSE(library->connected());
+    }
+    falha.desarma();
+    connect();
+    EXPECT_TRUE(library->connected());
+    EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Grava), 0);
+    EXPECT_EQ(falha.chamadas(testsupport::OperacaoDoMotor::Sincroniza), 0);
+}
+
+// Every read and every lock the connect makes, failed in turn: the connect
+// either says so as above or, the failure met where nothing needed the disk,
+// connects; never another message.
+TEST_F(FalhaAoConectar, EveryReadAndLockOfTheConnectFailedInTurn)
+{
+    testsupport::FalhaDoMotor falha;
+    const QString arquivo = QFileInfo(database).canonicalFilePath();
+    for (const testsupport::OperacaoDoMotor operacao : {testsupport::OperacaoDoMotor::Le, testsupport::OperacaoDoMotor::Bloqueia}) {
+        int falhas = 0;
+        for (int vez = 1;; ++vez) {
+            SCOPED_TRACE(vez);
+            falha.arma(operacao, operacao == testsupport::OperacaoDoMotor::Le ? SQLITE_IOERR_READ : SQLITE_IOERR_LOCK, vez);
+            const QString why = failureOf([&] { connect(); });
+            const bool disparou = falha.disparou();
+            falha.desarma();
+            if (!why.isEmpty()) {
+                EXPECT_EQ(why.toStdString(), kel::db::DiskIoError::text(arquivo).toStdString());
+                EXPECT_FALSE(library->connected());
+                ++falhas;
+            } else {
+                ASSERT_TRUE(library->connected());
+                library->exit();
+                library = std::make_unique<kel::host::Library>();
+                library->start("test");
+            }
+            if (!disparou)
+                break;
+            ASSERT_LT(vez, 500);
+        }
+        EXPECT_GT(falhas, 0);
+    }
 }

@@ -137,6 +137,13 @@ TEST(ConversoesRetorno, LinesOfEveryEndAreSplitAlike)
         {"empty lines of each end", "\r\n\n\r", {"", "", ""}},
         {"one cr", "\r", {""}},
         {"no end", "abc", {"abc"}},
+        // A UTF-8 byte-order mark at the file's start is no part of its first line.
+        {"a byte-order mark first", "\xEF\xBB\xBF" "a\r\nbb", {"a", "bb"}},
+        {"a byte-order mark and an empty first line", "\xEF\xBB\xBF" "\r\na", {"", "a"}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"a byte-order mark on a later line", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {"\xEF\xBB\xBF" "a"}},
+        {"two bytes of a byte-order mark", "\xEF\xBB" "a", {"\xEF\xBB" "a"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

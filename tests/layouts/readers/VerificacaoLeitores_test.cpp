@@ -3,7 +3,10 @@
 // of digits, and with the company's inscription, the agreement, the account
 // and the nosso número all zeros (a CNAB 400 detail that then begins
 // "10200000" or "70000000" has the first characters of a CNAB 240 file
-// header, and is still a detail).
+// header, and is still a detail). A byte-order mark before the header, and a
+// CNAB 240 return whose file header says "1" at 143 but whose batches are a
+// return's, are read as the same files without them; a CNAB 240 remittance is
+// refused by every reader of CNAB 240.
 #include "fuzz/FuzzLeitores.h"
 #include "layouts/readers/ReaderFixture.h"
 #include "layouts/readers/frame/Verificacao.h"
@@ -118,14 +121,80 @@ QList<QByteArray> arquivoDe(const Formato& f, const QByteArray& banco, Identific
     return linhas;
 }
 
-class VerificacaoLeitoresTest : public LeitorTest {};
+// The CNAB 240 remittance of a bank: "1" at 143 of the file header, a batch
+// header with "R" at 9, segments P and Q.
+QList<QByteArray> remessa240(const QByteArray& banco)
+{
+    QByteArray cabecalho = registroDe(banco + "00000", 240);
+    poe(cabecalho, 143, "1");
+    QList<QByteArray> linhas{cabecalho, registroDe(banco + "00011R01", 240)};
+    int sequencia = 0;
+    for (int i = 0; i < 3; ++i)
+        for (char segmento : {'P', 'Q'}) {
+            QByteArray l = corpo400(Identificacao::Digitos, 240);
+            poe(l, 1, banco + "00013" + QByteArray::number(++sequencia).rightJustified(5, '0'));
+            poe(l, 14, QByteArray(1, segmento) + " 01");
+            linhas << l;
+        }
+    return linhas << registroDe(banco + "00015", 240) << registroDe(banco + "99999", 240);
+}
+
+const QByteArray kMarcaDeOrdem = "\xEF\xBB\xBF";
+
+// The stored lines without their keys, which each read draws afresh.
+QList<QVariantMap> semChaves(QList<QVariantMap> linhas)
+{
+    for (QVariantMap& l : linhas)
+        l.remove(QStringLiteral("ID_ARQUIVO_RETORNO"));
+    return linhas;
+}
+
+class VerificacaoLeitoresTest : public LeitorTest {
+protected:
+    // The import's check of the file: nothing told, nothing refused.
+    void passaNaVerificacao(const Cartao& cartao, const QList<QByteArray>& linhas, int item)
+    {
+        (*m_dialogs)->shown.clear();
+        m_contrato->ApenasVerificacao = true;
+        EXPECT_NO_THROW(importa(cartao, arquivo(linhas), item));
+        m_contrato->ApenasVerificacao = false;
+        for (const auto& s : (*m_dialogs)->shown)
+            ADD_FAILURE() << "told: " << s.text.toStdString();
+    }
+    // The file read whole by the card: `titulos` lines stored, no error row.
+    QList<QVariantMap> leInteiro(const Cartao& cartao, const QList<QByteArray>& linhas, int item, int titulos)
+    {
+        const QList<QVariantMap> g = leArquivo(cartao, linhas, item);
+        EXPECT_EQ(g.size(), titulos);
+        EXPECT_EQ(m_contrato->LinhasGravadas, titulos);
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
+        for (const QVariantMap& e : erros())
+            ADD_FAILURE() << e["LINHA"].toInt() << ": " << e["MENSAGEM"].toString().toStdString();
+        return g;
+    }
+    // Each reader of the export table with each of its layout items.
+    void paraCadaLeitor(const std::function<void(const Cartao&, int, const Formato&, const QByteArray&)>& f)
+    {
+        const QStringList leitores = kel::fuzz::leitoresRegistrados();
+        ASSERT_EQ(leitores.size(), 53);
+        for (const QString& exportacao : leitores) {
+            const Cartao* cartao = kel::fuzz::cartaoDoLeitor(exportacao);
+            ASSERT_NE(cartao, nullptr) << exportacao.toStdString();
+            ServicosSemBusca srv(m_contrato->codigo_banco);
+            const QList<int> bancos = bancosDoCartao(*cartao, srv);
+            const QByteArray banco = QByteArray::number(bancos.value(0, 237)).rightJustified(3, '0');
+            for (int item : cartao->itens) {
+                SCOPED_TRACE(exportacao.toStdString() + " item " + std::to_string(item));
+                f(*cartao, item, formatoDe(*cartao, item), banco);
+            }
+        }
+    }
+};
 
 } // namespace
 
 TEST_F(VerificacaoLeitoresTest, EveryReaderPassesTheCheckOnItsOwnFilesAndReadsThemWhole)
 {
-    const QStringList leitores = kel::fuzz::leitoresRegistrados();
-    ASSERT_EQ(leitores.size(), 53);
     const struct {
         const char* nome;
         Identificacao id;
@@ -135,30 +204,79 @@ TEST_F(VerificacaoLeitoresTest, EveryReaderPassesTheCheckOnItsOwnFilesAndReadsTh
         {"identification of zeros", Identificacao::Zeros},
     };
     constexpr int kDetalhes = 3;
-    for (const QString& exportacao : leitores) {
-        const Cartao* cartao = kel::fuzz::cartaoDoLeitor(exportacao);
-        ASSERT_NE(cartao, nullptr) << exportacao.toStdString();
-        ServicosSemBusca srv(m_contrato->codigo_banco);
-        const QList<int> bancos = bancosDoCartao(*cartao, srv);
-        const QByteArray banco = QByteArray::number(bancos.value(0, 237)).rightJustified(3, '0');
-        for (int item : cartao->itens) {
-            const Formato f = formatoDe(*cartao, item);
-            for (const auto& v : variantes) {
-                SCOPED_TRACE(exportacao.toStdString() + " item " + std::to_string(item) + ", " + v.nome);
-                const QList<QByteArray> linhas = arquivoDe(f, banco, v.id, kDetalhes);
-                (*m_dialogs)->shown.clear();
-                m_contrato->ApenasVerificacao = true;
-                EXPECT_NO_THROW(importa(*cartao, arquivo(linhas), item));
-                m_contrato->ApenasVerificacao = false;
-                for (const auto& s : (*m_dialogs)->shown)
-                    ADD_FAILURE() << "told: " << s.text.toStdString();
-                const QList<QVariantMap> g = leArquivo(*cartao, linhas, item);
-                EXPECT_EQ(g.size(), kDetalhes);
-                EXPECT_EQ(m_contrato->LinhasGravadas, kDetalhes);
-                EXPECT_EQ(m_contrato->LinhasIgnoradas, 0);
-                for (const QVariantMap& e : erros())
-                    ADD_FAILURE() << e["LINHA"].toInt() << ": " << e["MENSAGEM"].toString().toStdString();
-            }
+    paraCadaLeitor([&](const Cartao& cartao, int item, const Formato& f, const QByteArray& banco) {
+        for (const auto& v : variantes) {
+            SCOPED_TRACE(v.nome);
+            const QList<QByteArray> linhas = arquivoDe(f, banco, v.id, kDetalhes);
+            passaNaVerificacao(cartao, linhas, item);
+            leInteiro(cartao, linhas, item, kDetalhes);
         }
-    }
+    });
+}
+
+// A file an editor saved with a UTF-8 byte-order mark before its header: the
+// mark is passed over, by the check and by the reader, so the header is line 1
+// and every field is read from the positions of the file without the mark.
+TEST_F(VerificacaoLeitoresTest, AByteOrderMarkBeforeTheHeaderIsPassedOverByEveryReader)
+{
+    constexpr int kDetalhes = 3;
+    paraCadaLeitor([&](const Cartao& cartao, int item, const Formato& f, const QByteArray& banco) {
+        const QList<QByteArray> linhas = arquivoDe(f, banco, Identificacao::Digitos, kDetalhes);
+        const QList<QVariantMap> semMarca = leInteiro(cartao, linhas, item, kDetalhes);
+        QList<QByteArray> comMarca = linhas;
+        comMarca[0].prepend(kMarcaDeOrdem);
+        passaNaVerificacao(cartao, comMarca, item);
+        EXPECT_EQ(semChaves(leInteiro(cartao, comMarca, item, kDetalhes)), semChaves(semMarca));
+    });
+}
+
+// The batches tell a CNAB 240 return from a remittance: a return whose file
+// header carries "1" at 143 is read whole when a batch header says "T" at 9
+// or its details are segments T and U (a segment U cut short in it is told
+// as in any return); a remittance ("R" at 9, segments P and Q) is still
+// refused before anything is read.
+TEST_F(VerificacaoLeitoresTest, ACnab240FileIsAReturnOrARemittanceByItsBatches)
+{
+    constexpr int kDetalhes = 3;
+    int leitores240 = 0;
+    paraCadaLeitor([&](const Cartao& cartao, int item, const Formato& f, const QByteArray& banco) {
+        if (!f.cnab240)
+            return;
+        ++leitores240;
+        const QList<QByteArray> linhas = arquivoDe(f, banco, Identificacao::Digitos, kDetalhes);
+        const QList<QVariantMap> comDois = leInteiro(cartao, linhas, item, kDetalhes);
+        for (const bool loteT : {true, false}) {
+            SCOPED_TRACE(loteT ? "T at 9 of the batch header" : "segments T and U");
+            QList<QByteArray> comUm = linhas;
+            poe(comUm[0], 143, "1");
+            if (loteT)
+                poe(comUm[1], 9, "T");
+            passaNaVerificacao(cartao, comUm, item);
+            EXPECT_EQ(semChaves(leInteiro(cartao, comUm, item, kDetalhes)), semChaves(comDois));
+            // The second title's segment U (line 6) cut in its amount paid:
+            // it and its segment T get their error rows, the others are read.
+            QList<QByteArray> cortado = comUm;
+            cortado[5].truncate(90);
+            passaNaVerificacao(cartao, cortado, item);
+            const QList<QVariantMap> g = leArquivo(cartao, cortado, item);
+            EXPECT_EQ(semChaves(g), semChaves({comDois[0], comDois[2]}));
+            EXPECT_EQ(linhasIncompletas(), QSet<int>{6});
+            QList<int> comErro;
+            for (const QVariantMap& e : erros())
+                comErro << e["LINHA"].toInt();
+            EXPECT_EQ(comErro, (QList<int>{6, 5}));
+            EXPECT_EQ(m_contrato->LinhasIgnoradas, 2);
+        }
+        SCOPED_TRACE("a remittance");
+        const QString caminho = arquivo(remessa240(banco), QStringLiteral("CB0101R.RET"));
+        (*m_dialogs)->shown.clear();
+        (*m_dialogs)->answerMessage(kel::ui::mrOK, mensagemRecusa(caminho, QStringLiteral("é um arquivo de remessa (CNAB 240), "
+                                                                                           "não um arquivo de retorno.")));
+        m_contrato->ApenasVerificacao = true;
+        EXPECT_THROW(importa(cartao, caminho, item), kel::ui::SilentAbort);
+        m_contrato->ApenasVerificacao = false;
+        EXPECT_FALSE((*m_dialogs)->pending());
+        EXPECT_EQ((*m_dialogs)->shown.size(), 1);
+    });
+    EXPECT_GE(leitores240, 3);
 }

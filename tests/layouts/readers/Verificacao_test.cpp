@@ -49,6 +49,18 @@ QByteArray detalhe240(const QByteArray& banco, char segmento)
     return registro({{1, banco + "00013"}, {9, "00001"}, {14, QByteArray(1, segmento)}}, 240);
 }
 
+// A CNAB 240 batch header (record type "1") with its operation at 9, and
+// the other records of a batch and a file by their type at 8.
+QByteArray lote240(const QByteArray& banco, char operacao)
+{
+    return registro({{1, banco + "00011"}, {9, QByteArray(1, operacao) + "01"}}, 240);
+}
+
+QByteArray registro240(const QByteArray& banco, const QByteArray& loteETipo)
+{
+    return registro({{1, banco + loteETipo}}, 240);
+}
+
 // A CNAB 400/444 detail: `inicio` from position 1, zeros to the record's end,
 // the occurrence 06 and a movement date.
 QByteArray detalheZeros(const QByteArray& inicio, int largura = 400)
@@ -192,6 +204,104 @@ TEST(VerificacaoRetorno, TheHeaderIsTheFirstLineAndOnlyIt)
          {registro({{1, "102"}, {4, "12345678000195"}}, 400)},
          QStringLiteral("a primeira linha do arquivo (linha 1) não é o cabeçalho de um arquivo de retorno CNAB 400, 444 ou 240.")},
     });
+}
+
+// "1" at 143 of a CNAB 240 file header says remittance, but the batches
+// decide: a batch header with "T" at 9, or a segment T or U, make the file a
+// return; the remittance's own batches ("R" at 9, segments P, Q, R...) or none
+// at all leave it refused. What follows the remittance check still holds.
+TEST(VerificacaoRetorno, ACnab240FileWithOneAt143IsARemittanceOnlyWhenItsBatchesAreNoReturns)
+{
+    const auto cnab240 = U_ImportaRetornoCobrancaCNAB240::cartao;
+    const auto sicoob = U_ImportaRetornoCobrancaSicoob::cartao;
+    const QByteArray um = cabecalho240("341", '1');
+    const QByteArray trailerLote = registro240("341", "00015");
+    const QByteArray trailerArquivo = registro240("341", "99999");
+    const QString remessa = QStringLiteral("é um arquivo de remessa (CNAB 240), não um arquivo de retorno.");
+    confere({
+        // Returns.
+        {"T at 9 of the batch header, segments T and U", cnab240, 0,
+         {um, lote240("341", 'T'), detalhe240("341", 'T'), detalhe240("341", 'U'), trailerLote, trailerArquivo}, {}},
+        {"T at 9 of the batch header, no details", cnab240, 0, {um, lote240("341", 'T'), trailerLote, trailerArquivo}, {}},
+        {"segments T and U under a batch header without its operation", cnab240, 0,
+         {um, lote240("341", ' '), detalhe240("341", 'T'), detalhe240("341", 'U'), trailerLote, trailerArquivo}, {}},
+        {"a segment U alone", cnab240, 0, {um, detalhe240("341", 'U')}, {}},
+        {"read with item 1", cnab240, 1, {um, lote240("341", 'T'), detalhe240("341", 'T'), detalhe240("341", 'U')}, {}},
+        {"sicoob", sicoob, 0,
+         {cabecalho240("756", '1'), lote240("756", 'T'), detalhe240("756", 'T'), detalhe240("756", 'U')}, {}},
+        // Still refused by what the header says besides.
+        {"a return of another bank", cnab240, 0, {cabecalho240("001", '1'), lote240("001", 'T'), detalhe240("001", 'T')},
+         QStringLiteral("o cabeçalho (linha 1) é de um retorno do banco 001, e este leitor lê retornos do banco 341.")},
+        // Remittances.
+        {"R at 9, segments P and Q", cnab240, 0,
+         {um, lote240("341", 'R'), detalhe240("341", 'P'), detalhe240("341", 'Q'), trailerLote, trailerArquivo}, remessa},
+        {"segments P, Q, R, S and Y", cnab240, 0,
+         {um, lote240("341", 'R'), detalhe240("341", 'P'), detalhe240("341", 'Q'), detalhe240("341", 'R'),
+          detalhe240("341", 'S'), detalhe240("341", 'Y'), trailerLote, trailerArquivo},
+         remessa},
+        {"the header alone", cnab240, 0, {um}, remessa},
+        {"the header and its trailers", cnab240, 0, {um, trailerLote, trailerArquivo}, remessa},
+        {"sicoob, R at 9", sicoob, 0, {cabecalho240("756", '1'), lote240("756", 'R'), detalhe240("756", 'P')}, remessa},
+        // A "T" or a "U" where no batch header or detail carries it says nothing.
+        {"T at 9 of a batch trailer", cnab240, 0,
+         {um, lote240("341", 'R'), detalhe240("341", 'P'), registro({{1, "34100015"}, {9, "T"}}, 240)}, remessa},
+        {"T at 14 of a batch header", cnab240, 0,
+         {um, registro({{1, "34100011"}, {9, "R01"}, {14, "T"}}, 240), detalhe240("341", 'P')}, remessa},
+        {"U at 14 of a line of no record", cnab240, 0, {um, detalhe240("341", 'P'), registro({{14, "U"}}, 240)}, remessa},
+    });
+}
+
+// The check is made on the lines as the import splits them: a UTF-8
+// byte-order mark at the file's very start is passed over, so the header
+// that follows it is line 1; anywhere else its bytes are a line's own.
+TEST(VerificacaoRetorno, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine)
+{
+    const QByteArray marca = "\xEF\xBB\xBF";
+    const auto junta = [](const QList<QByteArray>& linhas) {
+        QByteArray b;
+        for (const QByteArray& l : linhas)
+            b += l + "\r\n";
+        return b;
+    };
+    const auto bradesco = U_ImportaRetornoCobrancaBradesco::cartao;
+    const auto cnab240 = U_ImportaRetornoCobrancaCNAB240::cartao;
+    const QByteArray retorno240 = junta({cabecalho240("341", '2'), detalhe240("341", 'T'), detalhe240("341", 'U')});
+    const QByteArray retorno400 = junta({cabecalho400("237"), detalheZeros("102")});
+    const QString semCabecalho240 =
+        QStringLiteral("a primeira linha do arquivo (linha %1) não é o cabeçalho de um arquivo de retorno CNAB 240.");
+    const struct {
+        const char* nome;
+        const Cartao& (*cartao)();
+        int item;
+        QByteArray bytes;
+        QString motivo;
+    } casos[] = {
+        {"cnab 240", cnab240, 0, marca + retorno240, {}},
+        {"cnab 240, 1 at 143 and a return batch", cnab240, 0,
+         marca + junta({cabecalho240("341", '1'), lote240("341", 'T'), detalhe240("341", 'T'), detalhe240("341", 'U')}), {}},
+        {"cnab 400", bradesco, 1, marca + retorno400, {}},
+        {"cnab 444", bradesco, 2, marca + junta({cabecalho400("237", 444), detalheZeros("102", 444)}), {}},
+        {"a reader outside the library", layoutGenerico, 0,
+         marca + junta({cabecalho240("237", '2'), detalhe240("237", 'T'), detalhe240("237", 'U')}), {}},
+        {"cnab 400, the bank still told", bradesco, 1, marca + junta({cabecalho400("341"), detalheZeros("102")}),
+         QStringLiteral("o cabeçalho (linha 1) é de um retorno do banco 341, e este leitor lê retornos do banco 237.")},
+        {"a cnab 400 remittance", bradesco, 1, marca + junta({registro({{1, "01REMESSA01COBRANCA"}}, 400)}),
+         QStringLiteral("é um arquivo de remessa (CNAB 400), não um arquivo de retorno.")},
+        {"a cnab 240 remittance", cnab240, 0,
+         marca + junta({cabecalho240("341", '1'), lote240("341", 'R'), detalhe240("341", 'P')}),
+         QStringLiteral("é um arquivo de remessa (CNAB 240), não um arquivo de retorno.")},
+        {"the mark alone", bradesco, 1, marca, QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
+        {"the mark and blanks", bradesco, 1, marca + "\r\n   \r\n", QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
+        // Only the file's first bytes are passed over.
+        {"the mark twice", cnab240, 0, marca + marca + retorno240, semCabecalho240.arg(1)},
+        {"after a blank line", cnab240, 0, "\r\n" + marca + retorno240, semCabecalho240.arg(2)},
+        {"two of its three bytes", cnab240, 0, marca.left(2) + retorno240, semCabecalho240.arg(1)},
+    };
+    ServicosSemBusca srv(341);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(recusaConteudo(c.cartao(), c.item, srv, divideLinhas(c.bytes)).toStdString(), c.motivo.toStdString());
+    }
 }
 
 // A megabyte of random bytes holds lines that begin as details and trailers

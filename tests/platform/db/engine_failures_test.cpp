@@ -1,8 +1,11 @@
 // Failures of the database itself, told by the engine's result code: a full
-// disk and a damaged file (or no database at all) become typed errors whose
-// Portuguese text names the file and never the engine's words or the damaged
-// bytes; the failed step keeps nothing. Every other error keeps its own text.
+// disk, a damaged file (or no database at all), a disk that fails a read, a
+// write, a flush or a lock, a file that cannot be opened and memory run out
+// become typed errors whose Portuguese text names the file and never the
+// engine's words or the damaged bytes; the failed step keeps nothing. Every
+// other error keeps its own text.
 #include "platform/db/Query.h"
+#include "support/FalhaDoMotor.h"
 #include "support/TestSupport.h"
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +188,133 @@ TEST_F(EngineFailures, ADamagedFileOrNoDatabaseAtAllIsRefusedAtTheOpenNamingTheF
         semIngles(texto.section(path, 1));
         EXPECT_FALSE(outra.Connected());
     }
+}
+
+namespace {
+using testsupport::FalhaDoArquivo;
+using testsupport::OperacaoDoMotor;
+} // namespace
+
+// A failure of the file layer under a step that writes (a transaction of
+// many rows and its commit) or reads: the step stops with the failure of the
+// database itself, told in Portuguese naming the file, and keeps nothing; the
+// next step, the disk sound again, goes through.
+TEST_F(EngineFailures, ADiskErrorAFileThatCannotBeOpenedAndMemoryRunOutAreToldNamingTheFile)
+{
+    c.Close();
+    testsupport::FalhaDoMotor falha;
+    c.Open();
+    const QString grande(3000, u'x');
+    const auto escreve = [&](Connection& cc) {
+        cc.StartTransaction();
+        for (int a = 2; a < 60; ++a)
+            cc.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (:1, :2)"), {a, grande});
+        cc.nextVal(QStringLiteral("TORVA.SQ_T"));
+        cc.Commit();
+    };
+    for (const FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+        SCOPED_TRACE(f.nome);
+        falha.arma(f.operacao, f.codigo);
+        QString texto;
+        try {
+            escreve(c);
+            ADD_FAILURE() << "no failure";
+        } catch (const EngineFailure& e) {
+            texto = e.message();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a failure of the database: " << e.what();
+        }
+        EXPECT_TRUE(falha.disparou());
+        EXPECT_EQ(texto, f.texto(path));
+        semIngles(texto.section(path, 1));
+        testsupport::semPalavrasDoMotor(texto.section(path, 1));
+        falha.desarma();
+        if (c.InTransaction())
+            c.Rollback();
+        EXPECT_EQ(linhas(), 1);
+        EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT MAX(A) FROM TORVA.T")).toInt(), 1);
+    }
+    // A statement that only reads, from a file whose pages the connection
+    // has not kept: the disk fails it there.
+    for (const FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+        if (f.operacao != OperacaoDoMotor::Le)
+            continue;
+        SCOPED_TRACE(std::string("a query, ") + f.nome);
+        c.Close();
+        c.Open();
+        falha.arma(f.operacao, f.codigo);
+        const QString texto = falhaDe<EngineFailure>([&] { c.ExecSQLScalar(QStringLiteral("SELECT MAX(B) FROM TORVA.T")); });
+        EXPECT_EQ(texto, f.texto(path));
+        falha.desarma();
+    }
+    escreve(c);
+    EXPECT_EQ(linhas(), 59);
+}
+
+// The connect meets them at the open of the file or at its first read: told
+// the same way, and no connection is left open.
+TEST_F(EngineFailures, TheyAreToldAtTheOpenToo)
+{
+    c.Close();
+    testsupport::FalhaDoMotor falha;
+    for (const FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+        if (f.operacao == OperacaoDoMotor::Grava || f.operacao == OperacaoDoMotor::Sincroniza)
+            continue;   // an open writes nothing
+        SCOPED_TRACE(f.nome);
+        falha.arma(f.operacao, f.codigo);
+        Connection outra;
+        outra.Database = path;
+        const QString texto = falhaDe<EngineFailure>([&] { outra.Open(); });
+        EXPECT_TRUE(falha.disparou());
+        EXPECT_EQ(texto, f.texto(path));
+        testsupport::semPalavrasDoMotor(texto.section(path, 1));
+        EXPECT_FALSE(outra.Connected());
+        falha.desarma();
+    }
+    c.Open();
+    EXPECT_EQ(linhas(), 1);
+}
+
+// A read the disk fails while a statement's translation reads the column
+// types (the schema's version, its tables, a view's columns inferred from its
+// text): the statement fails with the disk's failure, and the types are never
+// kept half read, so that once the disk is sound a view's date column reads
+// as a date again. Every read of the statement fails in turn.
+TEST_F(EngineFailures, AReadFailedWhileTheColumnTypesAreReadKeepsNoneOfThemHalfRead)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.DATAS (ID NUMBER(4), VENC DATE)"));
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.DATAS (ID, VENC) VALUES (1, TO_DATE('15/03/2025', 'DD/MM/YYYY'))"));
+    c.ExecSQL(QStringLiteral("CREATE VIEW TORVA.V_DATAS AS SELECT D.ID, D.VENC + 1 DIA_SEGUINTE FROM TORVA.DATAS D"));
+    c.Close();
+    testsupport::FalhaDoMotor falha;
+    const auto diaSeguinte = [&] {
+        Query q(&c);
+        q.setSQL(QStringLiteral("SELECT DIA_SEGUINTE FROM TORVA.V_DATAS WHERE ID = 1"));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).DataType(), FieldType::DateTime);
+        return q.Fields(0).AsString();
+    };
+    int falhas = 0;
+    for (int vez = 1;; ++vez) {
+        SCOPED_TRACE(vez);
+        c.Open();
+        falha.arma(OperacaoDoMotor::Le, SQLITE_IOERR_READ, vez);
+        try {
+            EXPECT_EQ(diaSeguinte(), QStringLiteral("16/03/2025"));
+        } catch (const DiskIoError& e) {
+            EXPECT_EQ(e.message(), DiskIoError::text(path));
+            ++falhas;
+        }
+        const bool disparou = falha.disparou();
+        falha.desarma();
+        EXPECT_EQ(diaSeguinte(), QStringLiteral("16/03/2025"));
+        c.Close();
+        if (!disparou)
+            break;
+        ASSERT_LT(vez, 100);
+    }
+    EXPECT_GE(falhas, 2);
+    c.Open();
 }
 
 // Only the failures of the database itself are told in its words: a

@@ -137,6 +137,18 @@ TEST_F(ArquivoRecusado, FilesThatAreNoReturnOfTheReaderAreRefusedBeforeAnythingI
             importa(d, real);
             EXPECT_EQ(d.cdsRetorno.RecordCount(), 2);
             EXPECT_EQ(valor("SELECT ARQUIVO FROM TORVA_FIN.LOG_RETORNO").toString(), real);
+
+            // The same return saved by an editor with a UTF-8 byte-order mark
+            // before its header: imported whole, the mark in no field.
+            const QString comMarca = grava(QStringLiteral("CB0101D.RET"), "\xEF\xBB\xBF" + testsupport::readFile(real));
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            importa(d, comMarca);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), 2);
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEU_NUMERO = :1 AND VALOR_PAGO = 150",
+                            {QString::fromLatin1(DetalheRetorno().seuNumero)})
+                          .toInt(),
+                      2);
         });
     });
     EXPECT_FALSE(dialogs->pending());

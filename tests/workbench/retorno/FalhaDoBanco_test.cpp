@@ -1,10 +1,12 @@
 // A failure of the database itself in the middle of a return's step: a full
 // disk during the import or the processing, a damaged page met during the
-// import. The operator's error box says it in Portuguese (the file named,
+// import, and a disk that fails a read, a write, a flush or a lock, a file
+// that cannot be opened or memory run out, injected under either step. The operator's error box says it in Portuguese (the file named,
 // never the engine's words, the damaged bytes or a sequence), and nothing of
 // the step is kept; with room again the same step goes through whole.
 #include "CaminhoRetorno.h"
 #include "platform/db/Connection.h"
+#include "support/FalhaDoMotor.h"
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -62,6 +64,76 @@ protected:
             EXPECT_TRUE(ch.isPrint() || ch == u'\r') << caixa.text.toStdString();
         return caixa.text;
     }
+    // After the step ran again on a sound database: every line of the file
+    // stored (or posted), no error row, no answer of the script left.
+    void importadoInteiro()
+    {
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), kLinhas);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+    }
+    void processadoInteiro()
+    {
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+    }
+    // An import of `arquivo` into a return holding `linhas` lines that ends
+    // in the error box (its text given back): the database is as `antes`
+    // says, the window shows the lines it held and no error rows.
+    // Over earlier lines the window first asks whether to replace them, unless
+    // the failure comes before the question: then the error box is all it shows.
+    QString importaSemGravar(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int linhas, const QVariantList& antes)
+    {
+        dialogs->shown.clear();
+        if (linhas > 0)
+            dialogs->answerMessage(kel::ui::mrYes);
+        dialogs->answerOpen(arquivo);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nada foi gravado"));
+        d.B_ImportarArquivo->click();
+        if (linhas > 0 && !dialogs->shown.isEmpty() && !dialogs->shown.first().text.contains(QStringLiteral("Deseja realmente sobrepor")))
+            EXPECT_EQ(dialogs->shown.size(), 1);
+        else
+            EXPECT_FALSE(dialogs->pending());
+        dialogs->discardPending();
+        const QString caixa = caixaDeErro();
+        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(d.cdsRetorno.RecordCount(), linhas);
+        EXPECT_EQ(d.cdsErros.RecordCount(), 0);
+        return caixa;
+    }
+    // A processing that ends in the error box (its text given back): nothing
+    // posted, and the return may be processed again.
+    QString processaSemGravar(TF_ArquivoRetornoDetalhe& d, const QVariantList& antes)
+    {
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nada foi gravado"));
+        EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+        EXPECT_FALSE(dialogs->pending());
+        dialogs->discardPending();
+        const QString caixa = caixaDeErro();
+        EXPECT_EQ(estado(), antes);
+        EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        return caixa;
+    }
+};
+
+// The engine's file layer wrapped before the library connects, so that a
+// failure can be injected under the connection the windows use.
+struct ComFalhaDoMotor {
+    testsupport::FalhaDoMotor falha;
+};
+
+class FalhaDoArquivoDoBanco : protected ComFalhaDoMotor, public FalhaDoBanco {
+protected:
+    // The box the step ended with, for the failure `f` injected into it.
+    void conferido(const testsupport::FalhaDoArquivo& f, const QString& caixa)
+    {
+        EXPECT_TRUE(falha.disparou());
+        EXPECT_EQ(caixa, f.texto(banco()));
+        testsupport::semPalavrasDoMotor(QString(caixa).remove(banco()));
+        falha.desarma();
+    }
 };
 
 } // namespace
@@ -74,23 +146,14 @@ TEST_F(FalhaDoBanco, AFullDiskDuringTheImportKeepsNothingAndSaysSo)
             const QVariantList antes = estado();
             // Room for the first lines, not for the whole file.
             discoCheio(3);
-            dialogs->answerOpen(arquivo);
-            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("cheio"));
-            d.B_ImportarArquivo->click();
-            EXPECT_FALSE(dialogs->pending());
-            EXPECT_EQ(caixaDeErro(), kel::db::DiskFullError::text(banco()));
-            EXPECT_EQ(estado(), antes);
-            EXPECT_EQ(d.cdsRetorno.RecordCount(), 0);
-            EXPECT_EQ(d.cdsErros.RecordCount(), 0);
+            EXPECT_EQ(importaSemGravar(d, arquivo, 0, antes), kel::db::DiskFullError::text(banco()));
             // Room again: the same import, run again, stores the whole file.
             discoLivre();
             importa(d, arquivo);
             EXPECT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
         });
     });
-    EXPECT_FALSE(dialogs->pending());
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), kLinhas);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+    importadoInteiro();
 }
 
 TEST_F(FalhaDoBanco, AFullDiskDuringTheProcessingPostsNothingAndSaysSo)
@@ -102,21 +165,13 @@ TEST_F(FalhaDoBanco, AFullDiskDuringTheProcessingPostsNothingAndSaysSo)
             ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
             const QVariantList antes = estado();
             discoCheio(0);
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
-            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("cheio"));
-            EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
-            EXPECT_FALSE(dialogs->pending());
-            EXPECT_EQ(caixaDeErro(), kel::db::DiskFullError::text(banco()));
-            EXPECT_EQ(estado(), antes);
-            EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+            EXPECT_EQ(processaSemGravar(d, antes), kel::db::DiskFullError::text(banco()));
             // Room again: the same return is processed whole.
             discoLivre();
             processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
         });
     });
-    EXPECT_FALSE(dialogs->pending());
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), kLinhas);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO").toInt(), 0);
+    processadoInteiro();
 }
 
 TEST_F(FalhaDoBanco, ADamagedPageMetDuringTheImportNamesTheFileNotASequence)
@@ -127,13 +182,68 @@ TEST_F(FalhaDoBanco, ADamagedPageMetDuringTheImportNamesTheFileNotASequence)
             const QVariantList antes = estado();
             // The sequences' page goes bad under the open connection.
             ASSERT_TRUE(testsupport::damageTable(database, QStringLiteral("SYS$SEQUENCES")));
-            dialogs->answerOpen(arquivo);
-            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("danificado"));
-            d.B_ImportarArquivo->click();
-            EXPECT_FALSE(dialogs->pending());
-            EXPECT_EQ(caixaDeErro(), kel::db::DamagedDatabaseError::text(banco()));
-            EXPECT_EQ(estado(), antes);
-            EXPECT_EQ(d.cdsRetorno.RecordCount(), 0);
+            EXPECT_EQ(importaSemGravar(d, arquivo, 0, antes), kel::db::DamagedDatabaseError::text(banco()));
         });
     });
+}
+
+// A disk that fails a read, a write, a flush or a lock, a journal that cannot
+// be opened, memory run out, at any of the calls an import over a return's
+// earlier lines makes: the import stops there (no line is at fault), tells
+// the failure naming the database file, and keeps the earlier lines as they
+// were.
+TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDuringTheImportKeepsNothing)
+{
+    const QString arquivo = arquivoDeCemLinhas();
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            // A sound import over the first: the calls of the file layer it makes.
+            falha.desarma();
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            importa(d, arquivo);
+            int chamadas[testsupport::kOperacoesDoMotor];
+            for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+                chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+            const QVariantList antes = estado();
+            // Every call of each kind, failed in turn.
+            for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+                const int n = chamadas[int(f.operacao)];
+                EXPECT_GT(n, 0) << f.nome;
+                for (int vez = 1; vez <= n; ++vez) {
+                    SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " of " + std::to_string(n));
+                    falha.arma(f.operacao, f.codigo, vez);
+                    conferido(f, importaSemGravar(d, arquivo, kLinhas, antes));
+                }
+            }
+            // The disk sound again: the same import goes through whole.
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+            importa(d, arquivo);
+            EXPECT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+        });
+    });
+    importadoInteiro();
+}
+
+// The same failures at the processing's first call of the file layer of each
+// kind: nothing is posted, the return can be processed again, and is, whole,
+// once the disk is sound.
+TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDuringTheProcessingPostsNothing)
+{
+    const QString arquivo = arquivoDeCemLinhas();
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            const QVariantList antes = estado();
+            for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+                SCOPED_TRACE(f.nome);
+                falha.arma(f.operacao, f.codigo);
+                conferido(f, processaSemGravar(d, antes));
+            }
+            processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+        });
+    });
+    processadoInteiro();
 }

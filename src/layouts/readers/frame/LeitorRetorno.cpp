@@ -565,11 +565,20 @@ Passo numeroContaCabecalho()
 
 // --- Lines of a file ---------------------------------------------------------------------
 
+namespace {
+constexpr QByteArrayView kMarcaDeOrdem("\xEF\xBB\xBF");
+} // namespace
+
 QList<QByteArrayView> divideLinhas(QByteArrayView conteudo)
 {
     QList<QByteArrayView> linhas;
     const char* inicio = conteudo.data();
     const char* fim = inicio + conteudo.size();
+    // A UTF-8 byte-order mark that an editor put before the first line is no
+    // part of it: the files are Windows-1252, and no bank writes those bytes
+    // there. Only the file's very first bytes are passed over.
+    if (conteudo.startsWith(kMarcaDeOrdem))
+        inicio += kMarcaDeOrdem.size();
     if (inicio == fim)
         return linhas;
     linhas.reserve(conteudo.size() / 402 + 1);

@@ -437,7 +437,8 @@ void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form);
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& linha);
 
 // Lines of a file's bytes: at CR LF, LF or a lone CR; a last line without its
-// end counts; an empty file has none.
+// end counts; an empty file has none. A UTF-8 byte-order mark at the file's
+// start is passed over (the first line begins after it).
 QList<QByteArrayView> divideLinhas(QByteArrayView conteudo);
 
 } // namespace kel::retorno::leitor

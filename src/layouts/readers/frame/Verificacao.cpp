@@ -53,6 +53,17 @@ bool cabecalhoArquivo240(QByteArrayView linha)
     return registro240(linha, '0') && fatia(linha, 4, 4) == QByteArrayView("0000");
 }
 
+// Whether a CNAB 240 file's batches are a return's: a batch header with the
+// operation "T" at 9, or a segment T or U (a remittance's batches carry "R"
+// and segments P, Q, R...). The batches tell the file's kind: a return whose
+// file header carries "1" at 143 is still a return.
+bool lotesDeRetorno(const QList<QByteArrayView>& linhas)
+{
+    return std::any_of(linhas.begin(), linhas.end(), [](QByteArrayView l) {
+        return (registro240(l, '1') && em(l, 9, 'T')) || (registro240(l, '3') && (em(l, 14, 'T') || em(l, 14, 'U')));
+    });
+}
+
 // A CNAB 400/444 header: record type "0". What follows (the operation "2",
 // "RETORNO", the service's code and name) each bank writes its own way; a
 // remittance's "01REMESSA" is told apart before. A CNAB 240 file header of a
@@ -205,7 +216,7 @@ QString recusaConteudo(const Cartao& cartao, int item, Servicos& srv, const QLis
         return QStringLiteral("o arquivo está vazio ou só tem espaços em branco.");
     if (primeira->startsWith("01REMESSA"))
         return QStringLiteral("é um arquivo de remessa (CNAB 400), não um arquivo de retorno.");
-    if (cabecalhoArquivo240(*primeira) && em(*primeira, 143, '1'))
+    if (cabecalhoArquivo240(*primeira) && em(*primeira, 143, '1') && !lotesDeRetorno(linhas))
         return QStringLiteral("é um arquivo de remessa (CNAB 240), não um arquivo de retorno.");
 
     // The header is the first line, and only it: a later line whose first

@@ -16,10 +16,13 @@ QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo);
 // Why the lines are plainly not a return the card reads with the layout item,
 // as the end of a sentence (empty when nothing speaks against them). The
 // header is the first line that holds more than blanks, and only it: a later
-// line is never read as one, whatever its first characters look like.
+// line is never read as one, whatever its first characters look like (the
+// lines as divideLinhas gives them: a byte-order mark before the first is
+// none of its characters).
 //  - no line holds anything but blanks;
 //  - the first record is a remittance's header: CNAB 400/444 "01REMESSA",
-//    or a CNAB 240 file header with "1" (remittance) at 143;
+//    or a CNAB 240 file header with "1" (remittance) at 143 whose batches
+//    are no return's (no batch header with "T" at 9, no segment T or U);
 //  - no line is a record the layout knows (a detail the card reads, a trailer:
 //    CNAB 400/444 "9", CNAB 240 batch header or trailer, file trailer);
 //  - the first record is not the header of a layout the card reads for the
