@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 
@@ -42,6 +43,28 @@ struct Espera {
     bool avisou = false;
 };
 
+// Says "pronto" and waits for the parent's "vai".
+void prontoEspera(const QDir& sinais)
+{
+    QFile(sinais.filePath(QStringLiteral("pronto"))).open(QIODevice::WriteOnly);
+    for (int k = 0; k < 30000 && !QFile::exists(sinais.filePath(QStringLiteral("vai"))); ++k)
+        QThread::msleep(2);
+}
+
+// An import is ready once it has stored the directory of the chosen file
+// (the one write the window makes before the import itself): it pauses as
+// that statement ends.
+int aposDiretorio(unsigned, void* p, void* stmt, void*)
+{
+    static bool parou = false;
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (!parou && sql && std::strstr(sql, "UPDATE") && std::strstr(sql, "DIRETORIO_RETORNO")) {
+        parou = true;
+        prontoEspera(*static_cast<const QDir*>(p));
+    }
+    return 0;
+}
+
 int esperaBloqueio(void* p, int tentativas)
 {
     auto* e = static_cast<Espera*>(p);
@@ -58,8 +81,11 @@ int esperaBloqueio(void* p, int tentativas)
 // The child: the library on the parent's database, return KEL_COPIA_RETORNO
 // opened through the list; the file KEL_COPIA_ARQUIVO imported into it when
 // given, the return processed when KEL_COPIA_PROCESSA is 1 (the question about
-// settled titles answered as KEL_COPIA_LIQUIDADOS says: "sim" or "nao"). It
-// answers as the headless road does and prints every message it was shown.
+// settled titles answered as KEL_COPIA_LIQUIDADOS says: "sim" or "nao"). With
+// KEL_COPIA_PRONTO 1 it says "pronto" where its step is about to work under
+// the lock (an import once it stored the file's directory, a processing
+// before it begins) and goes on when the parent says "vai". It answers as the
+// headless road does and prints every message it was shown.
 void passoNoFilho()
 {
     const QString banco = qEnvironmentVariable("KEL_COPIA_BANCO");
@@ -67,8 +93,10 @@ void passoNoFilho()
     const QString arquivo = qEnvironmentVariable("KEL_COPIA_ARQUIVO");
     const bool processa = qEnvironmentVariable("KEL_COPIA_PROCESSA") == QLatin1String("1");
     const bool liquidados = qEnvironmentVariable("KEL_COPIA_LIQUIDADOS") != QLatin1String("nao");
+    const bool pronto = qEnvironmentVariable("KEL_COPIA_PRONTO") == QLatin1String("1");
+    const QDir sinais(qEnvironmentVariable("KEL_COPIA_SINAIS"));
     static Espera espera;
-    espera.sinal = QDir(qEnvironmentVariable("KEL_COPIA_SINAIS")).filePath(QStringLiteral("esperando"));
+    espera.sinal = sinais.filePath(QStringLiteral("esperando"));
 
     auto roteiro = std::make_shared<kel::ui::ScriptedDialogs>();
     roteiro->onUnexpected = [](const QString&) {};
@@ -88,6 +116,11 @@ void passoNoFilho()
             }
             roteiro->answerModal([&](QDialog& dd) {
                 auto& d = static_cast<TF_ArquivoRetornoDetalhe&>(dd);
+                if (pronto && !arquivo.isEmpty())
+                    sqlite3_trace_v2(Global_Library->DBXConnection.handle(), SQLITE_TRACE_PROFILE, aposDiretorio,
+                                     const_cast<QDir*>(&sinais));
+                else if (pronto)
+                    prontoEspera(sinais);   // a processing writes nothing before its transaction
                 const auto processamento = [&] {
                     roteiro->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
                     roteiro->answerMessage(liquidados ? kel::ui::mrYes : kel::ui::mrNo, QStringLiteral("contém títulos já liquidados"));
@@ -159,11 +192,14 @@ protected:
         ASSERT_NE(primeiro, segundo);
     }
 
-    QString sinal() const { return QDir(dir.path()).filePath(QStringLiteral("esperando")); }
+    QString sinal(const char* nome) const { return QDir(dir.path()).filePath(QString::fromLatin1(nome)); }
 
-    void inicia(QProcess& p, const Passo& passo)
+    // The second operator's step in a process of its own; with `pronto`, it
+    // begins only at vai().
+    void inicia(QProcess& p, const Passo& passo, bool pronto = false)
     {
-        QFile::remove(sinal());
+        for (const char* nome : {"esperando", "pronto", "vai"})
+            QFile::remove(sinal(nome));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KEL_COPIA_BANCO"), database);
         env.insert(QStringLiteral("KEL_COPIA_SINAIS"), dir.path());
@@ -171,17 +207,28 @@ protected:
         env.insert(QStringLiteral("KEL_COPIA_ARQUIVO"), passo.arquivo);
         env.insert(QStringLiteral("KEL_COPIA_PROCESSA"), passo.processa ? QStringLiteral("1") : QStringLiteral("0"));
         env.insert(QStringLiteral("KEL_COPIA_LIQUIDADOS"), passo.liquidados ? QStringLiteral("sim") : QStringLiteral("nao"));
+        env.insert(QStringLiteral("KEL_COPIA_PRONTO"), pronto ? QStringLiteral("1") : QStringLiteral("0"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CopiasDoArquivoFilho.*")});
+        if (pronto)
+            espera(p, "pronto");
     }
-    // Until the second operator waits for this session's lock.
-    void esperaQueEspere(QProcess& p)
+    // Until the second operator's process leaves the signal.
+    void espera(QProcess& p, const char* nome)
     {
-        for (int k = 0; k < 9000 && !QFile::exists(sinal()) && p.state() != QProcess::NotRunning; ++k)
+        for (int k = 0; k < 9000 && !QFile::exists(sinal(nome)) && p.state() != QProcess::NotRunning; ++k)
             p.waitForFinished(20);
-        ASSERT_TRUE(QFile::exists(sinal())) << "the second operator never waited: " << p.readAll().right(3000).toStdString();
+        ASSERT_TRUE(QFile::exists(sinal(nome))) << "no \"" << nome << "\" from the second operator: "
+                                                << p.readAll().right(3000).toStdString();
+    }
+    // The second operator's step begins, and this session goes on once it
+    // waits for this session's lock.
+    void vai(QProcess& p)
+    {
+        QFile(sinal("vai")).open(QIODevice::WriteOnly);
+        espera(p, "esperando");
     }
     // The second operator's step to its end; its messages.
     QString termina(QProcess& p)
@@ -223,11 +270,10 @@ protected:
                 EXPECT_TRUE(importou.contains(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!")))
                     << importou.toStdString();
             }
+            inicia(outro, dentro, true);
             d.AoProcessarLinha = [&](int, int feitas) {
-                if (feitas != 1)
-                    return;
-                inicia(outro, dentro);
-                esperaQueEspere(outro);
+                if (feitas == 1)
+                    vai(outro);
             };
             processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
             d.AoProcessarLinha = {};
@@ -269,8 +315,7 @@ TEST_F(CopiasDoArquivo, ACopyImportedWhileTheFirstImportsIsRefusedAtItsProcessin
     db().registerFunction(QStringLiteral("TORVA.COPIA_TESTE"), 0, [&](kel::db::Connection&, const QVariantList&) -> QVariant {
         if (!iniciado) {
             iniciado = true;
-            inicia(outro, {segundo, copia, false});
-            esperaQueEspere(outro);
+            vai(outro);
         }
         return 0;
     });
@@ -279,6 +324,7 @@ TEST_F(CopiasDoArquivo, ACopyImportedWhileTheFirstImportsIsRefusedAtItsProcessin
                            "BEGIN SELECT TORVA__COPIA_TESTE(); END;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    inicia(outro, {segundo, copia, false}, true);
     janelaDoPrimeiro([&](TF_ArquivoRetornoDetalhe& d) {
         importa(d, original);
         ASSERT_TRUE(iniciado);
