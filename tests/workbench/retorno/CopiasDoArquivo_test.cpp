@@ -301,6 +301,29 @@ protected:
 
 const QString kJaProcessado = QStringLiteral("Este arquivo já foi processado nesta conta");
 
+// What the checks under the lock let through: a copy of the file processed
+// in another account, and a title whose receipt came before the question
+// about settled titles (another return's partial payment).
+TEST_F(CopiasDoArquivo, ACopyInAnotherAccountAndAReceiptBeforeTheQuestionLetTheReturnThrough)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, "
+                                "NOME_ARQUIVO, SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO, ARQUIVO_RETORNO) "
+                                "VALUES (900, 237, 1, SYSDATE, 'CB0101A.RET', 13, 0, :1)"),
+                 {testsupport::readFile(original)});
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.LOG_RETORNO (ID_LOG_RETORNO, SEQUENCIAL_RETORNO, PROCESSADO) VALUES (900, 900, 1)"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, "
+                                "VALOR_LIQUIDO) VALUES (9000, 3005, 10, 10)"));
+    janelaDoPrimeiro([&](TF_ArquivoRetornoDetalhe& d) {
+        importa(d, original);
+        ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+        processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO <> 9000").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), kLinhas);
+    EXPECT_EQ(valor("SELECT NVL(MAX(PROCESSADO), 0) FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = :1", {primeiro}).toInt(), 1);
+}
+
 // The second operator imports its copy while the first one's import holds
 // the lock: its import lands after the first's and goes through (nothing of
 // the file is processed yet); the first processes; the second's processing,
