@@ -100,6 +100,10 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
         " (SELECT I.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.REMESSA R"
         " ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA WHERE R.NUMERO_REMESSA = 2 AND R.SEQUENCIAL_CONTA_CORRENTE = 10)");
     EXPECT_EQ(conta(banco, liquidados), 15);
+    // Every title paid less its discount: the receipts' gross amounts are the
+    // titles' values (31.980,15), their net amounts what the bank moved.
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT ROUND(SUM(VALOR_BRUTO) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 3198015);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT ROUND(SUM(VALOR_LIQUIDO) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 3148602);
     EXPECT_TRUE(QFileInfo::exists(hosttest::amostraRetorno()));
     EXPECT_TRUE(QFileInfo::exists(demo + QStringLiteral("/road/retornos/CB1612001.BAK")));
 

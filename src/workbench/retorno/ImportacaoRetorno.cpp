@@ -13,9 +13,11 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/CobreBemXRetorno.h"
+#include "workbench/retorno/DuplicidadeRetorno.h"
 #include "ui/controls/TNumEdit.h"
 #include "ui/controls/TztPesquisa.h"
 #include <algorithm>
+#include <QBuffer>
 #include <QHash>
 #include <QLineEdit>
 #include <QLabel>
@@ -249,37 +251,11 @@ void TF_ArquivoRetornoDetalhe::ImportaRetornoDll()
     });
 }
 
-// A file whose contents another return of the account already posted.
-static double retornoJaProcessado(kel::db::Connection& c, double conta, double retorno, const QByteArray& conteudo)
-{
-    Query q(&c);
-    q.setSQL(QStringLiteral("SELECT R.SEQUENCIAL_RETORNO, R.ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO R "
-                            "WHERE R.SEQUENCIAL_CONTA_CORRENTE = :CONTA AND R.SEQUENCIAL_RETORNO <> :RETORNO "
-                            "AND R.ARQUIVO_RETORNO IS NOT NULL AND EXISTS (SELECT 1 FROM TORVA_FIN.LOG_RETORNO L "
-                            "WHERE L.SEQUENCIAL_RETORNO = R.SEQUENCIAL_RETORNO AND NVL(L.PROCESSADO, 0) <> 0)"));
-    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(conta);
-    q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-        if (q.Fields(1).Value().toByteArray() == conteudo)
-            return q.Fields(0).AsFloat();
-    return 0;
-}
-
 void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& leitor)
 {
     const QByteArray conteudo = ConteudoDoArquivo();
     const double retorno = SequencialRetorno();
     kel::db::Connection& c = *conexao();
-    if (const double anterior = retornoJaProcessado(c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(),
-                                                    retorno, conteudo)) {
-        ExibeMensagem(QStringLiteral("Este arquivo já foi processado nesta conta (retorno %1).\r"
-                                     "Ele não será importado de novo, para que nada seja baixado duas vezes.")
-                          .arg(kel::text::FloatToStr(anterior)),
-                      alerta);
-        kel::ui::Abort();
-    }
-
     ConteudoImportado = conteudo;
     const auto esquece = qScopeGuard([this] { ConteudoImportado = QByteArray(); });
     try {
@@ -287,7 +263,24 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         // Another user may have processed the return while this one waited
         // for the lock: its lines stay as they were posted.
         if (RetornoProcessado()) {
+            c.Rollback();
             ExibeMensagem(QStringLiteral("Este retorno já foi processado: nenhum arquivo pode ser importado nele de novo."), alerta);
+            kel::ui::Abort();
+        }
+        // Nor is a file imported that another return of the account has
+        // processed, under whatever name: asked here, under the lock, so that
+        // another user's processing of a copy cannot end between the answer
+        // and this import's commit.
+        QBuffer arquivo;
+        arquivo.setData(conteudo);
+        arquivo.open(QIODevice::ReadOnly);
+        if (const double anterior = kel::retorno::RetornoProcessadoComConteudo(
+                c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno,
+                [&]() -> QIODevice& { return arquivo; })) {
+            c.Rollback();
+            ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
+                              anterior, QStringLiteral("Ele não será importado de novo, para que nada seja baixado duas vezes.")),
+                          alerta);
             kel::ui::Abort();
         }
         // The earlier lines and the error rows of the earlier file go.

@@ -2,6 +2,7 @@
 // completion of a line from its title and account, the bank's instructions,
 // and the helpers of the processing and the review.
 #include "workbench/retorno/ConsultasRetorno.h"
+#include "workbench/retorno/DivisaoRecebimento.h"
 #include "workbench/retorno/RecusaConfiguracao.h"
 #include "core/TextUtils.h"
 #include "platform/db/DbError.h"
@@ -763,22 +764,11 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             return qr.Fields(0).AsFloat() == 0;
         };
         const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(dados.dataDesconto);
-        double bruto, acrescimo = 0, valorDesconto = 0;
-        if (p > t) {
-            bruto = t;
-            acrescimo = cents(p - t);
-        } else if (noPrazo && desconto > 0 && semRecebimento()) {
-            valorDesconto = cents(t * desconto / 100.0);
-            bruto = cents(p + valorDesconto);
-        } else if (p < t && p != 0) {
-            valorDesconto = cents(t - p);
-            bruto = t;
-        } else {
-            bruto = p;
-        }
-        campo(C::VALOR_BRUTO).setAsFloat(bruto);
-        campo(C::VALOR_ACRESCIMO).setAsFloat(acrescimo);
-        campo(C::VALOR_DESCONTO).setAsFloat(valorDesconto);
+        const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
+        const DivisaoRecebimento d = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
+        campo(C::VALOR_BRUTO).setAsFloat(d.bruto);
+        campo(C::VALOR_ACRESCIMO).setAsFloat(d.acrescimo);
+        campo(C::VALOR_DESCONTO).setAsFloat(d.desconto);
         campo(C::VALOR_TITULO).setAsFloat(t);
         campo(C::VALOR_PAGO).setAsFloat(p);
         campo(C::VALOR_ABERTO).setValue(dados.valor);

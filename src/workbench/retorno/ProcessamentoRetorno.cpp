@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/DuplicidadeRetorno.h"
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
@@ -56,6 +57,34 @@ public:
 void aviso(const QString& caption, const QString& texto)
 {
     dialogs().messageBox(caption, texto, MsgIcon::Warning, MsgButtons::OK);
+}
+
+// The receipts (of the title and of its invoice) of each title that an
+// active line of the return would liquidate, with the first such line; in
+// line order.
+struct RecebimentosTitulo {
+    qint64 titulo;
+    QVariant linha;
+    qint64 recebimentos;
+};
+
+std::vector<RecebimentosTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral(
+        "SELECT AR.SEQUENCIAL_TITULO_RECEBER, MIN(AR.LINHA), "
+        "(SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER) + "
+        "(SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER) "
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 "
+        "AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 AND AR.SEQUENCIAL_TITULO_RECEBER > 0 "
+        "GROUP BY AR.SEQUENCIAL_TITULO_RECEBER ORDER BY MIN(AR.LINHA), AR.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+    q.Open();
+    std::vector<RecebimentosTitulo> r;
+    r.reserve(size_t(q.RecordCount()));
+    for (q.First(); !q.Eof(); q.Next())
+        r.push_back({q.Fields(0).AsLargeInt(), q.Fields(1).Value(), q.Fields(2).AsLargeInt()});
+    return r;
 }
 
 } // namespace
@@ -226,7 +255,12 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
 
-    // 4.
+    // 4. The receipts of the titles as the question finds them: a title that
+    // gets another before the run holds the lock was posted meanwhile, by
+    // another user, and the operator has to see it.
+    QHash<qint64, qint64> recebimentosAntes;
+    for (const RecebimentosTitulo& r : recebimentosDosTitulos(c, retorno))
+        recebimentosAntes.insert(r.titulo, r.recebimentos);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
         barraProgressao->setVisible(false);
@@ -290,6 +324,49 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         if (RetornoProcessado()) {
             c.Rollback();
             ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+            kel::ui::Abort();
+        }
+        // Under the lock, nothing another user posted before it is posted
+        // again: neither a copy of this file that another return of the
+        // account processed, under whatever name, ...
+        QFile noDiscoAgora(arquivo);
+        QBuffer guardadoAgora;
+        const double anterior = kel::retorno::RetornoProcessadoComConteudo(
+            c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno, [&]() -> QIODevice& {
+                // The contents this run posts: the file on disk (checked above
+                // to hold them), else those the import stored.
+                if (noDisco && noDiscoAgora.open(QIODevice::ReadOnly))
+                    return noDiscoAgora;
+                guardadoAgora.setData(c.ExecSQLScalar(QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO "
+                                                                     "WHERE SEQUENCIAL_RETORNO = :1"),
+                                                      {retorno})
+                                          .toByteArray());
+                guardadoAgora.open(QIODevice::ReadOnly);
+                return guardadoAgora;
+            });
+        if (anterior != 0) {
+            c.Rollback();
+            ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
+                              anterior, QStringLiteral("Este retorno não será processado, para que nada seja baixado duas vezes.")),
+                          alerta);
+            kel::ui::Abort();
+        }
+        // ... nor a title that got a receipt since the question about the
+        // settled titles: the operator reviews the return again.
+        for (const RecebimentosTitulo& r : recebimentosDosTitulos(c, retorno)) {
+            const auto antes = recebimentosAntes.constFind(r.titulo);
+            if (antes == recebimentosAntes.constEnd() || antes.value() == r.recebimentos)
+                continue;
+            const QString numero = c.ExecSQLScalar(QStringLiteral("SELECT NUMERO_TITULO FROM TORVA_FIN.TITULO_RECEBER "
+                                                                  "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                                   {double(r.titulo)})
+                                       .toString();
+            c.Rollback();
+            ExibeMensagem(QStringLiteral("O título %1 (Chave Tít %2, linha %3 do retorno) recebeu uma baixa de outro usuário "
+                                         "depois da verificação dos títulos já liquidados.\r"
+                                         "Nada foi processado. Revise o retorno e processe-o novamente.")
+                              .arg(numero, QString::number(r.titulo), r.linha.toString()),
+                          alerta);
             kel::ui::Abort();
         }
         kel::retorno::BlocoProcessaRetorno bloco(c);

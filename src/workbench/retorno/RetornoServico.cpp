@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "platform/text/Format.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/DivisaoRecebimento.h"
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
 #include <QFile>
@@ -477,25 +478,16 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                     dados.Open();
                     if (!dados.Eof()) {
                         aberto = dados.FieldByName(QStringLiteral("VALOR")).AsFloat();
-                        acrescimo = 0;
-                        desconto = 0;
-                        if (pago > aberto) {
-                            acrescimo = pago - aberto;
-                            bruto = aberto;
-                        } else {
-                            bruto = pago;
-                            const QVariant limite = dados.FieldByName(QStringLiteral("DATA_DESCONTO")).Value();
-                            const double percentual = dados.FieldByName(QStringLiteral("DESCONTO")).AsFloat();
-                            if (!vazio(limite) && !f("DATA_MOVIMENTO").IsNull()
-                                && f("DATA_MOVIMENTO").AsDateTime().date() <= limite.toDateTime().date() && percentual > 0
-                                && dados.FieldByName(QStringLiteral("QTD_RECEBIMENTO")).AsInteger() == 0) {
-                                desconto = kel::text::RoundTo(percentual / 100 * aberto, 2);
-                                bruto = pago + desconto;
-                            } else if (aberto > pago && pago != 0) {
-                                desconto = aberto - pago;
-                                bruto = pago + desconto;
-                            }
-                        }
+                        const QVariant limite = dados.FieldByName(QStringLiteral("DATA_DESCONTO")).Value();
+                        const double percentual = dados.FieldByName(QStringLiteral("DESCONTO")).AsFloat();
+                        const bool noPrazo = !vazio(limite) && !f("DATA_MOVIMENTO").IsNull()
+                                             && f("DATA_MOVIMENTO").AsDateTime().date() <= limite.toDateTime().date()
+                                             && dados.FieldByName(QStringLiteral("QTD_RECEBIMENTO")).AsInteger() == 0;
+                        const kel::retorno::DivisaoRecebimento d =
+                            kel::retorno::divideRecebimento(aberto, pago, noPrazo ? percentual : 0);
+                        bruto = d.bruto;
+                        acrescimo = d.acrescimo;
+                        desconto = d.desconto;
                         contaAcrescimo = dados.FieldByName(QStringLiteral("CONTA_ACRESCIMO1")).Value();
                         contaDesconto = dados.FieldByName(QStringLiteral("CONTA_DESCONTO1")).Value();
                         tipoBaixa = dados.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).Value();

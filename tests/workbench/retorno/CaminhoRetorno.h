@@ -23,6 +23,11 @@ struct DetalheRetorno {
     QByteArray linha() const;
 };
 
+// The details of a return that names each of titles primeiro .. primeiro +
+// n - 1 of account 10 (the copies of title 1000 below) once, numbered from
+// the file's second line on.
+QList<DetalheRetorno> detalhesDasCopias(int primeiro, int n);
+
 class CaminhoRetornoTest : public RemessaWindowsTest {
 protected:
     // A "02" header, the details and a trailer, CR LF after each, into a file

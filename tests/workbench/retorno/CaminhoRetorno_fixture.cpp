@@ -32,6 +32,19 @@ QByteArray DetalheRetorno::linha() const
     return l;
 }
 
+QList<DetalheRetorno> detalhesDasCopias(int primeiro, int n)
+{
+    QList<DetalheRetorno> r;
+    for (int k = primeiro; k < primeiro + n; ++k) {
+        DetalheRetorno d;
+        d.seuNumero = "0000000010" + QByteArray::number(k).rightJustified(15, '0');
+        d.nossoNumero = QByteArray::number(k).rightJustified(11, '0');
+        d.sequencia = QByteArray::number(k - primeiro + 2).rightJustified(6, '0');
+        r << d;
+    }
+    return r;
+}
+
 QString CaminhoRetornoTest::arquivoRetorno(const QList<DetalheRetorno>& detalhes, const QString& nome)
 {
     QByteArray conteudo;

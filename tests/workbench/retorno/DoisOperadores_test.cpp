@@ -23,17 +23,9 @@ namespace {
 constexpr int kLinhas = 20;
 const char* const kOutroUsuario = "Outro usuário está trabalhando com os mesmos dados";
 
-// A return that names each of titles 3000 .. 3000 + kLinhas - 1 once.
 QList<DetalheRetorno> detalhes()
 {
-    QList<DetalheRetorno> r;
-    for (int k = 3000; k < 3000 + kLinhas; ++k) {
-        DetalheRetorno d;
-        d.seuNumero = "0000000010" + QByteArray::number(k).rightJustified(15, '0');
-        d.nossoNumero = QByteArray::number(k).rightJustified(11, '0');
-        r << d;
-    }
-    return r;
+    return detalhesDasCopias(3000, kLinhas);
 }
 
 class DoisOperadores : public CaminhoRetornoTest {

@@ -7,6 +7,7 @@
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
@@ -258,5 +259,68 @@ TEST_F(RetornoServico, AFailingWebLinePostsNothingAndIsMarkedRejected)
     EXPECT_TRUE(valor("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = 902").isNull());
     EXPECT_TRUE(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO").toString().contains(QStringLiteral("Título não encontrado.")));
 }
+
+// The service's lines take a title's discount as the file's lines do: only
+// what the payer did not pay, up to the title's percentage (1.890,00 with 2 %
+// up to 15/12/2026, so 37,80); paid in full, no discount and a gross of the
+// title's value.
+struct CasoServico {
+    const char* nome;
+    const char* pago;
+    const char* data;
+    double bruto, desconto, acrescimo;
+};
+
+void PrintTo(const CasoServico& c, std::ostream* os) { *os << c.nome; }
+
+class DescontoServico : public RetornoServico, public ::testing::WithParamInterface<CasoServico> {};
+
+TEST_P(DescontoServico, TheReceiptTakesOnlyTheDiscountThePayerDidNotPay)
+{
+    const CasoServico& k = GetParam();
+    boletoLiquidado();
+    QJsonObject b = servico.boletos.value(QStringLiteral("B1"));
+    b[QStringLiteral("TituloValor")] = QStringLiteral("1890,00");
+    b[QStringLiteral("PagamentoValorPago")] = QString::fromLatin1(k.pago);
+    b[QStringLiteral("PagamentoData")] = QString::fromLatin1(k.data);
+    b[QStringLiteral("TituloMovimentos")] =
+        QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
+                   QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", k.data}, {"taxa", "0,00"}}};
+    servico.boletos.insert(QStringLiteral("B1"), b);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = 1890, DESCONTO = 2, DATA_DESCONTO = :1 "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                 {kel::text::MakeDateTime(QDate(2026, 12, 15))});
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET TIPO_DESCONTO_COBRANCA = 'S', TIPO_ACRESCIMO_COBRANCA = 'S'"));
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+        d.B_ProcessarRetorno->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    const double pago = kel::text::StrToFloat(QString::fromLatin1(k.pago));
+    const QVariantList recibo = db().ExecSQLFirstRow(
+        QStringLiteral("SELECT COUNT(*), SUM(VALOR_BRUTO), SUM(VALOR_LIQUIDO), SUM(NVL(DESCONTO1, 0)), SUM(NVL(ACRESCIMO1, 0)) "
+                       "FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    EXPECT_EQ(recibo[0].toInt(), 1);
+    EXPECT_DOUBLE_EQ(recibo[1].toDouble(), k.bruto);
+    EXPECT_DOUBLE_EQ(recibo[2].toDouble(), pago);
+    EXPECT_DOUBLE_EQ(recibo[3].toDouble(), k.desconto);
+    EXPECT_DOUBLE_EQ(recibo[4].toDouble(), k.acrescimo);
+    EXPECT_LE(recibo[1].toDouble(), 1890.0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT VALOR FROM TORVA_FIN.MOVIMENTO_BANCARIO").toDouble(), pago);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DescontoServico,
+                         ::testing::Values(CasoServico{"InteiroNoPrazo", "1890,00", "10/12/2026", 1890.00, 0, 0},
+                                           CasoServico{"DescontadoNoPrazo", "1852,20", "10/12/2026", 1890.00, 37.80, 0},
+                                           CasoServico{"EntreDescontadoEInteiro", "1870,00", "15/12/2026", 1890.00, 20.00, 0},
+                                           CasoServico{"AbaixoDoDescontado", "1800,00", "10/12/2026", 1837.80, 37.80, 0},
+                                           CasoServico{"DescontadoAtrasado", "1852,20", "16/12/2026", 1890.00, 37.80, 0},
+                                           CasoServico{"AcimaNoPrazo", "1900,00", "10/12/2026", 1890.00, 0, 10.00}),
+                         [](const ::testing::TestParamInfo<CasoServico>& i) { return std::string(i.param.nome); });
 
 } // namespace

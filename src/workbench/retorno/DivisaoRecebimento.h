@@ -1,0 +1,26 @@
+#pragma once
+
+// How the amount a bank says a payer paid for a title splits into the gross
+// amount settled on the title, the surcharge and the discount: alike for the
+// lines of a bank's file and the lines of the boleto web service.
+namespace kel::retorno {
+
+struct DivisaoRecebimento {
+    double bruto = 0;
+    double acrescimo = 0;
+    double desconto = 0;
+};
+
+// `aberto` is the title's open value and `pago` the amount paid.
+// `percentualDesconto` is the title's discount percentage when the payment
+// may take it (paid by the discount date, the title without a receipt yet),
+// else 0. Amounts come back in cents.
+//
+// A payment above the open value settles it and the rest is a surcharge. A
+// payment that may take the title's discount took only what the payer did
+// not pay, up to the percentage: a payer who paid the whole value took none,
+// and the gross never passes the open value. Otherwise a part payment settles
+// the whole title with the rest as a discount.
+DivisaoRecebimento divideRecebimento(double aberto, double pago, double percentualDesconto);
+
+} // namespace kel::retorno
