@@ -223,21 +223,35 @@ PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
     // The assignor code as the banks print it: its digits.
     c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), 2,
                        [](Connection&, const QVariantList& args) { return textResult(digitsOf(args.value(1))); });
-    // The remittance date in the banks' form, DDMMYY.
+    // The remittance date in the form the bank's writers read in their header:
+    // YYYYMMDD for Sicredi (748), whose header gives it eight digits; DDMMYY
+    // for every other bank (a field of six).
     c.registerPureFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.FORMATA_DATA_REMESSA"), 2,
                        [](Connection&, const QVariantList& args) -> QVariant {
                            const QDateTime d = toDate(args.value(1));
                            if (!d.isValid())
                                return {};
-                           // Written digit by digit: the query asks it for every row.
+                           const bool oitoDigitos = !isNull(args.value(0)) && toInt(args.value(0)) == 748;
                            const QDate dia = d.date();
-                           if (dia.year() < 1)
-                               return d.toString(QStringLiteral("ddMMyy"));
-                           const int partes[] = {dia.day(), dia.month(), dia.year() % 100};
-                           QString r(6, Qt::Uninitialized);
-                           for (int i = 0; i < 3; ++i) {
-                               r[2 * i] = QLatin1Char(char('0' + partes[i] / 10));
-                               r[2 * i + 1] = QLatin1Char(char('0' + partes[i] % 10));
+                           if (dia.year() < 1 || dia.year() > 9999)
+                               return d.toString(oitoDigitos ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyy"));
+                           // Written digit by digit: the query asks it for every row.
+                           const int ano = dia.year();
+                           QString r;
+                           r.reserve(8);
+                           const auto doisDigitos = [&r](int v) {
+                               r += QLatin1Char(char('0' + v / 10));
+                               r += QLatin1Char(char('0' + v % 10));
+                           };
+                           if (oitoDigitos) {
+                               doisDigitos(ano / 100);
+                               doisDigitos(ano % 100);
+                               doisDigitos(dia.month());
+                               doisDigitos(dia.day());
+                           } else {
+                               doisDigitos(dia.day());
+                               doisDigitos(dia.month());
+                               doisDigitos(ano % 100);
                            }
                            return r;
                        });

@@ -129,8 +129,10 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
 }
 
 // --reset gives a fresh demo for the headless roads too: after it, the road
-// and the sample return run again as on a new folder. While a road runs on
-// the folder the reset is refused and neither database changes.
+// and the sample return run again as on a new folder, the processed copy
+// renamed to ".BAK" as the first time (the last cycle's files are gone with
+// the roads' folders). While a road runs on the folder the reset is refused
+// and neither database changes.
 TEST(DemoCycle, ResetGivesTheRoadsAFreshDemoToo)
 {
     QTemporaryDir dir;
@@ -159,22 +161,46 @@ TEST(DemoCycle, ResetGivesTheRoadsAFreshDemoToo)
         EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 1);
     }
 
+    const QString retornos = demo + QStringLiteral("/road/retornos");
+    const QString remessas = demo + QStringLiteral("/road/remessas");
+    const QStringList soOProcessado{QStringLiteral("CB1612001.BAK")};
+    ASSERT_EQ(QDir(retornos).entryList(QDir::Files), soOProcessado);
+    ASSERT_EQ(QDir(remessas).entryList(QDir::Files).size(), 1);
+
     const HostRun reset = host({QStringLiteral("--reset")});
     ASSERT_EQ(reset.exitCode, 0) << reset.err.toStdString();
     EXPECT_TRUE(reset.out.contains(QStringLiteral("Banco de demonstração criado"))) << reset.out.toStdString();
+    EXPECT_TRUE(QDir(retornos).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(remessas).entryList(QDir::Files).isEmpty());
     const HostRun road = host({QStringLiteral("--road")});
     ASSERT_EQ(road.exitCode, 0) << road.out.toStdString() << road.err.toStdString();
+    EXPECT_EQ(QDir(remessas).entryList(QDir::Files), QStringList{QFileInfo(arquivoDaRemessa(road)).fileName()});
     const HostRun retorno = host(roadReturn);
     EXPECT_EQ(retorno.exitCode, 0) << retorno.out.toStdString() << retorno.err.toStdString();
     EXPECT_TRUE(retorno.out.contains(QStringLiteral("Linhas processadas: 15"))) << retorno.out.toStdString();
     EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 1);
+    // The processed copy is renamed as the README says: no ".RET" stays.
+    EXPECT_EQ(QDir(retornos).entryList(QDir::Files), soOProcessado);
 
-    // The roads' own reset still resets their database alone.
+    // The roads' own reset resets their database and folders alone; the
+    // cycle then runs as on a new folder again.
     const QByteArray janelas = conteudo(bancoJanelas);
+    const QString arquivoJanelas = demo + QStringLiteral("/retornos/guardado.RET");
+    ASSERT_TRUE(QDir().mkpath(demo + QStringLiteral("/retornos")));
+    {
+        QFile f(arquivoJanelas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const HostRun roadReset = host({QStringLiteral("--road"), QStringLiteral("--reset")});
     EXPECT_EQ(roadReset.exitCode, 0) << roadReset.out.toStdString() << roadReset.err.toStdString();
     EXPECT_EQ(conta(bancoRoad, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")), 0);
     EXPECT_EQ(conteudo(bancoJanelas), janelas);
+    EXPECT_TRUE(QFileInfo::exists(arquivoJanelas));
+    EXPECT_TRUE(QDir(retornos).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(remessas).entryList(QDir::Files), QStringList{QFileInfo(arquivoDaRemessa(roadReset)).fileName()});
+    const HostRun deNovo = host(roadReturn);
+    EXPECT_EQ(deNovo.exitCode, 0) << deNovo.out.toStdString() << deNovo.err.toStdString();
+    EXPECT_EQ(QDir(retornos).entryList(QDir::Files), soOProcessado);
 }
 
 // A return whose details carry the company's inscription as zeros begins each

@@ -18,8 +18,9 @@
 //       Bradesco account through the real windows; prints the log's counters
 //       and the postings; exits 1 unless the return was processed
 //   --reset gives a fresh demo database (refused while another run uses it);
-//       with the window, the roads' database under dir/road goes too (the next
-//       road makes a fresh one).
+//       a road's reset empties its folders too (dir/road/remessas and
+//       dir/road/retornos); with the window, the roads' database and those
+//       folders go too (the next road makes a fresh one).
 //   kelmoran_host --check
 //       connect, switch the company and end in a fresh temporary directory,
 //       checking every step; exit code 0 when all hold
@@ -284,6 +285,22 @@ void apagaDemo(const QString& database, const QString& settings)
             throw Failure("não foi possível apagar " + f.toStdString());
 }
 
+// The folders a headless road's session writes its remittances into and
+// reads its returns from (a processed one renamed to ".BAK" there): they go
+// with the road's database, or the next cycle would meet the last one's files.
+QStringList pastasDoCaminho(const QString& roadDir)
+{
+    return {QDir(roadDir).absoluteFilePath(QStringLiteral("remessas")), QDir(roadDir).absoluteFilePath(QStringLiteral("retornos"))};
+}
+
+// Deletes those folders with their files (only under the folder's exclusive lock).
+void apagaPastas(const QStringList& pastas)
+{
+    for (const QString& p : pastas)
+        if (QFileInfo(p).isDir() && !QDir(p).removeRecursively())
+            throw Failure("não foi possível apagar a pasta " + p.toStdString());
+}
+
 Failure emUso(const QString& database)
 {
     return Failure("o banco de demonstração " + database.toStdString()
@@ -292,12 +309,14 @@ Failure emUso(const QString& database)
 
 // Leaves the session holding the shared lock on a demo database that exists:
 // made when missing (one run makes it, the others wait for it), or afresh
-// with reset (only while no other run uses the folder). A reset of the
-// windows' folder also deletes the headless roads' database in roadDir
-// (when given), refused while a road runs there, so that the next road
-// starts afresh too; nothing is deleted when either is in use.
+// with reset (only while no other run uses the folder). The reset also
+// deletes `pastas`, the session's own folders of files (a road's remittances
+// and returns). A reset of the windows' folder also deletes the headless
+// roads' database and folders in roadDir (when given), refused while a road
+// runs there, so that the next road starts afresh too; nothing is deleted
+// when either is in use.
 void prepareDemo(const Exports& e, DemoLock& lock, const QString& database, const QString& settings, bool reset,
-                 const QString& roadDir = QString())
+                 const QStringList& pastas, const QString& roadDir = QString())
 {
     if (reset) {
         if (!lock.tryExclusive())
@@ -310,11 +329,13 @@ void prepareDemo(const Exports& e, DemoLock& lock, const QString& database, cons
                 throw emUso(roadDatabase);
         }
         apagaDemo(database, settings);
+        apagaPastas(pastas);
         if (roadLock) {
             apagaDemo(roadDatabase, QDir(roadDir).absoluteFilePath(QStringLiteral("kelmoran.ini")));
+            apagaPastas(pastasDoCaminho(roadDir));
             roadLock.reset();
-            say(QStringLiteral("Banco de demonstração dos caminhos sem tela apagado (--reset): %1; "
-                               "o próximo --road cria outro.")
+            say(QStringLiteral("Banco de demonstração dos caminhos sem tela apagado (--reset), com as pastas remessas e "
+                               "retornos: %1; o próximo --road cria outro.")
                     .arg(roadDatabase));
         }
         say(QStringLiteral("Banco de demonstração apagado (--reset)."));
@@ -449,7 +470,8 @@ int session(const QString& dir, const Options& o)
     const Exports e = load();
     DemoLock lock(dir);
     // The windows' folder holds the roads' folder: a fresh demo is fresh for both.
-    prepareDemo(e, lock, database, settings, o.reset,
+    // A road's session has its files' folders beside its database.
+    prepareDemo(e, lock, database, settings, o.reset, mode == Mode::Window ? QStringList() : pastasDoCaminho(dir),
                 mode == Mode::Window ? QDir(dir).absoluteFilePath(QStringLiteral("road")) : QString());
 
     const QByteArray text = "SERVER NAME=" + encodedDatabase + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
@@ -539,7 +561,8 @@ int usage()
                  "         conta Bradesco de demonstração, no mesmo banco de pasta/road; sai com 1 se o\n"
                  "         retorno não foi processado\n"
                  "     --reset apaga e cria de novo o banco de demonstração (recusado enquanto outra execução o usa);\n"
-                 "         com a janela, apaga também o de pasta/road (o próximo --road cria outro)\n"
+                 "         nos caminhos sem tela, apaga também pasta/road/remessas e pasta/road/retornos; com a janela,\n"
+                 "         apaga também o banco e essas pastas de pasta/road (o próximo --road cria outro)\n"
                  "     kelmoran_host --check\n"
                  "         conecta, troca a empresa e encerra numa pasta temporária, verificando cada passo\n");
     return 2;

@@ -43,6 +43,58 @@ QString decodeCp1252(const QByteArray& bytes)
 
 bool isCp1252(QChar c) { return byteFor(c.unicode()) >= 0; }
 
+namespace {
+
+// The position of the first surrogate at or after `from`, or the text's size.
+qsizetype primeiroSubstituto(const QChar* t, qsizetype from, qsizetype len)
+{
+    for (qsizetype i = from; i < len; ++i)
+        if (t[i].isSurrogate())
+            return i;
+    return len;
+}
+
+// A high surrogate followed by a low one: one character, two units.
+bool parEm(const QChar* t, qsizetype i, qsizetype len)
+{
+    return t[i].isHighSurrogate() && i + 1 < len && t[i + 1].isLowSurrogate();
+}
+
+} // namespace
+
+qsizetype cp1252Length(const QString& text)
+{
+    const QChar* t = text.constData();
+    const qsizetype len = text.size();
+    qsizetype n = len;
+    for (qsizetype i = primeiroSubstituto(t, 0, len); i < len; i = primeiroSubstituto(t, i + 1, len))
+        if (parEm(t, i, len)) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
+QString cp1252Chars(const QString& text)
+{
+    const QChar* t = text.constData();
+    const qsizetype len = text.size();
+    qsizetype i = primeiroSubstituto(t, 0, len);
+    if (i == len)
+        return text;
+    QString r = text.left(i);
+    r.reserve(len);
+    while (i < len) {
+        if (t[i].isSurrogate()) {
+            r += u'?';
+            i += parEm(t, i, len) ? 2 : 1;
+        } else {
+            r += t[i++];
+        }
+    }
+    return r;
+}
+
 QByteArray encodeCp1252(const QString& text, Unmappable mode)
 {
     // One byte per character (a surrogate pair, two characters, gives one

@@ -232,8 +232,11 @@ void LineFileWriter::writeBytes(const QByteArray& bytes)
 void LineFileWriter::writeLine(const QString& line, int expectedWidth)
 {
     ensureWritable();
-    if (line.size() != expectedWidth)
-        fail(std::make_exception_ptr(RecordWidthError(m_lines + 1, expectedWidth, int(line.size()))));
+    // the width the line takes in the file, where a character outside the
+    // basic plane is one byte
+    const qsizetype width = cp1252Length(line);
+    if (width != expectedWidth)
+        fail(std::make_exception_ptr(RecordWidthError(m_lines + 1, expectedWidth, int(width))));
     writeLine(line);
 }
 

@@ -60,6 +60,7 @@ public:
 
     void writeLine(const QString& line);
     // Same, after checking that the line has exactly expectedWidth characters
+    // as the file holds them (cp1252Length: a character outside the basic plane is one)
     // (RecordWidthError otherwise).
     void writeLine(const QString& line, int expectedWidth);
     // Appends bytes as they are (no encoding, no line end): for a file whose

@@ -3,6 +3,7 @@
 #include "platform/ui/Idioma.h"
 #include "ui/base/EnterKeyPreview.h"
 #include "ui/controls/WindowShortcut.h"
+#include <QAction>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -56,6 +57,11 @@ void ToolBarWindow::showEvent(QShowEvent* event)
             resize(size().boundedTo(limite));
     }
     QDialog::showEvent(event);
+}
+
+void fechaComEsc(QAction* sair)
+{
+    sair->setShortcuts({sair->shortcut(), QKeySequence(Qt::Key_Escape)});
 }
 
 void ToolBarWindow::SelectNext()

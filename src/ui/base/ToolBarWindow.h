@@ -3,10 +3,15 @@
 #include "platform/ui/GuardedEvents.h"
 #include <QDialog>
 
+class QAction;
 class QKeyEvent;
 class QVBoxLayout;
 
 namespace kel::ui {
+
+// For a window that only shows something: Esc closes it as its exit item
+// `sair` (and the item's own shortcut) does.
+void fechaComEsc(QAction* sair);
 
 class EnterKeyPreview;
 

@@ -287,7 +287,7 @@ void TKelmoranPesquisa::setOpcao(QAbstractButton* opcao)
 
 bool TKelmoranPesquisa::conferivel() const
 {
-    if (!m_return || m_return->text().isEmpty())
+    if (!m_return || m_return->text().isEmpty() || !ConfereDigitado)
         return false;
     if (!m_opcao)
         return true;

@@ -89,6 +89,11 @@ public:
     QAbstractButton* Opcao() const { return m_opcao; }
     void setOpcao(QAbstractButton* opcao);
 
+    // Whether a typed code is checked at all (on leaving the edit and by a
+    // confirming button's ConferePendentes). A window whose look-up can list
+    // nothing for now, while the typed code is still what it uses, turns it off.
+    bool ConfereDigitado = true;
+
     // Drops a check still waiting from leaving the edit.
     void DescartaConferencia()
     {

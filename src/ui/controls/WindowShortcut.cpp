@@ -47,6 +47,7 @@ private:
 };
 
 const char* const kMnemonicsProperty = "kel_mnemonicsLeaveEditsFirst";
+const char* const kClosesWindowProperty = "kel_closesWindow";
 
 bool isEdit(const QWidget* w)
 {
@@ -120,8 +121,15 @@ private:
     {
         const QPointer<QWidget> edit = editWidget;
         const QPointer<QWidget> window = windowWidget;
-        if (!buttonFor(window, key)) {
+        QAbstractButton* const alvo = buttonFor(window, key);
+        if (!alvo) {
             QApplication::beep();
+            return;
+        }
+        // A button that leaves the window is pressed from the edit as it
+        // stands: nothing typed there is checked on the way out.
+        if (alvo->property(kClosesWindowProperty).toBool() && alvo->isEnabled()) {
+            alvo->animateClick();
             return;
         }
         // Leaving the edit runs its checks; the focus then comes back to it
@@ -147,6 +155,11 @@ void mnemonicsLeaveEditsFirst(QWidget* window)
     if (!filter)
         filter = new MnemonicFilter(qApp);
     window->setProperty(kMnemonicsProperty, true);
+}
+
+void closesWindow(QAbstractButton* button)
+{
+    button->setProperty(kClosesWindowProperty, true);
 }
 
 void shortcutWinsOverControls(QWidget* window, QAction* action)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QAction;
 class QWidget;
 
@@ -23,5 +24,10 @@ namespace kel::ui {
 // of window. Outside edits, and for enabled buttons' letters elsewhere, the
 // accelerators work as usual.
 void mnemonicsLeaveEditsFirst(QWidget* window);
+
+// A button that leaves its window without using what was typed (Cancela):
+// its letter pressed in an edit presses it at once, without leaving the edit
+// first, so that no check of the edit left behind runs on the way out.
+void closesWindow(QAbstractButton* button);
 
 } // namespace kel::ui

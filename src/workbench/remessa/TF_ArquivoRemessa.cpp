@@ -536,13 +536,19 @@ QString TF_ArquivoRemessa::TipoParametrizacaoBoleto()
 
 // --- Listing and purge -------------------------------------------------------------------
 
+void TF_ArquivoRemessa::exigeConta()
+{
+    if (!EDT_ContaCorrente->text().trimmed().isEmpty())
+        return;
+    Main_CDS->Close();
+    caixaAviso(QStringLiteral("Informe uma conta corrente!"));
+    kel::ui::Abort();
+}
+
 void TF_ArquivoRemessa::B_LocalizaClick(QObject*)
 {
     Main_CDS->Close();
-    if (EDT_ContaCorrente->text().trimmed().isEmpty()) {
-        caixaAviso(QStringLiteral("Informe uma conta corrente!"));
-        kel::ui::Abort();
-    }
+    exigeConta();
     Main_QRY->ParamByName(QStringLiteral("SEQUENCIAL_CT_CORRENTE")).setAsFloat(FSequencial_CT_Corrente);
     Main_QRY->ParamByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaSelecionada());
     // The account's bank: its own default file names apply.
@@ -553,6 +559,9 @@ void TF_ArquivoRemessa::B_LocalizaClick(QObject*)
 
 void TF_ArquivoRemessa::ztFiltro1Param()
 {
+    // The panel's search with no account says so, as the listing does,
+    // instead of failing to read an empty number.
+    exigeConta();
     Main_QRY->ParamByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaSelecionada());
     Main_QRY->ParamByName(QStringLiteral("SEQUENCIAL_CT_CORRENTE"))
         .setAsFloat(PesquisaSequencialCC(numeroDigitado(EDT_ContaCorrente)));

@@ -102,6 +102,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A blank account edit: the list closes, the warning says to type an
+    // account, and the search stops (silent abort) before anything is read.
+    void exigeConta();
     void preencheConta(double sequencial, bool nomeDoBanco);
     void carregaEmpresas();
     double proximoNumero(double conta);

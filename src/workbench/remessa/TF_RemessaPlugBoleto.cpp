@@ -15,6 +15,7 @@
 #include "platform/ui/DialogService.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/controls/TztPesquisa.h"
+#include "ui/controls/WindowShortcut.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
@@ -539,6 +540,8 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     kel::ui::setOnClick(B_InverterSelecao, [this] { B_InverterSelecaoClick(); });
     kel::ui::setOnClick(B_Proximo, [this] { B_ProximoClick(); });
     kel::ui::setOnClick(B_Sair, [this] { B_SairClick(); });
+    // Cancela (Alt+C, Esc) leaves the window: an edit left behind is not checked.
+    kel::ui::closesWindow(B_Sair);
 
     RB_Todas->setChecked(true);
     RB_TodasClick();
@@ -580,7 +583,13 @@ void TF_RemessaPlugBoleto::FormShow(QObject* Sender)
     TF_ArquivoRemessa& lista = *F_ArquivoRemessa;
     ClientDataSet& l = *lista.Main_CDS;
     LimpaClausulaIn(kChaveBanco);
-    InsereClausulaIn(kChaveBanco, l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat() : 0.0);
+    const double banco = l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat() : 0.0;
+    InsereClausulaIn(kChaveBanco, banco);
+    // The account's first run (no remittance listed): the bank key holds 0,
+    // so the title and borderô look-ups list nothing, and a number typed into
+    // their edits is what Adiciona uses: it is not refused as not found.
+    for (TztPesquisa* p : {ztP_Avulsos, ztP_Bordero})
+        p->KelmoranOptions->ConfereDigitado = banco != 0;
     LimpaClausulaIn(kChaveEmpresa);
     InsereClausulaIn(kChaveEmpresa, lista.EmpresaSelecionada());
     CXD_DataRemessa->setDateTime(kel::workbench::RelogioLocal()());

@@ -132,7 +132,7 @@ private:
 };
 
 // "Detalhes do Título": the title of a line, and its client in the group
-// "Cliente"; the base window's "&Sair" closes it.
+// "Cliente"; the base window's "&Sair" closes it, and Esc as it.
 class TF_ArquivoRetornoDetalheTitulo : public TCF_Single_Form7 {
 public:
     TF_ArquivoRetornoDetalheTitulo(QWidget* owner, kel::db::Connection* c, double chave_titulo)
@@ -171,6 +171,7 @@ public:
         clientLayout()->addWidget(cliente);
         clientLayout()->addStretch(1);
         resize(460, 260);
+        kel::ui::fechaComEsc(Sair1);
     }
 };
 

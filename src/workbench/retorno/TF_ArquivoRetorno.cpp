@@ -12,7 +12,6 @@
 #include "ui/controls/TztPesquisa.h"
 #include "workbench/ListaEmpresas.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
-#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -587,7 +586,7 @@ TF_ArquivoRetornoAtencao::TF_ArquivoRetornoAtencao(QWidget* owner, kel::db::Conn
     clientLayout()->addWidget(lblTotal);
     connect(grdAtencao, &QTableView::doubleClicked, this, [this] { kel::ui::guarded([this] { grdAtencaoTVDblClick(); }); });
     // A window that only shows a list: Esc closes it as its exit button does.
-    Sair1->setShortcuts({Sair1->shortcut(), QKeySequence(Qt::Key_Escape)});
+    kel::ui::fechaComEsc(Sair1);
 }
 
 void TF_ArquivoRetornoAtencao::Main_QRYBeforeOpen()

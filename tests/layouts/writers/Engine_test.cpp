@@ -203,6 +203,40 @@ TEST_F(EngineTest, FieldShorterThanDeclaredIsRefused)
     EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
+// A field counts the characters the file holds: a value whose UTF-16 units
+// fill the field while a character outside the basic plane makes one "?"
+// of two of them (a function's text not read from a column) is short in
+// the file, and is refused as any short field is; the same value read from a
+// column is one character and is written padded to its width.
+TEST_F(EngineTest, FieldsAreCountedAsTheFileHoldsThem)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    Registro proprio = substitui(ex.detalhe, {{2, 25, Valor([emoji](Contexto&) { return (QStringLiteral("AB") + emoji)
+                                                                                           .leftJustified(25, u' '); })}});
+    Gerador g = ex.gerador(Numeracao::Dataset);
+    g.detalhe = &proprio;
+    adiciona({{"SEU_NUMERO", "123"}});
+    ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
+    (*m_dialogs)->answerMessage(1);
+    EXPECT_THROW(roda(g), kel::ui::SilentAbort);
+    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+    EXPECT_EQ((*m_dialogs)->shown[0].text,
+              QStringLiteral("O registro detalhe da linha 2 do arquivo ficou com 399 caracteres em vez de 400: o campo "
+                             "das posições 2 a 26 tem 24 caracteres em vez de 25 (título 123). O arquivo de remessa "
+                             "não foi gerado."));
+    EXPECT_EQ(bytes(), QByteArray("anterior"));
+
+    m_linhas.clear();
+    adiciona({{"SEU_NUMERO", QStringLiteral("AB") + emoji}});
+    roda(ex.gerador(Numeracao::Dataset));
+    const QByteArray arquivo = bytes();
+    const QList<QByteArray> l = arquivo.split('\n');
+    ASSERT_EQ(l.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(l[i].size(), 401) << l[i].toStdString();
+    EXPECT_EQ(l[1].mid(1, 25), "AB?" + QByteArray(22, ' '));
+}
+
 TEST_F(EngineTest, NegativeNetAmountIsRefusedNamingTheTitle)
 {
     const Registro liquido = substitui(ex.detalhe, {{27, 13, fcN(valorLiquido("VALOR", "VALOR_DESCONTO", "VALOR_ABATIMENTO"), 13)},

@@ -91,6 +91,38 @@ TEST(Cp1252, ReplaceGivesOneQuestionMarkPerCharacter)
     EXPECT_FALSE(isCp1252(QChar(0x0080)));
 }
 
+// Lengths and texts as the file holds them, one unit per byte the encoder
+// writes: a pair outside the basic plane and a lone surrogate are one "?".
+TEST(Cp1252, LengthAndCharactersAsTheFileHoldsThem)
+{
+    QString loneHigh = QStringLiteral("x");
+    loneHigh.append(QChar(0xD83D));
+    QString loneLowFirst;
+    loneLowFirst.append(QChar(0xDE00));
+    loneLowFirst.append(QStringLiteral("\U0001F600"));
+    const struct {
+        const char* name;
+        QString text;
+        QString chars;
+    } cases[] = {
+        {"ascii", QStringLiteral("ABC 123"), QStringLiteral("ABC 123")},
+        {"accented and outside the code page, one unit each", QStringLiteral("Jo\u00E3o \u0101\u4E2D"),
+         QStringLiteral("Jo\u00E3o \u0101\u4E2D")},
+        {"emoji", QStringLiteral("Maria \U0001F600 Souza"), QStringLiteral("Maria ? Souza")},
+        {"two emoji together and at the ends", QStringLiteral("\U0001F600\U0001F3E0a\U0001F600"), QStringLiteral("??a?")},
+        {"a lone high surrogate at the end", loneHigh, QStringLiteral("x?")},
+        {"a lone low surrogate before a pair", loneLowFirst, QStringLiteral("??")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp1252Chars(c.text), c.chars);
+        EXPECT_EQ(cp1252Length(c.text), c.chars.size());
+        EXPECT_EQ(encodeCp1252(c.text, Unmappable::Replace), encodeCp1252(c.chars, Unmappable::Replace));
+        EXPECT_EQ(encodeCp1252(c.text, Unmappable::Replace).size(), cp1252Length(c.text));
+    }
+}
+
 TEST(Cp1252, EmptyText)
 {
     EXPECT_EQ(encodeCp1252(QString()), QByteArray());

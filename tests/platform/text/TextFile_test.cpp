@@ -207,6 +207,32 @@ TEST(LineFileWriter, ReplaceModeWritesQuestionMarks)
     EXPECT_EQ(bytesOf(path), QByteArray("a?b\r\n"));
 }
 
+// The width of a line is what the file holds: a character outside the basic
+// plane (two UTF-16 units) is one "?", so a line of three characters and an
+// emoji has the width 4, never 5.
+TEST(LineFileWriter, WidthCountsACharacterOutsideTheBasicPlaneOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.rem");
+    const QString linha = QStringLiteral("ab\U0001F600c");
+    ASSERT_EQ(linha.size(), 5);
+    {
+        LineFileWriter w(path, Unmappable::Replace);
+        try {
+            w.writeLine(linha, 5);
+            FAIL() << "a line of 4 bytes passed for 5";
+        } catch (const RecordWidthError& e) {
+            EXPECT_EQ(e.actualWidth(), 4);
+            EXPECT_EQ(e.expectedWidth(), 5);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    LineFileWriter w(path, Unmappable::Replace);
+    w.writeLine(linha, 4);
+    w.commit();
+    EXPECT_EQ(bytesOf(path), QByteArray("ab?c\r\n"));
+}
+
 TEST(LineFileWriter, MissingDirectoryIsAClearError)
 {
     QTemporaryDir dir;

@@ -301,6 +301,41 @@ TEST_F(ListaRemessa, EmptyingTheListDisablesWhatNeedsARowAndTheClearForgetsTheAc
     }
 }
 
+// The filter panel's search (its button, or Localizar, F9) with no account
+// typed says "Informe uma conta corrente!", as the account edit does, closes
+// the list and reads nothing; with an account it lists the account's rows.
+TEST_F(ListaRemessa, PanelSearchWithoutAnAccountAsksForOne)
+{
+    remessa(900, QDateTime::currentDateTime().addDays(-3));
+    const std::pair<const char*, std::function<void(TF_ArquivoRemessa&)>> buscas[] = {
+        {"botão do painel", [](TF_ArquivoRemessa& l) { l.ztFiltro1->Button->click(); }},
+        {"Localizar (F9)", [](TF_ArquivoRemessa& l) { l.Localizar->trigger(); }},
+    };
+    for (const auto& [nome, busca] : buscas) {
+        SCOPED_TRACE(nome);
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            // never an account, then an account emptied by hand
+            for (int vez = 0; vez < 2; ++vez) {
+                const int antes = int(dialogs->shown.size());
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Informe uma conta corrente!"));
+                busca(lista);
+                ASSERT_EQ(int(dialogs->shown.size()), antes + 1);
+                EXPECT_EQ(dialogs->shown.last().text, QStringLiteral("Informe uma conta corrente!"));
+                EXPECT_FALSE(lista.Main_CDS->Active());
+                EXPECT_FALSE(dialogs->pending());
+
+                escolheConta(lista, QStringLiteral("12345"));
+                busca(lista);
+                EXPECT_EQ(int(dialogs->shown.size()), antes + 1);
+                EXPECT_TRUE(lista.Main_CDS->Active());
+                EXPECT_EQ(lista.Main_CDS->RecordCount(), 1);
+                lista.EDT_ContaCorrente->setText(QString());
+            }
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
+}
+
 TEST_F(ListaRemessa, NewWithoutAccountIsRefused)
 {
     listaModal([&](TF_ArquivoRemessa& lista) {

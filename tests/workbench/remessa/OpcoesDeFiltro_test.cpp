@@ -27,7 +27,7 @@ const QDateTime kAgora(QDate(2026, 12, 17), QTime(10, 0));
 
 // One thing the operator does.
 struct Passo {
-    enum Tipo { Clica, ClicaDeUmaVez, Digita, Tecla, Pesquisa } tipo;
+    enum Tipo { Clica, ClicaDeUmaVez, Digita, Tecla, Atalho, Pesquisa } tipo;
     const char* alvo;      // object name of the control
     QString texto = {};    // typed text
     Qt::Key tecla = Qt::Key_unknown;
@@ -39,6 +39,8 @@ Passo cliqueJunto(const char* alvo) { return {Passo::ClicaDeUmaVez, alvo}; }
 // A click into the edit, then the text typed.
 Passo digita(const char* alvo, const QString& texto) { return {Passo::Digita, alvo, texto}; }
 Passo aperta(Qt::Key k) { return {Passo::Tecla, "", {}, k}; }
+// Alt and the underlined letter of a caption.
+Passo atalho(Qt::Key k) { return {Passo::Atalho, "", {}, k}; }
 // The lookup button: its search opens and the operator leaves it by Esc.
 Passo pesquisa(const char* alvo) { return {Passo::Pesquisa, alvo}; }
 // The same, the search left by a click on its Cancela button.
@@ -163,6 +165,10 @@ protected:
         }
         case Passo::Tecla:
             tecla(p.tecla);
+            QCoreApplication::processEvents();
+            break;
+        case Passo::Atalho:
+            alt(p.tecla);
             QCoreApplication::processEvents();
             break;
         case Passo::Pesquisa:
@@ -290,6 +296,114 @@ TEST_F(OpcoesDeFiltro, WizardOptionsStayOneAndAdicionaActsOnTheChosenOne)
             EXPECT_EQ(vinculadas(), c.vinculadas);
         });
         EXPECT_TRUE(abriu);
+    }
+}
+
+// The account's first run: the list shows no remittance, so the bank key of
+// the look-ups holds 0 and they list nothing; a title or borderô number
+// typed into its edit is what Adiciona uses, with no not-found box on the way
+// and no click lost.
+TEST_F(OpcoesDeFiltro, OnTheAccountsFirstRunTheTypedNumberIsWhatAdicionaUses)
+{
+    db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_CONTA_CORRENTE = 13"));
+    const QList<Caso> casos{
+        {"a title typed, then Adiciona",
+         {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("T-2000")), clique("B_Adiciona")},
+         "RB_TituloAvuslo", {}, QList<int>{5000}},
+        {"the same with press and release delivered together",
+         {cliqueJunto("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("T-2001")), cliqueJunto("B_Adiciona")},
+         "RB_TituloAvuslo", {}, QList<int>{5001}},
+        {"a title typed and left by Tab, then Adiciona",
+         {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("T-2000")), aperta(Qt::Key_Tab), clique("B_Adiciona")},
+         "RB_TituloAvuslo", {}, QList<int>{5000}},
+        {"a number no title has: no box either, and nothing to link",
+         {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("T-9999")), clique("B_Adiciona")},
+         "RB_TituloAvuslo", {}, {}},
+        {"a borderô typed, then Adiciona",
+         {clique("RB_Bordero"), digita("EDT_Bordero", QStringLiteral("55")), clique("B_Adiciona")},
+         "RB_Bordero", {}, (QList<int>{5002, 5003})},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL WHERE SEQUENCIAL_REMESSA IN"
+                                    " (SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.REMESSA WHERE DATA >= :1)"),
+                     {QDateTime(kAgora.date(), QTime(0, 0))});
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.REMESSA WHERE DATA >= :1"), {QDateTime(kAgora.date(), QTime(0, 0))});
+        bool abriu = false;
+        assistente([&](TF_RemessaPlugBoleto& w) {
+            abriu = true;
+            ASSERT_TRUE(ativa(w));
+            const std::unique_ptr<CaixasReais> caixas = caixasReais();
+            for (const Passo& p : c.passos)
+                faz(w, p);
+            EXPECT_EQ(marcadas(w), QStringList{QString::fromLatin1(c.escolhida)});
+            EXPECT_EQ(caixas->textos, c.caixas);
+            EXPECT_EQ(vinculadas(), c.vinculadas);
+        });
+        EXPECT_TRUE(abriu);
+    }
+}
+
+// Leaving either add window by its Cancela (or the wizard by Esc) with an
+// edit holding a number not found: the window closes without a box, and
+// nothing is linked.
+TEST_F(OpcoesDeFiltro, CancelaLeavesBothAddWindowsWithoutCheckingTheEditLeftBehind)
+{
+    const struct {
+        const char* nome;
+        QList<Passo> passos;
+    } doAssistente[] = {
+        {"a title not found, then Cancela", {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("abc")), clique("B_Sair")}},
+        {"the same with press and release delivered together",
+         {clique("RB_Bordero"), digita("EDT_Bordero", QStringLiteral("999")), cliqueJunto("B_Sair")}},
+        {"a borderô not found, then Esc", {clique("RB_Bordero"), digita("EDT_Bordero", QStringLiteral("999")), aperta(Qt::Key_Escape)}},
+        {"a title not found, then Alt+C", {clique("RB_TituloAvuslo"), digita("EDT_Avulso", QStringLiteral("abc")), atalho(Qt::Key_C)}},
+    };
+    for (const auto& c : doAssistente) {
+        SCOPED_TRACE(c.nome);
+        bool abriu = false;
+        assistente([&](TF_RemessaPlugBoleto& w) {
+            abriu = true;
+            ASSERT_TRUE(ativa(w));
+            const std::unique_ptr<CaixasReais> caixas = caixasReais();
+            for (const Passo& p : c.passos)
+                faz(w, p);
+            // whatever a check left waiting would have shown by now
+            QTest::qWait(50);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(caixas->textos, QStringList());
+        });
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(vinculadas(), QList<int>());
+    }
+    const struct {
+        const char* nome;
+        QList<Passo> passos;
+    } doAdiciona[] = {
+        {"a borderô not found, then Cancela", {clique("cxRadioButton5"), digita("Edit3", QStringLiteral("999")), clique("B_Cancela")}},
+        {"a title not found, then Cancela pressed and released together",
+         {clique("cxRadioButton3"), digita("Edit2", QStringLiteral("abc")), cliqueJunto("B_Cancela")}},
+        {"a borderô not found, then Alt+C", {clique("cxRadioButton5"), digita("Edit3", QStringLiteral("999")), atalho(Qt::Key_C)}},
+    };
+    for (const auto& c : doAdiciona) {
+        SCOPED_TRACE(c.nome);
+        bool abriu = false;
+        adiciona([&](TF_ArquivoRemessaDetalheAdiciona& a) {
+            abriu = true;
+            ASSERT_TRUE(ativa(a));
+            {
+                const std::unique_ptr<CaixasReais> caixas = caixasReais();
+                for (const Passo& p : c.passos)
+                    faz(a, p);
+                QTest::qWait(50);
+                EXPECT_FALSE(a.isVisible());
+                EXPECT_EQ(caixas->textos, QStringList());
+            }
+            if (a.isVisible())
+                a.B_Cancela->click();
+        });
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(vinculadas(), QList<int>());
     }
 }
 

@@ -265,3 +265,64 @@ TEST_F(TecladoRetorno, EscClosesThePendingReturnsWindowAsItsExitDoes)
 }
 
 } // namespace
+
+namespace {
+
+// "Detalhes do Título" of a return's line shows a title and nothing to edit:
+// in its own modal loop Esc closes it as its "&Sair" (Alt+S) does, as on the
+// other small windows of the return road; Enter does not close it.
+TEST_F(TecladoRetorno, EscClosesTheTitleDetailsAsItsExitDoes)
+{
+    const QString arquivo = arquivoRetorno({DetalheRetorno{}});
+    const std::pair<const char*, std::function<void()>> fechamentos[] = {
+        {"Esc", [] { tecla(Qt::Key_Escape); }},
+        {"Alt+S", [] { alt(Qt::Key_S); }},
+    };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), 1);
+            for (const auto& [nome, fecha] : fechamentos) {
+                SCOPED_TRACE(nome);
+                // The window's own modal loop, as the operator meets it.
+                const std::shared_ptr<kel::ui::ScriptedDialogs> roteiro(&*dialogs, [](kel::ui::ScriptedDialogs*) {});
+                kel::ui::setDialogService(kel::ui::makeQtDialogService());
+                QPointer<QDialog> detalhes;
+                bool viu = false;
+                bool abertaAposEnter = false;
+                bool vencida = false;
+                QTimer passo;
+                QObject::connect(&passo, &QTimer::timeout, [&] {
+                    auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (viu || !janela || janela->windowTitle() != QStringLiteral("Detalhes do Título"))
+                        return;
+                    viu = true;
+                    detalhes = janela;
+                    if (!ativa(*janela))
+                        return;
+                    tecla(Qt::Key_Return);
+                    abertaAposEnter = janela->isVisible();
+                    fecha();
+                });
+                // Only when the key did nothing: the loop must end for the test to go on.
+                QTimer guarda;
+                guarda.setSingleShot(true);
+                QObject::connect(&guarda, &QTimer::timeout, [&] {
+                    if (detalhes && detalhes->isVisible()) {
+                        vencida = true;
+                        detalhes->done(QDialog::Accepted);
+                    }
+                });
+                passo.start(10);
+                guarda.start(10000);
+                d.btnDetalhes->click();
+                kel::ui::setDialogService(roteiro);
+                EXPECT_TRUE(viu);
+                EXPECT_TRUE(abertaAposEnter);
+                EXPECT_FALSE(vencida);
+            }
+        });
+    });
+}
+
+} // namespace

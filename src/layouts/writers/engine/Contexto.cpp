@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include <cmath>
+#include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
@@ -78,7 +79,9 @@ QString LinhaDados::texto(const QString& coluna) const
     kel::db::Field& f = campo(coluna);
     if (!temLinha())
         return QString();
-    return textoDe(f);
+    // A text is cut and padded to its field as the file will hold it: a
+    // character outside the basic plane (an emoji in a name) is one "?".
+    return kel::text::cp1252Chars(textoDe(f));
 }
 
 void LinhaDados::erroConversao(const QString& coluna, const QString& texto, const char* tipo) const

@@ -14,7 +14,8 @@ struct Registro;
 struct Campo;
 
 // Column reads on the current row of a writer dataset, as every writer makes them:
-// - texto: the column's text, "" for null;
+// - texto: the column's text, "" for null, with one unit per character the
+//   file will hold (kel::text::cp1252Chars: an emoji is one "?");
 // - numero: a numeric column gives its value (0 for null); a text column is
 //   converted with the library's number settings, and an empty text or one that
 //   is no number raises ConversionError naming the column and the title;

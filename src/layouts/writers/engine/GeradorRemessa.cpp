@@ -78,22 +78,27 @@ void Escritor::escreve(const Registro& r)
     // Every field is formed first; a field that came out longer or shorter than
     // its declaration would move every later field of the line, so the record
     // is refused before anything of it reaches the file.
+    // Widths are counted as the file holds the characters (a character
+    // outside the basic plane is one "?"), not in UTF-16 units.
     QString linha;
     linha.reserve(r.largura);
     const Campo* errado = nullptr;
     int tamanhoErrado = 0;
+    qsizetype largura = 0;
     for (const Campo& c : r.campos) {
         m_ctx.campo = &c;
         const QString v = c.valor(m_ctx);
-        if (!errado && v.size() != c.tamanho) {
+        const qsizetype n = kel::text::cp1252Length(v);
+        if (!errado && n != c.tamanho) {
             errado = &c;
-            tamanhoErrado = int(v.size());
+            tamanhoErrado = int(n);
         }
+        largura += n;
         linha += v;
     }
-    if (errado || linha.size() != r.largura) {
+    if (errado || largura != r.largura) {
         QString msg = QStringLiteral("O registro %1 da linha %2 do arquivo ficou com %3 caracteres em vez de %4")
-                          .arg(r.nome).arg(m_ctx.numeroLinha).arg(linha.size()).arg(r.largura);
+                          .arg(r.nome).arg(m_ctx.numeroLinha).arg(largura).arg(r.largura);
         if (errado)
             msg += QStringLiteral(": o campo das posições %1 a %2 tem %3 caracteres em vez de %4")
                        .arg(errado->inicio).arg(errado->fim()).arg(tamanhoErrado).arg(errado->tamanho);

@@ -3,6 +3,7 @@
 #include "layouts/writers/skeleton/RegistrosComuns.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/text/Cp1252.h"
 
 namespace kel::remessa::paulista {
 
@@ -118,7 +119,8 @@ void gravaRegistroMensagem(Contexto& c, Escritor& e, const Registro& registro)
                                               "O arquivo de remessa não foi gerado.")
                                    .arg(c.linha.titulo(), causa));
     }
-    const QStringList linhas = SeparaLinhasMensagem(texto);
+    // split and cut as the file will hold it (an emoji is one "?")
+    const QStringList linhas = SeparaLinhasMensagem(kel::text::cp1252Chars(texto));
     for (int i = 0; i < linhas.size(); ++i)
         c.valores[chaveLinha(i)] = linhas[i];
     if (temLinha)

@@ -1,5 +1,6 @@
 #include "layouts/writers/sicredi_caixa/ObservacaoBoleto.h"
 #include "platform/db/Query.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include <QRegularExpression>
 
@@ -96,6 +97,8 @@ void MontaObservacaoBoleto(kel::db::Connection* conexao, QString& texto, int ban
     texto = TrocaNumeroPedido(conexao, texto, chave);
     texto = TrocaCodigoClienteAgente(conexao, texto, chave);
     TrocaValorAbatimento(texto, abatimento);
+    // cut into the record's slices as the file will hold it (an emoji is one "?")
+    texto = kel::text::cp1252Chars(texto);
 }
 
 QStringList quebraLinhas(const QString& texto, int largura)

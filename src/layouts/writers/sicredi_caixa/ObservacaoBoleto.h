@@ -12,7 +12,8 @@ namespace kel::remessa::observacao {
 
 // The finished observation of one title: the template of `banco` (empty when
 // there is no row, no template, or the read fails), then the invoice, order,
-// customer/agent and abatement tokens, in this order. `abatimento` is in
+// customer/agent and abatement tokens, in this order, with one unit per
+// character the file holds (kel::text::cp1252Chars). `abatimento` is in
 // currency units.
 void MontaObservacaoBoleto(kel::db::Connection* conexao, QString& texto, int banco, double chave, double abatimento);
 
