@@ -171,7 +171,7 @@ const Caso kCasos[] = {
     {"Bradesco: the whole 400", Bradesco, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
     {"444: after the last field read (400)", Bocom444, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
     {"Banco do Brasil: the whole 400", Brasil, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
-    {"CNAB 240: segment T after the title key (130)", Cnab240, 5, 130, true, true, {{1000, 15000}, {1001, 0}}},
+    {"CNAB 240: segment T after the title key (130)", Cnab240, 5, 130, false, true, {{1000, 15000}, {1001, 20000}}},
     {"CNAB 240: segment U after the credit date (153)", Cnab240, 6, 153, true, true, {{1000, 15000}, {1001, 20000}}},
     // (c) short only where texts or nothing are read: read as it stands.
     {"444: where nothing is read", Bocom444, 3, 420, true, true, {{1000, 15000}, {1001, 20000}}},
