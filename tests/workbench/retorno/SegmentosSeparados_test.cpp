@@ -11,6 +11,7 @@
 #include "ui/controls/TNumEdit.h"
 #include <QFile>
 #include <map>
+#include <ostream>
 
 using namespace workbenchtest;
 
@@ -46,6 +47,12 @@ std::vector<Caso> casos()
             c.push_back({nomes.back().c_str(), l.exportacao, l.banco, r});
         }
     return c;
+}
+
+// Tests named by their case, not by its bytes.
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
 }
 
 class SegmentosSeparados : public CaminhoRetornoTest, public ::testing::WithParamInterface<Caso> {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSet>
 #include <map>
+#include <ostream>
 
 using namespace workbenchtest;
 
@@ -157,6 +158,12 @@ struct Dano {
     // A line cut to nothing: a blank line.
     bool vazia() const { return tipo == Corte && n == 0; }
 };
+
+// Tests named by their case, not by its bytes.
+void PrintTo(const Familia& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class Varredura : public CaminhoRetornoTest, public ::testing::WithParamInterface<Familia> {
 protected:
