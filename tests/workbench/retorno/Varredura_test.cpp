@@ -320,8 +320,9 @@ TEST_P(Varredura, NothingTheBankDidNotMoveIsPosted)
                 << erros[varrida][0].toStdString();
         }
         // A damaged segment U tells its segment T it took out.
-        if (f.layout == 0 && f.linhaVarrida == 1)
+        if (f.layout == 0 && f.linhaVarrida == 1) {
             EXPECT_EQ(erros.count(linhasDoTitulo[t][0]), 1u);
+        }
     }
 }
 
