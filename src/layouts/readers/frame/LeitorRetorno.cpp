@@ -133,17 +133,21 @@ QVariant Linha::data(FormaData forma, QByteArrayView t) const
     return d.valor;
 }
 
-QByteArrayView Linha::campo(int p, int n) const
+void Linha::alcanca(int p, int n) const
 {
     if (qsizetype(p) + n - 1 > bytes.size())
         throw LinhaIncompleta(numeroArquivo, int(bytes.size()), largura);
+}
+
+QByteArrayView Linha::campo(int p, int n) const
+{
+    alcanca(p, n);
     return aparado(p, n);
 }
 
 double Linha::valor(Campo c, int p, int n) const
 {
-    if (qsizetype(p) + n - 1 > bytes.size())
-        throw LinhaIncompleta(numeroArquivo, int(bytes.size()), largura);
+    alcanca(p, n);
     const QByteArrayView v = cru(p, n);
     const qsizetype fora = foraDeValor(v);
     if (fora >= 0)
@@ -727,16 +731,21 @@ QString motivoFalha(const std::exception_ptr& e)
     return QStringLiteral("Linha não importada: ") + m;
 }
 
-// Whether the failure is damage of the transfer (a line cut short, an amount
-// that is no number): the line cannot be trusted at all.
-bool danificada(const std::exception_ptr& e)
+// What failed a line: damage of the transfer (a line cut short, an amount
+// that is no number), after which the line cannot be trusted at all, or
+// anything else.
+enum class Falha { Outra, Cortada, Danificada };
+
+Falha falhaDe(const std::exception_ptr& e)
 {
     try {
         std::rethrow_exception(e);
+    } catch (const LinhaIncompleta&) {
+        return Falha::Cortada;
     } catch (const LinhaDanificada&) {
-        return true;
+        return Falha::Danificada;
     } catch (...) {
-        return false;
+        return Falha::Outra;
     }
 }
 
@@ -966,14 +975,14 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
             ds.Cancel();
             if (retirando)
                 throw;
-            const bool transferencia = danificada(falha);
-            if (completa && exec.anteriorGravado && (exec.aguardaComplemento || transferencia)) {
+            const Falha qual = falhaDe(falha);
+            if (completa && exec.anteriorGravado && (exec.aguardaComplemento || qual != Falha::Outra)) {
                 // The title's line without the record that completes it would
                 // be posted with amounts and dates the file did not give.
                 const int anterior = exec.linhaAnterior;
                 contrato.RegistraErroLinha(l.numeroArquivo,
                                            motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(anterior));
-                retiraAnterior((transferencia ? tipo->anteriorRetirado : tipo->anteriorNaoCompletado).arg(l.numeroArquivo));
+                retiraAnterior((qual == Falha::Cortada ? tipo->anteriorRetirado : tipo->anteriorNaoCompletado).arg(l.numeroArquivo));
                 continue;
             }
             contrato.RegistraErroLinha(l.numeroArquivo, motivoFalha(falha));

@@ -112,11 +112,12 @@ namespace kel::retorno { class ContratoRetorno; }
 //     line: it is not stored. A damaged AlteraAnterior record takes the line
 //     it would have completed out too (ContratoRetorno::RetiraLinhaGravada:
 //     never stored, so never posted without the amounts it did not carry);
-//     both file lines get an error row (comAnterior, anteriorRetirado) and
-//     count in LinhasIgnoradas, and LinhasGravadas drops by that line. So
-//     does any failure of the record a line awaits (aguardaComplemento;
-//     anteriorNaoCompletado), and any other line in its place or the file's
-//     end (semComplemento, fimSemComplemento: the awaiting line's row alone).
+//     both file lines get an error row (comAnterior; anteriorRetirado for a
+//     cut, anteriorNaoCompletado otherwise) and count in LinhasIgnoradas, and
+//     LinhasGravadas drops by that line. So does any failure of the record a
+//     line awaits (aguardaComplemento), and any other line in its place or
+//     the file's end (semComplemento, fimSemComplemento: the awaiting line's
+//     row alone).
 //     The card's counter (Execucao::contador) keeps the title it counted, as
 //     for an Inclui record that fails, so the other titles keep their
 //     numbers. Any other failure of an AlteraAnterior record leaves that line
@@ -310,6 +311,8 @@ public:
     void poeIdentificacao(QByteArrayView bytes);
 
 private:
+    // LinhaIncompleta unless the line reaches the field's last character.
+    void alcanca(int p, int n) const;
     QString m_reservaIdentificacao;   // the buffer of the last identification read
 };
 
@@ -381,15 +384,17 @@ struct TipoRegistro {
     Liquidacao liquidacao = Liquidacao::instrucao();
     // The error row of an AlteraAnterior record without its stored line.
     QString semAnterior = QStringLiteral("Registro sem o registro anterior do título gravado; não importado.");
-    // An AlteraAnterior record cut short takes the line it completes out with
-    // it. Its own error row goes on with comAnterior (%1: the file line of the
-    // record that stored that line); that record's line gets the row
-    // anteriorRetirado (%1: the cut record's file line).
+    // An AlteraAnterior record damaged by the transfer takes the line it
+    // completes out with it. Its own error row goes on with comAnterior (%1:
+    // the file line of the record that stored that line); when it was cut
+    // short, that record's line gets the row anteriorRetirado (%1: the cut
+    // record's file line).
     QString comAnterior = QStringLiteral("O registro anterior do título, na linha %1, também não foi importado.");
     QString anteriorRetirado =
         QStringLiteral("Linha não importada: o registro que completa o título, na linha %1, está incompleto.");
-    // The row of a line awaiting its completion whose completing record
-    // failed for another reason than a damaged transfer (%1: its file line).
+    // The row of that line when its completing record failed otherwise (an
+    // amount damaged; any failure of the record a line awaits; %1: its file
+    // line).
     QString anteriorNaoCompletado =
         QStringLiteral("Linha não importada: o registro que completa o título, na linha %1, não foi importado.");
 };
@@ -499,7 +504,8 @@ void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form);
 // The field program of one line without any dataset (the record kind that
 // takes it and its values), with the services given: for tests and timing.
 // Returns the record kind, or nullptr when the line is skipped; a line cut
-// short throws LinhaIncompleta, as in the run.
+// short throws LinhaIncompleta and an amount that is no number
+// ValorDanificado, as in the run.
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& linha);
 
 // Lines of a file's bytes: at CR LF, LF or a lone CR; a last line without its
