@@ -203,7 +203,7 @@ TEST_P(Varredura, NothingTheBankDidNotMoveIsPosted)
             danos.append({Dano::Brancos, k, 0, true, p, n});
     }
 
-    // The file: each damaged title (the odd keys) followed by a whole one;
+    // The file: each damaged title (the even keys) followed by a whole one;
     // every title its own key and its own amount paid.
     const int primeiro = 6000;
     const int titulos = 2 * int(danos.size());
