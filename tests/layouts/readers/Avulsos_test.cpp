@@ -376,7 +376,6 @@ TEST_F(AvulsosTest, AmountsNumbersAndIdentifications)
         {pine, {{176, "0000000000150"}, {189, "0000000000225"}}, "VALOR_DESPESA", 2.25},
         {creditPartners, {{176, "0000000000150"}, {189, "0000000000225"}}, "VALOR_DESPESA", 0.0},
         {creditPartners, {{241, "0000000000150"}}, "VALOR_DESCONTO", 1.50},
-        {citi, {{254, "00000000012A5"}}, "VALOR_PAGO", 0.0},
         // The bank's number of each layout.
         {citi, {{63, "XX123456789012YY"}}, "NOSSO_NUMERO", QStringLiteral("123456789012")},
         {uni, {{63, "1234567890YY"}}, "NOSSO_NUMERO", QStringLiteral("1234567890")},
@@ -405,6 +404,12 @@ TEST_F(AvulsosTest, AmountsNumbersAndIdentifications)
         // Credit Partners: the title's number and due date from the file (before its details).
         {creditPartners, {{117, "NF-77     "}, {48, "000000000000000"}, {63, "                 "}}, "NUMERO_TITULO", QStringLiteral("NF-77")},
     };
+    // A letter in an amount: the line is told and never stored.
+    for (CartaoFn c : kTodos) {
+        SCOPED_TRACE(c().exportacao.toStdString() + " letter in the amount paid");
+        EXPECT_TRUE(leia(c, {detalhe({{254, "00000000012A5"}})}).isEmpty());
+        EXPECT_EQ(linhasDanificadas(), QSet<int>{1});
+    }
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cartao().exportacao.toStdString() + " " + c.campo);
         const QVariantMap l = le(c.cartao, detalhe(c.campos));
@@ -543,11 +548,13 @@ TEST_F(AvulsosTest, BadInputIsStoredOrToldAndCounted)
         EXPECT_EQ(erros().size(), m_contrato->LinhasIgnoradas);
         EXPECT_EQ(m_contrato->LinhasGravadas + m_contrato->LinhasIgnoradas, corpos.size());
         // The lines cut short (60, 15 and 1 characters) end before the fields
-        // read as numbers: each is told. Citibank stores the file's title key
-        // as the title: fifteen nines do not fit the column, and the whole
-        // line of nines is told too.
+        // read as numbers: each is told; so are the lines of letters, accents
+        // and the mixed one, whose amounts are no numbers. Citibank stores the
+        // file's title key as the title: fifteen nines do not fit the column,
+        // and the whole line of nines is told too.
         EXPECT_EQ(linhasIncompletas(), (QSet<int>{5, 6, 7}));
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, c == citi ? 4 : 3);
+        EXPECT_EQ(linhasDanificadas(), (QSet<int>{1, 3, 4}));
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, c == citi ? 7 : 6);
         for (const QVariantMap& e : erros())
             EXPECT_TRUE(e["MENSAGEM"].toString().startsWith(QStringLiteral("Linha não importada: "))) << e["MENSAGEM"].toString().toStdString();
     }

@@ -174,11 +174,14 @@ TEST_F(Cnab240Test, TheLiquidationFlagsOfEachSegment)
         bool comU;
         int esperado;
     } casos[] = {
-        {false, 341, "08", false, 1}, {false, 341, "32", false, 1}, {false, 341, "02", true, 0},
-        {false, 1, "08", true, 0},    {false, 1, "06", false, 0},   {false, 1, "06", true, 1},
+        // Bank 341's flag of segment T stays after a segment U whose set lacks the code.
+        {false, 341, "08", true, 1},  {false, 341, "32", true, 1},  {false, 341, "02", true, 0},
+        {false, 1, "08", true, 0},    {false, 1, "06", true, 1},
         {false, 1, "25", true, 1},    {false, 1, "09", true, 1},    {false, 341, "10", true, 1},
-        {true, 756, "25", true, 0},   {true, 756, "06", false, 1},  {true, 756, "17", true, 1},
+        {true, 756, "25", true, 0},   {true, 756, "17", true, 1},
         {true, 756, "08", true, 0},
+        // A segment T without its U is taken out, whatever its flag.
+        {false, 341, "08", false, -1}, {false, 1, "06", false, -1}, {true, 756, "06", false, -1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.sicoob ? "sicoob " : "generic ") + std::to_string(int(c.banco)) + " " + c.ocorrencia +
@@ -189,6 +192,10 @@ TEST_F(Cnab240Test, TheLiquidationFlagsOfEachSegment)
         if (c.comU)
             linhas << SegmentoU().linha();
         const auto g = le(c.sicoob ? sicoob() : generico(), linhas, c.banco);
+        if (c.esperado < 0) {
+            EXPECT_TRUE(g.isEmpty());
+            continue;
+        }
         ASSERT_EQ(g.size(), 1);
         EXPECT_EQ(g[0]["EXECUTA_MOV_BANCARIO"].toInt(), c.esperado);
     }
@@ -232,12 +239,66 @@ TEST_F(Cnab240Test, ASegmentUWithoutItsTAndOtherSegmentsChangeNoLine)
 {
     QByteArray outro = registro240('3');
     poe(outro, 14, "Y");
-    const auto g = le(generico(), {SegmentoU().linha(), SegmentoT().linha(), outro}, 1);
+    SegmentoU segundo;
+    segundo.pago = "000000000099900";
+    const auto g = le(generico(), {SegmentoU().linha(), SegmentoT().linha(), SegmentoU().linha(), outro, segundo.linha()}, 1);
     ASSERT_EQ(g.size(), 1);
-    EXPECT_TRUE(g[0]["DATA_MOVIMENTO"].isNull());   // as its T stored it
-    EXPECT_EQ(g[0]["VALOR_PAGO"].toDouble(), 0.0);
-    ASSERT_EQ(erros().size(), 1);
-    EXPECT_EQ(erros()[0]["LINHA"].toInt(), 1);
+    EXPECT_EQ(g[0]["DATA_MOVIMENTO"].toDateTime(), dia(2024, 2, 20));   // as its own U completed it
+    EXPECT_EQ(g[0]["VALOR_PAGO"].toDouble(), 150.0);
+    // The first U and a second U of a completed title belong to no stored T.
+    const auto e = erros();
+    ASSERT_EQ(e.size(), 2);
+    EXPECT_EQ(e[0]["LINHA"].toInt(), 1);
+    EXPECT_EQ(e[1]["LINHA"].toInt(), 5);
+    EXPECT_EQ(e[1]["MENSAGEM"].toString(), QStringLiteral("Segmento U sem o segmento T do título gravado; não importado."));
+}
+
+// A segment U whose amount paid the transfer damaged takes its segment T out,
+// on the readers that flag the bank movement at T too; each line tells why.
+// A letter in the charges of the next title's U does the same; the title
+// between them stays whole.
+TEST_F(Cnab240Test, ADamagedAmountOfSegmentUTakesItsSegmentTOut)
+{
+    struct Leitor {
+        const char* nome;
+        bool sicoob;
+        double banco;
+    } leitores[] = {{"generic 1", false, 1}, {"generic 341", false, 341}, {"Sicoob", true, 756}};
+    for (const Leitor& r : leitores) {
+        SCOPED_TRACE(r.nome);
+        QList<QByteArray> linhas{lote("15022024")};
+        const QByteArray pagos[] = {"0000000001A0000", "000000000020000", "000000000030000"};
+        for (int i = 0; i < 3; ++i) {
+            SegmentoT t;
+            t.titulo = 1000 + i;
+            SegmentoU u;
+            u.pago = pagos[i];
+            if (i == 2)
+                u.despesa = "00000000000002X";
+            linhas << t.linha() << u.linha();
+        }
+        const auto g = le(r.sicoob ? sicoob() : generico(), linhas, r.banco);
+        ASSERT_EQ(g.size(), 1);
+        EXPECT_EQ(g[0]["SEQUENCIAL_TITULO_RECEBER"].toDouble(), 1001.0);
+        EXPECT_EQ(g[0]["VALOR_PAGO"].toDouble(), 200.0);
+        const auto e = erros();
+        ASSERT_EQ(e.size(), 4);
+        EXPECT_EQ(e[0]["LINHA"].toInt(), 3);
+        EXPECT_EQ(e[0]["MENSAGEM"].toString(),
+                  QStringLiteral("Linha não importada: a linha 3 tem o valor pago (posições 78 a 92) danificado: o caractere da "
+                                 "posição 88 não é um algarismo. O segmento T do título, na linha 2, também não foi importado."));
+        EXPECT_EQ(e[1]["LINHA"].toInt(), 2);
+        EXPECT_EQ(e[1]["MENSAGEM"].toString(),
+                  QStringLiteral("Linha não importada: o segmento U do título, na linha 3, não foi importado."));
+        EXPECT_EQ(e[2]["LINHA"].toInt(), 7);
+        EXPECT_EQ(e[2]["MENSAGEM"].toString(),
+                  QStringLiteral("Linha não importada: a linha 7 tem o valor da despesa (posições 108 a 122) danificado: o "
+                                 "caractere da posição 122 não é um algarismo. O segmento T do título, na linha 6, também não "
+                                 "foi importado."));
+        EXPECT_EQ(e[3]["LINHA"].toInt(), 6);
+        EXPECT_EQ(m_contrato->LinhasGravadas, 1);
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, 4);
+    }
 }
 
 TEST_F(Cnab240Test, TheFileNameMessageNamesTheBankCode)

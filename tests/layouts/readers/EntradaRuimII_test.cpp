@@ -108,20 +108,24 @@ TEST_F(EntradaRuimIITest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
             EXPECT_TRUE(r["MENSAGEM"].toString().startsWith(QStringLiteral("Linha não importada: ")));
         }
         // The three lines cut short (60, 15 and 1 characters) end before the
-        // fields read as numbers: each is told. TrendBank stores its 32
-        // characters of 31/32 as SEU_NUMERO (the column holds them all) and the
-        // key 41/15 as the title: fifteen nines (the whole line of nines) do not
-        // fit a title key.
+        // fields read as numbers: each is told; so are the lines of letters,
+        // accents and the mixed one, whose amounts are no numbers. TrendBank
+        // stores its 32 characters of 31/32 as SEU_NUMERO (the column holds
+        // them all) and the key 41/15 as the title: fifteen nines (the whole
+        // line of nines) do not fit a title key.
+        const bool trend = cartao == U_ImportaRetornoCobrancaTrendBank::cartao;
         EXPECT_EQ(linhasIncompletas(), (QSet<int>{5, 6, 7}));
-        EXPECT_EQ(m_contrato->LinhasIgnoradas, cartao == U_ImportaRetornoCobrancaTrendBank::cartao ? 4 : 3);
+        EXPECT_EQ(linhasDanificadas(), (QSet<int>{1, 3, 4}));
+        EXPECT_EQ(m_contrato->LinhasIgnoradas, trend ? 7 : 6);
         for (const QVariantMap& l : g) {
             EXPECT_EQ(l["EXECUTA_RET_INSTRUCAO"].toInt(), 1);
             EXPECT_TRUE(l["DATA_MOVIMENTO"].isNull());
         }
-        // Letters in amounts are 0; the line of letters keeps no reason.
-        ASSERT_FALSE(g.isEmpty());
-        EXPECT_DOUBLE_EQ(g.last()["VALOR_PAGO"].toDouble(), 0);
-        EXPECT_TRUE(g.last()["MOTIVO_REJEICAO"].toString().isEmpty());
+        // The line of nines: its amounts of nines are read as they stand (the
+        // amount paid, with the charges where the layout adds them).
+        ASSERT_EQ(g.size(), trend ? 0 : 1);
+        if (!trend)
+            EXPECT_GE(g.last()["VALOR_PAGO"].toDouble(), 99999999999.99);
         EXPECT_TRUE(c().mensagens.isEmpty());
     }
 }

@@ -124,9 +124,11 @@ TEST_F(EntradaRuimTest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
         const char* nome;
         QByteArray corpo;
         int largura;
+        bool danificado;   // its amounts are no numbers
     } casos[] = {
-        {"letters", letras, 400}, {"nines", noves, 444}, {"accents", acentos, 400}, {"mixed", misto, 400},
-        {"short", noves, 60},      {"very short", letras, 15}, {"type alone", letras, 1},
+        {"letters", letras, 400, true}, {"nines", noves, 444, false}, {"accents", acentos, 400, true},
+        {"mixed", misto, 400, true},    {"short", noves, 60, false},  {"very short", letras, 15, false},
+        {"type alone", letras, 1, false},
     };
     for (const Leitor& r : kLeitores) {
         QList<QByteArray> linhas;
@@ -134,16 +136,19 @@ TEST_F(EntradaRuimTest, ShortLinesLettersAndUnknownCodesAreStoredOrTold)
         for (const Caso& c : casos) {
             const QList<QByteArray> d = detalhes(r, c.corpo, c.largura);
             linhas << d;
-            // A CNAB 240 record is a detail only when it holds its segment letter.
-            if (r.tipo == 'T' && c.largura < 14)
-                continue;
-            // A detail cut before the fields read as numbers is told, not stored
-            // (and so is the segment U of a segment T that was not stored).
-            if (c.largura < 240)
+            // A detail cut before the fields read as numbers, or whose amounts
+            // are damaged, is told, not stored. In CNAB 240 each line of the
+            // title is told: its segment T taken out with a damaged or cut U,
+            // the segment U of a segment T that was not stored, and a line cut
+            // before its segment letter.
+            if (c.largura < 240 || c.danificado)
                 cortados += int(d.size());
             else
                 registros += r.tipo == 'T' ? 1 : int(d.size());
         }
+        // In CNAB 240 the "9" alone is a record cut short too.
+        if (r.tipo == 'T')
+            ++cortados;
         linhas << "" << "9" << QByteArray(400, ' ');
         SCOPED_TRACE(r.cartao().exportacao.toStdString() + " item " + std::to_string(r.item));
         QList<QVariantMap> g;

@@ -438,9 +438,12 @@ TEST_F(FrameTest, BadInputNeverCrashesAndNoLineIsDroppedSilently)
     const auto g = gravadas();
     // Every line that is a detail record is a line or an error row.
     EXPECT_EQ(g.size() + erros().size(), size_t(m_contrato->LinhasGravadas + m_contrato->LinhasIgnoradas));
-    ASSERT_GE(g.size(), 3);
-    const QVariantMap& l = g[g.size() - 3];
-    EXPECT_EQ(l["VALOR_PAGO"].toDouble(), 0.0);
+    // The letter in the amount paid: the line is told, never stored as 0.
+    const int linhaLetras = int(divideLinhas(binario).size()) + 1;
+    EXPECT_TRUE(linhasDanificadas().contains(linhaLetras));
+    for (const QVariantMap& l : g)
+        EXPECT_NE(l["SEU_NUMERO"].toString(), QString::fromLatin1(letras.seuNumero));
+    ASSERT_GE(g.size(), 2);
     EXPECT_TRUE(g[g.size() - 2]["SEU_NUMERO"].toString().startsWith(QStringLiteral("SÃ£o")));
     const QVariantMap& sem = g.last();
     EXPECT_EQ(sem["SEQUENCIAL_TITULO_RECEBER"].toDouble(), 0.0);

@@ -117,8 +117,12 @@ TEST_F(ItauTest, ThePaidAmountAddsOnlyPositiveCharges)
     DetalheItau d;
     d.despesa = "0000000000000";
     EXPECT_EQ(le(itau(), d)["VALOR_PAGO"].toDouble(), 100.0);
-    d.despesa = "-000000000250";
+    d.despesa = "             ";
     EXPECT_EQ(le(itau(), d)["VALOR_PAGO"].toDouble(), 100.0);
+    // The layout carries no sign there: a minus is damage, and the line is told.
+    d.despesa = "-000000000250";
+    EXPECT_TRUE(leArquivo(itau(), {d.linha()}).isEmpty());
+    EXPECT_EQ(linhasDanificadas(), QSet<int>{1});
 }
 
 TEST_F(ItauTest, UbsPactualTakesTheMovementDateForACaucionadaAccount)

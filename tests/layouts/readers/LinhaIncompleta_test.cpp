@@ -110,6 +110,7 @@ struct Formato {
     const char* nome;
     const Cartao& (*cartao)();
     int item;
+    int largura;                // of its records
     QList<QByteArray> linhas;   // the whole file: titles 1000 (150,00) and 1001 (200,00)
 };
 
@@ -117,22 +118,26 @@ struct Formato {
 const Formato& formato(int i)
 {
     static const Formato formatos[] = {
-        {"Bradesco", U_ImportaRetornoCobrancaBradesco::cartao, cnab400,
+        {"Bradesco", U_ImportaRetornoCobrancaBradesco::cartao, cnab400, 400,
          {cabecalho400("237"), bradesco(1000, 15000, 2), bradesco(1001, 20000, 3), trailer400()}},
-        {"Bocom BBM 444", U_ImportaRetornoCobrancaBocomBBM::cartao, cnab444,
+        {"Bocom BBM 444", U_ImportaRetornoCobrancaBocomBBM::cartao, cnab444, 444,
          {cabecalho400("107", 444), bradesco(1000, 15000, 2, 444), bradesco(1001, 20000, 3, 444), trailer400(444)}},
-        {"Banco do Brasil", U_ImportaRetornoCobrancaBrasil::cartao, cnab400,
+        {"Banco do Brasil", U_ImportaRetornoCobrancaBrasil::cartao, cnab400, 400,
          {cabecalho400("001"), brasil(1000, 15000, 2), brasil(1001, 20000, 3), trailer400()}},
-        {"CNAB 240", U_ImportaRetornoCobrancaCNAB240::cartao, cnab240,
+        {"CNAB 240", U_ImportaRetornoCobrancaCNAB240::cartao, cnab240, 240,
          {registro240('0'), registro240('1'), segmentoT(1000), segmentoU(15000), segmentoT(1001), segmentoU(20000),
           registro240('5'), registro240('9')}},
-        {"texts at the end", textoNoFim, cnab400,
+        // The generic reader reads its records as CNAB 240 on the "CNAB 400" item too.
+        {"CNAB 240 on item 1", U_ImportaRetornoCobrancaCNAB240::cartao, cnab400, 240,
+         {registro240('0'), registro240('1'), segmentoT(1000), segmentoU(15000), segmentoT(1001), segmentoU(20000),
+          registro240('5'), registro240('9')}},
+        {"texts at the end", textoNoFim, cnab400, 400,
          {cabecalho400("237"), comTexto(1000, 15000), comTexto(1001, 20000), trailer400()}},
     };
     return formatos[i];
 }
 
-enum { Bradesco, Bocom444, Brasil, Cnab240, TextoNoFim };
+enum { Bradesco, Bocom444, Brasil, Cnab240, Cnab240Item1, TextoNoFim };
 
 struct Caso {
     const char* nome;
@@ -166,12 +171,14 @@ const Caso kCasos[] = {
     {"CNAB 240: segment U in the amount paid", Cnab240, 6, 90, true, false, {{1000, 15000}}, 5},
     {"CNAB 240: segment U in the credit date", Cnab240, 6, 150, true, false, {{1000, 15000}}, 5},
     {"CNAB 240: the first segment U in the movement date", Cnab240, 4, 140, false, false, {{1001, 20000}}, 3},
+    {"CNAB 240 on item 1: segment T in the title key", Cnab240Item1, 5, 120, true, false, {{1000, 15000}}},
+    {"CNAB 240 on item 1: segment U in the amount paid", Cnab240Item1, 6, 90, true, false, {{1000, 15000}}, 5},
     {"texts at the end: in the amount paid", TextoNoFim, 3, 260, true, false, {{1000, 15000}}},
     // (b) cut right after the last field the reader reads: read whole.
     {"Bradesco: the whole 400", Bradesco, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
     {"444: after the last field read (400)", Bocom444, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
     {"Banco do Brasil: the whole 400", Brasil, 3, 400, true, true, {{1000, 15000}, {1001, 20000}}},
-    {"CNAB 240: segment T after the title key (130)", Cnab240, 5, 130, true, true, {{1000, 15000}, {1001, 0}}},
+    {"CNAB 240: segment T after the title key (130)", Cnab240, 5, 130, false, true, {{1000, 15000}, {1001, 20000}}},
     {"CNAB 240: segment U after the credit date (153)", Cnab240, 6, 153, true, true, {{1000, 15000}, {1001, 20000}}},
     // (c) short only where texts or nothing are read: read as it stands.
     {"444: where nothing is read", Bocom444, 3, 420, true, true, {{1000, 15000}, {1001, 20000}}},
@@ -203,7 +210,7 @@ TEST_F(LinhaIncompletaTest, ALineCutBeforeANumberADateOrAnOccurrenceIsLeftOutWit
         EXPECT_EQ(pagos, k.pagos);
         EXPECT_EQ(m_contrato->LinhasGravadas, g.size());
 
-        const int largura = f.item == cnab240 ? 240 : f.item == cnab444 ? 444 : 400;
+        const int largura = f.largura;
         const QList<QVariantMap> e = erros();
         if (k.guardada) {
             EXPECT_TRUE(e.isEmpty()) << e.value(0)["MENSAGEM"].toString().toStdString();

@@ -45,6 +45,8 @@ protected:
     QList<QVariantMap> erros() const;
     // The file lines whose error row tells they were cut short.
     QSet<int> linhasIncompletas() const;
+    // The file lines whose error row tells an amount of theirs is damaged.
+    QSet<int> linhasDanificadas() const;
     void executa(const QString& sql) const;
     // Makes the demo titles 1000 to 1004 titles of a bank as its correspondent.
     void titulosDoBanco(double banco) const;

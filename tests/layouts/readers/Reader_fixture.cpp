@@ -101,6 +101,15 @@ QSet<int> LeitorTest::linhasIncompletas() const
     return linhas;
 }
 
+QSet<int> LeitorTest::linhasDanificadas() const
+{
+    QSet<int> linhas;
+    for (const QVariantMap& e : erros())
+        if (e["MENSAGEM"].toString().contains(QStringLiteral(") danificado: o caractere da posição ")))
+            linhas.insert(e["LINHA"].toInt());
+    return linhas;
+}
+
 void LeitorTest::executa(const QString& sql) const
 {
     m_conn->ExecSQL(sql);

@@ -10,6 +10,8 @@
 #include "fuzz/FuzzLeitores.h"
 #include "layouts/readers/ReaderFixture.h"
 #include "layouts/readers/frame/Verificacao.h"
+#include <QRegularExpression>
+#include <set>
 
 using namespace readertest;
 using namespace kel::retorno::leitor;
@@ -279,4 +281,98 @@ TEST_F(VerificacaoLeitoresTest, ACnab240FileIsAReturnOrARemittanceByItsBatches)
         EXPECT_EQ((*m_dialogs)->shown.size(), 1);
     });
     EXPECT_GE(leitores240, 3);
+}
+
+// Every reader's amounts, and only they, hold digits with blanks before them
+// at most: a letter anywhere in an amount field of a reader's own detail stops
+// the line, naming the field and its positions; a letter in any other field
+// (keys, occurrence, dates, texts) is read as before; an amount of blanks
+// reads 0, and blanks in place of its leading zeros read the same amount.
+TEST_F(VerificacaoLeitoresTest, EveryReadersAmountsAloneRefuseWhatNoAmountHolds)
+{
+    const QRegularExpression posicoes(QStringLiteral("^a linha 1 tem o valor [a-z ]+ \\(posições (\\d+) a (\\d+)\\) danificado: o "
+                                                     "caractere da posição (\\d+) não é um algarismo\\.$"));
+    // The amounts (first, last position) of the record, and the outcome of a
+    // changed record: read, skipped, or stopped at an amount.
+    enum Leitura { Lida, Pulada, Danificada, Falhou };
+    const auto le = [&](const Cartao& cartao, int item, const QByteArray& bytes, std::pair<int, int>* campo = nullptr,
+                        int* posicao = nullptr, QString* texto = nullptr) {
+        ServicosSemBusca srv(237);
+        Execucao exec;
+        exec.item = item;
+        exec.anoBase = 1975;
+        Linha l(bytes, 1, exec, srv, cartao);
+        try {
+            return interpreta(cartao, l) ? Lida : Pulada;
+        } catch (const kel::core::Error& e) {
+            const QRegularExpressionMatch m = posicoes.match(e.message());
+            if (!m.hasMatch()) {
+                if (texto)
+                    *texto = e.message();
+                return Falhou;
+            }
+            if (campo)
+                *campo = {m.captured(1).toInt(), m.captured(2).toInt()};
+            if (posicao)
+                *posicao = m.captured(3).toInt();
+            return Danificada;
+        } catch (const std::exception& e) {
+            if (texto)
+                *texto = QString::fromUtf8(e.what());
+            return Falhou;
+        }
+    };
+    int campos = 0;
+    for (const QString& exportacao : kel::fuzz::leitoresRegistrados()) {
+        const Cartao* cartao = kel::fuzz::cartaoDoLeitor(exportacao);
+        ASSERT_NE(cartao, nullptr);
+        for (int item : cartao->itens) {
+            const Formato f = formatoDe(*cartao, item);
+            const QList<QByteArray> arquivo = arquivoDe(f, "237", Identificacao::Digitos, 1);
+            // The details: a segment T and its U, or the one CNAB 400/444 detail.
+            const QList<QByteArray> detalhes = f.cnab240 ? arquivo.mid(2, 2) : arquivo.mid(1, 1);
+            for (const QByteArray& detalhe : detalhes) {
+                SCOPED_TRACE(exportacao.toStdString() + " item " + std::to_string(item) + " record " + detalhe.left(14).toStdString());
+                ASSERT_EQ(le(*cartao, item, detalhe), Lida);
+                std::set<std::pair<int, int>> valores;
+                for (int p = 1; p <= detalhe.size(); ++p) {
+                    QByteArray mudado = detalhe;
+                    mudado[p - 1] = 'A';
+                    std::pair<int, int> campo;
+                    int posicao = 0;
+                    QString texto;
+                    const Leitura r = le(*cartao, item, mudado, &campo, &posicao, &texto);
+                    ASSERT_NE(r, Falhou) << p << ": " << texto.toStdString();
+                    if (r == Danificada) {
+                        EXPECT_EQ(posicao, p);
+                        EXPECT_TRUE(campo.first <= p && p <= campo.second) << p;
+                        valores.insert(campo);
+                    }
+                }
+                for (const auto& [a, b] : valores) {
+                    SCOPED_TRACE(QStringLiteral("amount at %1-%2").arg(a).arg(b).toStdString());
+                    ++campos;
+                    // The whole field is checked, every one of its characters.
+                    for (int p = a; p <= b; ++p) {
+                        QByteArray mudado = detalhe;
+                        mudado[p - 1] = ',';
+                        EXPECT_EQ(le(*cartao, item, mudado), Danificada) << p;
+                    }
+                    // Blanks read: the whole field, or before its digits.
+                    QByteArray brancos = detalhe;
+                    brancos.replace(a - 1, b - a + 1, QByteArray(b - a + 1, ' '));
+                    EXPECT_EQ(le(*cartao, item, brancos), Lida);
+                    QByteArray antes = detalhe;
+                    antes.replace(a - 1, b - a + 1, QByteArray((b - a + 1) / 2, ' ') + QByteArray(b - a + 1 - (b - a + 1) / 2, '7'));
+                    EXPECT_EQ(le(*cartao, item, antes), Lida);
+                    QByteArray depois = antes;
+                    depois[b - 1] = ' ';
+                    EXPECT_EQ(le(*cartao, item, depois), Danificada);
+                }
+                // Every reader reads an amount paid; a segment T reads none.
+                EXPECT_EQ(valores.empty(), f.cnab240 && detalhe[13] == 'T');
+            }
+        }
+    }
+    EXPECT_GT(campos, 100);
 }

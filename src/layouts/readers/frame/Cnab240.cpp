@@ -11,12 +11,26 @@ Filtro com(const Filtro& item, const Filtro& f)
     return [item, f](const Linha& l) { return item(l) && f(l); };
 }
 
+// A detail cut before its segment letter (14): not blank, and a detail record
+// (type "3" at 8) as far as it goes.
+bool detalheCortado(const Linha& l)
+{
+    const QByteArrayView b = l.bytes;
+    return b.size() < 14 && !apara(b).isEmpty() && (b.size() < 8 || b[7] == '3');
+}
+
 } // namespace
 
 std::vector<TipoRegistro> registrosCnab240(const AjustesCnab240& a)
 {
     TipoRegistro t;
     t.filtro = com(a.item, segmento(QStringLiteral("T")));
+    t.cortado = com(a.item, detalheCortado);
+    t.largura = 240;
+    // A title's data come in both segments: its T is stored only with its U.
+    t.aguardaComplemento = true;
+    t.semComplemento = QStringLiteral("Linha não importada: o segmento U do título não veio em seguida (a linha %1 não é ele).");
+    t.fimSemComplemento = QStringLiteral("Linha não importada: o arquivo termina sem o segmento U do título.");
     t.campos = {
         contaRegistro(),
         texto(SEU_NUMERO, 106, 25),
@@ -35,6 +49,8 @@ std::vector<TipoRegistro> registrosCnab240(const AjustesCnab240& a)
     TipoRegistro u;
     u.acao = TipoRegistro::AlteraAnterior;
     u.filtro = com(a.item, segmento(QStringLiteral("U")));
+    u.cortado = t.cortado;
+    u.largura = 240;
     u.campos = {
         retomaAnterior(),
         data8(DATA_MOVIMENTO, 138),
@@ -49,6 +65,7 @@ std::vector<TipoRegistro> registrosCnab240(const AjustesCnab240& a)
     u.semAnterior = QStringLiteral("Segmento U sem o segmento T do título gravado; não importado.");
     u.comAnterior = QStringLiteral("O segmento T do título, na linha %1, também não foi importado.");
     u.anteriorRetirado = QStringLiteral("Linha não importada: o segmento U do título, na linha %1, está incompleto.");
+    u.anteriorNaoCompletado = QStringLiteral("Linha não importada: o segmento U do título, na linha %1, não foi importado.");
     return {t, u};
 }
 

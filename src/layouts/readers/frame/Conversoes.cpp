@@ -184,6 +184,17 @@ double valor(QByteArrayView s)
     return soDigitos ? double(inteiro) / 100.0 : converte(s) / 100.0;
 }
 
+qsizetype foraDeValor(QByteArrayView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    for (; i < s.size(); ++i)
+        if (!digito(s[i]))
+            return i;
+    return -1;
+}
+
 int anoNaJanela(int aa, int base)
 {
     int ano = aa + 100 * (base / 100);

@@ -46,6 +46,12 @@ double numero(QByteArrayView textoAparado);
 // The same divided by 100 (amounts travel as whole cents); whole cents are
 // converted exactly.
 double valor(QByteArrayView textoAparado);
+// An amount field as the file carries it (untrimmed) holds digits, optionally
+// with blanks before them; all blanks is 0. Anything else in it (a NUL, a
+// letter, a comma, a blank between or after digits) means the transfer
+// damaged it. The 0-based index of the first character that breaks that form,
+// or -1 when the field has it.
+qsizetype foraDeValor(QByteArrayView campo);
 
 // First year of the hundred-year window of two-digit years: 50 years before
 // the current year.

@@ -133,11 +133,26 @@ QVariant Linha::data(FormaData forma, QByteArrayView t) const
     return d.valor;
 }
 
-QByteArrayView Linha::campo(int p, int n) const
+void Linha::alcanca(int p, int n) const
 {
     if (qsizetype(p) + n - 1 > bytes.size())
-        throw LinhaIncompleta(numeroArquivo, int(bytes.size()), larguraRegistro(exec.item));
+        throw LinhaIncompleta(numeroArquivo, int(bytes.size()), largura);
+}
+
+QByteArrayView Linha::campo(int p, int n) const
+{
+    alcanca(p, n);
     return aparado(p, n);
+}
+
+double Linha::valor(Campo c, int p, int n) const
+{
+    alcanca(p, n);
+    const QByteArrayView v = cru(p, n);
+    const qsizetype fora = foraDeValor(v);
+    if (fora >= 0)
+        throw ValorDanificado(numeroArquivo, c, p, n, p + int(fora));
+    return leitor::valor(apara(v));
 }
 
 QVariant Linha::data6(int p) const
@@ -171,6 +186,7 @@ void Linha::reinicia(QByteArrayView novaLinha, int numero)
 {
     bytes = novaLinha;
     numeroArquivo = numero;
+    largura = larguraRegistro(exec.item);
     escritos.reset();
     chaveTitulo = seqContaTitulo = chaveConta = contaOriginal = caucionada = numeroConta = carteira = 0;
     if (!identificacao.isNull()) {
@@ -251,10 +267,41 @@ int larguraRegistro(int item)
 }
 
 LinhaIncompleta::LinhaIncompleta(int linha, int tamanho, int largura)
-    : kel::core::Error(QStringLiteral("a linha %1 está incompleta (tem %2 caracteres, e o registro tem %3).")
+    : LinhaDanificada(QStringLiteral("a linha %1 está incompleta (tem %2 caracteres, e o registro tem %3).")
                            .arg(linha)
                            .arg(tamanho)
                            .arg(largura))
+{
+}
+
+namespace {
+
+QString nomeValor(Campo c)
+{
+    switch (c) {
+    case VALOR_PAGO:
+        return QStringLiteral("o valor pago");
+    case VALOR_DESPESA:
+        return QStringLiteral("o valor da despesa");
+    case VALOR_DESCONTO:
+        return QStringLiteral("o valor do desconto");
+    case VALOR_ENCARGOS:
+        return QStringLiteral("o valor dos encargos");
+    default:
+        return QStringLiteral("o campo ") + QLatin1StringView(nomeCampo(c));
+    }
+}
+
+} // namespace
+
+ValorDanificado::ValorDanificado(int linha, Campo campo, int p, int n, int posicao)
+    : LinhaDanificada(QStringLiteral("a linha %1 tem %2 (posições %3 a %4) danificado: o caractere da posição %5 não é um "
+                                     "algarismo.")
+                          .arg(linha)
+                          .arg(nomeValor(campo))
+                          .arg(p)
+                          .arg(p + n - 1)
+                          .arg(posicao))
 {
 }
 
@@ -325,7 +372,7 @@ Passo numero(Campo c, int p, int n)
 
 Passo valor(Campo c, int p, int n)
 {
-    return [c, p, n](Linha& l) { l.grava(c, l.valor(p, n)); };
+    return [c, p, n](Linha& l) { l.grava(c, l.valor(c, p, n)); };
 }
 
 Passo somaValor(Campo c, int p, int n)
@@ -333,7 +380,7 @@ Passo somaValor(Campo c, int p, int n)
     // Sums in whole cents, as the amounts are.
     return [c, p, n](Linha& l) {
         const double antes = l.escrito(c) ? l.valores[c].toDouble() : l.le(c).toDouble();
-        const double soma = std::round((antes + l.valor(p, n)) * 100.0) / 100.0;
+        const double soma = std::round((antes + l.valor(c, p, n)) * 100.0) / 100.0;
         l.grava(c, soma);
     };
 }
@@ -693,16 +740,57 @@ QString motivoFalha(const std::exception_ptr& e)
     return QStringLiteral("Linha não importada: ") + m;
 }
 
-// Whether the failure is a line cut short.
-bool cortada(const std::exception_ptr& e)
+// What failed a line: damage of the transfer (a line cut short, an amount
+// that is no number), after which the line cannot be trusted at all, or
+// anything else.
+enum class Falha { Outra, Cortada, Danificada };
+
+Falha falhaDe(const std::exception_ptr& e)
 {
     try {
         std::rethrow_exception(e);
     } catch (const LinhaIncompleta&) {
-        return true;
+        return Falha::Cortada;
+    } catch (const LinhaDanificada&) {
+        return Falha::Danificada;
     } catch (...) {
-        return false;
+        return Falha::Outra;
     }
+}
+
+// The record kind of a line, with the line's width set to its records'.
+struct Registro {
+    const TipoRegistro* tipo = nullptr;
+    // The line is a record of tipo cut before its kind shows.
+    bool cortado = false;
+};
+
+Registro registroDaLinha(const Cartao& cartao, Linha& l)
+{
+    l.largura = larguraRegistro(l.exec.item);
+    Registro r;
+    for (const TipoRegistro& t : cartao.registros)
+        if (t.filtro && t.filtro(l)) {
+            r.tipo = &t;
+            break;
+        }
+    if (!r.tipo) {
+        // Cut before its kind shows: in the place of an awaited completing
+        // record, taken as that record.
+        for (const TipoRegistro& t : cartao.registros) {
+            if (!t.cortado || !t.cortado(l))
+                continue;
+            const bool completa = l.exec.aguardaComplemento && t.acao == TipoRegistro::AlteraAnterior;
+            if (!r.tipo || completa)
+                r.tipo = &t;
+            if (completa || !l.exec.aguardaComplemento)
+                break;
+        }
+        r.cortado = r.tipo != nullptr;
+    }
+    if (r.tipo && r.tipo->largura > 0)
+        l.largura = r.tipo->largura;
+    return r;
 }
 
 } // namespace
@@ -711,14 +799,13 @@ const TipoRegistro* interpreta(const Cartao& cartao, Linha& l)
 {
     if (cartao.cabecalho)
         cartao.cabecalho(l);
-    for (const TipoRegistro& tipo : cartao.registros) {
-        if (!tipo.filtro || !tipo.filtro(l))
-            continue;
-        for (const Passo& p : tipo.campos)
+    const Registro r = registroDaLinha(cartao, l);
+    if (r.cortado)
+        throw LinhaIncompleta(l.numeroArquivo, int(l.bytes.size()), l.largura);
+    if (r.tipo)
+        for (const Passo& p : r.tipo->campos)
             p(l);
-        return &tipo;
-    }
-    return nullptr;
+    return r.tipo;
 }
 
 void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form)
@@ -806,22 +893,41 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     ContratoRetorno::CacheInstrucoes cache(contrato);
     ContratoRetorno::CacheCadastros cadastros(contrato);
     Linha l(QByteArrayView(), 0, exec, srv, cartao);
+    // The stored line that awaited its completing record is taken out of the
+    // return: it would be posted without the amounts and dates it lacks. A
+    // failure to take it out is no fault of a line: the run stops.
+    bool retirando = false;
+    const auto retiraAnterior = [&](const QString& motivo) {
+        retirando = true;
+        contrato.RetiraLinhaGravada(exec.idAnterior);
+        retirando = false;
+        exec.anteriorGravado = false;
+        exec.aguardaComplemento = false;
+        --contrato.LinhasGravadas;
+        contrato.RegistraErroLinha(exec.linhaAnterior, motivo);
+    };
     for (int i = 0; i < linhas.size(); ++i) {
         contrato.ProgressaoImportacao.passo();
         l.reinicia(linhas[i], i + 1);
         const TipoRegistro* tipo = nullptr;
         bool inclui = false;
+        // The line is (or stands in the place of) the record that completes
+        // the line stored before it.
+        bool completa = false;
         try {
             if (cartao.cabecalho)
                 cartao.cabecalho(l);
-            for (const TipoRegistro& t : cartao.registros)
-                if (t.filtro && t.filtro(l)) {
-                    tipo = &t;
-                    break;
-                }
+            const Registro registro = registroDaLinha(cartao, l);
+            tipo = registro.tipo;
+            completa = tipo && tipo->acao == TipoRegistro::AlteraAnterior;
+            // Any other line where the completing record belongs ends the claim.
+            if (exec.aguardaComplemento && !completa)
+                retiraAnterior(exec.tipoAnterior->semComplemento.arg(l.numeroArquivo));
+            if (registro.cortado)
+                throw LinhaIncompleta(l.numeroArquivo, int(l.bytes.size()), l.largura);
             if (!tipo)
                 continue;
-            inclui = tipo->acao == TipoRegistro::Inclui;
+            inclui = !completa;
             if (inclui) {
                 exec.anteriorGravado = false;
                 ds.Append();
@@ -852,12 +958,18 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
             if (inclui) {
                 ++contrato.LinhasGravadas;
                 exec.anteriorGravado = true;
+                exec.aguardaComplemento = tipo->aguardaComplemento;
+                exec.tipoAnterior = tipo;
                 exec.idAnterior = campos.id->Value();
                 exec.linhaAnterior = l.numeroArquivo;
                 exec.tituloAnterior = l.chaveTitulo;
                 exec.contaAnterior = l.chaveConta;
                 exec.originalAnterior = l.contaOriginal;
                 exec.caucionadaAnterior = l.caucionada;
+            } else if (exec.aguardaComplemento) {
+                // Completed: a second completing record belongs to no line.
+                exec.aguardaComplemento = false;
+                exec.anteriorGravado = false;
             }
         } catch (const kel::ui::SilentAbort&) {
             ds.Cancel();
@@ -870,15 +982,16 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         } catch (...) {
             const std::exception_ptr falha = std::current_exception();
             ds.Cancel();
-            if (!inclui && tipo && exec.anteriorGravado && cortada(falha)) {
+            if (retirando)
+                throw;
+            const Falha qual = falhaDe(falha);
+            if (completa && exec.anteriorGravado && (exec.aguardaComplemento || qual != Falha::Outra)) {
                 // The title's line without the record that completes it would
                 // be posted with amounts and dates the file did not give.
-                contrato.RetiraLinhaGravada(exec.idAnterior);
-                exec.anteriorGravado = false;
-                --contrato.LinhasGravadas;
+                const int anterior = exec.linhaAnterior;
                 contrato.RegistraErroLinha(l.numeroArquivo,
-                                           motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(exec.linhaAnterior));
-                contrato.RegistraErroLinha(exec.linhaAnterior, tipo->anteriorRetirado.arg(l.numeroArquivo));
+                                           motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(anterior));
+                retiraAnterior((qual == Falha::Cortada ? tipo->anteriorRetirado : tipo->anteriorNaoCompletado).arg(l.numeroArquivo));
                 continue;
             }
             contrato.RegistraErroLinha(l.numeroArquivo, motivoFalha(falha));
@@ -888,6 +1001,9 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
         if (tipo && cartao.depoisGravar)
             cartao.depoisGravar(l);
     }
+    // The file ends where the completing record belongs.
+    if (exec.aguardaComplemento)
+        retiraAnterior(exec.tipoAnterior->fimSemComplemento);
 }
 
 } // namespace kel::retorno::leitor

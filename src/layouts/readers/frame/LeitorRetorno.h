@@ -47,8 +47,15 @@ namespace kel::retorno { class ContratoRetorno; }
 //                  the last Inclui record stored, as CNAB 240's segment U does
 //                  for its segment T; when that record was not stored, the line
 //                  is left out with an error row, never applied to another
-//                  title's line; when it is cut short, the line it would
-//                  complete is taken out with it: see 5. below);
+//                  title's line; when it is cut short or its amounts are
+//                  damaged, the line it would complete is taken out with it:
+//                  see 5. below);
+//      aguardaComplemento  an Inclui kind whose line is whole only with the
+//                  AlteraAnterior record right after it (segment T and its U):
+//                  any other line there, or the file's end, takes it out;
+//      cortado     a line too short for any filter, that agrees with the kind
+//                  as far as it goes (a detail cut before its segment letter):
+//                  told as a line cut short; largura the kind's record width;
 //      campos      the ordered field program (Passo), run after Append/Edit;
 //      dadosTitulo whether the tail calls BuscaDadosTitulo (default true) and,
 //                  optionally, chavesDados to pass other keys than the line's;
@@ -63,6 +70,9 @@ namespace kel::retorno { class ContratoRetorno; }
 //  first, so a missing or bad date is null); every read as a number or a date
 //  (these, the keys, dataCredito, a passo's Linha::numero, valor, data...)
 //  needs the line to reach the field's end (Linha::campo), a text does not;
+//  an amount (valor, somaValor, Linha::valor) holds digits, optionally with
+//  blanks before them (all blanks is 0), or the line is damaged
+//  (ValorDanificado, naming the line and the field);
 //  somaValor adds to the value written before; limpa writes null; copia copies a field as it stands;
 //  identificacaoTexto keeps an identification exactly as read (never through a
 //  number, so 20 digits stay);
@@ -96,17 +106,23 @@ namespace kel::retorno { class ContratoRetorno; }
 //  5. a failure inside a line cancels that line alone; the line gets an error
 //     row (its file line number and the reason) through
 //     ContratoRetorno::RegistraErroLinha and is counted in LinhasIgnoradas;
-//     the loop goes on. A line cut short (LinhaIncompleta: it ends before a
-//     field read as a number, a date or an occurrence code) is such a line: it
-//     is not stored. A cut AlteraAnterior record takes the line it would have
-//     completed out too (ContratoRetorno::RetiraLinhaGravada: never stored, so
-//     never posted without the amounts it did not carry); both file lines get
-//     an error row (comAnterior, anteriorRetirado) and count in
-//     LinhasIgnoradas, and LinhasGravadas drops by that line. The card's
-//     counter (Execucao::contador) keeps the title it counted, as for an
-//     Inclui record that fails, so the other titles keep their numbers. Any
-//     other failure of an AlteraAnterior record leaves that line as its
-//     Inclui record stored it. The silent abort (a
+//     the loop goes on. A line damaged by the transfer (LinhaDanificada: cut
+//     short before a field read as a number, a date or an occurrence code,
+//     LinhaIncompleta; an amount that is no number, ValorDanificado) is such a
+//     line: it is not stored. A damaged AlteraAnterior record takes the line
+//     it would have completed out too (ContratoRetorno::RetiraLinhaGravada:
+//     never stored, so never posted without the amounts it did not carry);
+//     both file lines get an error row (comAnterior; anteriorRetirado for a
+//     cut, anteriorNaoCompletado otherwise) and count in LinhasIgnoradas, and
+//     LinhasGravadas drops by that line. So does any failure of the record a
+//     line awaits (aguardaComplemento), and any other line in its place or
+//     the file's end (semComplemento, fimSemComplemento: the awaiting line's
+//     row alone).
+//     The card's counter (Execucao::contador) keeps the title it counted, as
+//     for an Inclui record that fails, so the other titles keep their
+//     numbers. Any other failure of an AlteraAnterior record leaves that line
+//     as its Inclui record stored it. A failure to take a line out stops the
+//     run. The silent abort (a
 //     refusal the operator was already told, such as the abatement setting of
 //     BuscaDadosTitulo) stops the run.
 //  Every line starts afresh: the lookups' arguments and results, the
@@ -187,6 +203,8 @@ private:
     double m_banco;
 };
 
+struct TipoRegistro;
+
 // What lasts for the whole run of a reader.
 struct Execucao {
     int anoBase = 0;              // of the two-digit years
@@ -195,6 +213,10 @@ struct Execucao {
     int contador = 0;             // records counted by the reader
     // The last line an Inclui record stored (for AlteraAnterior records).
     bool anteriorGravado = false;
+    // That line awaits its completing record (TipoRegistro::aguardaComplemento
+    // of tipoAnterior, the kind that stored it).
+    bool aguardaComplemento = false;
+    const TipoRegistro* tipoAnterior = nullptr;
     QVariant idAnterior;
     int linhaAnterior = 0;        // its line of the file
     double tituloAnterior = 0, contaAnterior = 0, originalAnterior = 0;
@@ -232,7 +254,15 @@ public:
     // line out with its error row. Texts read beyond the end are empty.
     QByteArrayView campo(int p, int n) const;
     double numero(int p, int n) const { return leitor::numero(campo(p, n)); }
-    double valor(int p, int n) const { return leitor::valor(campo(p, n)); }
+    // An amount (whole cents) of the field c at (p, n): the line must reach
+    // it, and it must hold digits, optionally with blanks before them (all
+    // blanks is 0). Any other character in it is damage of the transfer:
+    // ValorDanificado names the line and the field, and the run leaves the
+    // line out with its error row.
+    double valor(Campo c, int p, int n) const;
+    // The width of the record being read (its kind's, else the layout
+    // item's): what a cut line's error row names.
+    int largura = 400;
     QVariant data6(int p) const;        // null when no date
     QVariant data8(int p) const;
     QVariant data6(const QString& t) const;   // of a text already cut
@@ -281,15 +311,31 @@ public:
     void poeIdentificacao(QByteArrayView bytes);
 
 private:
+    // LinhaIncompleta unless the line reaches the field's last character.
+    void alcanca(int p, int n) const;
     QString m_reservaIdentificacao;   // the buffer of the last identification read
+};
+
+// A line the transfer damaged: none of its fields can be trusted, and a line
+// it would have completed is taken out with it.
+class LinhaDanificada : public kel::core::Error {
+public:
+    using kel::core::Error::Error;
 };
 
 // A line that ends before a field its reader reads as a number, a date or an
 // occurrence code. Its text names the line, its length and the width of
-// the layout item's records.
-class LinhaIncompleta : public kel::core::Error {
+// its record.
+class LinhaIncompleta : public LinhaDanificada {
 public:
     LinhaIncompleta(int linha, int tamanho, int largura);
+};
+
+// A line whose amount field holds a character that no amount has. Its text
+// names the line, the field, its positions and the first such character's.
+class ValorDanificado : public LinhaDanificada {
+public:
+    ValorDanificado(int linha, Campo campo, int p, int n, int posicao);
 };
 
 // The width of a record of the layout item: 240, 400 or 444 characters.
@@ -311,6 +357,25 @@ struct Liquidacao {
 struct TipoRegistro {
     enum Acao { Inclui, AlteraAnterior } acao = Inclui;
     Filtro filtro;
+    // A line too short for the filter to tell its kind, that agrees with this
+    // kind as far as it goes (a detail cut before its segment letter): it is
+    // a record cut short and gets the cut line's error row.
+    Filtro cortado;
+    // The width of the records of this kind; 0: the layout item's.
+    int largura = 0;
+    // An Inclui record whose line is whole only with the AlteraAnterior record
+    // that comes right after it (CNAB 240's segment T and its U). Any other
+    // line in that place (a blank line, a record of another kind, the file's
+    // end) ends the line's claim: it is taken out of the return
+    // (ContratoRetorno::RetiraLinhaGravada) with the error row semComplemento
+    // (%1: the line that came instead) or fimSemComplemento, and a record
+    // that would complete it after that belongs to no stored line. Its
+    // completing record completes it once, and any failure of that record
+    // takes it out too.
+    bool aguardaComplemento = false;
+    QString semComplemento =
+        QStringLiteral("Linha não importada: o registro que completa o título não veio em seguida (a linha %1 não é ele).");
+    QString fimSemComplemento = QStringLiteral("Linha não importada: o arquivo termina sem o registro que completa o título.");
     std::vector<Passo> campos;
     bool dadosTitulo = true;
     // Keys for BuscaDadosTitulo (account, original account, title) other than
@@ -319,13 +384,19 @@ struct TipoRegistro {
     Liquidacao liquidacao = Liquidacao::instrucao();
     // The error row of an AlteraAnterior record without its stored line.
     QString semAnterior = QStringLiteral("Registro sem o registro anterior do título gravado; não importado.");
-    // An AlteraAnterior record cut short takes the line it completes out with
-    // it. Its own error row goes on with comAnterior (%1: the file line of the
-    // record that stored that line); that record's line gets the row
-    // anteriorRetirado (%1: the cut record's file line).
+    // An AlteraAnterior record damaged by the transfer takes the line it
+    // completes out with it. Its own error row goes on with comAnterior (%1:
+    // the file line of the record that stored that line); when it was cut
+    // short, that record's line gets the row anteriorRetirado (%1: the cut
+    // record's file line).
     QString comAnterior = QStringLiteral("O registro anterior do título, na linha %1, também não foi importado.");
     QString anteriorRetirado =
         QStringLiteral("Linha não importada: o registro que completa o título, na linha %1, está incompleto.");
+    // The row of that line when its completing record failed otherwise (an
+    // amount damaged; any failure of the record a line awaits; %1: its file
+    // line).
+    QString anteriorNaoCompletado =
+        QStringLiteral("Linha não importada: o registro que completa o título, na linha %1, não foi importado.");
 };
 
 struct Cartao {
@@ -433,7 +504,8 @@ void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form);
 // The field program of one line without any dataset (the record kind that
 // takes it and its values), with the services given: for tests and timing.
 // Returns the record kind, or nullptr when the line is skipped; a line cut
-// short throws LinhaIncompleta, as in the run.
+// short throws LinhaIncompleta and an amount that is no number
+// ValorDanificado, as in the run.
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& linha);
 
 // Lines of a file's bytes: at CR LF, LF or a lone CR; a last line without its

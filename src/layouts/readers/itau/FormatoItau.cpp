@@ -42,7 +42,7 @@ Cartao cartaoFormatoItau(const AjustesItau& a)
     if (a.pagoComDespesa)
         // The paid amount of the layout leaves out the bank's charges.
         detalhe.campos.push_back(passo([](Linha& l) {
-            double pago = l.valor(254, 13);
+            double pago = l.valor(VALOR_PAGO, 254, 13);
             const double despesa = l.le(VALOR_DESPESA).toDouble();
             if (despesa > 0)
                 pago = std::round((pago + despesa) * 100.0) / 100.0;

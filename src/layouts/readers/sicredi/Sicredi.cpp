@@ -75,7 +75,7 @@ Cartao montaCartao()
         valor(VALOR_DESCONTO, 241, 13),
         // The paid amount of the layout leaves out the charges.
         passo([](Linha& l) {
-            double pago = l.valor(254, 13);
+            double pago = l.valor(VALOR_PAGO, 254, 13);
             const double despesa = l.le(VALOR_DESPESA).toDouble();
             if (despesa > 0)
                 pago = std::round((pago + despesa) * 100.0) / 100.0;
