@@ -22,7 +22,7 @@
 
 namespace testsupport {
 
-class LacosModais : public QObject, public kel::ui::DialogService {
+class LacosModais : public QObject, public kel::ui::DialogService, public std::enable_shared_from_this<LacosModais> {
 public:
     LacosModais() : m_qt(kel::ui::makeQtDialogService()) { qApp->installEventFilter(this); }
 
@@ -101,14 +101,15 @@ private:
         int nivel = 0;
         bool conhecida = false;
     };
-    // One run, from the call that starts it to the call's return.
+    // One run, from the call that starts it to the call's return (the
+    // service stays alive meanwhile, should a test put another in its place).
     struct Corre {
-        Corre(LacosModais& s, QDialog* janela) : servico(s)
+        Corre(LacosModais& s, QDialog* janela) : servico(s.shared_from_this())
         {
-            servico.m_corridas.push_back({janela, QThread::currentThread()->loopLevel() + 1, janela != nullptr});
+            servico->m_corridas.push_back({janela, QThread::currentThread()->loopLevel() + 1, janela != nullptr});
         }
-        ~Corre() { servico.m_corridas.pop_back(); }
-        LacosModais& servico;
+        ~Corre() { servico->m_corridas.pop_back(); }
+        std::shared_ptr<LacosModais> servico;
     };
 
     std::shared_ptr<kel::ui::DialogService> m_qt;
