@@ -1,4 +1,5 @@
 #include "SearchFixture.h"
+#include "support/LacosModais.h"
 #include "platform/data/DataSource.h"
 #include "ui/controls/TztDBEdit.h"
 #include "ui/controls/TztPesquisa.h"
@@ -283,12 +284,13 @@ TEST_F(Lookup, OptionsBesideTheLookupStayExclusiveAfterItsSearch)
     QCoreApplication::processEvents();
 
     // The search in its own modal loop, left by Esc as the window system
-    // delivers it (to the focused control of the active window).
-    kel::ui::setDialogService(kel::ui::makeQtDialogService());
+    // delivers it (to the focused control of the active window) once the
+    // search waits on the operator.
+    const auto lacos = testsupport::LacosModais::instala();
     QStringList abertas;
     QTimer esc;
-    QObject::connect(&esc, &QTimer::timeout, [&abertas] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
+    QObject::connect(&esc, &QTimer::timeout, [&abertas, &lacos] {
+        if (QWidget* m = lacos->emRepouso()) {
             abertas << QString::fromLatin1(m->metaObject()->className());
             QTest::keyClick(m->windowHandle(), Qt::Key_Escape);
         }

@@ -1,9 +1,12 @@
 #pragma once
 // The application's own dialogs in real modal loops, for a stretch of a test:
 // a box or a search opened on the way runs its own event loop (as the
-// operator meets it), and a timer answers whatever is modal at the time.
+// operator meets it), and a timer answers whatever the program waits on at
+// the time (a box just answered has left the window under it waiting only
+// once the code that opened the box has returned; see LacosModais).
 // The mouse goes through the window system's road (a press on a window that
 // a box blocks reaches nothing), so a click lost to a box is lost here too.
+#include "support/LacosModais.h"
 #include "support/TestSupport.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,9 +26,8 @@ namespace workbenchtest {
 class CaixasReais {
 public:
     explicit CaixasReais(testsupport::ScriptedDialogsGuard& roteiro)
-        : m_roteiro(&*roteiro, [](kel::ui::ScriptedDialogs*) {})
+        : m_roteiro(&*roteiro, [](kel::ui::ScriptedDialogs*) {}), m_lacos(testsupport::LacosModais::instala())
     {
-        kel::ui::setDialogService(kel::ui::makeQtDialogService());
         QObject::connect(&m_responde, &QTimer::timeout, [this] { responde(); });
         m_responde.start(5);
     }
@@ -45,14 +47,14 @@ public:
 private:
     void responde()
     {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m)
-            return;
         int abertas = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(w) && w->isVisible())
                 ++abertas;
         maisAbertas = std::max(maisAbertas, abertas);
+        QWidget* m = m_lacos->emRepouso();
+        if (!m)
+            return;
         if (auto* caixa = qobject_cast<QMessageBox*>(m)) {
             textos << caixa->text();
             if (comACaixaAberta)
@@ -70,6 +72,7 @@ private:
     }
 
     std::shared_ptr<kel::ui::ScriptedDialogs> m_roteiro;
+    std::shared_ptr<testsupport::LacosModais> m_lacos;
     QTimer m_responde;
 };
 

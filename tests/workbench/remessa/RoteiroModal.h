@@ -2,7 +2,7 @@
 // Windows run in real modal loops: the Qt dialog service runs their exec(),
 // and a script of steps acts on them from the event loop, each on the window
 // that is then the active modal one, as an operator would.
-#include "platform/ui/DialogService.h"
+#include "support/LacosModais.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -11,19 +11,23 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace workbenchtest {
 
-// The steps run in the order given. A step waits until the active modal
-// widget is a visible window of its type on which no step is still acting:
-// a step whose action opens another modal window stays on the stack until
-// that window's run ends, and a page shown again meanwhile is the next
-// step's only once the action that left it has returned. A step that does
-// not find its window in a while fails the test and ends every modal window
-// still open, so that a broken road fails instead of hanging.
+// The steps run in the order given. A step waits until the program waits on
+// a visible window of its type and on nothing else (see LacosModais: a window
+// closed in its run is not left until the code that opened it has returned),
+// and no step is still acting on that window: a step whose action opens
+// another modal window stays on the stack until that window's run ends, and
+// a page shown again meanwhile is the next step's only once the action that
+// left it has returned. A step that does not find its window in a while
+// (counted from the last step that began or ended) fails the test and ends
+// every modal window still open, so that a broken road fails instead of
+// hanging.
 class RoteiroModal : public QObject {
 public:
-    RoteiroModal() { kel::ui::setDialogService(kel::ui::makeQtDialogService()); }
+    RoteiroModal() : m_lacos(testsupport::LacosModais::instala()) {}
 
     template <class W>
     void passo(const char* nome, std::function<void(W&)> acao)
@@ -61,10 +65,9 @@ private:
 
     void tenta()
     {
-        QWidget* ativa = QApplication::activeModalWidget();
         if (m_desistiu) {
             // Ends the modal windows one by one, innermost first.
-            if (auto* d = qobject_cast<QDialog*>(ativa)) {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 d->reject();
                 agenda();
             }
@@ -73,7 +76,8 @@ private:
         if (m_passos.empty())
             return;
         Passo& p = m_passos.front();
-        if (ativa && ativa->isVisible() && p.tipo(ativa) && !m_agindo.contains(ativa)) {
+        QWidget* ativa = m_lacos->emRepouso();
+        if (ativa && p.tipo(ativa) && !m_agindo.contains(ativa)) {
             const Passo passo = p;
             m_passos.pop_front();
             m_prazo = QDeadlineTimer(kPrazoMs);
@@ -83,16 +87,20 @@ private:
             passo.acao(*ativa);
             m_agindo.removeAll(janela);
             m_agindo.removeAll(nullptr);
+            m_prazo = QDeadlineTimer(kPrazoMs);
             return;
         }
         if (m_prazo.hasExpired()) {
+            QWidget* modal = QApplication::activeModalWidget();
             ADD_FAILURE() << "step \"" << p.nome.toStdString() << "\" never found its window; the active modal window is "
-                          << (ativa ? ativa->metaObject()->className() : "none");
+                          << (modal ? modal->metaObject()->className() : "none")
+                          << (modal && !ativa ? ", not waiting on the operator alone" : "");
             m_desistiu = true;
         }
         agenda();
     }
 
+    std::shared_ptr<testsupport::LacosModais> m_lacos;
     std::deque<Passo> m_passos;
     QList<QPointer<QWidget>> m_agindo;
     QDeadlineTimer m_prazo;

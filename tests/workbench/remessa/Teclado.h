@@ -44,14 +44,17 @@ inline void alt(Qt::Key key)
 {
     const QPointer<QWidget> janela = QApplication::activeWindow();
     tecla(key, Qt::AltModifier);
-    QTest::qWaitFor([janela] {
+    // The release comes from the button's own timer, whatever the load; a
+    // button still down afterwards would be let go in the middle of the
+    // test's next key.
+    EXPECT_TRUE(QTest::qWaitFor([janela] {
         if (!janela)
             return true;
         for (QAbstractButton* b : janela->findChildren<QAbstractButton*>())
             if (b->isDown())
                 return false;
         return true;
-    });
+    })) << "a button pressed by Alt was never let go";
 }
 
 } // namespace workbenchtest

@@ -238,23 +238,26 @@ TEST_F(TecladoRetorno, EscClosesThePendingReturnsWindowAsItsExitDoes)
             if (agiu || QApplication::activeModalWidget() != &atencao)
                 return;
             agiu = true;
-            if (!ativa(atencao))
-                return;
+            // The keys act before they return (Alt+S once its button is let
+            // go): a window still open afterwards is one the key left open,
+            // and the loop is ended here for the test to go on.
+            struct Encerra {
+                QDialog& janela;
+                bool& vencida;
+                ~Encerra()
+                {
+                    if (janela.isVisible()) {
+                        vencida = true;
+                        janela.done(QDialog::Accepted);
+                    }
+                }
+            } encerra{atencao, vencida};
+            ASSERT_TRUE(ativa(atencao));
             tecla(Qt::Key_Return);
             abertaAposEnter = atencao.isVisible();
             fecha();
         });
-        // Only when the key did nothing: the loop must end for the test to go on.
-        QTimer guarda;
-        guarda.setSingleShot(true);
-        QObject::connect(&guarda, &QTimer::timeout, [&] {
-            if (atencao.isVisible()) {
-                vencida = true;
-                atencao.done(QDialog::Accepted);
-            }
-        });
         passo.start(10);
-        guarda.start(10000);
         atencao.exec();
         EXPECT_TRUE(agiu);
         EXPECT_TRUE(abertaAposEnter);
