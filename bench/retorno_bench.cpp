@@ -13,6 +13,7 @@
 // that a change is judged against this machine's speed of the moment.
 #include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
+#include "bench/Instrucoes.h"
 #include "core/GlobalLibrary.h"
 #include "host/Library.h"
 #include "hostdb/HostDb.h"
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -140,6 +142,7 @@ Piso piso(const char* banco, const char* arquivoRetorno)
     // Import: the file read whole, each detail's title found by its key, one
     // return line inserted per detail, in one transaction.
     double t = agora();
+    auto trecho = std::make_unique<bench::Trecho>("retorno: importar: piso");
     FILE* f = std::fopen(arquivoRetorno, "rb");
     std::fseek(f, 0, SEEK_END);
     const long tamanho = std::ftell(f);
@@ -197,11 +200,13 @@ Piso piso(const char* banco, const char* arquivoRetorno)
     }
     confere(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
     std::free(dados);
+    trecho.reset();
     r.importar = agora() - t;
 
     // Processing: the return's lines read in order and, in one transaction,
     // a bank movement, a receipt and a title update per line.
     t = agora();
+    trecho = std::make_unique<bench::Trecho>("retorno: processar: piso");
     confere(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
     sqlite3_stmt* chaves = prepara(db,
         "SELECT (SELECT COALESCE(MAX(SEQUENCIAL_MOVIMENTO_BANCARIO), 0) FROM TORVA_FIN__MOVIMENTO_BANCARIO), "
@@ -249,6 +254,7 @@ Piso piso(const char* banco, const char* arquivoRetorno)
         ++r.recebimentos;
     }
     confere(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+    trecho.reset();
     r.processar = agora() - t;
     for (sqlite3_stmt* st : {titulo, linha, linhas, mov, rec, tit})
         sqlite3_finalize(st);
@@ -285,7 +291,10 @@ void estrada(int count)
             roteiro->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja processar o retorno?"));
             QElapsedTimer t;
             t.start();
-            detalhe.B_ImportarArquivoClick();
+            {
+                bench::Trecho trecho("retorno: importar: estrada");
+                detalhe.B_ImportarArquivoClick();
+            }
             importar = t.nsecsElapsed() / 1e9;
             picoImportacao = bench::memoriaKB("VmHWM:");
             linhas = detalhe.cdsRetorno.RecordCount();
@@ -294,7 +303,10 @@ void estrada(int count)
             roteiro->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
             roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!"));
             t.restart();
-            detalhe.B_ProcessarRetornoClick();
+            {
+                bench::Trecho trecho("retorno: processar: estrada");
+                detalhe.B_ProcessarRetornoClick();
+            }
             processar = t.nsecsElapsed() / 1e9;
             if (lista.Main_CDS->State() != kel::data::DataSetState::Browse) {
                 lista.Main_CDS->Post();
