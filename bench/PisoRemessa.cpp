@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
-#include <string>
 
 namespace bench {
 namespace {
@@ -52,106 +52,105 @@ unsigned proximo(const unsigned char*& p)
     return c;
 }
 
-// Upper case (a-z and the accented letters of Latin-1).
-unsigned maiuscula(unsigned c)
+// Upper case without accents, for the letters of Latin-1; a-z upper-cased.
+unsigned limpo(unsigned c)
 {
     if (c >= 'a' && c <= 'z')
         return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 32;
-    return c;
+    if (c < 0xC0 || c > 0xFE || c == 0xD7 || c == 0xF7)
+        return c;
+    if (c >= 0xE0)
+        c -= 32;
+    static const char kBase[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTS";
+    const char b = kBase[c - 0xC0];
+    return b == 'D' || b == 'T' || b == 'S' || b == '*' ? c : unsigned(char(b));
 }
 
-// An upper-case letter without its accent.
-unsigned semAcento(unsigned c)
+// The field of n positions at l: the text (UTF-8; upper-cased and cleaned of
+// accents for an alphanumeric field) trimmed of everything up to the blank,
+// cut to n, padded on the right with blanks (A) or on the left with zeros
+// (N); as Windows-1252 bytes ("?" outside it). Returns the end.
+char* campo(char* l, const char* texto, int n, bool numerico)
 {
-    if (c >= 0xC0 && c <= 0xC6) return 'A';
-    if (c == 0xC7) return 'C';
-    if (c >= 0xC8 && c <= 0xCB) return 'E';
-    if (c >= 0xCC && c <= 0xCF) return 'I';
-    if (c == 0xD1) return 'N';
-    if ((c >= 0xD2 && c <= 0xD6) || c == 0xD8) return 'O';
-    if (c >= 0xD9 && c <= 0xDC) return 'U';
-    if (c == 0xDD) return 'Y';
-    return c;
-}
-
-// The text as code points: upper-cased and cleaned of accents when asked.
-std::u32string pontos(const char* t, bool limpa)
-{
-    std::u32string r;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p;) {
+    char b[512];
+    int k = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(texto); *p && k < int(sizeof b);) {
         unsigned c = proximo(p);
-        if (limpa)
-            c = semAcento(maiuscula(c));
-        r += char32_t(c);
+        if (!numerico)
+            c = limpo(c);
+        b[k++] = c < 0x100 ? char(c) : '?';
     }
-    return r;
-}
-
-// Trimmed of every character up to the blank, on both ends.
-std::u32string apara(const std::u32string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= U' ')
-        ++b;
-    while (e > b && s[e - 1] <= U' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
-// The field: trimmed, cut to n, padded on the right with blanks (A) or on the
-// left with zeros (N); as Windows-1252 bytes ("?" outside it).
-void campo(std::string& linha, const std::u32string& valor, int n, bool numerico)
-{
-    const std::u32string t = apara(valor);
-    const size_t usados = t.size() < size_t(n) ? t.size() : size_t(n);
+    int i = 0;
+    while (i < k && static_cast<unsigned char>(b[i]) <= ' ')
+        ++i;
+    while (k > i && static_cast<unsigned char>(b[k - 1]) <= ' ')
+        --k;
+    const int usados = k - i < n ? k - i : n;
     if (numerico)
-        linha.append(size_t(n) - usados, '0');
-    for (size_t i = 0; i < usados; ++i)
-        linha += t[i] < 0x100 ? char(t[i]) : '?';
+        for (int z = 0; z < n - usados; ++z)
+            *l++ = '0';
+    std::memcpy(l, b + i, size_t(usados));
+    l += usados;
     if (!numerico)
-        linha.append(size_t(n) - usados, ' ');
+        for (int z = 0; z < n - usados; ++z)
+            *l++ = ' ';
+    return l;
 }
 
-void alfa(std::string& l, const char* t, int n) { campo(l, pontos(t, true), n, false); }
-void num(std::string& l, const std::string& t, int n) { campo(l, pontos(t.c_str(), false), n, true); }
+char* alfa(char* l, const char* t, int n) { return campo(l, t, n, false); }
+char* num(char* l, const char* t, int n) { return campo(l, t, n, true); }
 
-std::string digitos(const char* t)
+char* repete(char* l, char c, int n)
 {
-    std::string r;
-    for (; *t; ++t)
+    std::memset(l, c, size_t(n));
+    return l + n;
+}
+
+char* copia(char* l, const char* t)
+{
+    const size_t n = std::strlen(t);
+    std::memcpy(l, t, n);
+    return l + n;
+}
+
+// v in n digits (its last n when longer).
+char* zeros(char* l, long long v, int n)
+{
+    for (int i = n - 1; i >= 0; --i, v /= 10)
+        l[i] = char('0' + v % 10);
+    return l + n;
+}
+
+// The digits of UTF-8 text, into d (at most 63).
+const char* digitos(const char* t, char (&d)[64])
+{
+    int k = 0;
+    for (; *t && k < 63; ++t)
         if (*t >= '0' && *t <= '9')
-            r += *t;
-    return r;
-}
-
-std::string zeros(long long v, int n)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%0*lld", n, v);
-    return b;
+            d[k++] = *t;
+    d[k] = 0;
+    return d;
 }
 
 long long centavos(double v) { return std::llround(v * 100); }
 
 // A Julian day of the engine as DDMMYY.
-std::string ddmmaa(double jd)
+char* ddmmaa(char* l, double jd)
 {
-    const long long z = std::llround(jd + 0.5 - 0.0000001 > 0 ? std::floor(jd + 0.5) : 0);
-    long long a = z + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
-    long long d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+    const long long z = (long long)std::floor(jd + 0.5);
+    const long long a = z + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
+    const long long d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
     const long long dia = e - (153 * m + 2) / 5 + 1, mes = m + 3 - 12 * (m / 10), ano = 100 * b + d - 4800 + m / 10;
-    char r[8];
-    std::snprintf(r, sizeof r, "%02lld%02lld%02lld", dia, mes, ano % 100);
-    return r;
+    l = zeros(l, dia, 2);
+    l = zeros(l, mes, 2);
+    return zeros(l, ano % 100, 2);
 }
 
 // Bradesco's check digit over portfolio (2) and number (11), weights 2..7.
-char dvBradesco(const std::string& base)
+char dvBradesco(const char* base, int n)
 {
     int soma = 0, peso = 2;
-    for (size_t i = base.size(); i-- > 0;) {
+    for (int i = n; i-- > 0;) {
         soma += (base[i] - '0') * peso;
         peso = peso == 7 ? 2 : peso + 1;
     }
@@ -159,9 +158,21 @@ char dvBradesco(const std::string& base)
     return r == 0 ? '0' : r == 1 ? 'P' : char('0' + 11 - r);
 }
 
-std::string esquerda(const std::string& d, size_t n)
+// The last n digits of d, zeros on the left when shorter.
+char* esquerda(char* l, const char* d, int n)
 {
-    return d.size() >= n ? d.substr(d.size() - n) : std::string(n - d.size(), '0') + d;
+    const int k = int(std::strlen(d));
+    for (int i = 0; i < n; ++i)
+        l[i] = k - n + i >= 0 ? d[k - n + i] : '0';
+    return l + n;
+}
+
+bool vazio(const char* t)
+{
+    for (; *t; ++t)
+        if (static_cast<unsigned char>(*t) > ' ')
+            return false;
+    return true;
 }
 
 const char* const kSql =
@@ -219,14 +230,14 @@ long long caracteres(const char* t)
     return n;
 }
 
-// The first n characters of UTF-8 text.
-std::string primeiros(const char* t, long long n)
+// The end of the first n characters of UTF-8 text.
+const char* primeiros(const char* t, long long n)
 {
     const char* p = t;
     for (long long i = 0; *p && i <= n; ++p)
         if ((*p & 0xC0) != 0x80 && ++i > n)
             break;
-    return std::string(t, size_t(p - t));
+    return p;
 }
 
 } // namespace
@@ -234,14 +245,14 @@ std::string primeiros(const char* t, long long n)
 long long pisoRemessaBradesco(sqlite3* db, long long banco, long long remessa, const char* arquivo)
 {
     // The bank's code of each instruction, once per code.
-    std::map<long long, std::string> codigos;
+    std::map<long long, int> codigos;
     sqlite3_stmt* tr = prepara(db,
         "SELECT IB.CODIGO_INSTRUCAO_COBRANCA, IB.CODIGO_INSTRUCAO FROM TORVA_FIN__INSTRUCAO_BANCO IB"
         " JOIN TORVA_FIN__INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IB.CODIGO_INSTRUCAO_COBRANCA"
         " WHERE IB.CODIGO_BANCO = ? ORDER BY COALESCE(IC.GERA_REMESSA, 0)");
     sqlite3_bind_int64(tr, 1, banco);
     while (sqlite3_step(tr) == SQLITE_ROW)
-        codigos[sqlite3_column_int64(tr, 0)] = nulo(tr, 1) ? "" : zeros(sqlite3_column_int64(tr, 1), 2);
+        codigos[sqlite3_column_int64(tr, 0)] = nulo(tr, 1) ? -1 : int(sqlite3_column_int64(tr, 1));
     sqlite3_finalize(tr);
 
     sqlite3_stmt* st = prepara(db, kSql);
@@ -250,124 +261,137 @@ long long pisoRemessaBradesco(sqlite3* db, long long banco, long long remessa, c
     std::FILE* f = std::fopen(arquivo, "wb");
     if (!f)
         falha(arquivo, "não abre");
-    std::string l;
-    l.reserve(512);
+    char linha[402];
     long long linhas = 0;
-    std::string id;
+    char id[17];
+    char d[64], d2[64];
     while (sqlite3_step(st) == SQLITE_ROW) {
         if (sqlite3_column_int64(st, kCobreBemX) != 0 || sqlite3_column_int64(st, kLayout) == 2 ||
-            sqlite3_column_int64(st, kSacador) == 1 || std::strcmp(texto(st, kModificacao), "A") == 0)
+            sqlite3_column_int64(st, kSacador) == 1 || std::strcmp(texto(st, kModificacao), "A") == 0 ||
+            sqlite3_column_int64(st, kCodigo) == 6)
             falha("linha", "caso que o piso não faz");
-        const std::string carteira = [&] {
-            const std::u32string r = apara(pontos(texto(st, kCarteiraRemessa), false));
-            return r.empty() ? std::string(texto(st, kCarteiraImpressao)) : std::string(texto(st, kCarteiraRemessa));
-        }();
+        const char* carteira = vazio(texto(st, kCarteiraRemessa)) ? texto(st, kCarteiraImpressao) : texto(st, kCarteiraRemessa);
+        char* l = linha;
         if (linhas == 0) {
-            std::string dataRemessa = ddmmaa(sqlite3_column_double(st, kDataRemessa));
-            l.assign("01REMESSA01COBRANCA       ");
-            num(l, texto(st, kEmpresaBanco), 20);
-            alfa(l, texto(st, kNomeEmpresa), 30);
-            alfa(l, "237BRADESCO", 18);
-            l += dataRemessa;
-            l.append(8, ' ');
-            l += "MX";
-            num(l, texto(st, kNumeroRemessa), 7);
-            l.append(277, ' ');
-            l += "000001\r\n";
-            std::fwrite(l.data(), 1, l.size(), f);
+            l = copia(l, "01REMESSA01COBRANCA       ");
+            l = num(l, texto(st, kEmpresaBanco), 20);
+            l = alfa(l, texto(st, kNomeEmpresa), 30);
+            l = alfa(l, "237BRADESCO", 18);
+            l = ddmmaa(l, sqlite3_column_double(st, kDataRemessa));
+            l = repete(l, ' ', 8);
+            l = copia(l, "MX");
+            l = num(l, texto(st, kNumeroRemessa), 7);
+            l = repete(l, ' ', 277);
+            l = copia(l, "000001\r\n");
+            std::fwrite(linha, 1, size_t(l - linha), f);
             linhas = 1;
             // the company's identification at the bank, from the first row
-            num(id, carteira, 4);
-            num(id, texto(st, kAgencia), 5);
-            num(id, texto(st, kNumeroConta), 7);
-            num(id, texto(st, kDigitoConta), 1);
+            char* i = num(id, carteira, 4);
+            i = num(i, texto(st, kAgencia), 5);
+            i = num(i, texto(st, kNumeroConta), 7);
+            num(i, texto(st, kDigitoConta), 1);
+            l = linha;
         }
         ++linhas;
-        l.assign("1");
-        l.append(19, '0');
-        l += id;
-        alfa(l, (esquerda(std::to_string(sqlite3_column_int64(st, kConta)), 10) +
-                 esquerda(std::to_string(sqlite3_column_int64(st, kTitulo)), 15)).c_str(), 25);
-        l += "000";
+        *l++ = '1';
+        l = repete(l, '0', 19);
+        std::memcpy(l, id, 17);
+        l += 17;
+        // the company's number of the title: account (10) and title (15)
+        l = zeros(l, sqlite3_column_int64(st, kConta), 10);
+        l = zeros(l, sqlite3_column_int64(st, kTitulo), 15);
+        l = repete(l, '0', 3);
         const double valor = sqlite3_column_double(st, kValor), multa = sqlite3_column_double(st, kMulta);
         const double pct = std::strcmp(texto(st, kCalculoMulta), "METODO_A") == 0 ? multa : multa / valor * 100;
         const long long multaPct = std::llround(std::round(pct * 100) / 100 * 100);
         if (multaPct > 0) {
-            l += '2';
-            num(l, zeros(multaPct, 4), 4);
+            *l++ = '2';
+            l = zeros(l, multaPct, 4);
         } else {
-            l += "00000";
+            l = repete(l, '0', 5);
         }
         // the bank's title number with its check digit
         const bool imprime = sqlite3_column_int64(st, kImprimeBoleto) == 1;
-        std::string nosso;
         if (!imprime) {
-            nosso = nulo(st, kNumeroBanco) || std::strcmp(texto(st, kNumeroBanco), ".") == 0 ? "0" : texto(st, kNumeroBanco);
-        } else if (!nulo(st, kNumeroBanco)) {
-            std::string nb = digitos(texto(st, kNumeroBanco));
-            if (nb.empty())
-                nb = "0";
-            const std::string n = esquerda(nb, 11);
-            nosso = n + dvBradesco(esquerda(digitos(carteira.c_str()), 2) + n);
+            const char* nb = texto(st, kNumeroBanco);
+            if (vazio(nb) || std::strcmp(nb, ".") == 0 || std::strcmp(nb, "0") == 0)
+                l = repete(l, '0', 12);
+            else
+                l = alfa(l, nb, 12);
+        } else if (nulo(st, kNumeroBanco)) {
+            l = repete(l, '0', 12);
+        } else {
+            digitos(texto(st, kNumeroBanco), d);
+            if (!*d)
+                std::strcpy(d, "0");
+            char base[13];
+            esquerda(base, digitos(carteira, d2), 2);
+            esquerda(base + 2, d, 11);
+            l = esquerda(l, d, 11);
+            *l++ = dvBradesco(base, 13);
         }
-        if (nosso.empty() || nosso == "." || nosso == "0")
-            l.append(12, '0');
-        else
-            alfa(l, nosso.c_str(), 12);
-        l.append(10, '0');
-        l += imprime ? '2' : '1';
-        l += 'N';
-        l.append(11, ' ');
-        l += '2';
-        l += "  ";
+        l = repete(l, '0', 10);
+        *l++ = imprime ? '2' : '1';
+        *l++ = 'N';
+        l = repete(l, ' ', 11);
+        *l++ = '2';
+        l = repete(l, ' ', 2);
         auto codigo = codigos.find(sqlite3_column_int64(st, kCodigo));
-        num(l, codigo == codigos.end() ? std::string() : codigo->second, 2);
-        alfa(l, texto(st, kNumeroTitulo), 10);
-        double vencimento = sqlite3_column_double(st, std::strcmp(texto(st, kVencimentoFat), "O") == 0 ? kVencimentoOriginal : kVencimento);
-        if (sqlite3_column_int64(st, kCodigo) == 6)
-            falha("linha", "alteração de vencimento: o piso não a faz");
-        l += ddmmaa(vencimento);
-        l += zeros(centavos(valor), 13);
-        l.append(8, '0');
+        l = codigo == codigos.end() || codigo->second < 0 ? repete(l, '0', 2) : zeros(l, codigo->second, 2);
+        l = alfa(l, texto(st, kNumeroTitulo), 10);
+        l = ddmmaa(l, sqlite3_column_double(st, std::strcmp(texto(st, kVencimentoFat), "O") == 0 ? kVencimentoOriginal : kVencimento));
+        l = zeros(l, centavos(valor), 13);
+        l = repete(l, '0', 8);
         const char* especie = texto(st, kEspecie);
-        l += std::strcmp(especie, "DM") == 0 ? "01" : std::strcmp(especie, "NP") == 0 ? "02" : "99";
-        l += std::strcmp(texto(st, kAceite), "S") == 0 ? 'A' : 'N';
-        l += ddmmaa(sqlite3_column_double(st, kEmissao));
-        num(l, texto(st, kInstrucao1), 2);
-        num(l, texto(st, kInstrucao2), 2);
+        l = copia(l, std::strcmp(especie, "DM") == 0 ? "01" : std::strcmp(especie, "NP") == 0 ? "02" : "99");
+        *l++ = std::strcmp(texto(st, kAceite), "S") == 0 ? 'A' : 'N';
+        l = ddmmaa(l, sqlite3_column_double(st, kEmissao));
+        l = num(l, texto(st, kInstrucao1), 2);
+        l = num(l, texto(st, kInstrucao2), 2);
         const double moraDiaria = sqlite3_column_double(st, kMora);
         const double mora = std::strcmp(texto(st, kCalculoMora), "METODO_C") == 0 ? valor * moraDiaria / 100 : moraDiaria;
-        l += zeros(std::llround(mora * 100), 13);
-        l += nulo(st, kDataDesconto) ? std::string("000000") : ddmmaa(sqlite3_column_double(st, kDataDesconto));
-        // the discount (and the abatement, which an abatement instruction alone has) by the rule of the discounted collection
-        const long long desconto = std::llround(valor * sqlite3_column_double(st, kDesconto) / 100 * 100);
-        l += zeros(desconto, 13);
-        l.append(13, '0');
-        l.append(13, '0');
+        l = zeros(l, std::llround(mora * 100), 13);
+        l = nulo(st, kDataDesconto) ? repete(l, '0', 6) : ddmmaa(l, sqlite3_column_double(st, kDataDesconto));
+        // the discount (an abatement only an abatement instruction has, which the floor does not write)
+        l = zeros(l, std::llround(valor * sqlite3_column_double(st, kDesconto) / 100 * 100), 13);
+        l = repete(l, '0', 26);
         const char* tipo = texto(st, kTipoPessoa);
-        l += std::strcmp(tipo, "F") == 0 ? "01" : std::strcmp(tipo, "J") == 0 ? "02" : "03";
-        num(l, digitos(texto(st, kCgc)), 14);
-        alfa(l, texto(st, kRazao), 40);
+        l = copia(l, std::strcmp(tipo, "F") == 0 ? "01" : std::strcmp(tipo, "J") == 0 ? "02" : "03");
+        l = num(l, digitos(texto(st, kCgc), d), 14);
+        l = alfa(l, texto(st, kRazao), 40);
         const bool cobranca = !nulo(st, kCobranca);
         const char* rua = texto(st, cobranca ? kEnderecoCob : kEndereco);
         const char* numero = texto(st, cobranca ? kNumeroCob : kNumero);
-        alfa(l, (primeiros(rua, 24 - caracteres(numero)) + " " + numero).c_str(), 25);
-        alfa(l, cobranca ? (nulo(st, kCidadeCob) ? " " : texto(st, kCidadeCob)) : texto(st, kCidade), 13);
-        alfa(l, cobranca ? texto(st, nulo(st, kUfCob) ? kUf : kUfCob) : texto(st, kUfCidade), 2);
-        l.append(12, ' ');
-        num(l, digitos(texto(st, cobranca ? kCepCob : kCep)), 8);
-        l.append(60, ' ');
-        l += zeros(linhas, 6);
-        l += "\r\n";
-        std::fwrite(l.data(), 1, l.size(), f);
+        {
+            // the street cut to leave room for the number, a blank, the number
+            char endereco[600];
+            const char* fimRua = primeiros(rua, 24 - caracteres(numero));
+            const size_t nr = std::min<size_t>(size_t(fimRua - rua), 290), nn = std::min<size_t>(std::strlen(numero), 290);
+            std::memcpy(endereco, rua, nr);
+            endereco[nr] = ' ';
+            std::memcpy(endereco + nr + 1, numero, nn);
+            endereco[nr + 1 + nn] = 0;
+            l = alfa(l, endereco, 25);
+        }
+        l = alfa(l, cobranca ? (nulo(st, kCidadeCob) ? " " : texto(st, kCidadeCob)) : texto(st, kCidade), 13);
+        l = alfa(l, cobranca ? texto(st, nulo(st, kUfCob) ? kUf : kUfCob) : texto(st, kUfCidade), 2);
+        l = repete(l, ' ', 12);
+        l = num(l, digitos(texto(st, cobranca ? kCepCob : kCep), d), 8);
+        l = repete(l, ' ', 60);
+        l = zeros(l, linhas, 6);
+        *l++ = '\r';
+        *l++ = '\n';
+        std::fwrite(linha, 1, size_t(l - linha), f);
     }
     sqlite3_finalize(st);
     ++linhas;
-    l.assign("9");
-    l.append(393, ' ');
-    l += zeros(linhas, 6);
-    l += "\r\n";
-    std::fwrite(l.data(), 1, l.size(), f);
+    char* l = linha;
+    *l++ = '9';
+    l = repete(l, ' ', 393);
+    l = zeros(l, linhas, 6);
+    *l++ = '\r';
+    *l++ = '\n';
+    std::fwrite(linha, 1, size_t(l - linha), f);
     std::fclose(f);
     return linhas;
 }
