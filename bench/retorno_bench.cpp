@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,9 @@ long long sequencia(sqlite3* db, const char* nome)
     return v;
 }
 
+// (The library takes some sequences' values in blocks, writing the row once
+// per block: with a number of lines that is a multiple of the block, as the
+// bench's 10,000 and 100,000, its rows end as the floor's.)
 void avancaSequencia(sqlite3* db, const char* nome, long long valor)
 {
     sqlite3_stmt* st = prepara(db, "UPDATE \"SYS$SEQUENCES\" SET LAST_VALUE = ? WHERE NAME = ?");
@@ -431,13 +435,15 @@ void comparaEscritas(const QString& estrada, const QString& piso)
 {
     sqlite3* db = nullptr;
     confere(db, sqlite3_open_v2(estrada.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
+    // (the sets compared on disk, so that the check does not raise the process's peak memory)
+    exec(db, "PRAGMA temp_store = FILE; PRAGMA cache_size = -4096");
     const QByteArray anexa = "ATTACH '" + piso.toUtf8() + "' AS P";
     exec(db, anexa.constData());
     const struct {
         const char* tabela;
         const char* fora;
     } tabelas[] = {
-        {"TORVA_FIN__RETORNO", "DATA NOME_ARQUIVO"},   {"TORVA_FIN__LOG_RETORNO", "DATA ARQUIVO"},
+        {"TORVA_FIN__RETORNO", "DATA NOME_ARQUIVO ARQUIVO_RETORNO"},   {"TORVA_FIN__LOG_RETORNO", "DATA ARQUIVO"},
         {"TORVA_FIN__ARQUIVO_RETORNO", ""},            {"TORVA_FIN__MOVIMENTO_BANCARIO", ""},
         {"TORVA_FIN__RECEBIMENTO_TITULO", ""},         {"TORVA_FIN__TITULO_RECEBER", ""},
         {"TORVA_FIN__INSTRUCAO_TITULO", ""},           {"TORVA_FIN__LOG_RETORNO_ITEM", ""},
@@ -469,6 +475,33 @@ void comparaEscritas(const QString& estrada, const QString& piso)
         if (n[0] || n[1]) {
             ++diferentes;
             std::printf("    %s: %lld rows only the road wrote, %lld only the floor\n", t.tabela, n[0], n[1]);
+        }
+    }
+    // The file's bytes kept with the return, compared a piece at a time.
+    {
+        sqlite3_stmt* chaves = prepara(db, "SELECT R.rowid, F.rowid FROM TORVA_FIN__RETORNO R "
+                                           "JOIN P.TORVA_FIN__RETORNO F ON F.SEQUENCIAL_RETORNO = R.SEQUENCIAL_RETORNO");
+        int iguais = 0, blobs = 0;
+        while (sqlite3_step(chaves) == SQLITE_ROW) {
+            ++blobs;
+            sqlite3_blob *a = nullptr, *b = nullptr;
+            bool igual = sqlite3_blob_open(db, "main", "TORVA_FIN__RETORNO", "ARQUIVO_RETORNO", sqlite3_column_int64(chaves, 0), 0, &a) == SQLITE_OK
+                && sqlite3_blob_open(db, "P", "TORVA_FIN__RETORNO", "ARQUIVO_RETORNO", sqlite3_column_int64(chaves, 1), 0, &b) == SQLITE_OK
+                && sqlite3_blob_bytes(a) == sqlite3_blob_bytes(b);
+            static char pa[1 << 16], pb[1 << 16];
+            for (int o = 0, n = igual ? sqlite3_blob_bytes(a) : 0; igual && o < n; o += int(sizeof pa)) {
+                const int k = std::min(int(sizeof pa), n - o);
+                igual = sqlite3_blob_read(a, pa, k, o) == SQLITE_OK && sqlite3_blob_read(b, pb, k, o) == SQLITE_OK
+                    && std::memcmp(pa, pb, size_t(k)) == 0;
+            }
+            sqlite3_blob_close(a);
+            sqlite3_blob_close(b);
+            iguais += igual;
+        }
+        sqlite3_finalize(chaves);
+        if (iguais != blobs || blobs == 0) {
+            ++diferentes;
+            std::printf("    TORVA_FIN__RETORNO: the file kept with the return differs\n");
         }
     }
     if (!diferentes)

@@ -5,7 +5,9 @@
 #   tools/diferencial/compara.sh BUILD_A BUILD_B OUT PROGRAM [ARGS...]
 # PROGRAM is a name in the build folders (test_layouts_writers, kelmoran_bench
 # ...). OUT/a and OUT/b keep the copies; differences are listed, and the exit
-# status is 1 when there is any.
+# status is 1 when there is any. KEL_SO_COMPARA=1 compares the copies of an
+# earlier call again without running anything. Databases are compared with
+# what differs from run to run masked (despeja_banco.py); a file, byte by byte.
 set -eu
 a=$1 b=$2 out=$3
 shift 3
@@ -14,8 +16,9 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 so="$out/copia_renomeados.so"
 mkdir -p "$out"
-cc -shared -fPIC -O2 -o "$so" "$here/copia_renomeados.c" -ldl
+[ -n "${KEL_SO_COMPARA:-}" ] || cc -shared -fPIC -O2 -o "$so" "$here/copia_renomeados.c" -ldl
 for lado in a b; do
+    [ -z "${KEL_SO_COMPARA:-}" ] || break
     eval build=\$$lado
     rm -rf "$out/$lado"
     mkdir -p "$out/$lado"
@@ -30,7 +33,10 @@ iguais=0
 for f in $(ls "$out/a"); do
     [ -e "$out/b/$f" ] || { echo "only in a: $f"; status=1; continue; }
     case $f in
-    *_banco.db)
+    *_QtProject.conf)
+        # Qt's own settings (the file dialog's last folder): no file of ours
+        iguais=$((iguais + 1)) ;;
+    *.db)
         python3 "$here/despeja_banco.py" "$out/a/$f" >"$out/a/$f.txt"
         python3 "$here/despeja_banco.py" "$out/b/$f" >"$out/b/$f.txt"
         if cmp -s "$out/a/$f.txt" "$out/b/$f.txt"; then iguais=$((iguais + 1)); else
