@@ -26,6 +26,8 @@ static void copia(const char* origem)
     base = base ? base + 1 : origem;
     char destino[4096];
     snprintf(destino, sizeof destino, "%s/%05d_%s", dir, ++contador, base);
+    if (getenv("KEL_COPIA_MOSTRA"))
+        fprintf(stderr, "[copia] %s <- %s\n", destino, origem);
     FILE* in = fopen(origem, "rb");
     if (!in)
         return;
