@@ -873,7 +873,9 @@ QVariant ClientDataSet::fieldCurValue(int index) const
 
 void ClientDataSet::setFieldValue(int index, const QVariant& v)
 {
-    checkActive();
+    // (the test of Active() without its call: a reader sets dozens of fields a line)
+    if (m_state == DataSetState::Inactive)
+        checkActive();
     if (m_reconciling && m_readRecord) {
         // A reconcile handler correcting the values of a refused record.
         m_readRecord->cur[index] = coerce(index, v);
