@@ -7,6 +7,8 @@
 // the history).
 #include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
+#include "bench/Instrucoes.h"
+#include "bench/PisoRemessa.h"
 #include "hostdb/HostDb.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradesco.h"
 #include "layouts/writers/bradesco/U_GeraRemessaCobrancaBradescoSacadorRegistro7.h"
@@ -25,7 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <ctime>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +194,65 @@ KELMORAN_BENCH(remessa)
     separado(20000, 0);
     separado(100000, 0);
     separado(100000, 200000);
+}
+
+// The generation of the Bradesco file (the dataset opened as the generation
+// opens it, and the file) against its floor in plain C over SQLite on the same
+// database: the two files must be the same bytes. 100,000 instructions, or
+// KEL_INSTRUCOES. Under callgrind (bench/instrucoes.sh) the two are counted
+// in instructions.
+KELMORAN_BENCH(remessa_piso)
+{
+    const int instrucoes = qEnvironmentVariableIntValue("KEL_INSTRUCOES") > 0
+        ? qEnvironmentVariableIntValue("KEL_INSTRUCOES") : 100000;
+    constexpr int kRemessa = 900;
+    auto v = volume(instrucoes, kRemessa, cnab400);
+    TF_ArquivoRemessaDetalhe& form = *v->form;
+    const QString arquivoPiso = v->dir.filePath(QStringLiteral("PISO.REM"));
+
+    double piso = 0;
+    long long linhasPiso = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        bench::Trecho trecho("remessa: piso");
+        linhasPiso = bench::pisoRemessaBradesco(v->db->handle(), 237, kRemessa, arquivoPiso.toUtf8().constData());
+        trecho.termina();
+        piso = t.nsecsElapsed() / 1e9;
+    }
+    double estrada = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        bench::Trecho trecho("remessa: estrada");
+        AbreRemessaCNAB400(form, 237, kRemessa,
+                           kel::remessa::colunasLidasPor(form, U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca));
+        TF_ArquivoRemessaDetalhe* janela = &form;
+        U_GeraRemessaCobrancaBradesco::GeraRemessaCobranca(janela);
+        trecho.termina();
+        estrada = t.nsecsElapsed() / 1e9;
+    }
+    QFile a(form.nome_arquivo), b(arquivoPiso);
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    const QByteArray doArquivo = a.readAll(), doPiso = b.readAll();
+    bench::report("remessa_piso: open + Bradesco file (instructions)", form.qryRemessaCNAB400.RecordCount(), estrada);
+    bench::report("remessa_piso: floor (C + SQLite)", linhasPiso - 2, piso);
+    if (doArquivo != doPiso) {
+        qsizetype i = 0;
+        while (i < doArquivo.size() && i < doPiso.size() && doArquivo[i] == doPiso[i])
+            ++i;
+        std::printf("    the files DIFFER (%lld and %lld bytes), first at byte %lld (line %lld, column %lld)\n",
+                    static_cast<long long>(doArquivo.size()), static_cast<long long>(doPiso.size()),
+                    static_cast<long long>(i), static_cast<long long>(i / 402 + 1), static_cast<long long>(i % 402 + 1));
+        if (qEnvironmentVariableIsSet("KEL_GUARDA"))
+            QFile::copy(form.nome_arquivo, qEnvironmentVariable("KEL_GUARDA") + QStringLiteral(".estrada")),
+                QFile::copy(arquivoPiso, qEnvironmentVariable("KEL_GUARDA") + QStringLiteral(".piso"));
+    } else {
+        std::printf("    the two files are the same %lld bytes\n", static_cast<long long>(doArquivo.size()));
+    }
+    std::printf("    ratio to the floor (time): %.2fx\n", estrada / piso);
+    std::fflush(stdout);
 }
 
 // The same, small: 2,000 instructions without and with a history of 200,000 titles.

@@ -85,12 +85,21 @@ QString Espacos(int n) { return n > 0 ? QString(n, u' ') : QString(); }
 QString RemoveAcentos(const QString& text)
 {
     const AccentMap& m = accentMap();
+    const auto troca = [&m](char16_t u) { return u < m.to.size() && m.to[u] != 0; };
+    // A text with nothing to replace (most names and codes) is given back as
+    // it is, without a copy.
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !troca(p[i].unicode()))
+        ++i;
+    if (i == n)
+        return text;
     QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u < m.to.size() && m.to[u] != 0)
-            c = QChar(m.to[u]);
-    }
+    QChar* d = out.data();
+    for (; i < n; ++i)
+        if (troca(d[i].unicode()))
+            d[i] = QChar(m.to[d[i].unicode()]);
     return out;
 }
 

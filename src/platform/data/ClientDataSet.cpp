@@ -155,6 +155,22 @@ void ClientDataSet::appendRow(const QVariantList& values)
 
 namespace {
 
+// The kinds that are no pointer: a value of one is null only when made so
+// (QVariant's own mark), so a write of one needs no further null test.
+bool valorDeTipoSimples(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::QString:
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether a value of this type is what a field of this kind keeps.
 bool guardaComoEsta(FieldType tipo, int typeId)
 {
@@ -857,7 +873,9 @@ QVariant ClientDataSet::fieldCurValue(int index) const
 
 void ClientDataSet::setFieldValue(int index, const QVariant& v)
 {
-    checkActive();
+    // (the test of Active() without its call: a reader sets dozens of fields a line)
+    if (m_state == DataSetState::Inactive)
+        checkActive();
     if (m_reconciling && m_readRecord) {
         // A reconcile handler correcting the values of a refused record.
         m_readRecord->cur[index] = coerce(index, v);
@@ -871,9 +889,10 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
     // A value already of the field's kind is copied in place: no converted
     // copy to build and drop (a reader sets dozens of fields on every line).
     QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
-    if (v.isNull())
+    const int tipo = v.typeId();
+    if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
         slot.clear();
-    else if (guardaComoEsta(d.type, v.typeId()))
+    else if (guardaComoEsta(d.type, tipo))
         slot = v;
     else
         slot = coerce(index, v);

@@ -1743,6 +1743,10 @@ struct ChamadaGuardada {
     const sqlite3_context* lugar = nullptr;
     std::vector<ArgumentoGuardado> argumentos;
     QVariant resultado;
+    // A text result as the engine takes it (UTF-8), made once: a call found
+    // again hands these bytes over without converting the text anew.
+    QByteArray textoUtf8;
+    bool texto = false;
 };
 
 struct HostFnData {
@@ -1805,7 +1809,10 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         for (int i = 0; mesma && i < argc; ++i)
             mesma = guardada->argumentos[size_t(i)].igual(argv[i]);
         if (mesma) {
-            resultHostValue(ctx, guardada->resultado);
+            if (guardada->texto)
+                resultClosed(ctx, guardada->textoUtf8.constData(), size_t(guardada->textoUtf8.size()));
+            else
+                resultHostValue(ctx, guardada->resultado);
             return;
         }
     }
@@ -1834,6 +1841,9 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         for (int i = 0; i < argc; ++i)
             guardada->argumentos[size_t(i)].guarda(argv[i]);
         guardada->resultado = r;
+        // (an empty text is null, as resultHostValue gives it)
+        guardada->texto = r.typeId() == QMetaType::QString && !static_cast<const QString*>(r.constData())->isEmpty();
+        guardada->textoUtf8 = guardada->texto ? static_cast<const QString*>(r.constData())->toUtf8() : QByteArray();
     }
     resultHostValue(ctx, r);
 }

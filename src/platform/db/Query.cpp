@@ -1080,4 +1080,11 @@ const QVariant* Query::fieldValueRef(int index) const
 
 const QList<QVariantList>& Query::rows() const { return d->rows; }
 
+void Query::preencheColuna(int indice, const std::function<QVariant(int linha, int linhas)>& valor)
+{
+    const int n = int(d->rows.size());
+    for (int r = 0; r < n; ++r)
+        d->rows[r][indice] = valor(r, n);
+}
+
 } // namespace kel::db

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include <QStringList>
@@ -97,6 +98,11 @@ public:
 
     // All fetched rows (for a provider filling a client dataset).
     const QList<QVariantList>& rows() const;
+    // Fills column `indice` of every fetched row with valor(row, rows), the
+    // row counted from 0: for a column that follows from the row's place in
+    // the result alone (a line number, the number of lines), which the
+    // statement then selects as a placeholder instead of numbering its rows.
+    void preencheColuna(int indice, const std::function<QVariant(int linha, int linhas)>& valor);
 
     struct Impl;
 

@@ -760,17 +760,49 @@ const std::vector<ItemSelect>& itensCNAB400()
     return itens;
 }
 
-// The text of the generic dataset with the columns named (every column when
-// none is named), in the dataset's order.
-QString SqlRemessaCNAB400(const QStringList& colunas = {})
+// The line number of a file with one header and one detail per row, and the
+// number of its lines, follow from the row's place in the dataset and the
+// number of rows alone. When they are all a reader takes of LIN and TOT, the
+// statement selects a placeholder for them and the query fills them after the
+// fetch (numeraPelaConsulta below): the engine then neither builds F nor numbers it.
+// They read as LPAD gives them: six digits, a longer number cut to its first six.
+const char* const kNumeradasPelaConsulta[] = {"SEQUENCIAL_LINHA", "TOTAL_LINHAS"};
+
+QString seisDigitos(int n)
 {
-    QStringList escolhidos;
+    const QString t = QString::number(n);
+    return t.size() >= 6 ? t.left(6) : t.rightJustified(6, u'0');
+}
+
+bool numeradaPelaConsulta(const QString& nome)
+{
+    for (const char* c : kNumeradasPelaConsulta)
+        if (nome.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The text of the generic dataset with the columns named (every column when
+// none is named), in the dataset's order. With `numeradas`, the line columns
+// may be left to the query (see kNumeradasPelaConsulta): it tells whether they were.
+QString SqlRemessaCNAB400(const QStringList& colunas = {}, bool* numeradas = nullptr)
+{
+    static const QRegularExpression leLinha(QStringLiteral("\\bLIN\\.")), leTotais(QStringLiteral("\\bTOT\\."));
+    std::vector<const ItemSelect*> escolhidos;
     for (const ItemSelect& item : itensCNAB400())
         if (colunas.isEmpty() || colunas.contains(item.nome, Qt::CaseInsensitive))
-            escolhidos << item.texto;
+            escolhidos.push_back(&item);
+    bool pelaConsulta = numeradas != nullptr;
+    for (const ItemSelect* item : escolhidos)
+        if (!numeradaPelaConsulta(item->nome) && (item->texto.contains(leLinha) || item->texto.contains(leTotais)))
+            pelaConsulta = false;
+    if (numeradas)
+        *numeradas = pelaConsulta;
+    QStringList itens;
+    for (const ItemSelect* item : escolhidos)
+        itens << (pelaConsulta && numeradaPelaConsulta(item->nome) ? QStringLiteral("'000000' AS ") + item->nome : item->texto);
     // The line number and the totals only when a column named reads them.
-    const QString lista = escolhidos.join(QStringLiteral(",\n  "));
-    static const QRegularExpression leLinha(QStringLiteral("\\bLIN\\.")), leTotais(QStringLiteral("\\bTOT\\."));
+    const QString lista = itens.join(QStringLiteral(",\n  "));
     const bool linha = lista.contains(leLinha);
     const bool totais = lista.contains(leTotais);
     QString sql = (linha || totais ? QString::fromLatin1(kLinhasCNAB400).mid(1) + u'\n' : QString()) +
@@ -784,6 +816,17 @@ QString SqlRemessaCNAB400(const QStringList& colunas = {})
     sql.replace(QLatin1String("$FILTRO_ENVIADAS_CNAB400$"), QLatin1String(kFiltroEnviadasCNAB400));
     substitui(sql, kExpressoes);
     return sql;
+}
+
+// The line columns the statement left to the query (SqlRemessaCNAB400).
+void numeraPelaConsulta(Query& q)
+{
+    if (kel::db::Field* f = q.FindField(QStringLiteral("SEQUENCIAL_LINHA")))
+        q.preencheColuna(f->Index(), [](int linha, int) { return QVariant(seisDigitos(linha + 2)); });
+    if (kel::db::Field* f = q.FindField(QStringLiteral("TOTAL_LINHAS"))) {
+        const QVariant total(seisDigitos(q.RecordCount() + 2));
+        q.preencheColuna(f->Index(), [&total](int, int) { return total; });
+    }
 }
 
 QString SqlArquivoReal() { return montaBancoProprio(kSqlArquivoReal, false); }
@@ -807,12 +850,15 @@ void AbreRemessaCNAB400(TF_ArquivoRemessaDetalhe& form, double banco, double rem
     for (const QString& c : colunas)
         if (ColunasRemessaCNAB400().contains(c, Qt::CaseInsensitive))
             conhecidas << c;
-    const QString sql = SqlRemessaCNAB400(conhecidas);
+    bool numeradas = false;
+    const QString sql = SqlRemessaCNAB400(conhecidas, conhecidas.isEmpty() ? nullptr : &numeradas);
     if (q.sqlText() != sql)
         preparaTexto(q, sql, {{"CODIGO_BANCO", FieldType::Float}, {"SEQUENCIAL_REMESSA", FieldType::Float}});
     q.ParamByName(QStringLiteral("CODIGO_BANCO")).setAsFloat(banco);
     q.ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
     q.Open();
+    if (numeradas)
+        numeraPelaConsulta(q);
 }
 
 void PreparaDatasetsRemessa(TF_ArquivoRemessaDetalhe& form)
