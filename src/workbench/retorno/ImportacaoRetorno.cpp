@@ -122,8 +122,12 @@ bool TF_ArquivoRetornoDetalhe::RetornoProcessado()
 
 void TF_ArquivoRetornoDetalhe::AtualizaBotoesLinhas()
 {
+    AtualizaBotoesLinhas(CampoRetorno(QStringLiteral("PROCESSADO")).toDouble() != 0 || RetornoProcessado());
+}
+
+void TF_ArquivoRetornoDetalhe::AtualizaBotoesLinhas(bool processado)
+{
     const bool temLinhas = cdsRetorno.Active() && !cdsRetorno.IsEmpty();
-    const bool processado = CampoRetorno(QStringLiteral("PROCESSADO")).toDouble() != 0 || RetornoProcessado();
     barraProgressao->setVisible(false);
     // The account is fixed once the return has lines: its edit gives the focus
     // away first, so that leaving it validates nothing more.
@@ -158,6 +162,7 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
         l->Edit();
     }
     processou = false;
+    importacaoGravada = false;
     const QString tipo = TipoRemessaConta();
     if (tipo == QStringLiteral("PM") || tipo == QStringLiteral("PA")) {
         ImportaRetornoServico();
@@ -196,7 +201,14 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
     } catch (...) {
         falha = std::current_exception();
     }
-    AtualizaBotoesLinhas();
+    // An import that committed found the return unprocessed under the lock
+    // and left it so: the buttons are set from that, without asking the
+    // database again (a failure of that question would tell the operator
+    // that nothing was kept, of an import that was).
+    if (importacaoGravada)
+        AtualizaBotoesLinhas(false);
+    else
+        AtualizaBotoesLinhas();
     mostraArquivoImportado();
     if (falha)
         std::rethrow_exception(falha);
@@ -327,7 +339,12 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
         // would write the whole file again.)
         c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 WHERE SEQUENCIAL_RETORNO = :3"),
                   {conteudo, ArquivoImportado, retorno});
+        // The settlement dates the lines show are read before the commit:
+        // after it the window asks the database nothing more, so that no
+        // failure of the database can come once the import is kept.
+        AtualizaDataBaixaLinhas();
         c.Commit();
+        importacaoGravada = true;
     } catch (...) {
         if (c.InTransaction())
             c.Rollback();
@@ -341,7 +358,6 @@ void TF_ArquivoRetornoDetalhe::importaNaTransacao(const std::function<void()>& l
     // The reading is over: no bar stays at 100 % under the messages.
     barraProgressao->setVisible(false);
     mostraNomeNaLista(ArquivoImportado);
-    AtualizaDataBaixaLinhas();
     ExibeMensagem(QStringLiteral("Processo de Importação de títulos do Arquivo concluído!"), informacao);
     if (LinhasIgnoradas > 0)
         ExibeMensagem(QStringLiteral("%1 linha(s) do arquivo não foram importadas.\r"

@@ -76,6 +76,8 @@ public:
     double SequencialContaCorrente() const { return FSequencialContaCorrente; }
     void SetSequencialContaCorrente(double valor) { FSequencialContaCorrente = valor; }
     bool processou = false;
+    // The click's import committed its lines.
+    bool importacaoGravada = false;
     int utiliza_cobrebemx = 0;
 
     int rgLayoutItemIndex() const override;
@@ -105,8 +107,10 @@ public:
     bool ExisteTituloLiquidado(bool& liquidado);
     // Copies the titles' settlement dates into the active lines that lack one.
     void AtualizaDataBaixaLinhas();
-    // The lines' buttons after an import or a processing.
+    // The lines' buttons after an import or a processing; the second form
+    // for a caller that knows whether the return is processed.
     void AtualizaBotoesLinhas();
+    void AtualizaBotoesLinhas(bool processado);
     // The return's log row has PROCESSADO 1.
     bool RetornoProcessado();
     // --- Review of the lines -------------------------------------------------------

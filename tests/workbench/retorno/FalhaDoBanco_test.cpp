@@ -9,6 +9,8 @@
 #include "support/FalhaDoMotor.h"
 #include <QFileInfo>
 #include <QToolButton>
+#include <sqlite3.h>
+#include <functional>
 
 using namespace workbenchtest;
 
@@ -30,10 +32,13 @@ protected:
         }
         return arquivoRetorno(detalhes);
     }
-    // What an import and a processing may change.
+    // What an import and a processing may change. The lines' keys tell an
+    // import kept again from one undone: the same file imported again counts
+    // the same, under new keys.
     QVariantList estado()
     {
         return {valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO"),
+                valor("SELECT SUM(ID_ARQUIVO_RETORNO) FROM TORVA_FIN.ARQUIVO_RETORNO"),
                 valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SITUACAO IS NOT NULL OR NVL(REJEITADO, 0) <> 0"),
                 valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO"),
                 valor("SELECT SUM(NVL(PROCESSADO, 0)) + 10 * SUM(NVL(IMPORTADOS, 0)) + 100 * SUM(NVL(REJEITADOS, 0)) FROM TORVA_FIN.LOG_RETORNO"),
@@ -83,7 +88,10 @@ protected:
     // says, the window shows the lines it held and no error rows.
     // Over earlier lines the window first asks whether to replace them, unless
     // the failure comes before the question: then the error box is all it shows.
-    QString importaSemGravar(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int linhas, const QVariantList& antes)
+    // `aoTerminar` runs as soon as the click returns, before the test reads
+    // the database.
+    QString importaSemGravar(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int linhas, const QVariantList& antes,
+                             const std::function<void()>& aoTerminar = {})
     {
         dialogs->shown.clear();
         if (linhas > 0)
@@ -91,6 +99,8 @@ protected:
         dialogs->answerOpen(arquivo);
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nada foi gravado"));
         d.B_ImportarArquivo->click();
+        if (aoTerminar)
+            aoTerminar();
         if (linhas > 0 && !dialogs->shown.isEmpty() && !dialogs->shown.first().text.contains(QStringLiteral("Deseja realmente sobrepor")))
             EXPECT_EQ(dialogs->shown.size(), 1);
         else
@@ -133,6 +143,36 @@ protected:
         EXPECT_EQ(caixa, f.texto(banco()));
         testsupport::semPalavrasDoMotor(QString(caixa).remove(banco()));
         falha.desarma();
+    }
+    // The calls of the file layer of each kind since the last arma or
+    // desarma, and how many of them had been made when the last COMMIT of
+    // the connection ended.
+    struct Chamadas {
+        int total[testsupport::kOperacoesDoMotor] = {};
+        int ateOCommit[testsupport::kOperacoesDoMotor] = {};
+    };
+    // Runs `passo` counting its calls (none fails).
+    Chamadas contadas(const std::function<void()>& passo)
+    {
+        struct Contagem {
+            testsupport::FalhaDoMotor* falha;
+            Chamadas chamadas;
+        } contagem{&falha, {}};
+        const auto aoTerminar = [](unsigned, void* ctx, void* p, void*) {
+            auto* c = static_cast<Contagem*>(ctx);
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+            if (sql && QByteArray(sql).trimmed().toUpper() == "COMMIT")
+                for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+                    c->chamadas.ateOCommit[i] = c->falha->chamadas(testsupport::OperacaoDoMotor(i));
+            return 0;
+        };
+        falha.desarma();
+        sqlite3_trace_v2(db().handle(), SQLITE_TRACE_PROFILE, aoTerminar, &contagem);
+        passo();
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+            contagem.chamadas.total[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+        return contagem.chamadas;
     }
 };
 
@@ -191,7 +231,10 @@ TEST_F(FalhaDoBanco, ADamagedPageMetDuringTheImportNamesTheFileNotASequence)
 // be opened, memory run out, at any of the calls an import over a return's
 // earlier lines makes: the import stops there (no line is at fault), tells
 // the failure naming the database file, and keeps the earlier lines as they
-// were.
+// were. Once its commit has ended the import makes no call of the file layer
+// at all (the window shows what the transaction read), so that no failure of
+// the database can reach the operator as "nada foi gravado" of an import
+// that was kept.
 TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDuringTheImportKeepsNothing)
 {
     const QString arquivo = arquivoDeCemLinhas();
@@ -199,28 +242,35 @@ TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDur
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo);
             ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
-            // A sound import over the first: the calls of the file layer it makes.
-            falha.desarma();
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
-            importa(d, arquivo);
-            int chamadas[testsupport::kOperacoesDoMotor];
-            for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
-                chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+            const auto sobrepoe = [&] {
+                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+                importa(d, arquivo);
+                EXPECT_FALSE(dialogs->pending());
+                EXPECT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            };
+            // A sound import over the first, then another: the calls of the
+            // file layer the second makes are the ones every later import
+            // makes (the first also reads a page of the file that the later
+            // ones find in the engine's cache).
+            sobrepoe();
+            const Chamadas chamadas = contadas(sobrepoe);
             const QVariantList antes = estado();
-            // Every call of each kind, failed in turn.
+            for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+                EXPECT_EQ(chamadas.total[i], chamadas.ateOCommit[i]) << "calls of kind " << i << " after the commit";
+            // Every call of each kind, failed in turn; each comes inside the
+            // click (before the test reads the database again).
             for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
-                const int n = chamadas[int(f.operacao)];
+                const int n = chamadas.total[int(f.operacao)];
                 EXPECT_GT(n, 0) << f.nome;
                 for (int vez = 1; vez <= n; ++vez) {
                     SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " of " + std::to_string(n));
                     falha.arma(f.operacao, f.codigo, vez);
-                    conferido(f, importaSemGravar(d, arquivo, kLinhas, antes));
+                    importaSemGravar(d, arquivo, kLinhas, antes, [&] { conferido(f, caixaDeErro()); });
                 }
             }
             // The disk sound again: the same import goes through whole.
-            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
-            importa(d, arquivo);
-            EXPECT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            sobrepoe();
+            EXPECT_NE(estado(), antes);
         });
     });
     importadoInteiro();
