@@ -124,21 +124,25 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
                 nomes << defs[i].name;
                 campos.push_back(i);
             }
-        m_assinatura = nomes;
-        camposGravados = campos;
         QStringList marcas, atribuicoes;
         for (int i = 0; i < nomes.size(); ++i) {
             marcas << QStringLiteral(":P%1").arg(i);
             atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
         }
-        m_insert = std::make_unique<Query>(c);
-        m_insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
-                         QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        m_insert->Prepare();
-        m_update = std::make_unique<Query>(c);
-        m_update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
-                         QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
-        m_update->Prepare();
+        // Both statements are built before any of them is kept: a failure
+        // leaves the earlier pair (or none) standing whole.
+        auto insert = std::make_unique<Query>(c);
+        insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
+                       QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        insert->Prepare();
+        auto update = std::make_unique<Query>(c);
+        update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
+        update->Prepare();
+        m_insert = std::move(insert);
+        m_update = std::move(update);
+        m_assinatura = nomes;
+        camposGravados = std::move(campos);
         dadosInsert.esquece(camposGravados.size());
         dadosUpdate.esquece(camposGravados.size());
     }

@@ -3,11 +3,13 @@
 #include "support/TestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/retorno/ContratoRetorno.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using kel::db::FieldDef;
 using kel::db::FieldType;
@@ -69,6 +71,42 @@ TEST_F(ContratoTest, ANewLineStartsWithItsDefaultsAndIsStoredAtPost)
     campo("NOSSO_NUMERO").setAsString(QStringLiteral("42"));
     c->cdsRetorno.Post();
     EXPECT_EQ(escalar("SELECT NOSSO_NUMERO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("42"));
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 1);
+}
+
+// A store whose update statement cannot be prepared (the lines' table
+// turned into a view that takes inserts only) fails as an error every time,
+// the line dropped, and leaves nothing half-built for the next line: the
+// next store tries again and fails the same way; once the table is back a
+// line is stored whole.
+TEST_F(ContratoTest, AStoreWhoseUpdateCannotBePreparedFailsWholeEveryTime)
+{
+    auto sql = [&](const char* texto) {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_conn->handle(), texto, nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    };
+    sql("ALTER TABLE TORVA_FIN__ARQUIVO_RETORNO RENAME TO TORVA_FIN__ARQUIVO_RETORNO_T");
+    sql("CREATE VIEW TORVA_FIN__ARQUIVO_RETORNO AS SELECT * FROM TORVA_FIN__ARQUIVO_RETORNO_T");
+    sql("CREATE TRIGGER TORVA_FIN__ARQUIVO_RETORNO_I INSTEAD OF INSERT ON TORVA_FIN__ARQUIVO_RETORNO BEGIN "
+        "INSERT INTO TORVA_FIN__ARQUIVO_RETORNO_T (ID_ARQUIVO_RETORNO, SEQUENCIAL_RETORNO) "
+        "VALUES (NEW.ID_ARQUIVO_RETORNO, NEW.SEQUENCIAL_RETORNO); END");
+    for (int vez = 0; vez < 3; ++vez) {
+        c->cdsRetorno.Append();
+        campo("SEU_NUMERO").setAsString(QStringLiteral("1"));
+        EXPECT_THROW(c->cdsRetorno.Post(), kel::db::DbError) << vez;
+        EXPECT_EQ(c->cdsRetorno.RecordCount(), 0) << vez;
+        EXPECT_EQ(escalar("SELECT COUNT(*) FROM TORVA_FIN__ARQUIVO_RETORNO_T").toInt(), 0) << vez;
+    }
+    sql("DROP VIEW TORVA_FIN__ARQUIVO_RETORNO");
+    sql("ALTER TABLE TORVA_FIN__ARQUIVO_RETORNO_T RENAME TO TORVA_FIN__ARQUIVO_RETORNO");
+    c->cdsRetorno.Append();
+    campo("SEU_NUMERO").setAsString(QStringLiteral("2"));
+    c->cdsRetorno.Post();
+    EXPECT_EQ(escalar("SELECT SEU_NUMERO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("2"));
+    c->cdsRetorno.Edit();
+    campo("SEU_NUMERO").setAsString(QStringLiteral("3"));
+    c->cdsRetorno.Post();
+    EXPECT_EQ(escalar("SELECT SEU_NUMERO FROM TORVA_FIN.ARQUIVO_RETORNO").toString(), QStringLiteral("3"));
     EXPECT_EQ(escalar("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 1);
 }
 
