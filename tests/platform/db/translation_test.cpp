@@ -325,3 +325,27 @@ TEST_F(DbFixture, HostFunctionsInExpressions)
     EXPECT_EQ(seen[1].typeId(), QMetaType::QDateTime);
     EXPECT_EQ(scalarText(QStringLiteral("SELECT ID FROM TORVA_FIN.TITULO WHERE TORVA.SO_NUMERO(NUMERO) = '122'")), QStringLiteral("1"));
 }
+
+// TRIM(TO_CHAR(ROUND(x), '000...')) runs as one function: it answers what the
+// three give one by one (ROUND(x, 0) is not fused), for every kind of value.
+TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
+{
+    const char* const valores[] = {"0", "150", "-150", "2.5", "-2.5", "-0.4", "999.5", "12345", "1.005 * 100",
+                                   "0.1 + 0.2", "VALOR * 100", "'12,5'", "' 7 '", "NULL", "''", "1e15", "-1e15",
+                                   "123456789012345678", "1e130",
+                                   "TO_DATE('15/03/2025', 'DD/MM/YYYY') - TO_DATE('05/03/2025', 'DD/MM/YYYY')"};
+    const char* const mascaras[] = {"'0'", "'000'", "'0000000000000'", "'00000000000000000'"};
+    for (const char* v : valores)
+        for (const char* m : mascaras) {
+            auto resposta = [&](const char* arredonda) {
+                const QString sql = QStringLiteral("SELECT '[' || TRIM(TO_CHAR(ROUND(%1%2), %3)) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                        .arg(QLatin1String(v), QLatin1String(arredonda), QLatin1String(m));
+                try {
+                    return scalarText(sql);
+                } catch (const DbError& e) {
+                    return QStringLiteral("erro: ") + e.message();
+                }
+            };
+            EXPECT_EQ(resposta(""), resposta(", 0")) << v << " " << m;
+        }
+}
