@@ -1193,6 +1193,30 @@ FN(fnCalc)
             sqlite3_result_null(ctx);
             return;
         }
+    // The common chain of two numbers added, subtracted or multiplied (an
+    // amount times 100): the same results as the general road below.
+    if (n == 2 && pattern[0] == 'N' && pattern[2] == 'N' && (pattern[1] == '+' || pattern[1] == '-' || pattern[1] == '*')
+        && isNumeric(argv[1]) && isNumeric(argv[2]) && !isDate(argv[1]) && !isDate(argv[2])) {
+        const char op = pattern[1];
+        if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER && sqlite3_value_type(argv[2]) == SQLITE_INTEGER) {
+            const qint64 a = sqlite3_value_int64(argv[1]), b = sqlite3_value_int64(argv[2]);
+            qint64 r = 0;
+            const bool overflow = op == '+'   ? __builtin_add_overflow(a, b, &r)
+                                  : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                              : __builtin_mul_overflow(a, b, &r);
+            if (!overflow) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+        }
+        const double a = sqlite3_value_double(argv[1]), b = sqlite3_value_double(argv[2]);
+        const double r = op == '+' ? exactAdd(a, b) : op == '-' ? exactSub(a, b) : exactMul(a, b);
+        if (r == std::trunc(r) && std::fabs(r) < 9e15)
+            sqlite3_result_int64(ctx, qint64(r));
+        else
+            resultNumber(ctx, r);
+        return;
+    }
     QVarLengthArray<Operand, 8> vals;
     QVarLengthArray<char, 8> ops;
     for (int k = 0; k < n; ++k) {

@@ -349,3 +349,24 @@ TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
             EXPECT_EQ(resposta(""), resposta(", 0")) << v << " " << m;
         }
 }
+
+// Two numbers added, subtracted or multiplied take a shorter road than a longer
+// chain: both give the same values (integers, decimals, an integer overflow).
+TEST_F(DbFixture, TwoTermChainsAnswerAsLongerOnes)
+{
+    const char* const valores[] = {"0", "7", "-3", "0.1", "0.2", "1.005", "-2.5", "100", "VALOR",
+                                   "9223372036854775807", "4611686018427387904", "1e20", "'12,5'"};
+    for (const char* a : valores)
+        for (const char* b : valores)
+            for (const char* op : {"+", "-", "*"}) {
+                auto resposta = [&](const char* mais) {
+                    try {
+                        return scalarText(QStringLiteral("SELECT TO_CHAR(%1 %2 %3%4) FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                              .arg(QLatin1String(a), QLatin1String(op), QLatin1String(b), QLatin1String(mais)));
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta(""), resposta(" + 0")) << a << " " << op << " " << b;
+            }
+}
