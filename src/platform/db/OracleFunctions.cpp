@@ -661,6 +661,65 @@ FN(fnToChar)
     }
 }
 
+// KEL_ZEROS(x, '000...') is TRIM(TO_CHAR(ROUND(x), '000...')) (the
+// translator fuses the chain): a number of up to 15 digits is written here at
+// once; any other value (a text, a date, a larger number) is left to the three
+// functions themselves, run on the same connection, so it answers as they do.
+FN(fnZeros)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int ty = sqlite3_value_type(argv[0]);
+    char bm[24];
+    std::string_view m;
+    if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0]) && sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && asciiText(argv[1], m, bm) && !m.empty() && m.size() < 60 && m.find_first_not_of('0') == std::string_view::npos) {
+        // ROUND keeps an integer and rounds a real to whole units (as a number
+        // the host holds: an integer below 9E15)
+        const double v = ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0);
+        if (std::isfinite(v) && std::fabs(v) < 1e15) {
+            char d[24];
+            const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
+            const size_t nd = size_t(fim.ptr - d);
+            char out[64];
+            size_t n = 0;
+            if (nd > m.size()) {
+                // too many digits for the mask: its width and the sign's place of "#"
+                n = m.size() + 1;
+                std::memset(out, '#', n);
+            } else {
+                // (the blank that stands for a plus sign is trimmed)
+                if (v < 0)
+                    out[n++] = '-';
+                std::memset(out + n, '0', m.size() - nd);
+                n += m.size() - nd;
+                std::memcpy(out + n, d, nd);
+                n += nd;
+            }
+            out[n] = '\0';
+            resultClosed(ctx, out, n);
+            return;
+        }
+    }
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    const char* sql = isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    sqlite3_bind_value(st, 1, argv[0]);
+    sqlite3_bind_value(st, 2, argv[1]);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
 FN(fnToDate)
 {
     if (isNull(argv[0])) {
@@ -1134,6 +1193,30 @@ FN(fnCalc)
             sqlite3_result_null(ctx);
             return;
         }
+    // The common chain of two numbers added, subtracted or multiplied (an
+    // amount times 100): the same results as the general road below.
+    if (n == 2 && pattern[0] == 'N' && pattern[2] == 'N' && (pattern[1] == '+' || pattern[1] == '-' || pattern[1] == '*')
+        && isNumeric(argv[1]) && isNumeric(argv[2]) && !isDate(argv[1]) && !isDate(argv[2])) {
+        const char op = pattern[1];
+        if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER && sqlite3_value_type(argv[2]) == SQLITE_INTEGER) {
+            const qint64 a = sqlite3_value_int64(argv[1]), b = sqlite3_value_int64(argv[2]);
+            qint64 r = 0;
+            const bool overflow = op == '+'   ? __builtin_add_overflow(a, b, &r)
+                                  : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                              : __builtin_mul_overflow(a, b, &r);
+            if (!overflow) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+        }
+        const double a = sqlite3_value_double(argv[1]), b = sqlite3_value_double(argv[2]);
+        const double r = op == '+' ? exactAdd(a, b) : op == '-' ? exactSub(a, b) : exactMul(a, b);
+        if (r == std::trunc(r) && std::fabs(r) < 9e15)
+            sqlite3_result_int64(ctx, qint64(r));
+        else
+            resultNumber(ctx, r);
+        return;
+    }
     QVarLengthArray<Operand, 8> vals;
     QVarLengthArray<char, 8> ops;
     for (int k = 0; k < n; ++k) {
@@ -1627,6 +1710,7 @@ const Def kFunctions[] = {
     {"KEL_AS_DATE", 1, fnAsDate, true},
     {"KEL_AS_NUMBER", 1, fnAsNumber, true},
     {"KEL_TRIM", 3, fnTrimFrom, true},
+    {"KEL_ZEROS", 2, fnZeros, true},
 };
 
 } // namespace

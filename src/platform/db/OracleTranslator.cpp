@@ -158,6 +158,7 @@ private:
     void division(int from, int to);
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
+    void zerosChains(int from, int to);
     void casts(int from, int to);
     void nullsOrder(int from, int to);
     void implicitConversions(int from, int to);
@@ -589,7 +590,7 @@ SqlType Translator::inferFunction(const QString& name, int open)
     static const QSet<QString> dateFns = {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "KEL_SYSDATE",
                                           "KEL_TRUNC_DATE", "KEL_ROUND_DATE"};
     static const QSet<QString> textFns = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "UPPER", "LOWER", "TRIM", "LTRIM",
-                                          "RTRIM", "REPLACE", "TRANSLATE", "CHR", "CONCAT", "INITCAP"};
+                                          "RTRIM", "REPLACE", "TRANSLATE", "CHR", "CONCAT", "INITCAP", "KEL_ZEROS"};
     static const QSet<QString> numFns = {"TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "CEIL", "FLOOR", "POWER",
                                          "SIGN", "ASCII", "COUNT", "SUM", "AVG", "MONTHS_BETWEEN",
                                          "ROW_NUMBER", "RANK", "DENSE_RANK"};
@@ -1145,6 +1146,49 @@ void Translator::trimFrom(int from, int to)
     }
 }
 
+// TRIM(TO_CHAR(ROUND(x), '000...')), an amount in whole cents as digits, is
+// one call of KEL_ZEROS(x, '000...'): the same text, without three functions'
+// values in between (it is in every amount column of the remittances).
+void Translator::zerosChains(int from, int to)
+{
+    auto call = [&](int k, const char* name) {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
+               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!call(k, "TRIM"))
+            continue;
+        const int o1 = nextSig(k);
+        const int k2 = nextSig(o1);
+        if (!call(k2, "TO_CHAR"))
+            continue;
+        const int o2 = nextSig(k2);
+        if (prevSig(t[o1].match) != t[o2].match)
+            continue;   // TRIM of more than the TO_CHAR
+        const auto a2 = args(o2);
+        const int k3 = nextSig(o2);
+        if (a2.size() != 2 || !call(k3, "ROUND") || a2[1].first != a2[1].second)
+            continue;
+        const int o3 = nextSig(k3);
+        if (t[o3].match != a2[0].second || args(o3).size() != 1)
+            continue;   // ROUND(x) alone, without places
+        const Tok& mask = t[a2[1].first];
+        if (mask.type != T::String || mask.text.size() < 3)
+            continue;
+        bool zeros = true;
+        for (qsizetype i = 1; i + 1 < mask.text.size(); ++i)
+            zeros = zeros && mask.text[i] == u'0';
+        if (!zeros)
+            continue;
+        t[k].repl = QStringLiteral("KEL_ZEROS");
+        t[k].replaced = true;
+        for (int m : {k2, o2, k3, o3, t[o3].match, t[o2].match}) {
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+    }
+}
+
 void Translator::casts(int from, int to)
 {
     // CAST(x AS type) converts as the host does: a number to a VARCHAR2 is its
@@ -1457,6 +1501,7 @@ void Translator::translateRange(int from, int to)
     arithmetic(from, to);
     division(from, to);
     chains(from, to);
+    zerosChains(from, to);
 }
 
 // ---- values written to columns -------------------------------------------------

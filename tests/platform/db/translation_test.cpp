@@ -325,3 +325,48 @@ TEST_F(DbFixture, HostFunctionsInExpressions)
     EXPECT_EQ(seen[1].typeId(), QMetaType::QDateTime);
     EXPECT_EQ(scalarText(QStringLiteral("SELECT ID FROM TORVA_FIN.TITULO WHERE TORVA.SO_NUMERO(NUMERO) = '122'")), QStringLiteral("1"));
 }
+
+// TRIM(TO_CHAR(ROUND(x), '000...')) runs as one function: it answers what the
+// three give one by one (ROUND(x, 0) is not fused), for every kind of value.
+TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
+{
+    const char* const valores[] = {"0", "150", "-150", "2.5", "-2.5", "-0.4", "999.5", "12345", "1.005 * 100",
+                                   "0.1 + 0.2", "VALOR * 100", "'12,5'", "' 7 '", "NULL", "''", "1e15", "-1e15",
+                                   "123456789012345678", "1e130",
+                                   "TO_DATE('15/03/2025', 'DD/MM/YYYY') - TO_DATE('05/03/2025', 'DD/MM/YYYY')"};
+    const char* const mascaras[] = {"'0'", "'000'", "'0000000000000'", "'00000000000000000'"};
+    for (const char* v : valores)
+        for (const char* m : mascaras) {
+            auto resposta = [&](const char* arredonda) {
+                const QString sql = QStringLiteral("SELECT '[' || TRIM(TO_CHAR(ROUND(%1%2), %3)) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                        .arg(QLatin1String(v), QLatin1String(arredonda), QLatin1String(m));
+                try {
+                    return scalarText(sql);
+                } catch (const DbError& e) {
+                    return QStringLiteral("erro: ") + e.message();
+                }
+            };
+            EXPECT_EQ(resposta(""), resposta(", 0")) << v << " " << m;
+        }
+}
+
+// Two numbers added, subtracted or multiplied take a shorter road than a longer
+// chain: both give the same values (integers, decimals, an integer overflow).
+TEST_F(DbFixture, TwoTermChainsAnswerAsLongerOnes)
+{
+    const char* const valores[] = {"0", "7", "-3", "0.1", "0.2", "1.005", "-2.5", "100", "VALOR",
+                                   "9223372036854775807", "4611686018427387904", "1e20", "'12,5'"};
+    for (const char* a : valores)
+        for (const char* b : valores)
+            for (const char* op : {"+", "-", "*"}) {
+                auto resposta = [&](const char* mais) {
+                    try {
+                        return scalarText(QStringLiteral("SELECT TO_CHAR(%1 %2 %3%4) FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                              .arg(QLatin1String(a), QLatin1String(op), QLatin1String(b), QLatin1String(mais)));
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta(""), resposta(" + 0")) << a << " " << op << " " << b;
+            }
+}

@@ -81,7 +81,8 @@ QString LinhaDados::texto(const QString& coluna) const
         return QString();
     // A text is cut and padded to its field as the file will hold it: a
     // character outside the basic plane (an emoji in a name) is one "?".
-    return kel::text::cp1252Chars(textoDe(f));
+    QString t = textoDe(f);
+    return temSubstituto(t) ? kel::text::cp1252Chars(t) : t;
 }
 
 void LinhaDados::erroConversao(const QString& coluna, const QString& texto, const char* tipo) const

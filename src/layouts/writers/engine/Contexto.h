@@ -10,6 +10,20 @@ class TF_ArquivoRemessaDetalhe;
 
 namespace kel::remessa {
 
+// Whether the text holds a surrogate (a character outside the basic plane): a
+// count without an early exit, which the compiler does a block at a time, so
+// the texts of a record (all of them, nearly always) are cleared cheaply
+// before the character-by-character rules of kel::text run.
+inline bool temSubstituto(const QString& s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    unsigned achados = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        achados |= unsigned((p[i] & 0xF800) == 0xD800);
+    return achados != 0;
+}
+
 struct Registro;
 struct Campo;
 

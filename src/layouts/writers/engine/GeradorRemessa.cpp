@@ -88,7 +88,7 @@ void Escritor::escreve(const Registro& r)
     for (const Campo& c : r.campos) {
         m_ctx.campo = &c;
         const QString v = c.valor(m_ctx);
-        const qsizetype n = kel::text::cp1252Length(v);
+        const qsizetype n = temSubstituto(v) ? kel::text::cp1252Length(v) : v.size();
         if (!errado && n != c.tamanho) {
             errado = &c;
             tamanhoErrado = int(n);
@@ -108,7 +108,8 @@ void Escritor::escreve(const Registro& r)
         msg += QStringLiteral(". O arquivo de remessa não foi gerado.");
         m_ctx.recusa(msg);
     }
-    m_saida.writeLine(linha, r.largura);
+    // (its width is the sum of its fields', checked above)
+    m_saida.writeLine(linha);
     ++m_linhas;
 }
 
