@@ -23,6 +23,8 @@ protected:
     // Both clocks fixed: the server's and the computer's.
     void relogios(const QDateTime& servidor, const QDateTime& local);
     QVariant valor(const QString& sql, const QVariantList& params = {});
+    // A count (or any whole number) the statement answers.
+    int conta(const QString& sql, const QVariantList& params = {}) { return valor(sql, params).toInt(); }
 
     QTemporaryDir dir;
     QString database;

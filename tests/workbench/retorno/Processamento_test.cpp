@@ -42,7 +42,6 @@ protected:
         });
         EXPECT_FALSE(dialogs->pending());
     }
-    int conta(const QString& sql) { return valor(sql).toInt(); }
     // A statement on the engine itself (a trigger standing for the host's).
     void noMotor(const QByteArray& sql)
     {

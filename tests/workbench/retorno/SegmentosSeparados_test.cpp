@@ -56,8 +56,6 @@ void PrintTo(const Caso& c, std::ostream* os)
 }
 
 class SegmentosSeparados : public CaminhoRetornoTest, public ::testing::WithParamInterface<Caso> {
-protected:
-    int conta(const QString& sql, const QVariantList& p = {}) { return valor(sql, p).toInt(); }
 };
 
 TEST_P(SegmentosSeparados, ATitleWithoutItsOwnSegmentUIsToldAndNeverPosted)

@@ -166,8 +166,6 @@ void PrintTo(const Familia& c, std::ostream* os)
 }
 
 class Varredura : public CaminhoRetornoTest, public ::testing::WithParamInterface<Familia> {
-protected:
-    int conta(const QString& sql, const QVariantList& p = {}) { return valor(sql, p).toInt(); }
 };
 
 TEST_P(Varredura, NothingTheBankDidNotMoveIsPosted)
