@@ -218,7 +218,11 @@ void DataSetTableModel::attachSelectionModel(QItemSelectionModel* selection)
     if (!selection)
         return;
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_syncing || !m_dataSet || !current.isValid() || current.row() == m_dataSet->currentRow())
+        // While the dataset's controls are disabled the grid follows it, never
+        // the other way: a row being built (an import's line) stays where it
+        // is when the grid takes the focus meanwhile and picks a first row.
+        if (m_syncing || !m_dataSet || !current.isValid() || current.row() == m_dataSet->currentRow() ||
+            m_dataSet->ControlsDisabled())
             return;
         ui::guarded([&] { m_dataSet->setRecNo(current.row() + 1); });
         // The dataset may refuse to move (a record that cannot be posted).

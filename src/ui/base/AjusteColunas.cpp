@@ -1,10 +1,13 @@
 #include "ui/base/AjusteColunas.h"
 #include "platform/data/DataSetTableModel.h"
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <array>
 
 namespace kel::ui {
 
@@ -32,6 +35,82 @@ bool textoLivre(const QAbstractItemModel* model, int column)
         return false;
     }
 }
+
+// The grid's stock delegate, with one thing more: while the columns are being
+// fitted, a cell that shows what another cell of its column already showed
+// (the same text, tick and alignment) takes that cell's measure instead of
+// being laid out again, so that a column of two hundred equal dates or
+// amounts is measured once. A cell with its own font, icon or size is
+// measured as always, and outside a fit nothing is kept.
+class DelegateMedida : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The measures live from one begin to its end: between fits the grid's
+    // values, fonts and style may change.
+    void comecaMedida()
+    {
+        m_medidas.clear();
+        m_medindo = true;
+    }
+    void terminaMedida()
+    {
+        m_medindo = false;
+        m_medidas.clear();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_medindo || !index.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        std::array<QModelRoleData, 6> papeis = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::CheckStateRole),
+                                                QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::FontRole),
+                                                QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::SizeHintRole)};
+        index.multiData(papeis);
+        const QVariant& texto = papeis[0].data();
+        const QVariant& marca = papeis[1].data();
+        const QVariant& alinhamento = papeis[2].data();
+        const bool comum = (!texto.isValid() || texto.typeId() == QMetaType::QString) &&
+                           (!marca.isValid() || marca.canConvert<int>()) && !papeis[3].data().isValid() &&
+                           !papeis[4].data().isValid() && !papeis[5].data().isValid();
+        int alinha = -1;
+        if (alinhamento.metaType() == QMetaType::fromType<Qt::Alignment>())
+            alinha = int(alinhamento.value<Qt::Alignment>());
+        else if (alinhamento.metaType() == QMetaType::fromType<Qt::AlignmentFlag>())
+            alinha = int(alinhamento.value<Qt::AlignmentFlag>());
+        else if (alinhamento.isValid() && alinhamento.canConvert<int>())
+            alinha = alinhamento.toInt();
+        if (!comum || (alinhamento.isValid() && alinha < 0))
+            return QStyledItemDelegate::sizeHint(option, index);
+        const Chave chave{index.column(), texto.isValid(), texto.toString(), marca.isValid() ? marca.toInt() : -1, alinha};
+        if (const auto it = m_medidas.constFind(chave); it != m_medidas.constEnd())
+            return it.value();
+        const QSize medida = QStyledItemDelegate::sizeHint(option, index);
+        m_medidas.insert(chave, medida);
+        return medida;
+    }
+
+private:
+    struct Chave {
+        int coluna;
+        bool temTexto;
+        QString texto;
+        int marca;
+        int alinhamento;
+        bool operator==(const Chave& o) const
+        {
+            return coluna == o.coluna && temTexto == o.temTexto && marca == o.marca && alinhamento == o.alinhamento &&
+                   texto == o.texto;
+        }
+        friend size_t qHash(const Chave& c, size_t semente = 0)
+        {
+            return qHashMulti(semente, c.coluna, c.temTexto, c.texto, c.marca, c.alinhamento);
+        }
+    };
+
+    bool m_medindo = false;
+    mutable QHash<Chave, QSize> m_medidas;
+};
 
 class Ajuste : public QObject {
 public:
@@ -77,6 +156,21 @@ public:
         QHeaderView* header = g->horizontalHeader();
         header->ensurePolished();
         const int n = model->columnCount();
+        // The measures taken for this fit only (see DelegateMedida).
+        auto* medida = dynamic_cast<DelegateMedida*>(g->itemDelegate());
+        struct Medicao {
+            DelegateMedida* d;
+            explicit Medicao(DelegateMedida* delegado) : d(delegado)
+            {
+                if (d)
+                    d->comecaMedida();
+            }
+            ~Medicao()
+            {
+                if (d)
+                    d->terminaMedida();
+            }
+        } medicao(medida);
         QList<int> larguras(n, 0);
         int total = 0;
         for (int c = 0; c < n; ++c) {
@@ -155,6 +249,14 @@ void ajustaColunas(QTableView* grid, bool fillWidth)
     // The values of the first rows size a column: enough to see what it
     // holds, without reading every row of a long file at each reload.
     grid->horizontalHeader()->setResizeContentsPrecision(kLinhasMedidas);
+    // The stock delegate gives way to the same one that measures a repeated
+    // value once; a delegate of the window's own stays as it is.
+    if (QAbstractItemDelegate* atual = grid->itemDelegate();
+        atual && atual->metaObject() == &QStyledItemDelegate::staticMetaObject && !dynamic_cast<DelegateMedida*>(atual)) {
+        grid->setItemDelegate(new DelegateMedida(grid));
+        if (atual->parent() == grid)
+            delete atual;
+    }
     // Found by name: the class has no meta-object of its own to cast by.
     auto* ajuste = static_cast<Ajuste*>(grid->findChild<QObject*>(QLatin1String(Ajuste::kNome), Qt::FindDirectChildrenOnly));
     if (!ajuste)

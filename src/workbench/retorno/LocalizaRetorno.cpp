@@ -31,15 +31,27 @@ QString numeroTexto(double v)
 }
 
 // Lets the interface paint during a long import, without paying for it on
-// every line.
-void processaMensagens()
+// every line: at most every 50 ms and, while a file is read (its progress
+// has a length), at most once per hundredth of it, so that a slower run (a
+// busy machine, a profiler) does not process the window's events more often
+// for the same file. A run's first look-up (its position not past the last
+// one that processed them) is let through as before.
+void processaMensagens(const Progressao& progresso)
 {
     static QElapsedTimer relogio;
+    static const Progressao* leitura = nullptr;
+    static int total = 0, ultima = 0;
     if (!QCoreApplication::instance())
+        return;
+    if (progresso.Max > 0 && &progresso == leitura && progresso.Max == total && progresso.Position > ultima &&
+        progresso.Position - ultima < std::max(1, progresso.Max / 100))
         return;
     if (relogio.isValid() && relogio.elapsed() < 50)
         return;
     relogio.start();
+    leitura = &progresso;
+    total = progresso.Max;
+    ultima = progresso.Position;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -405,7 +417,7 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
         if (!q.Eof())
             titulo = q.Fields(0).AsFloat();
     }
-    processaMensagens();
+    processaMensagens(ProgressaoImportacao);
     return titulo;
 }
 

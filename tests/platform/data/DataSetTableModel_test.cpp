@@ -86,6 +86,30 @@ TEST_F(Grid, FollowsTheCursorBothWays)
     EXPECT_EQ(model.data(model.index(1, 0)).toString(), "Bruna") << "the edit was posted when the grid moved on";
 }
 
+// While controls are disabled (rows built in bulk) the grid's current row
+// never moves the dataset: a record being inserted stays in insert, and at
+// EnableControls the grid comes to the dataset's row.
+TEST_F(Grid, ARowBeingBuiltWithControlsDisabledStaysWhenTheGridPicksARow)
+{
+    DataSetTableModel model(&ds);
+    QItemSelectionModel selection(&model);
+    model.attachSelectionModel(&selection);
+    {
+        const ScopedDisableControls bulk(ds);
+        ds.Append();
+        ds.FieldByName("ID").setValue(4);
+        // What a grid does when it takes the focus without a current row.
+        selection.clearCurrentIndex();
+        selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        EXPECT_EQ(ds.State(), DataSetState::Insert);
+        ds.FieldByName("NOME").setValue("Davi");
+        ds.Post();
+    }
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Davi");
+    EXPECT_EQ(selection.currentIndex().row(), ds.RecNo() - 1);
+}
+
 TEST_F(Grid, EditsThroughTheModel)
 {
     DataSetTableModel model(&ds);
