@@ -179,28 +179,51 @@ inline char16_t maiuscula(char16_t u)
     return u;
 }
 
-// The first position from `desde` whose character changes when upper-cased, or the size.
-qsizetype primeiraMinuscula(const QString& s, qsizetype desde)
+// The end of s from `desde` through f, character by character, in place
+// (untouched when nothing changes).
+template <class F>
+void trocaEm(QString& s, qsizetype desde, F f)
 {
     const QChar* p = s.constData();
     const qsizetype n = s.size();
     qsizetype i = desde;
-    while (i < n && maiuscula(p[i].unicode()) == p[i].unicode())
+    while (i < n && f(p[i].unicode()) == p[i].unicode())
         ++i;
-    return i;
+    if (i == n)
+        return;
+    QChar* d = s.data();
+    for (; i < n; ++i)
+        d[i] = QChar(f(d[i].unicode()));
 }
 
 // Upper-cases the end of s from `desde`, in place (untouched when nothing changes).
 void maiusculasEm(QString& s, qsizetype desde)
 {
-    qsizetype i = primeiraMinuscula(s, desde);
-    const qsizetype n = s.size();
-    if (i == n)
-        return;
-    QChar* d = s.data();
-    for (; i < n; ++i)
-        d[i] = QChar(maiuscula(d[i].unicode()));
+    trocaEm(s, desde, maiuscula);
 }
+
+// maiusculas(RemoveAcentos(x)) one character at a time: both change
+// characters one by one, so a table made by them of every character they may
+// change gives the two in one look-up.
+class LimpaMaiuscula {
+public:
+    LimpaMaiuscula() : m_tabela(tabela().constData()) {}
+    char16_t operator()(char16_t u) const { return u < kTamanho ? m_tabela[u].unicode() : u; }
+
+private:
+    static constexpr char16_t kTamanho = 0x2100;   // beyond it neither changes anything
+    static const QString& tabela()
+    {
+        static const QString t = [] {
+            QString todos(kTamanho, Qt::Uninitialized);
+            for (qsizetype i = 0; i < todos.size(); ++i)
+                todos[i] = QChar(char16_t(i));
+            return maiusculas(kel::core::RemoveAcentos(todos));
+        }();
+        return t;
+    }
+    const QChar* m_tabela;
+};
 
 } // namespace
 
@@ -228,11 +251,9 @@ Valor upper(Valor v)
 Valor limpa(Valor v)
 {
     const QString desc = QStringLiteral("limpa(%1)").arg(v.descricao);
-    return molda(v, desc, [maiusculo = v.maiusculo](Contexto&, QString& linha, qsizetype desde) {
-        kel::core::RemoveAcentos(linha, desde);
-        if (maiusculo)
-            maiusculasEm(linha, desde);
-    });
+    if (v.maiusculo)
+        return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { trocaEm(linha, desde, LimpaMaiuscula()); });
+    return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { kel::core::RemoveAcentos(linha, desde); });
 }
 
 QString apara(const QString& s)
@@ -300,7 +321,17 @@ Valor tabela(const QString& coluna, std::vector<std::pair<QString, QString>> cod
 
 Valor nome(Valor v, int n)
 {
-    return limpa(fcA(upper(std::move(v)), n));
+    // limpa(fcA(upper(v), n)) in one step: upper-casing changes no blank and
+    // makes none, so it can follow the trim, cut and padding, and the three
+    // character rules are one look-up per character of the field.
+    const Valor composto = limpa(fcA(upper(v), n));
+    return Valor(Valor::Escrita([e = std::move(v.escrita), n](Contexto& c, QString& linha) {
+                     const qsizetype desde = linha.size();
+                     e(c, linha);
+                     TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'A', n, true);
+                     trocaEm(linha, desde, [limpa = LimpaMaiuscula()](char16_t u) { return limpa(maiuscula(u)); });
+                 }),
+                 composto.colunas, composto.descricao, composto.maiusculo);
 }
 
 Condicao flag(const QString& coluna)

@@ -54,9 +54,25 @@ LinhaDados::LinhaDados(kel::db::DataSet& ds) : m_ds(ds), m_query(dynamic_cast<co
 
 const QVariant* LinhaDados::celula(const kel::db::Field& f) const
 {
+    if (m_linhaFixa)
+        return &(*m_linhaFixa)[f.Index()];
     if (!m_query)
         return nullptr;
     return &m_query->rows()[m_query->RecNo() - 1][f.Index()];
+}
+
+void LinhaDados::fixa()
+{
+    m_fixa = false;
+    m_temLinhaFixa = temLinha();
+    m_linhaFixa = m_temLinhaFixa && m_query ? &m_query->rows()[m_query->RecNo() - 1] : nullptr;
+    m_fixa = true;
+}
+
+void LinhaDados::solta()
+{
+    m_fixa = false;
+    m_linhaFixa = nullptr;
 }
 
 const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido) const
@@ -115,6 +131,8 @@ void LinhaDados::declara(const QStringList& colunas)
 
 bool LinhaDados::temLinha() const
 {
+    if (m_fixa)
+        return m_temLinhaFixa;
     return m_ds.Active() && m_ds.RecordCount() > 0 && !m_ds.Eof();
 }
 
@@ -191,8 +209,13 @@ double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                if (v->metaType() == QMetaType::fromType<double>())
+                const QMetaType tipo = v->metaType();
+                if (tipo == QMetaType::fromType<double>())
                     return *static_cast<const double*>(v->constData());
+                if (tipo == QMetaType::fromType<qlonglong>())
+                    return double(*static_cast<const qlonglong*>(v->constData()));
+                if (tipo == QMetaType::fromType<int>())
+                    return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
                 const int t = v->typeId();
@@ -210,8 +233,13 @@ qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
         f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                if (v->metaType() == QMetaType::fromType<double>())
+                const QMetaType tipo = v->metaType();
+                if (tipo == QMetaType::fromType<double>())
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
+                if (tipo == QMetaType::fromType<qlonglong>())
+                    return qint64(*static_cast<const qlonglong*>(v->constData()));
+                if (tipo == QMetaType::fromType<int>())
+                    return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;
                 const int t = v->typeId();

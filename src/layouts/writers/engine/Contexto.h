@@ -112,6 +112,12 @@ public:
     // Restricts the reads to these columns.
     void declara(const QStringList& colunas);
 
+    // While a record is formed the dataset stands on one row: the engine
+    // finds that row once (fixa) and the record's reads take their cells from
+    // it, until solta. Nothing moves the cursor in between.
+    void fixa();
+    void solta();
+
 private:
     kel::db::Field& campo(const QString& coluna) const;
     kel::db::Field& campo(const Coluna& coluna) const;
@@ -143,6 +149,10 @@ private:
     // The fields by the number of a Coluna (nullptr: not yet looked up).
     mutable std::vector<kel::db::Field*> m_porNumero;
     bool m_restrito = false;
+    // The row fixed for a record (nullptr: none fixed, or not a query's).
+    bool m_fixa = false;
+    bool m_temLinhaFixa = false;
+    const QVariantList* m_linhaFixa = nullptr;
     QSet<QString> m_declaradas;   // upper-case names
 };
 

@@ -83,11 +83,18 @@ void Escritor::escreve(const Registro& r)
     if (m_linha.capacity() <= r.largura)
         m_linha.reserve(r.largura + 1);
     m_fins.resize(r.campos.size());
-    for (size_t i = 0; i < r.campos.size(); ++i) {
-        const Campo& c = r.campos[i];
-        m_ctx.campo = &c;
-        c.valor.escreve(m_ctx, m_linha);
-        m_fins[i] = m_linha.size();
+    {
+        struct Fixa {
+            LinhaDados& l;
+            explicit Fixa(LinhaDados& l) : l(l) { l.fixa(); }
+            ~Fixa() { l.solta(); }
+        } fixa(m_ctx.linha);
+        for (size_t i = 0; i < r.campos.size(); ++i) {
+            const Campo& c = r.campos[i];
+            m_ctx.campo = &c;
+            c.valor.escreve(m_ctx, m_linha);
+            m_fins[i] = m_linha.size();
+        }
     }
     // Widths are counted as the file holds the characters (a character
     // outside the basic plane is one "?"), not in UTF-16 units: without a
