@@ -5,7 +5,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <vector>
 
@@ -21,6 +25,16 @@ inline bool temSubstituto(const QChar* texto, qsizetype n)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(texto);
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // sixteen at a time where the processor has the instructions for it (the
+    // mask takes the top bit of each unit's high byte)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) & 0xAAAA)
+            break;
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         quint64 w;
         std::memcpy(&w, p + i, sizeof w);
@@ -37,17 +51,22 @@ inline bool temSubstituto(const QString& s)
     return temSubstituto(s.constData(), s.size());
 }
 
-// Appends t (which is no part of linha) to the record being built: the record
-// keeps its room from line to line, so this is a copy without
-// QString::append's general checks.
+// Appends t (which is no part of linha) to the record being built. The record
+// keeps its room from line to line, so where it has room of its own at the
+// end this is a plain copy (and the null that ends a QString), without the
+// general checks of QString::append.
 inline void anexa(QString& linha, QStringView t)
 {
-    const qsizetype k = linha.size();
     const qsizetype n = t.size();
-    if (n == 0)
+    QString::DataPointer& d = linha.data_ptr();
+    if (n > 0 && !d.needsDetach() && d.freeSpaceAtEnd() > n) {
+        char16_t* fim = d.data() + d.size;
+        std::copy_n(t.utf16(), n, fim);
+        d.size += n;
+        fim[n] = u'\0';
         return;
-    linha.resize(k + n);
-    std::memcpy(linha.data() + k, t.data(), size_t(n) * sizeof(QChar));
+    }
+    linha.append(t);
 }
 
 // A column the engine's blocks read, named when the block is declared. The
