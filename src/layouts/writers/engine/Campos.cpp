@@ -42,15 +42,8 @@ Valor molda(const Valor& v, const QString& descricao, Forma forma)
 // `texto` from `desde`, in place.
 void aparaEm(QString& texto, qsizetype desde)
 {
-    const QChar* p = texto.constData();
-    qsizetype b = desde, e = texto.size();
-    while (b < e && p[b] <= u' ')
-        ++b;
-    while (e > b && p[e - 1] <= u' ')
-        --e;
-    texto.truncate(e);
-    if (b > desde)
-        texto.remove(desde, b - desde);
+    // FormataCampo of a kind that pads neither way, without the cut, is its trim alone
+    TF_ArquivoRemessaDetalhe::FormataCampoEm(texto, desde, u' ', 0, false);
 }
 
 // A fixed text, appended as it is.
