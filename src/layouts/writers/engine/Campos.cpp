@@ -195,28 +195,41 @@ void maiusculasEm(QString& s, qsizetype desde)
     trocaEm(s, desde, maiuscula);
 }
 
-// maiusculas(RemoveAcentos(x)) one character at a time: both change
-// characters one by one, so a table made by them of every character they may
-// change gives the two in one look-up.
-class LimpaMaiuscula {
+// A rule on characters one at a time (upper-casing, cleaning, the two one
+// after the other) by a table made by the rule of every character it may
+// change: beyond kTamanho none of them changes anything.
+class PorTabela {
 public:
-    LimpaMaiuscula() : m_tabela(tabela().constData()) {}
+    static constexpr char16_t kTamanho = 0x2100;
+    explicit PorTabela(const QString& tabela) : m_tabela(tabela.constData()) {}
     char16_t operator()(char16_t u) const { return u < kTamanho ? m_tabela[u].unicode() : u; }
 
-private:
-    static constexpr char16_t kTamanho = 0x2100;   // beyond it neither changes anything
-    static const QString& tabela()
+    // Every character the table covers, in order: the rule applied to it is the table.
+    static QString todos()
     {
-        static const QString t = [] {
-            QString todos(kTamanho, Qt::Uninitialized);
-            for (qsizetype i = 0; i < todos.size(); ++i)
-                todos[i] = QChar(char16_t(i));
-            return maiusculas(kel::core::RemoveAcentos(todos));
-        }();
+        QString t(kTamanho, Qt::Uninitialized);
+        for (qsizetype i = 0; i < t.size(); ++i)
+            t[i] = QChar(char16_t(i));
         return t;
     }
+
+private:
     const QChar* m_tabela;
 };
+
+// maiusculas(RemoveAcentos(x)), the cleaning of an upper-cased value.
+PorTabela limpaMaiuscula()
+{
+    static const QString t = maiusculas(kel::core::RemoveAcentos(PorTabela::todos()));
+    return PorTabela(t);
+}
+
+// maiusculas(RemoveAcentos(maiusculas(x))), a name's characters.
+PorTabela nomeLimpo()
+{
+    static const QString t = maiusculas(kel::core::RemoveAcentos(maiusculas(PorTabela::todos())));
+    return PorTabela(t);
+}
 
 } // namespace
 
@@ -245,7 +258,7 @@ Valor limpa(Valor v)
 {
     const QString desc = QStringLiteral("limpa(%1)").arg(v.descricao);
     if (v.maiusculo)
-        return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { trocaEm(linha, desde, LimpaMaiuscula()); });
+        return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { trocaEm(linha, desde, limpaMaiuscula()); });
     return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { kel::core::RemoveAcentos(linha, desde); });
 }
 
@@ -322,7 +335,7 @@ Valor nome(Valor v, int n)
                      const qsizetype desde = linha.size();
                      e(c, linha);
                      TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'A', n, true);
-                     trocaEm(linha, desde, [limpa = LimpaMaiuscula()](char16_t u) { return limpa(maiuscula(u)); });
+                     trocaEm(linha, desde, nomeLimpo());
                  }),
                  composto.colunas, composto.descricao, composto.maiusculo);
 }

@@ -78,6 +78,8 @@ public:
     int linhasEscritas() const { return m_linhas; }
 
 private:
+    void confereLarguras(const Registro& r);
+
     Contexto& m_ctx;
     kel::text::LineFileWriter& m_saida;
     int m_linhas = 0;
