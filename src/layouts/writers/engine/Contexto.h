@@ -18,7 +18,7 @@ class TF_ArquivoRemessaDetalhe;
 namespace kel::remessa {
 
 // Whether the text holds a surrogate (a character outside the basic plane).
-// Four units at a time: only a unit with its top bit set can be one, so the
+// Blocks of units at a time: only a unit with its top bit set can be one, so the
 // texts of a record (all of them, nearly always) are cleared cheaply before
 // the character-by-character rules of kel::text run.
 inline bool temSubstituto(const QChar* texto, qsizetype n)
