@@ -82,24 +82,29 @@ QString SomenteNumeros(const QString& text)
 
 QString Espacos(int n) { return n > 0 ? QString(n, u' ') : QString(); }
 
-QString RemoveAcentos(const QString& text)
+void RemoveAcentos(QString& texto, qsizetype desde)
 {
     const AccentMap& m = accentMap();
     const auto troca = [&m](char16_t u) { return u < m.to.size() && m.to[u] != 0; };
-    // A text with nothing to replace (most names and codes) is given back as
-    // it is, without a copy.
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    // A text with nothing to replace (most names and codes) is not touched
+    // (nor copied, when it is shared).
+    const QChar* p = texto.constData();
+    const qsizetype n = texto.size();
+    qsizetype i = desde;
     while (i < n && !troca(p[i].unicode()))
         ++i;
     if (i == n)
-        return text;
-    QString out = text;
-    QChar* d = out.data();
+        return;
+    QChar* d = texto.data();
     for (; i < n; ++i)
         if (troca(d[i].unicode()))
             d[i] = QChar(m.to[d[i].unicode()]);
+}
+
+QString RemoveAcentos(const QString& text)
+{
+    QString out = text;
+    RemoveAcentos(out, 0);
     return out;
 }
 

@@ -15,6 +15,8 @@ QString Espacos(int n);
 // Replaces each character of the accent table by its plain character (same
 // length; everything else is copied).
 QString RemoveAcentos(const QString& text);
+// The same on the end of the text from position `desde`, in place.
+void RemoveAcentos(QString& texto, qsizetype desde);
 // The number the text denotes with "." as thousands and "," as decimal
 // separator (the library's fixed settings, never the machine's locale), or
 // the default when the text is not a number.

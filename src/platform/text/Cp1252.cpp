@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kel::text {
 
@@ -62,7 +65,7 @@ bool parEm(const QChar* t, qsizetype i, qsizetype len)
 
 } // namespace
 
-qsizetype cp1252Length(const QString& text)
+qsizetype cp1252Length(QStringView text)
 {
     const QChar* t = text.constData();
     const qsizetype len = text.size();
@@ -95,53 +98,65 @@ QString cp1252Chars(const QString& text)
     return r;
 }
 
-QByteArray encodeCp1252(const QString& text, Unmappable mode)
+void appendCp1252(QByteArray& out, QStringView text, Unmappable mode)
 {
     // One byte per character (a surrogate pair, two characters, gives one
     // replacement byte, so the result is cut to what was written at the end).
     const qsizetype len = text.size();
-    QByteArray out(len, Qt::Uninitialized);
-    char* d = out.data();
-    const QChar* t = text.constData();
+    const qsizetype antes = out.size();
+    out.resize(antes + len);
+    char* d = out.data() + antes;
+    const QChar* t = text.data();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < len; ++i) {
-        // Plain ASCII, the bulk of a fixed-width file, four characters at a
-        // time (i and n stay equal until a surrogate pair is met).
-        if (n == i) {
-            while (i + 4 <= len) {
-                quint64 w;
-                std::memcpy(&w, t + i, sizeof w);
-                if (w & 0xFF80FF80FF80FF80ull)
-                    break;
-                d[i] = char(w);
-                d[i + 1] = char(w >> 16);
-                d[i + 2] = char(w >> 32);
-                d[i + 3] = char(w >> 48);
-                i += 4;
+    for (qsizetype i = 0; i < len;) {
+        // Plain ASCII, the bulk of a fixed-width file, sixteen characters at a
+        // time where the processor has the instructions for it, else four.
+#if defined(__SSE2__)
+        if (i + 16 <= len) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
+            const __m128i altos = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(altos, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n), _mm_packus_epi16(a, b));
+                i += 16;
+                n += 16;
+                continue;
             }
-            n = i;
-            if (i == len)
-                break;
+        }
+#endif
+        if (i + 4 <= len) {
+            quint64 w;
+            std::memcpy(&w, t + i, sizeof w);
+            if (!(w & 0xFF80FF80FF80FF80ull)) {
+                const quint32 b = quint32((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) |
+                                          ((w >> 24) & 0xFF000000));
+                std::memcpy(d + n, &b, sizeof b);
+                i += 4;
+                n += 4;
+                continue;
+            }
         }
         const char16_t u = t[i].unicode();
         const int b = byteFor(u);
         if (b >= 0) {
             d[n++] = char(b);
+            ++i;
             continue;
         }
         // A character outside the basic plane is a surrogate pair: one
         // character, one replacement.
         char32_t cp = u;
         qsizetype units = 1;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            cp = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        if (QChar::isHighSurrogate(u) && i + 1 < len && QChar::isLowSurrogate(t[i + 1].unicode())) {
+            cp = QChar::surrogateToUcs4(u, t[i + 1].unicode());
             units = 2;
         }
         if (mode == Unmappable::Replace) {
             d[n++] = '?';
-            i += units - 1;
+            i += units;
             continue;
         }
+        out.truncate(antes);
         // A lone surrogate cannot be shown; its code says enough.
         const bool showable = !(QChar::isSurrogate(u) && units == 1) && u >= 0x20 && !(u >= 0x7F && u < 0xA0);
         const QString shown = showable ? QStringLiteral("\"%1\" ").arg(text.mid(i, units)) : QString();
@@ -151,7 +166,13 @@ QByteArray encodeCp1252(const QString& text, Unmappable mode)
                 .arg(shown, code)
                 .arg(i + 1));
     }
-    out.truncate(n);
+    out.truncate(antes + n);
+}
+
+QByteArray encodeCp1252(QStringView text, Unmappable mode)
+{
+    QByteArray out;
+    appendCp1252(out, text, mode);
     return out;
 }
 

@@ -201,13 +201,11 @@ void LineFileWriter::writeLine(const QString& line)
 {
     ensureWritable();
     try {
-        QByteArray bytes;
         try {
-            bytes = encodeCp1252(line, m_unmappable);
+            appendCp1252(m_buffer, line, m_unmappable);
         } catch (const EncodeError& e) {
             throw EncodeError(QStringLiteral("Linha %1 do arquivo: %2").arg(m_lines + 1).arg(e.message()));
         }
-        m_buffer.append(bytes);
         m_buffer.append("\r\n", 2);
         if (m_buffer.size() >= kBufferSize)
             flushBuffer();

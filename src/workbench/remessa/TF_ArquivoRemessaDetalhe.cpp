@@ -3,6 +3,7 @@
 #include "ui/base/FundoEdicao.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include <algorithm>
+#include <cstring>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -407,33 +408,76 @@ TF_ArquivoRemessaDetalhe::~TF_ArquivoRemessaDetalhe()
 
 // --- The writers' helpers -----------------------------------------------------
 
+void TF_ArquivoRemessaDetalhe::RetSpaceEm(QString& texto, qsizetype desde, int quant)
+{
+    if (texto.size() - desde < quant)
+        texto.resize(desde + quant, u' ');
+}
+
+void TF_ArquivoRemessaDetalhe::RetZeroEm(QString& texto, qsizetype desde, int quant)
+{
+    const qsizetype n = texto.size() - desde;
+    if (n >= quant)
+        return;
+    texto.resize(desde + quant);
+    QChar* d = texto.data() + desde;
+    std::memmove(d + (quant - n), d, size_t(n) * sizeof(QChar));
+    std::fill_n(d, quant - n, QChar(u'0'));
+}
+
+void TF_ArquivoRemessaDetalhe::FormataCampoEm(QString& texto, qsizetype desde, QChar tipoDado, int qtdPosicoes,
+                                              bool cortar)
+{
+    // Trim as the run time did: every character up to the blank counts as space.
+    const QChar* p = texto.constData();
+    qsizetype b = desde, e = texto.size();
+    while (b < e && p[b] <= u' ')
+        ++b;
+    while (e > b && p[e - 1] <= u' ')
+        --e;
+    const qsizetype n = e - b;
+    if (n >= qtdPosicoes || (tipoDado != u'A' && tipoDado != u'N')) {
+        // (a negative width keeps everything from the first non-blank on)
+        const qsizetype tamanho = !cortar ? n : qtdPosicoes >= 0 ? std::min<qsizetype>(n, qtdPosicoes) : texto.size() - b;
+        texto.truncate(b + tamanho);
+        if (b > desde)
+            texto.remove(desde, b - desde);
+        return;
+    }
+    // shorter: padded on the right with blanks (A) or on the left with zeros (N)
+    const qsizetype fim = desde + qtdPosicoes;
+    if (texto.size() < fim)
+        texto.resize(fim);
+    QChar* d = texto.data();
+    const bool alfa = tipoDado == u'A';
+    const qsizetype para = alfa ? desde : fim - n;
+    std::memmove(d + para, d + b, size_t(n) * sizeof(QChar));
+    if (alfa)
+        std::fill(d + desde + n, d + fim, QChar(u' '));
+    else
+        std::fill(d + desde, d + para, QChar(u'0'));
+    texto.truncate(fim);
+}
+
 QString TF_ArquivoRemessaDetalhe::RetSpace(const QString& space, int quant)
 {
-    return space.size() >= quant ? space : space + QString(quant - space.size(), u' ');
+    QString t = space;
+    RetSpaceEm(t, 0, quant);
+    return t;
 }
 
 QString TF_ArquivoRemessaDetalhe::RetZero(const QString& zeros, int quant)
 {
-    return zeros.size() >= quant ? zeros : QString(quant - zeros.size(), u'0') + zeros;
+    QString t = zeros;
+    RetZeroEm(t, 0, quant);
+    return t;
 }
 
 QString TF_ArquivoRemessaDetalhe::FormataCampo(const QString& dado, QChar tipoDado, int qtdPosicoes, bool cortar)
 {
-    // Trim as the run time did: every character up to the blank counts as space.
-    qsizetype b = 0, e = dado.size();
-    while (b < e && dado[b] <= u' ')
-        ++b;
-    while (e > b && dado[e - 1] <= u' ')
-        --e;
-    const qsizetype n = e - b;
-    if (n >= qtdPosicoes || (tipoDado != u'A' && tipoDado != u'N')) {
-        const qsizetype tamanho = cortar ? std::min<qsizetype>(n, qtdPosicoes) : n;
-        return b == 0 && tamanho == dado.size() ? dado : dado.mid(b, tamanho);
-    }
-    // shorter: padded on the right with blanks (A) or on the left with zeros (N)
-    QString s(qtdPosicoes, tipoDado == u'A' ? u' ' : u'0');
-    std::copy_n(dado.constData() + b, n, s.data() + (tipoDado == u'A' ? 0 : qtdPosicoes - n));
-    return s;
+    QString t = dado;
+    FormataCampoEm(t, 0, tipoDado, qtdPosicoes, cortar);
+    return t;
 }
 
 int TF_ArquivoRemessaDetalhe::ExibeMensagem(const QString& msg, int tipoMensagem)

@@ -67,6 +67,11 @@ public:
     static QString RetZero(const QString& zeros, int quant);
     // Trims; "A" pads right with blanks, "N" left with zeros; cuts to the width when cortar.
     static QString FormataCampo(const QString& dado, QChar tipoDado, int qtdPosicoes, bool cortar);
+    // The same three on the end of `texto` from position `desde`, in place
+    // (the writers shape a field where it lies in the record being built).
+    static void RetSpaceEm(QString& texto, qsizetype desde, int quant);
+    static void RetZeroEm(QString& texto, qsizetype desde, int quant);
+    static void FormataCampoEm(QString& texto, qsizetype desde, QChar tipoDado, int qtdPosicoes, bool cortar);
     int ExibeMensagem(const QString& msg, int tipoMensagem);
 
     // --- The window ------------------------------------------------------------

@@ -1,11 +1,15 @@
 #include "WriterFixture.h"
 #include "layouts/writers/bradesco/FormatoBradesco.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
+#include "core/TextUtils.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Format.h"
 #include "platform/text/TextFile.h"
 #include "platform/ui/DialogService.h"
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <optional>
 
 using namespace writertest;
 using namespace kel::remessa;
@@ -398,3 +402,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoLeitura{"NumeroNulo", "TIPO_COBRANCA", QVariant(), 0},
                       CasoLeitura{"Numero", "TIPO_COBRANCA", 2, 2}),
     NomeDoCaso());
+
+// Texts of digits alone are read without the general conversion: wherever
+// that reading gives a number it is the conversions' own, and it gives none
+// for anything else (which goes through them).
+TEST(CamposTest, DigitTextsReadAsTheConversionsReadThem)
+{
+    const QString textos[] = {"0", "007", "0000000001250", "123456789012345", "999999999999999", "1234567890123456",
+                              "", " 12", "12 ", "-1", "+1", "12,5", "1e3", "1.0", "\u0661\u0662", "\uFF11", "12a",
+                              "99999999999999999999"};
+    for (const QString& t : textos) {
+        const std::optional<qint64> d = soDigitos(t);
+        double f = 0;
+        qint64 i = 0;
+        const bool eFloat = kel::text::TryStrToFloat(t, f), eInt = kel::text::TryStrToInt(t, i);
+        const bool soAscii = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        EXPECT_EQ(d.has_value(), soAscii && t.size() <= 15) << t.toStdString();
+        if (d) {
+            ASSERT_TRUE(eFloat && eInt) << t.toStdString();
+            EXPECT_EQ(double(*d), f) << t.toStdString();
+            EXPECT_EQ(*d, i) << t.toStdString();
+        }
+    }
+}
+
+// Names are upper-cased, cut and padded and cleaned in one step, and a
+// cleaning of an upper-cased value is one look-up per character: swept over
+// every character the rules may change, each way of writing a value gives
+// what the rules give one after the other.
+TEST_F(EngineTest, NamesAndCleaningAreTheirRulesOneAfterTheOther)
+{
+    Contexto ctx(*m_form, m_form->qryRemessaCNAB400, cnab400, Numeracao::Dataset);
+    const QString antes = QStringLiteral("registro ");
+    const auto escrito = [&](const Valor& v) {
+        QString linha = antes;
+        v.escreve(ctx, linha);
+        EXPECT_TRUE(linha.startsWith(antes));
+        return linha.mid(antes.size());
+    };
+    constexpr int kPedaco = 37;
+    // every character, a piece at a time, and symbols the cleaning turns into
+    // blanks where the trim would take them
+    QStringList textos = {QStringLiteral("\"Indústria São José 1º\""), QStringLiteral("£ preço ÿ œ"),
+                          QStringLiteral("«Maçã» ±"), QStringLiteral("\t¿Qué?\n")};
+    for (char16_t de = 1; de < 0x2200; de += kPedaco) {
+        QString pedaco;
+        for (char16_t u = de; u < de + kPedaco; ++u)
+            pedaco += QChar(u);
+        textos << QStringLiteral("  ") + pedaco + QStringLiteral(" \t");
+    }
+    int casos = 0;
+    for (const QString& t : textos) {
+        const Valor v([t](Contexto&) { return t; });
+        for (int n : {0, 1, 10, kPedaco - 1, kPedaco, kPedaco + 3}) {
+            const QString nomeEsperado = maiusculas(kel::core::RemoveAcentos(
+                TF_ArquivoRemessaDetalhe::FormataCampo(maiusculas(t), u'A', n, true)));
+            ASSERT_EQ(nome(v, n)(ctx), nomeEsperado) << t.toStdString() << " " << n;
+            ASSERT_EQ(escrito(nome(v, n)), nomeEsperado) << t.toStdString() << " " << n;
+            ++casos;
+        }
+        const QString limpoMaiusculo = maiusculas(kel::core::RemoveAcentos(maiusculas(t)));
+        ASSERT_EQ(limpa(upper(v))(ctx), limpoMaiusculo) << t.toStdString();
+        ASSERT_EQ(escrito(limpa(upper(v))), limpoMaiusculo) << t.toStdString();
+        ASSERT_EQ(escrito(limpa(v)), kel::core::RemoveAcentos(t)) << t.toStdString();
+    }
+    EXPECT_GT(casos, 1000);
+}

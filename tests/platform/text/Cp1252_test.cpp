@@ -130,3 +130,60 @@ TEST(Cp1252, EmptyText)
 }
 
 } // namespace
+
+namespace {
+
+// The encoding of a text one character at a time (the general rule).
+QByteArray porCaractere(const QString& text, Unmappable mode)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        out += encodeCp1252(text.mid(i, n), mode);
+        i += n - 1;
+    }
+    return out;
+}
+
+} // namespace
+
+// Lines of plain ASCII go through in blocks: one character of any other kind,
+// at every position of lines of every length up to three blocks, is encoded as
+// it is alone, and appending keeps what the buffer held.
+TEST(Cp1252, BlocksOfAsciiAroundAnyOtherCharacter)
+{
+    const QString outros[] = {QStringLiteral("é"), QStringLiteral("€"), QString(QChar(0x80)), QString(QChar(0x7F)),
+                              QString(QChar(0xFF)), QStringLiteral("😀"), QString(QChar(0xD800)), QStringLiteral("Ā")};
+    for (int len = 0; len <= 50; ++len) {
+        QString base;
+        for (int i = 0; i < len; ++i)
+            base += QChar(u'A' + i % 26);
+        QByteArray antes("prefixo");
+        appendCp1252(antes, base);
+        ASSERT_EQ(antes, "prefixo" + base.toLatin1());
+        for (int p = 0; p <= len; ++p)
+            for (const QString& o : outros) {
+                const QString text = base.left(p) + o + base.mid(p);
+                const QByteArray esperado = porCaractere(text, Unmappable::Replace);
+                QByteArray obtido("prefixo");
+                appendCp1252(obtido, text, Unmappable::Replace);
+                ASSERT_EQ(obtido, "prefixo" + esperado) << len << " " << p;
+                bool recusado = false;
+                try {
+                    porCaractere(text, Unmappable::Refuse);
+                } catch (const EncodeError&) {
+                    recusado = true;
+                }
+                QByteArray refuse("prefixo");
+                try {
+                    appendCp1252(refuse, text);
+                    ASSERT_FALSE(recusado) << len << " " << p;
+                    ASSERT_EQ(refuse, "prefixo" + esperado);
+                } catch (const EncodeError& e) {
+                    ASSERT_TRUE(recusado) << len << " " << p;
+                    ASSERT_EQ(refuse, "prefixo") << "nothing appended when refused";
+                    ASSERT_TRUE(e.message().contains(QStringLiteral("posição %1").arg(p + 1))) << e.what();
+                }
+            }
+    }
+}

@@ -79,3 +79,52 @@ TEST(TF_ArquivoRemessaDetalhe, MessageBoxAnswersAsTheWritersRead)
 }
 
 } // namespace
+
+namespace {
+
+// The rule of the three helpers as a text of its own, step by step.
+QString formataCampoPassoAPasso(const QString& dado, QChar tipo, int n, bool cortar)
+{
+    qsizetype b = 0, e = dado.size();
+    while (b < e && dado[b] <= u' ')
+        ++b;
+    while (e > b && dado[e - 1] <= u' ')
+        --e;
+    const QString aparado = dado.mid(b, e - b);
+    if (aparado.size() >= n || (tipo != u'A' && tipo != u'N'))
+        return cortar ? dado.mid(b, std::min<qsizetype>(aparado.size(), n)) : aparado;
+    const QString preenchimento(n - aparado.size(), tipo == u'A' ? u' ' : u'0');
+    return tipo == u'A' ? aparado + preenchimento : preenchimento + aparado;
+}
+
+} // namespace
+
+// The writers shape a field where it lies in the record being built: at any
+// position after what the record already holds, the three helpers give what
+// the rule gives the value alone, and leave what is before it as it was.
+TEST(CamposNoRegistroTest, InPlaceIsAsTheValueAlone)
+{
+    const QString valores[] = {"", " ", "  \t ", "7", " 12 ", "ABCDEF", " ab", "a b c", "\tx\n", "1234567890"};
+    const QString antes = QStringLiteral("registro");
+    for (const QString& v : valores)
+        for (int n = -2; n <= 12; ++n) {
+            for (QChar tipo : {QChar(u'A'), QChar(u'N'), QChar(u'B')})
+                for (bool cortar : {true, false}) {
+                    const QString esperado = formataCampoPassoAPasso(v, tipo, n, cortar);
+                    ASSERT_EQ(F::FormataCampo(v, tipo, n, cortar), esperado)
+                        << v.toStdString() << " " << n << " " << char(tipo.unicode()) << cortar;
+                    QString t = antes + v;
+                    F::FormataCampoEm(t, antes.size(), tipo, n, cortar);
+                    ASSERT_EQ(t, antes + esperado) << v.toStdString() << " " << n << " " << char(tipo.unicode()) << cortar;
+                }
+            const QString zeros = v.size() >= n ? v : QString(n - v.size(), u'0') + v;
+            const QString brancos = v.size() >= n ? v : v + QString(n - v.size(), u' ');
+            ASSERT_EQ(F::RetZero(v, n), zeros);
+            ASSERT_EQ(F::RetSpace(v, n), brancos);
+            QString z = antes + v, b = antes + v;
+            F::RetZeroEm(z, antes.size(), n);
+            F::RetSpaceEm(b, antes.size(), n);
+            ASSERT_EQ(z, antes + zeros) << v.toStdString() << " " << n;
+            ASSERT_EQ(b, antes + brancos) << v.toStdString() << " " << n;
+        }
+}

@@ -20,39 +20,71 @@ QStringList uniao(QStringList a, const QStringList& b)
     return a;
 }
 
-// A Valor made from v by f, keeping v's columns and upper-case mark.
-Valor deriva(const Valor& v, Valor::Funcao f, const QString& descricao)
+// A Valor made from v by e, keeping v's columns and upper-case mark.
+Valor deriva(const Valor& v, Valor::Escrita e, const QString& descricao)
 {
-    return Valor(std::move(f), v.colunas, descricao, v.maiusculo);
+    return Valor(std::move(e), v.colunas, descricao, v.maiusculo);
+}
+
+// A Valor that writes v and then shapes what v wrote: forma(c, linha, desde),
+// where `desde` is the position at which v's text starts.
+template <class Forma>
+Valor molda(const Valor& v, const QString& descricao, Forma forma)
+{
+    return deriva(v, [e = v.escrita, forma](Contexto& c, QString& linha) {
+        const qsizetype desde = linha.size();
+        e(c, linha);
+        forma(c, linha, desde);
+    }, descricao);
+}
+
+// Trim of leading and trailing blanks and control characters of the end of
+// `texto` from `desde`, in place.
+void aparaEm(QString& texto, qsizetype desde)
+{
+    // FormataCampo of a kind that pads neither way, without the cut, is its trim alone
+    TF_ArquivoRemessaDetalhe::FormataCampoEm(texto, desde, u' ', 0, false);
+}
+
+// A fixed text, appended as it is.
+Valor fixo(const QString& texto, const QString& descricao)
+{
+    return Valor(Valor::Escrita([texto](Contexto&, QString& linha) { anexa(linha, texto); }), {}, descricao);
 }
 
 } // namespace
 
 Valor lit(const QString& texto)
 {
-    return Valor([texto](Contexto&) { return texto; }, {}, QStringLiteral("\"%1\"").arg(texto));
+    return fixo(texto, QStringLiteral("\"%1\"").arg(texto));
 }
 
 Valor brancos(int n)
 {
-    const QString t(n, u' ');
-    return Valor([t](Contexto&) { return t; }, {}, QStringLiteral("brancos"));
+    return fixo(QString(n, u' '), QStringLiteral("brancos"));
 }
 
 Valor zeros(int n)
 {
-    const QString t(n, u'0');
-    return Valor([t](Contexto&) { return t; }, {}, QStringLiteral("zeros"));
+    return fixo(QString(n, u'0'), QStringLiteral("zeros"));
 }
 
 Valor col(const QString& coluna)
 {
-    return Valor([coluna](Contexto& c) { return c.linha.texto(coluna); }, {coluna}, coluna);
+    return Valor(Valor::Escrita([coluna = Coluna(coluna)](Contexto& c, QString& linha) {
+                     c.linha.escreveTexto(coluna, linha);
+                 }),
+                 {coluna}, coluna);
 }
 
 Valor unico(const QString& nome)
 {
-    return Valor([nome](Contexto& c) { return c.valor(nome); }, {}, QStringLiteral("único(%1)").arg(nome));
+    return Valor(Valor::Escrita([nome](Contexto& c, QString& linha) {
+                     auto it = c.valores.constFind(nome);
+                     if (it != c.valores.constEnd())
+                         anexa(linha, *it);
+                 }),
+                 {}, QStringLiteral("único(%1)").arg(nome));
 }
 
 Valor calcula(QStringList colunas, Valor::Funcao f, const QString& descricao)
@@ -63,54 +95,63 @@ Valor calcula(QStringList colunas, Valor::Funcao f, const QString& descricao)
 Valor soma(QStringList colunas)
 {
     const QString desc = colunas.join(QStringLiteral(" + "));
+    std::vector<Coluna> cols;
+    for (const QString& col : colunas)
+        cols.emplace_back(col);
     return Valor(
-        [colunas](Contexto& c) {
+        Valor::Escrita([cols = std::move(cols)](Contexto& c, QString& linha) {
             double s = 0;
-            for (const QString& col : colunas)
+            for (const Coluna& col : cols)
                 s += c.linha.numero(col);
-            return kel::text::FloatToStr(s);
-        },
+            anexa(linha, kel::text::FloatToStr(s));
+        }),
         colunas, desc);
 }
 
 Valor fc(Valor v, QChar tipo, int n)
 {
     const QString desc = QStringLiteral("FC(%1, %2, %3)").arg(v.descricao, QString(tipo)).arg(n);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f), tipo, n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(f(c), tipo, n, true); }, desc);
+    return molda(v, desc, [tipo, n](Contexto&, QString& linha, qsizetype desde) {
+        TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, tipo, n, true);
+    });
 }
 
 Valor quantia(Valor v, int n)
 {
     const QString desc = QStringLiteral("quantia(%1, %2)").arg(v.descricao).arg(n);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f), n](Contexto& c) {
-        const QString t = apara(f(c));
+    return molda(v, desc, [n](Contexto& c, QString& linha, qsizetype desde) {
+        aparaEm(linha, desde);
+        const QStringView t = QStringView(linha).sliced(desde);
         if (t.size() > n || t.contains(u'#'))
-            c.recusaValor(t);
-        return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', n, true);
-    }, desc);
+            c.recusaValor(t.toString());
+        TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'N', n, true);
+    });
 }
 
 Valor retZero(Valor v, int n)
 {
     const QString desc = QStringLiteral("RetZero(%1, %2)").arg(v.descricao).arg(n);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetZero(f(c), n); }, desc);
+    return molda(v, desc, [n](Contexto&, QString& linha, qsizetype desde) {
+        TF_ArquivoRemessaDetalhe::RetZeroEm(linha, desde, n);
+    });
 }
 
 Valor retSpace(Valor v, int n)
 {
     const QString desc = QStringLiteral("RetSpace(%1, %2)").arg(v.descricao).arg(n);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f), n](Contexto& c) { return TF_ArquivoRemessaDetalhe::RetSpace(f(c), n); }, desc);
+    return molda(v, desc, [n](Contexto&, QString& linha, qsizetype desde) {
+        TF_ArquivoRemessaDetalhe::RetSpaceEm(linha, desde, n);
+    });
 }
 
 Valor primeiros(Valor v, int n)
 {
     const QString desc = QStringLiteral("primeiros(%1, %2)").arg(v.descricao).arg(n);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f), n](Contexto& c) { return f(c).left(n); }, desc);
+    return molda(v, desc, [n](Contexto&, QString& linha, qsizetype desde) {
+        // (as QString::left: a negative n keeps everything)
+        if (n >= 0 && linha.size() - desde > n)
+            linha.truncate(desde + n);
+    });
 }
 
 namespace {
@@ -131,22 +172,72 @@ inline char16_t maiuscula(char16_t u)
     return u;
 }
 
+// The end of s from `desde` through f, character by character, in place
+// (untouched when nothing changes).
+template <class F>
+void trocaEm(QString& s, qsizetype desde, F f)
+{
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = desde;
+    while (i < n && f(p[i].unicode()) == p[i].unicode())
+        ++i;
+    if (i == n)
+        return;
+    QChar* d = s.data();
+    for (; i < n; ++i)
+        d[i] = QChar(f(d[i].unicode()));
+}
+
+// Upper-cases the end of s from `desde`, in place (untouched when nothing changes).
+void maiusculasEm(QString& s, qsizetype desde)
+{
+    trocaEm(s, desde, maiuscula);
+}
+
+// A rule on characters one at a time (upper-casing, cleaning, the two one
+// after the other) by a table made by the rule of every character it may
+// change: beyond kTamanho none of them changes anything.
+class PorTabela {
+public:
+    static constexpr char16_t kTamanho = 0x2100;
+    explicit PorTabela(const QString& tabela) : m_tabela(tabela.constData()) {}
+    char16_t operator()(char16_t u) const { return u < kTamanho ? m_tabela[u].unicode() : u; }
+
+    // Every character the table covers, in order: the rule applied to it is the table.
+    static QString todos()
+    {
+        QString t(kTamanho, Qt::Uninitialized);
+        for (qsizetype i = 0; i < t.size(); ++i)
+            t[i] = QChar(char16_t(i));
+        return t;
+    }
+
+private:
+    const QChar* m_tabela;
+};
+
+// maiusculas(RemoveAcentos(x)), the cleaning of an upper-cased value.
+PorTabela limpaMaiuscula()
+{
+    static const QString t = maiusculas(kel::core::RemoveAcentos(PorTabela::todos()));
+    return PorTabela(t);
+}
+
+// maiusculas(RemoveAcentos(maiusculas(x))), a name's characters.
+PorTabela nomeLimpo()
+{
+    static const QString t = maiusculas(kel::core::RemoveAcentos(maiusculas(PorTabela::todos())));
+    return PorTabela(t);
+}
+
 } // namespace
 
 QString maiusculas(const QString& s)
 {
     // a text without lower-case letters (codes, numbers) comes back as it is
-    const QChar* p = s.constData();
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n && maiuscula(p[i].unicode()) == p[i].unicode())
-        ++i;
-    if (i == n)
-        return s;
     QString r = s;
-    QChar* d = r.data();
-    for (; i < n; ++i)
-        d[i] = QChar(maiuscula(d[i].unicode()));
+    maiusculasEm(r, 0);
     return r;
 }
 
@@ -158,8 +249,7 @@ QString upperAZ(const QString& s)
 Valor upper(Valor v)
 {
     const QString desc = QStringLiteral("upper(%1)").arg(v.descricao);
-    auto f = v.funcao;
-    Valor r = deriva(v, [f = std::move(f)](Contexto& c) { return maiusculas(f(c)); }, desc);
+    Valor r = molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { maiusculasEm(linha, desde); });
     r.maiusculo = true;
     return r;
 }
@@ -167,27 +257,22 @@ Valor upper(Valor v)
 Valor limpa(Valor v)
 {
     const QString desc = QStringLiteral("limpa(%1)").arg(v.descricao);
-    auto f = v.funcao;
     if (v.maiusculo)
-        return deriva(v, [f = std::move(f)](Contexto& c) { return maiusculas(kel::core::RemoveAcentos(f(c))); }, desc);
-    return deriva(v, [f = std::move(f)](Contexto& c) { return kel::core::RemoveAcentos(f(c)); }, desc);
+        return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { trocaEm(linha, desde, limpaMaiuscula()); });
+    return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { kel::core::RemoveAcentos(linha, desde); });
 }
 
 QString apara(const QString& s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] <= u' ')
-        ++b;
-    while (e > b && s[e - 1] <= u' ')
-        --e;
-    return s.mid(b, e - b);
+    QString t = s;
+    aparaEm(t, 0);
+    return t;
 }
 
 Valor apara(Valor v)
 {
     const QString desc = QStringLiteral("apara(%1)").arg(v.descricao);
-    auto f = v.funcao;
-    return deriva(v, [f = std::move(f)](Contexto& c) { return apara(f(c)); }, desc);
+    return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { aparaEm(linha, desde); });
 }
 
 Valor junta(std::vector<Valor> partes)
@@ -195,20 +280,18 @@ Valor junta(std::vector<Valor> partes)
     QStringList cols;
     QStringList descs;
     bool maiusculo = !partes.empty();
-    std::vector<Valor::Funcao> fs;
+    std::vector<Valor::Escrita> es;
     for (const Valor& p : partes) {
         cols = uniao(cols, p.colunas);
         descs << p.descricao;
         maiusculo = maiusculo && p.maiusculo;
-        fs.push_back(p.funcao);
+        es.push_back(p.escrita);
     }
     return Valor(
-        [fs = std::move(fs)](Contexto& c) {
-            QString r;
-            for (const Valor::Funcao& f : fs)
-                r += f(c);
-            return r;
-        },
+        Valor::Escrita([es = std::move(es)](Contexto& c, QString& linha) {
+            for (const Valor::Escrita& e : es)
+                e(c, linha);
+        }),
         cols, descs.join(QStringLiteral(" + ")), maiusculo);
 }
 
@@ -218,9 +301,8 @@ Valor se(Condicao condicao, Valor sim, Valor nao)
         QStringLiteral("se %1: %2; senão %3").arg(condicao.descricao, sim.descricao, nao.descricao);
     const QStringList cols = uniao(uniao(condicao.colunas, sim.colunas), nao.colunas);
     return Valor(
-        [cond = std::move(condicao.funcao), a = std::move(sim.funcao), b = std::move(nao.funcao)](Contexto& c) {
-            return cond(c) ? a(c) : b(c);
-        },
+        Valor::Escrita([cond = std::move(condicao.funcao), a = std::move(sim.escrita), b = std::move(nao.escrita)](
+                           Contexto& c, QString& linha) { cond(c) ? a(c, linha) : b(c, linha); }),
         cols, desc, sim.maiusculo && nao.maiusculo);
 }
 
@@ -231,50 +313,62 @@ Valor tabela(const QString& coluna, std::vector<std::pair<QString, QString>> cod
         partes << QStringLiteral("\"%1\" -> \"%2\"").arg(chave, codigo);
     partes << QStringLiteral("outro -> \"%1\"").arg(outro);
     return Valor(
-        [coluna, codigos = std::move(codigos), outro](Contexto& c) {
-            const QString v = c.linha.texto(coluna);
+        Valor::Escrita([col = Coluna(coluna), codigos = std::move(codigos), outro](Contexto& c, QString& linha) {
+            const QString v = c.linha.texto(col);
             for (const auto& [chave, codigo] : codigos)
-                if (v == chave)
-                    return codigo;
-            return outro;
-        },
+                if (v == chave) {
+                    anexa(linha, codigo);
+                    return;
+                }
+            anexa(linha, outro);
+        }),
         {coluna}, QStringLiteral("%1: %2").arg(coluna, partes.join(QStringLiteral(", "))));
 }
 
 Valor nome(Valor v, int n)
 {
-    return limpa(fcA(upper(std::move(v)), n));
+    // limpa(fcA(upper(v), n)) in one step: upper-casing changes no blank and
+    // makes none, so it can follow the trim, cut and padding, and the three
+    // character rules are one look-up per character of the field.
+    const Valor composto = limpa(fcA(upper(v), n));
+    return Valor(Valor::Escrita([e = std::move(v.escrita), n](Contexto& c, QString& linha) {
+                     const qsizetype desde = linha.size();
+                     e(c, linha);
+                     TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'A', n, true);
+                     trocaEm(linha, desde, nomeLimpo());
+                 }),
+                 composto.colunas, composto.descricao, composto.maiusculo);
 }
 
 Condicao flag(const QString& coluna)
 {
-    return Condicao([coluna](Contexto& c) { return c.linha.inteiro(coluna) == 1; }, {coluna},
+    return Condicao([col = Coluna(coluna)](Contexto& c) { return c.linha.inteiro(col) == 1; }, {coluna},
                     QStringLiteral("%1 = 1").arg(coluna));
 }
 
 Condicao positivo(const QString& coluna)
 {
-    return Condicao([coluna](Contexto& c) { return c.linha.numero(coluna) > 0; }, {coluna},
+    return Condicao([col = Coluna(coluna)](Contexto& c) { return c.linha.numero(col) > 0; }, {coluna},
                     QStringLiteral("%1 > 0").arg(coluna));
 }
 
 Condicao igual(const QString& coluna, const QString& texto)
 {
-    return Condicao([coluna, texto](Contexto& c) { return c.linha.texto(coluna) == texto; }, {coluna},
+    return Condicao([col = Coluna(coluna), texto](Contexto& c) { return c.linha.texto(col) == texto; }, {coluna},
                     QStringLiteral("%1 = \"%2\"").arg(coluna, texto));
 }
 
 Condicao inteiroIgual(const QString& coluna, qint64 n)
 {
-    return Condicao([coluna, n](Contexto& c) { return c.linha.inteiro(coluna) == n; }, {coluna},
+    return Condicao([col = Coluna(coluna), n](Contexto& c) { return c.linha.inteiro(col) == n; }, {coluna},
                     QStringLiteral("%1 = %2").arg(coluna).arg(n));
 }
 
 Condicao somaDesconto()
 {
     return Condicao(
-        [](Contexto& c) {
-            return c.linha.numero(POSSUE_APENAS_INST_ABATIMENTO) == 0 && c.linha.numero(TIPO_COBRANCA) == 2;
+        [apenasAbatimento = Coluna(POSSUE_APENAS_INST_ABATIMENTO), tipo = Coluna(TIPO_COBRANCA)](Contexto& c) {
+            return c.linha.numero(apenasAbatimento) == 0 && c.linha.numero(tipo) == 2;
         },
         {POSSUE_APENAS_INST_ABATIMENTO, TIPO_COBRANCA},
         QStringLiteral("%1 = 0 e %2 = 2").arg(POSSUE_APENAS_INST_ABATIMENTO, TIPO_COBRANCA));
@@ -344,38 +438,70 @@ std::vector<Campo> blocoEncargos(Quantias quantias)
 
 Valor numeroLinha(int n)
 {
-    return Valor([n](Contexto& c) { return TF_ArquivoRemessaDetalhe::FormataCampo(QString::number(c.numeroLinha), u'N', n, true); },
+    return Valor(Valor::Escrita([n](Contexto& c, QString& linha) {
+                     const qsizetype desde = linha.size();
+                     linha += QString::number(c.numeroLinha);
+                     TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'N', n, true);
+                 }),
                  {}, QStringLiteral("número da linha"));
 }
 
-std::optional<QString> numeroPeloDataset(Contexto& c, QString (*forma)(const QString& texto))
+namespace {
+
+// Where a record's number comes from under Numeracao::Dataset: the column
+// (SEQUENCIAL_LINHA of a detail, TOTAL_LINHAS of the trailer), or nullptr for
+// the header's "000001"; nothing for the other numberings and for further
+// records, which the writer's own rule numbers. The engine declares both
+// columns for the writers with dataset numbering (the only ones that read them here).
+std::optional<const Coluna*> colunaDoNumero(const Contexto& c)
 {
-    // SEQUENCIAL_LINHA and TOTAL_LINHAS are declared by the engine for the
-    // writers with dataset numbering (the only ones that read them here).
+    static const Coluna sequencialLinha(QStringLiteral("SEQUENCIAL_LINHA"));
+    static const Coluna totalLinhas(QStringLiteral("TOTAL_LINHAS"));
     if (c.numeracao != Numeracao::Dataset || !c.registro)
         return std::nullopt;
     switch (c.registro->papel) {
     case Papel::Header:
-        return QStringLiteral("000001");
+        return nullptr;
     case Papel::Detalhe:
-        return forma(c.linha.texto(QStringLiteral("SEQUENCIAL_LINHA")));
+        return &sequencialLinha;
     case Papel::Trailer:
-        return forma(c.linha.texto(QStringLiteral("TOTAL_LINHAS")));
+        return &totalLinhas;
     default:
         return std::nullopt;
     }
 }
 
+const QString kNumeroHeader = QStringLiteral("000001");
+
+} // namespace
+
+std::optional<QString> numeroPeloDataset(Contexto& c, QString (*forma)(const QString& texto))
+{
+    const std::optional<const Coluna*> coluna = colunaDoNumero(c);
+    if (!coluna)
+        return std::nullopt;
+    if (!*coluna)
+        return kNumeroHeader;
+    return forma(c.linha.texto(**coluna));
+}
+
 Valor sequencial()
 {
     return Valor(
-        [](Contexto& c) -> QString {
-            const auto fc6 = [](const QString& t) { return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'N', 6, true); };
-            if (std::optional<QString> n = numeroPeloDataset(c, fc6))
-                return *n;
-            // further records, and the other numberings: the line
-            return fc6(QString::number(c.numeroLinha));
-        },
+        Valor::Escrita([](Contexto& c, QString& linha) {
+            const qsizetype desde = linha.size();
+            if (const std::optional<const Coluna*> coluna = colunaDoNumero(c)) {
+                if (!*coluna) {
+                    anexa(linha, kNumeroHeader);
+                    return;
+                }
+                c.linha.escreveTexto(**coluna, linha);
+            } else {
+                // further records, and the other numberings: the line
+                linha += QString::number(c.numeroLinha);
+            }
+            TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, u'N', 6, true);
+        }),
         {}, QStringLiteral("sequencial"));
 }
 

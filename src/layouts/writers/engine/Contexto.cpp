@@ -7,6 +7,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QMutex>
 #include <stdexcept>
 
 namespace kel::remessa {
@@ -20,24 +21,71 @@ bool ehTexto(FieldType t)
 }
 } // namespace
 
+std::optional<qint64> soDigitos(QStringView t)
+{
+    // up to 15 digits: every such number is exactly a double as well
+    if (t.isEmpty() || t.size() > 15)
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        v = v * 10 + (u - u'0');
+    }
+    return v;
+}
+
+Coluna::Coluna(const QString& nome) : m_nome(nome)
+{
+    // the same number for every spelling of a name, so that a run looks each
+    // field up once
+    static QMutex trava;
+    static QHash<QString, int> numeros;
+    const QMutexLocker travado(&trava);
+    const QString chave = nome.toUpper();
+    auto it = numeros.constFind(chave);
+    if (it == numeros.constEnd())
+        it = numeros.insert(chave, int(numeros.size()));
+    m_numero = *it;
+}
+
 LinhaDados::LinhaDados(kel::db::DataSet& ds) : m_ds(ds), m_query(dynamic_cast<const kel::db::Query*>(&ds)) {}
 
 const QVariant* LinhaDados::celula(const kel::db::Field& f) const
 {
+    if (m_linhaFixa)
+        return &(*m_linhaFixa)[f.Index()];
     if (!m_query)
         return nullptr;
     return &m_query->rows()[m_query->RecNo() - 1][f.Index()];
 }
 
-QString LinhaDados::textoDe(const kel::db::Field& f) const
+void LinhaDados::fixa()
+{
+    m_fixa = false;
+    m_temLinhaFixa = temLinha();
+    m_linhaFixa = m_temLinhaFixa && m_query ? &m_query->rows()[m_query->RecNo() - 1] : nullptr;
+    m_fixa = true;
+}
+
+void LinhaDados::solta()
+{
+    m_fixa = false;
+    m_linhaFixa = nullptr;
+}
+
+const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido) const
 {
     if (const QVariant* v = celula(f)) {
         // a text cell as it is (null reads as "" either way)
         if (v->metaType() == QMetaType::fromType<QString>())
             return *static_cast<const QString*>(v->constData());
-        return kel::db::variantAsString(*v);
+        convertido = kel::db::variantAsString(*v);
+    } else {
+        convertido = f.AsString();
     }
-    return f.AsString();
+    return convertido;
 }
 
 kel::db::Field& LinhaDados::campo(const QString& coluna) const
@@ -62,6 +110,18 @@ kel::db::Field& LinhaDados::campo(const QString& coluna) const
     return f;
 }
 
+kel::db::Field& LinhaDados::campo(const Coluna& coluna) const
+{
+    const auto i = size_t(coluna.numero());
+    if (i < m_porNumero.size() && m_porNumero[i])
+        return *m_porNumero[i];
+    kel::db::Field& f = campo(coluna.nome());
+    if (i >= m_porNumero.size())
+        m_porNumero.resize(i + 1, nullptr);
+    m_porNumero[i] = &f;
+    return f;
+}
+
 void LinhaDados::declara(const QStringList& colunas)
 {
     m_restrito = true;
@@ -71,18 +131,43 @@ void LinhaDados::declara(const QStringList& colunas)
 
 bool LinhaDados::temLinha() const
 {
+    if (m_fixa)
+        return m_temLinhaFixa;
     return m_ds.Active() && m_ds.RecordCount() > 0 && !m_ds.Eof();
 }
 
-QString LinhaDados::texto(const QString& coluna) const
+QString LinhaDados::texto(kel::db::Field& f) const
 {
-    kel::db::Field& f = campo(coluna);
     if (!temLinha())
         return QString();
     // A text is cut and padded to its field as the file will hold it: a
     // character outside the basic plane (an emoji in a name) is one "?".
-    QString t = textoDe(f);
+    QString convertido;
+    const QString& t = textoDe(f, convertido);
     return temSubstituto(t) ? kel::text::cp1252Chars(t) : t;
+}
+
+QString LinhaDados::texto(const QString& coluna) const
+{
+    return texto(campo(coluna));
+}
+
+QString LinhaDados::texto(const Coluna& coluna) const
+{
+    return texto(campo(coluna));
+}
+
+void LinhaDados::escreveTexto(const Coluna& coluna, QString& destino) const
+{
+    kel::db::Field& f = campo(coluna);
+    if (!temLinha())
+        return;
+    QString convertido;
+    const QString& t = textoDe(f, convertido);
+    if (temSubstituto(t))
+        anexa(destino, kel::text::cp1252Chars(t));
+    else
+        anexa(destino, t);
 }
 
 void LinhaDados::erroConversao(const QString& coluna, const QString& texto, const char* tipo) const
@@ -100,29 +185,37 @@ void LinhaDados::erroConversao(const QString& coluna, const QString& texto, cons
 // A numeric column gives its value (0 for null); a text column is converted,
 // and an empty text or one that is no number is a conversion error.
 template <class T, class DoCampo, class DoTexto>
-T LinhaDados::leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const
+T LinhaDados::leNumero(kel::db::Field& f, const QString& coluna, DoCampo doCampo, DoTexto doTexto,
+                       const char* tipo) const
 {
-    kel::db::Field& f = campo(coluna);
     const bool linha = temLinha();
     if (!ehTexto(f.DataType()))
         return linha ? doCampo(f) : T(0);
-    const QString t = linha ? textoDe(f) : QString();
-    const QString limpo = t.trimmed();
+    QString convertido;
+    const QString& t = linha ? textoDe(f, convertido) : convertido;
+    const QStringView aparado = QStringView(t).trimmed();
     T v = 0;
-    if (limpo.isEmpty() || !doTexto(limpo, v))
+    if (const std::optional<qint64> digitos = soDigitos(aparado))
+        return T(*digitos);
+    if (aparado.isEmpty() || !doTexto(aparado.toString(), v))
         erroConversao(coluna, t, tipo);
     return v;
 }
 
-double LinhaDados::numero(const QString& coluna) const
+double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
 {
     return leNumero<double>(
-        coluna,
+        f, coluna,
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                if (v->metaType() == QMetaType::fromType<double>())
+                const QMetaType tipo = v->metaType();
+                if (tipo == QMetaType::fromType<double>())
                     return *static_cast<const double*>(v->constData());
+                if (tipo == QMetaType::fromType<qlonglong>())
+                    return double(*static_cast<const qlonglong*>(v->constData()));
+                if (tipo == QMetaType::fromType<int>())
+                    return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
                 const int t = v->typeId();
@@ -134,14 +227,19 @@ double LinhaDados::numero(const QString& coluna) const
         [](const QString& t, double& v) { return kel::text::TryStrToFloat(t, v); }, "número");
 }
 
-qint64 LinhaDados::inteiro(const QString& coluna) const
+qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
 {
     return leNumero<qint64>(
-        coluna,
+        f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                if (v->metaType() == QMetaType::fromType<double>())
+                const QMetaType tipo = v->metaType();
+                if (tipo == QMetaType::fromType<double>())
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
+                if (tipo == QMetaType::fromType<qlonglong>())
+                    return qint64(*static_cast<const qlonglong*>(v->constData()));
+                if (tipo == QMetaType::fromType<int>())
+                    return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;
                 const int t = v->typeId();
@@ -155,15 +253,21 @@ qint64 LinhaDados::inteiro(const QString& coluna) const
         [](const QString& t, qint64& v) { return kel::text::TryStrToInt(t, v); }, "número inteiro");
 }
 
-bool LinhaDados::nulo(const QString& coluna) const
+bool LinhaDados::nulo(kel::db::Field& f) const
 {
-    kel::db::Field& f = campo(coluna);
     if (!temLinha())
         return true;
     if (const QVariant* v = celula(f))
         return v->isNull();
     return f.IsNull();
 }
+
+double LinhaDados::numero(const QString& coluna) const { return numero(campo(coluna), coluna); }
+qint64 LinhaDados::inteiro(const QString& coluna) const { return inteiro(campo(coluna), coluna); }
+bool LinhaDados::nulo(const QString& coluna) const { return nulo(campo(coluna)); }
+double LinhaDados::numero(const Coluna& coluna) const { return numero(campo(coluna), coluna.nome()); }
+qint64 LinhaDados::inteiro(const Coluna& coluna) const { return inteiro(campo(coluna), coluna.nome()); }
+bool LinhaDados::nulo(const Coluna& coluna) const { return nulo(campo(coluna)); }
 
 QString LinhaDados::titulo() const
 {

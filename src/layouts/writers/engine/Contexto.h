@@ -5,27 +5,92 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <optional>
+#include <vector>
 
 class TF_ArquivoRemessaDetalhe;
 
 namespace kel::remessa {
 
-// Whether the text holds a surrogate (a character outside the basic plane): a
-// count without an early exit, which the compiler does a block at a time, so
-// the texts of a record (all of them, nearly always) are cleared cheaply
-// before the character-by-character rules of kel::text run.
+// Whether the text holds a surrogate (a character outside the basic plane).
+// Blocks of units at a time: only a unit with its top bit set can be one, so the
+// texts of a record (all of them, nearly always) are cleared cheaply before
+// the character-by-character rules of kel::text run.
+inline bool temSubstituto(const QChar* texto, qsizetype n)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // sixteen at a time where the processor has the instructions for it (the
+    // mask takes the top bit of each unit's high byte)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) & 0xAAAA)
+            break;
+    }
+#endif
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w & 0x8000800080008000ull)
+            break;
+    }
+    for (; i < n; ++i)
+        if ((p[i] & 0xF800) == 0xD800)
+            return true;
+    return false;
+}
 inline bool temSubstituto(const QString& s)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
-    const qsizetype n = s.size();
-    unsigned achados = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        achados |= unsigned((p[i] & 0xF800) == 0xD800);
-    return achados != 0;
+    return temSubstituto(s.constData(), s.size());
 }
+
+// Appends t (which is no part of linha) to the record being built. The record
+// keeps its room from line to line, so where it has room of its own at the
+// end this is a plain copy (and the null that ends a QString), without the
+// general checks of QString::append.
+inline void anexa(QString& linha, QStringView t)
+{
+    const qsizetype n = t.size();
+    QString::DataPointer& d = linha.data_ptr();
+    if (n > 0 && !d.needsDetach() && d.freeSpaceAtEnd() > n) {
+        char16_t* fim = d.data() + d.size;
+        std::copy_n(t.utf16(), n, fim);
+        d.size += n;
+        fim[n] = u'\0';
+        return;
+    }
+    linha.append(t);
+}
+
+// A column the engine's blocks read, named when the block is declared. The
+// name (case-insensitive) is given a number then, by which a run finds the
+// column's field without looking the name up on every row.
+class Coluna {
+public:
+    explicit Coluna(const QString& nome);
+    const QString& nome() const { return m_nome; }
+    int numero() const { return m_numero; }
+
+private:
+    QString m_nome;
+    int m_numero;
+};
 
 struct Registro;
 struct Campo;
+
+// The number a text of digits alone (at most 15 of them) is, as the library's
+// conversions read it; nothing for any other text (which they convert). The
+// numbers of the dataset's text columns, nearly all of that shape, are read
+// without the general conversion.
+std::optional<qint64> soDigitos(QStringView texto);
 
 // Column reads on the current row of a writer dataset, as every writer makes them:
 // - texto: the column's text, "" for null, with one unit per character the
@@ -47,6 +112,13 @@ public:
     qint64 inteiro(const QString& coluna) const;
     // The dataset's null test of the column (true without a row).
     bool nulo(const QString& coluna) const;
+    // The same by a column named once (the engine's blocks).
+    QString texto(const Coluna& coluna) const;
+    double numero(const Coluna& coluna) const;
+    qint64 inteiro(const Coluna& coluna) const;
+    bool nulo(const Coluna& coluna) const;
+    // Appends to `destino` what texto(coluna) gives, without a text of its own.
+    void escreveTexto(const Coluna& coluna, QString& destino) const;
 
     // Whether the dataset stands on a row (false for an empty dataset or past its end).
     bool temLinha() const;
@@ -59,14 +131,27 @@ public:
     // Restricts the reads to these columns.
     void declara(const QStringList& colunas);
 
+    // While a record is formed the dataset stands on one row: the engine
+    // finds that row once (fixa) and the record's reads take their cells from
+    // it, until solta. Nothing moves the cursor in between.
+    void fixa();
+    void solta();
+
 private:
     kel::db::Field& campo(const QString& coluna) const;
+    kel::db::Field& campo(const Coluna& coluna) const;
     // The field's value on the current row, by reference where the dataset is
     // a query (its fetched rows are at hand); nullptr otherwise.
     const QVariant* celula(const kel::db::Field& f) const;
-    QString textoDe(const kel::db::Field& f) const;
+    // The field's text on the current row: a text cell itself, anything else
+    // converted into `convertido`.
+    const QString& textoDe(const kel::db::Field& f, QString& convertido) const;
+    QString texto(kel::db::Field& f) const;
+    bool nulo(kel::db::Field& f) const;
+    double numero(kel::db::Field& f, const QString& coluna) const;
+    qint64 inteiro(kel::db::Field& f, const QString& coluna) const;
     template <class T, class DoCampo, class DoTexto>
-    T leNumero(const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const;
+    T leNumero(kel::db::Field& f, const QString& coluna, DoCampo doCampo, DoTexto doTexto, const char* tipo) const;
     [[noreturn]] void erroConversao(const QString& coluna, const QString& texto, const char* tipo) const;
 
     kel::db::DataSet& m_ds;
@@ -80,7 +165,13 @@ private:
         kel::db::Field* campo;
     };
     mutable QHash<const QChar*, PorEndereco> m_porEndereco;
+    // The fields by the number of a Coluna (nullptr: not yet looked up).
+    mutable std::vector<kel::db::Field*> m_porNumero;
     bool m_restrito = false;
+    // The row fixed for a record (nullptr: none fixed, or not a query's).
+    bool m_fixa = false;
+    bool m_temLinhaFixa = false;
+    const QVariantList* m_linhaFixa = nullptr;
     QSet<QString> m_declaradas;   // upper-case names
 };
 

@@ -62,39 +62,26 @@ void verificaColunas(kel::db::DataSet& ds, const QStringList& colunas)
 
 } // namespace
 
-void Escritor::escreve(const Registro& r)
+// The record's fields measured as the file holds the characters (a character
+// outside the basic plane is one "?"), not in UTF-16 units; a field of another
+// width than its declaration refuses the record.
+void Escritor::confereLarguras(const Registro& r)
 {
-    m_ctx.numeroLinha = m_linhas + 1;
-    m_ctx.registro = &r;
-    if (r.papel == Papel::HeaderLote) {
-        m_ctx.linhasLote = 1;
-        m_ctx.segmento = 0;
-    } else {
-        ++m_ctx.linhasLote;
-        if (r.papel == Papel::Segmento)
-            ++m_ctx.segmento;
-    }
-
-    // Every field is formed first; a field that came out longer or shorter than
-    // its declaration would move every later field of the line, so the record
-    // is refused before anything of it reaches the file.
-    // Widths are counted as the file holds the characters (a character
-    // outside the basic plane is one "?"), not in UTF-16 units.
-    QString linha;
-    linha.reserve(r.largura);
+    const bool substitutos = temSubstituto(m_linha);
     const Campo* errado = nullptr;
     int tamanhoErrado = 0;
     qsizetype largura = 0;
-    for (const Campo& c : r.campos) {
-        m_ctx.campo = &c;
-        const QString v = c.valor(m_ctx);
-        const qsizetype n = temSubstituto(v) ? kel::text::cp1252Length(v) : v.size();
+    qsizetype inicio = 0;
+    for (size_t i = 0; i < r.campos.size(); ++i) {
+        const Campo& c = r.campos[i];
+        const qsizetype fim = m_fins[i];
+        const qsizetype n = substitutos ? kel::text::cp1252Length(QStringView(m_linha).sliced(inicio, fim - inicio)) : fim - inicio;
         if (!errado && n != c.tamanho) {
             errado = &c;
             tamanhoErrado = int(n);
         }
         largura += n;
-        linha += v;
+        inicio = fim;
     }
     if (errado || largura != r.largura) {
         QString msg = QStringLiteral("O registro %1 da linha %2 do arquivo ficou com %3 caracteres em vez de %4")
@@ -108,8 +95,52 @@ void Escritor::escreve(const Registro& r)
         msg += QStringLiteral(". O arquivo de remessa não foi gerado.");
         m_ctx.recusa(msg);
     }
+}
+
+void Escritor::escreve(const Registro& r)
+{
+    m_ctx.numeroLinha = m_linhas + 1;
+    m_ctx.registro = &r;
+    if (r.papel == Papel::HeaderLote) {
+        m_ctx.linhasLote = 1;
+        m_ctx.segmento = 0;
+    } else {
+        ++m_ctx.linhasLote;
+        if (r.papel == Papel::Segmento)
+            ++m_ctx.segmento;
+    }
+
+    // Every field is formed first, each appended to the record; a field that
+    // came out longer or shorter than its declaration would move every later
+    // field of the line, so the record is refused before anything of it
+    // reaches the file.
+    m_linha.resize(0);
+    if (m_linha.capacity() <= r.largura)
+        m_linha.reserve(r.largura + 1);
+    m_fins.resize(r.campos.size());
+    // without a surrogate in the line a field's width is its length: a line
+    // whose fields all have theirs, and the record's, is right as it stands
+    bool desigual = false;
+    {
+        struct Fixa {
+            LinhaDados& l;
+            explicit Fixa(LinhaDados& l) : l(l) { l.fixa(); }
+            ~Fixa() { l.solta(); }
+        } fixa(m_ctx.linha);
+        qsizetype* fins = m_fins.data();
+        qsizetype inicio = 0;
+        for (const Campo& c : r.campos) {
+            m_ctx.campo = &c;
+            c.valor.escreve(m_ctx, m_linha);
+            const qsizetype fim = m_linha.size();
+            desigual |= fim - inicio != c.tamanho;
+            *fins++ = inicio = fim;
+        }
+    }
+    if (desigual || m_linha.size() != r.largura || temSubstituto(m_linha))
+        confereLarguras(r);
     // (its width is the sum of its fields', checked above)
-    m_saida.writeLine(linha);
+    m_saida.writeLine(m_linha);
     ++m_linhas;
 }
 

@@ -78,9 +78,15 @@ public:
     int linhasEscritas() const { return m_linhas; }
 
 private:
+    void confereLarguras(const Registro& r);
+
     Contexto& m_ctx;
     kel::text::LineFileWriter& m_saida;
     int m_linhas = 0;
+    // The record being built and where each of its fields ends in it (kept
+    // from record to record, so that a line is built without allocating).
+    QString m_linha;
+    std::vector<qsizetype> m_fins;
 };
 
 // A writer: what differs from layout to layout, as data plus a few functions.

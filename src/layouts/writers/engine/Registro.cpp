@@ -1,8 +1,27 @@
 #include "layouts/writers/engine/Registro.h"
+#include "layouts/writers/engine/Contexto.h"
 #include <algorithm>
 #include <stdexcept>
 
 namespace kel::remessa {
+
+Valor::Valor(Funcao f, QStringList cols, QString desc, bool maiusc)
+    : funcao(std::move(f)), colunas(std::move(cols)), descricao(std::move(desc)), maiusculo(maiusc)
+{
+    if (funcao)
+        escrita = [f = funcao](Contexto& c, QString& linha) { anexa(linha, f(c)); };
+}
+
+Valor::Valor(Escrita e, QStringList cols, QString desc, bool maiusc)
+    : escrita(std::move(e)), colunas(std::move(cols)), descricao(std::move(desc)), maiusculo(maiusc)
+{
+    if (escrita)
+        funcao = [e = escrita](Contexto& c) {
+            QString t;
+            e(c, t);
+            return t;
+        };
+}
 
 QString posicoesInvalidas(const Registro& r)
 {

@@ -23,8 +23,14 @@ class Contexto;
 // nobody declared stops the run as a programming error.
 struct Valor {
     using Funcao = std::function<QString(Contexto&)>;
+    // Appends the value's text to `linha`, the text of the record being built,
+    // leaving what is before it alone. The blocks of Campos.h write this way,
+    // and shape what their inner value appended where it lies, so that a
+    // record is formed in one text without a text per field.
+    using Escrita = std::function<void(Contexto&, QString& linha)>;
 
-    Funcao funcao;
+    Funcao funcao;     // the value as a text of its own
+    Escrita escrita;   // the same text, appended to a record
     QStringList colunas;
     QString descricao;
     // Upper-cased: a cleaning applied to it upper-cases again after it, so a
@@ -32,13 +38,16 @@ struct Valor {
     bool maiusculo = false;
 
     Valor() = default;
-    Valor(Funcao f, QStringList cols, QString desc, bool maiusc = false)
-        : funcao(std::move(f)), colunas(std::move(cols)), descricao(std::move(desc)), maiusculo(maiusc) {}
+    // A value computed as a text (its escrita appends that text).
+    Valor(Funcao f, QStringList cols, QString desc, bool maiusc = false);
+    // A value written into the record (its funcao writes it into a text of its own).
+    Valor(Escrita e, QStringList cols, QString desc, bool maiusc = false);
     template <class F>
         requires(!std::same_as<std::remove_cvref_t<F>, Valor> && std::is_invocable_r_v<QString, F&, Contexto&>)
-    Valor(F f) : funcao(std::move(f)), descricao(QStringLiteral("função")) {}
+    Valor(F f) : Valor(Funcao(std::move(f)), {}, QStringLiteral("função")) {}
 
     QString operator()(Contexto& c) const { return funcao(c); }
+    void escreve(Contexto& c, QString& linha) const { escrita(c, linha); }
     explicit operator bool() const { return bool(funcao); }
 };
 
