@@ -871,6 +871,60 @@ QVariant ClientDataSet::fieldCurValue(int index) const
     return r->server[index];
 }
 
+namespace {
+
+// slot = v for a value of the kind the slot already holds, a plain number,
+// a text or a date: copied in place, without the variant's general copy.
+void atribui(QVariant& slot, const QVariant& v)
+{
+    QVariant::Private& s = slot.data_ptr();
+    const QVariant::Private& o = v.data_ptr();
+    if (s.packedType == o.packedType && !s.is_shared && !o.is_shared && !s.is_null && !o.is_null) {
+        const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
+        if (t == QMetaType::fromType<double>().iface()) {
+            s.set<double>(o.get<double>());
+            return;
+        }
+        if (t == QMetaType::fromType<qlonglong>().iface()) {
+            s.set<qlonglong>(o.get<qlonglong>());
+            return;
+        }
+        if (t == QMetaType::fromType<QString>().iface()) {
+            s.set<QString>(o.get<QString>());
+            return;
+        }
+        if (t == QMetaType::fromType<QDateTime>().iface()) {
+            s.set<QDateTime>(o.get<QDateTime>());
+            return;
+        }
+    }
+    slot = v;
+}
+
+} // namespace
+
+// Writes v into field index of the record being edited or inserted (the
+// dataset in edit or insert state, the field not read-only). A value already
+// of the field's kind is copied in place: no converted copy to build and drop
+// (a reader sets dozens of fields on every line).
+void ClientDataSet::escreveCampo(int index, const QVariant& v)
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
+    const FieldDef& d = fieldDefs().at(index);
+    if (d.readOnly)
+        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+    QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
+    const int tipo = v.typeId();
+    if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
+        slot.clear();
+    else if (guardaComoEsta(d.type, tipo))
+        atribui(slot, v);
+    else
+        slot = coerce(index, v);
+    m_modified = true;
+}
+
 void ClientDataSet::setFieldValue(int index, const QVariant& v)
 {
     // (the test of Active() without its call: a reader sets dozens of fields a line)
@@ -881,23 +935,30 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
         m_readRecord->cur[index] = coerce(index, v);
         return;
     }
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
-    const FieldDef& d = fieldDefs().at(index);
-    if (d.readOnly)
-        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
-    // A value already of the field's kind is copied in place: no converted
-    // copy to build and drop (a reader sets dozens of fields on every line).
-    QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
-    const int tipo = v.typeId();
-    if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
-        slot.clear();
-    else if (guardaComoEsta(d.type, tipo))
-        slot = v;
-    else
-        slot = coerce(index, v);
-    m_modified = true;
+    escreveCampo(index, v);
     notifyRecord(m_pos);
+}
+
+void ClientDataSet::setFieldValues(const int* fields, const QVariant* const* values, int n)
+{
+    if (m_state == DataSetState::Inactive)
+        checkActive();
+    if (m_reconciling && m_readRecord) {
+        for (int i = 0; i < n; ++i)
+            setFieldValue(fields[i], *values[i]);
+        return;
+    }
+    int escritos = 0;
+    try {
+        for (; escritos < n; ++escritos)
+            escreveCampo(fields[escritos], *values[escritos]);
+    } catch (...) {
+        if (escritos > 0)
+            notifyRecord(m_pos);
+        throw;
+    }
+    if (escritos > 0)
+        notifyRecord(m_pos);
 }
 
 QVariant ClientDataSet::valueAt(int row, int fieldIndex) const

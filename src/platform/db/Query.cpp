@@ -156,6 +156,11 @@ struct Query::Impl {
     // The texts bound to stmt, by parameter: the engine reads them in place
     // (no copy per bind) until the parameter is bound again or stmt ends.
     std::vector<QByteArray> boundText;
+    // The values a run with values of its own (ExecSQL(valores, n)) bound
+    // last to stmt, by parameter; valid where direto is 1 (see bind).
+    const QVariant* const* valores = nullptr;
+    std::vector<QVariant> boundDireto;
+    std::vector<char> direto;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // A run's previous row's texts (see runSql), kept from run to run so that
     // a statement run once per line of a file allocates none: a column's
@@ -396,6 +401,8 @@ void Query::Impl::unprepare()
     stmt = nullptr;
     boundVersion.clear();
     boundText.clear();
+    boundDireto.clear();
+    direto.clear();
     for (auto* s : stepStmts)
         sqlite3_finalize(s);
     stepStmts.clear();
@@ -440,6 +447,26 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         boundVersion.assign(params.size(), 0);
         boundText.assign(params.size(), QByteArray());
     }
+    if (lembra && valores) {
+        // The run's own values; what stmt holds then is no parameter's version.
+        if (direto.size() != params.size()) {
+            direto.assign(params.size(), 0);
+            boundDireto.assign(params.size(), QVariant());
+        }
+        for (int idx : used) {
+            const QVariant& v = *valores[idx];
+            const size_t i = size_t(idx);
+            if (direto[i] && mesmoValor(boundDireto[i], v))
+                continue;
+            // Unknown until bound (a refused value leaves it unknown).
+            direto[i] = 0;
+            boundVersion[i] = 0;
+            detail::bindStored(st, idx + 1, i < ruleOf.size() ? ruleOf[i] : nullptr, v, &boundText[i]);
+            boundDireto[i] = v;
+            direto[i] = 1;
+        }
+        return;
+    }
     for (int idx : used) {
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
@@ -447,6 +474,8 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         if (lembra && boundVersion[size_t(idx)] == p.version())
             continue;
         const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
+        if (lembra && size_t(idx) < direto.size())
+            direto[size_t(idx)] = 0;
         detail::bindStored(st, idx + 1, rule, p.valueRef(), lembra ? &boundText[size_t(idx)] : nullptr);
         if (lembra)
             boundVersion[size_t(idx)] = p.version();
@@ -932,6 +961,20 @@ void Query::Close()
 }
 
 bool Query::Active() const { return d->active; }
+
+void Query::ExecSQL(const QVariant* const* valores, int n)
+{
+    Close();
+    d->prepare();
+    if (d->tr.kind != Translation::Sql || n != int(d->params.size()))
+        throw DbError(QStringLiteral("Consulta %1: %2 valores para %3 parâmetros").arg(Name).arg(n).arg(d->params.size()));
+    d->valores = valores;
+    struct Fim {
+        Impl& d;
+        ~Fim() { d.valores = nullptr; }
+    } fim{*d};
+    d->runSql(false);
+}
 
 void Query::ExecSQL()
 {

@@ -36,19 +36,9 @@ struct ContratoRetorno::Consultas {
     kel::db::Query& gravacao(kel::db::Connection* c, kel::data::ClientDataSet& ds, bool inclusao);
 
     std::vector<int> camposGravados;
-    // The values last given to the parameters of the insert and of the update
-    // (in camposGravados' order; an entry without its mark is unknown): a
-    // value that is the same as the last line's is not given again.
-    struct Dados {
-        std::vector<QVariant> valores;
-        std::vector<char> conhecidos;
-        void esquece(std::size_t n)
-        {
-            valores.assign(n, QVariant());
-            conhecidos.assign(n, 0);
-        }
-    };
-    Dados dadosInsert, dadosUpdate;
+    // The values of a store, in the statement's parameter order (kept to
+    // spare an allocation per line).
+    std::vector<const QVariant*> valoresGravados;
 
     // A field of a dataset by a name given as a literal: its position is kept
     // by the literal's text (a small table of slots) and checked against the
@@ -104,25 +94,25 @@ public:
         TotalCamposLinha
     };
     static const QString& nomeCampo(CampoLinha c);
-    kel::db::Field& campo(kel::db::DataSet& ds, CampoLinha c)
+    // The field's position in the dataset.
+    int indice(kel::db::DataSet& ds, CampoLinha c)
     {
         const Posicao& p = m_linha[c];
         if (p.dataSet == &ds) {
             const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
             if (p.indice < defs.size() && defs[p.indice].name.constData() == p.texto)
-                return ds.Fields(int(p.indice));
+                return int(p.indice);
         }
-        return achaCampo(ds, c);
+        return achaCampo(ds, c).Index();
     }
-    // Writes 0 into the field: the value as the dataset keeps a 0 there,
-    // converted once (a value of the field's own kind is kept as it stands).
-    void zera(kel::db::DataSet& ds, CampoLinha c)
+    kel::db::Field& campo(kel::db::DataSet& ds, CampoLinha c) { return ds.Fields(indice(ds, c)); }
+    // A 0 as the dataset keeps it in the field (converted once; a value of
+    // the field's own kind is kept as it stands), the field found first.
+    const QVariant& zero(kel::db::DataSet& ds, CampoLinha c)
     {
-        kel::db::Field& f = campo(ds, c);
-        if (m_linha[c].dataSet == &ds)
-            f.setValue(m_linha[c].zero);
-        else
-            f.setAsInteger(0);
+        static const QVariant inteiro(qint64(0));
+        indice(ds, c);
+        return m_linha[c].dataSet == &ds ? m_linha[c].zero : inteiro;
     }
 
     // Instruction mappings read during a reader's run (see CacheInstrucoes).

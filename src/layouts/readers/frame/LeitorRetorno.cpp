@@ -942,9 +942,17 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
             }
             for (const Passo& p : tipo->campos)
                 p(l);
-            for (int c = 0; c < TotalCampos; ++c)
-                if (l.escritos.test(c))
-                    campos.campos[c]->setValue(l.valores[c]);
+            {
+                int escritos[TotalCampos];
+                const QVariant* valores[TotalCampos];
+                int n = 0;
+                for (int c = 0; c < TotalCampos; ++c)
+                    if (l.escritos.test(c)) {
+                        escritos[n] = campos.campos[c]->Index();
+                        valores[n++] = &l.valores[c];
+                    }
+                ds.setFieldValues(escritos, valores, n);
+            }
             if (tipo->dadosTitulo) {
                 double conta = l.chaveConta, original = l.contaOriginal, titulo = l.chaveTitulo;
                 if (tipo->chavesDados)
