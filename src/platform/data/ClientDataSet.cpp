@@ -873,32 +873,40 @@ QVariant ClientDataSet::fieldCurValue(int index) const
 
 namespace {
 
-// slot = v for a value of the kind the slot already holds, a plain number,
-// a text or a date: copied in place, without the variant's general copy.
-void atribui(QVariant& slot, const QVariant& v)
+// slot = x: in place when the slot already holds a T, else a new variant of
+// x (no general copy through the type's table).
+template <typename T>
+void poe(QVariant& slot, const T& x)
 {
     QVariant::Private& s = slot.data_ptr();
+    if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface())
+        s.set<T>(x);
+    else
+        slot = QVariant(x);
+}
+
+// slot = v, for a plain number, a text or a date without the variant's
+// general copy.
+void atribui(QVariant& slot, const QVariant& v)
+{
     const QVariant::Private& o = v.data_ptr();
-    if (s.packedType == o.packedType && !s.is_shared && !o.is_shared && !s.is_null && !o.is_null) {
+    if (!o.is_shared && !o.is_null) {
         const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
-        if (t == QMetaType::fromType<double>().iface()) {
-            s.set<double>(o.get<double>());
-            return;
-        }
-        if (t == QMetaType::fromType<qlonglong>().iface()) {
-            s.set<qlonglong>(o.get<qlonglong>());
-            return;
-        }
-        if (t == QMetaType::fromType<QString>().iface()) {
-            s.set<QString>(o.get<QString>());
-            return;
-        }
-        if (t == QMetaType::fromType<QDateTime>().iface()) {
-            s.set<QDateTime>(o.get<QDateTime>());
-            return;
-        }
+        if (t == QMetaType::fromType<double>().iface())
+            return poe(slot, o.get<double>());
+        if (t == QMetaType::fromType<qlonglong>().iface())
+            return poe(slot, o.get<qlonglong>());
+        if (t == QMetaType::fromType<QString>().iface())
+            return poe(slot, o.get<QString>());
+        if (t == QMetaType::fromType<QDateTime>().iface())
+            return poe(slot, o.get<QDateTime>());
     }
     slot = v;
+}
+
+bool inteiro(FieldType tipo)
+{
+    return tipo == FieldType::Int8 || tipo == FieldType::Int16 || tipo == FieldType::Int32 || tipo == FieldType::Int64;
 }
 
 } // namespace
@@ -920,6 +928,8 @@ void ClientDataSet::escreveCampo(int index, const QVariant& v)
         slot.clear();
     else if (guardaComoEsta(d.type, tipo))
         atribui(slot, v);
+    else if (tipo == QMetaType::Double && inteiro(d.type))   // as coerce rounds it
+        poe(slot, qint64(std::nearbyint(*static_cast<const double*>(v.constData()))));
     else
         slot = coerce(index, v);
     m_modified = true;

@@ -49,6 +49,28 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     }
 }
 
+// mesmoValor without a call for the common kinds (a statement run for every
+// line of a file compares each of its values with the one bound before).
+inline bool mesmoValorRapido(const QVariant& a, const QVariant& b)
+{
+    const QVariant::Private& da = a.data_ptr();
+    const QVariant::Private& db = b.data_ptr();
+    if (da.packedType != db.packedType || da.is_null != db.is_null)
+        return false;
+    if (!da.packedType)
+        return true;   // both without a value
+    if (!da.is_shared && !db.is_shared) {
+        const QtPrivate::QMetaTypeInterface* t = da.typeInterface();
+        if (t == QMetaType::fromType<double>().iface())
+            return std::memcmp(&da.data, &db.data, sizeof(double)) == 0;
+        if (t == QMetaType::fromType<qlonglong>().iface())
+            return da.get<qlonglong>() == db.get<qlonglong>();
+        if (t == QMetaType::fromType<QString>().iface())
+            return da.get<QString>() == db.get<QString>();
+    }
+    return mesmoValor(a, b);
+}
+
 } // namespace
 
 void Param::assign(const QVariant& v)
@@ -456,7 +478,7 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         for (int idx : used) {
             const QVariant& v = *valores[idx];
             const size_t i = size_t(idx);
-            if (direto[i] && mesmoValor(boundDireto[i], v))
+            if (direto[i] && mesmoValorRapido(boundDireto[i], v))
                 continue;
             // Unknown until bound (a refused value leaves it unknown).
             direto[i] = 0;

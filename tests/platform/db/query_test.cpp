@@ -458,3 +458,62 @@ TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
         r.Next();
     }
 }
+
+// A run with values of its own binds only what changed since its last run,
+// and mixes with runs through the parameters: each run stores its own values,
+// whichever way the run before bound them (and a value the parameters hold
+// does not leak into a run with its own, nor the other way round).
+TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
+{
+    const QVariant dia = QDateTime(QDate(2025, 3, 15), QTime(10, 30));
+    enum Modo { Proprios, Parametros };
+    struct Execucao {
+        Modo modo;
+        QVariant numero, texto;
+        const char* numeroLido;
+        const char* textoLido;
+    } execucoes[] = {
+        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},
+        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},
+        {Parametros, 7.25, QStringLiteral("b"), "7,25", "b"},
+        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},     // bound again after the parameters' run
+        {Parametros, 7.25, QStringLiteral("b"), "7,25", "b"},   // the parameters unchanged, bound again
+        {Proprios, QVariant(qint64(12)), QString(), "12", "nulo"},
+        {Proprios, 12.0, QStringLiteral(""), "12", "nulo"},
+        {Proprios, QVariant(), QStringLiteral("São"), "nulo", "São"},
+        {Proprios, QVariant(QMetaType::fromType<double>()), QStringLiteral("São"), "nulo", "São"},
+        {Proprios, -0.0, QStringLiteral("Sã"), "0", "Sã"},
+        {Proprios, 0.005, QStringLiteral("Sã"), ",01", "Sã"},
+    };
+    Query q(&c);
+    q.setSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:C, :N, :D, :T)"));
+    // The parameters hold values of their own that no run with its own stores.
+    q.ParamByName(QStringLiteral("N")).setValue(99.0);
+    q.ParamByName(QStringLiteral("T")).setValue(QStringLiteral("dos parâmetros"));
+    q.ParamByName(QStringLiteral("D")).setValue(dia);
+    int chave = 0;
+    for (const Execucao& e : execucoes) {
+        const QVariant c = qint64(++chave);
+        if (e.modo == Parametros) {
+            q.ParamByName(QStringLiteral("C")).setValue(c);
+            q.ParamByName(QStringLiteral("N")).setValue(e.numero);
+            q.ParamByName(QStringLiteral("T")).setValue(e.texto);
+            q.ExecSQL();
+        } else {
+            const QVariant* valores[] = {&c, &e.numero, &dia, &e.texto};
+            q.ExecSQL(valores, 4);
+        }
+        EXPECT_EQ(q.RowsAffected(), 1);
+    }
+    const QVariant* poucos[] = {&dia};
+    EXPECT_THROW(q.ExecSQL(poucos, 1), DbError);
+    Query r(&c);
+    r.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), 'nulo') N, NVL(CARACTER, 'nulo') T FROM TORVA.CLAUSULA_IN ORDER BY CHAVE"));
+    r.Open();
+    ASSERT_EQ(r.RecordCount(), int(std::size(execucoes)));
+    for (const Execucao& e : execucoes) {
+        EXPECT_EQ(r.FieldByName(QStringLiteral("N")).AsString(), QString::fromUtf8(e.numeroLido)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("T")).AsString(), QString::fromUtf8(e.textoLido)) << r.RecNo();
+        r.Next();
+    }
+}
