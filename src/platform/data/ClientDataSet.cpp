@@ -683,8 +683,10 @@ void ClientDataSet::Edit()
 void ClientDataSet::checkRequired()
 {
     const QVariantList& values = readValues();
-    for (int i = 0; i < FieldCount(); ++i) {
-        const FieldDef& d = fieldDefs()[i];
+    const FieldDef* defs = fieldDefs().constData();
+    const int n = FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const FieldDef& d = defs[i];
         if (!d.required || d.readOnly)
             continue;
         const QVariant& v = values[i];
@@ -873,14 +875,17 @@ QVariant ClientDataSet::fieldCurValue(int index) const
 
 namespace {
 
-// slot = x: in place when the slot already holds a T, else a new variant of
-// x (no general copy through the type's table).
+// slot = x: in place when the slot already holds a T, built in place when it
+// holds nothing (an empty variant owns nothing to release), else a new
+// variant of x (no general copy through the type's table).
 template <typename T>
 void poe(QVariant& slot, const T& x)
 {
     QVariant::Private& s = slot.data_ptr();
     if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface())
         s.set<T>(x);
+    else if (!s.is_shared && s.is_null && !s.typeInterface())
+        new (&slot) QVariant(x);
     else
         slot = QVariant(x);
 }
@@ -911,26 +916,52 @@ bool inteiro(FieldType tipo)
 
 } // namespace
 
-// Writes v into field index of the record being edited or inserted (the
-// dataset in edit or insert state, the field not read-only). A value already
-// of the field's kind is copied in place: no converted copy to build and drop
-// (a reader sets dozens of fields on every line).
-void ClientDataSet::escreveCampo(int index, const QVariant& v)
+namespace {
+
+// Writes v into slot, a value of a field of kind tipoCampo. A value already of
+// the field's kind is copied in place: no converted copy to build and drop (a
+// reader sets dozens of fields on every line). false when the value needs the
+// general conversion (coerce).
+bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
-    const FieldDef& d = fieldDefs().at(index);
-    if (d.readOnly)
-        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
-    QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
     const int tipo = v.typeId();
     if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
         slot.clear();
-    else if (guardaComoEsta(d.type, tipo))
+    else if (guardaComoEsta(tipoCampo, tipo))
         atribui(slot, v);
-    else if (tipo == QMetaType::Double && inteiro(d.type))   // as coerce rounds it
+    // The numbers' conversions of coerce, without its copies.
+    else if (tipo == QMetaType::Double && inteiro(tipoCampo))
         poe(slot, qint64(std::nearbyint(*static_cast<const double*>(v.constData()))));
+    else if (tipo == QMetaType::Int && inteiro(tipoCampo))
+        poe(slot, qint64(*static_cast<const int*>(v.constData())));
+    else if (tipo == QMetaType::LongLong && tipoCampo == FieldType::Float)
+        poe(slot, double(*static_cast<const qlonglong*>(v.constData())));
+    else if (tipo == QMetaType::Int && tipoCampo == FieldType::Float)
+        poe(slot, double(*static_cast<const int*>(v.constData())));
     else
+        return false;
+    return true;
+}
+
+} // namespace
+
+// The values of the record being edited or inserted, to be written (the
+// dataset in edit or insert state).
+QVariant* ClientDataSet::valoresEditados()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
+    return (m_state == DataSetState::Edit ? m_editBuffer : m_pending->cur).data();
+}
+
+// Writes v into field index of values (valoresEditados), the field not read-only.
+void ClientDataSet::escreveCampo(QVariant* valores, int index, const QVariant& v)
+{
+    const FieldDef& d = fieldDefs().at(index);
+    if (d.readOnly)
+        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+    QVariant& slot = valores[index];
+    if (!escreve(slot, d.type, v))
         slot = coerce(index, v);
     m_modified = true;
 }
@@ -945,7 +976,7 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
         m_readRecord->cur[index] = coerce(index, v);
         return;
     }
-    escreveCampo(index, v);
+    escreveCampo(valoresEditados(), index, v);
     notifyRecord(m_pos);
 }
 
@@ -958,10 +989,11 @@ void ClientDataSet::setFieldValues(const int* fields, const QVariant* const* val
             setFieldValue(fields[i], *values[i]);
         return;
     }
+    QVariant* valores = valoresEditados();
     int escritos = 0;
     try {
         for (; escritos < n; ++escritos)
-            escreveCampo(fields[escritos], *values[escritos]);
+            escreveCampo(valores, fields[escritos], *values[escritos]);
     } catch (...) {
         if (escritos > 0)
             notifyRecord(m_pos);

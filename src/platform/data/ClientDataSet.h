@@ -249,7 +249,8 @@ private:
     void checkCanModify() const;
     void checkBrowseMode();
     void checkRequired();
-    void escreveCampo(int index, const QVariant& v);
+    QVariant* valoresEditados();
+    void escreveCampo(QVariant* valores, int index, const QVariant& v);
     void setState(DataSetState s);
     void fire(const Event& e) { if (e) e(*this); }
     void loadDefs(const QList<db::FieldDef>& defs);

@@ -49,9 +49,11 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     }
 }
 
-// mesmoValor without a call for the common kinds (a statement run for every
-// line of a file compares each of its values with the one bound before).
-inline bool mesmoValorRapido(const QVariant& a, const QVariant& b)
+// Whether b binds as a, bound before, did (a statement run for every line of
+// a file compares each of its values with the one bound before): mesmoValor
+// without a call for the common kinds, and a date by what its binding reads
+// of it (the day and the time of day).
+inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
 {
     const QVariant::Private& da = a.data_ptr();
     const QVariant::Private& db = b.data_ptr();
@@ -67,6 +69,13 @@ inline bool mesmoValorRapido(const QVariant& a, const QVariant& b)
             return da.get<qlonglong>() == db.get<qlonglong>();
         if (t == QMetaType::fromType<QString>().iface())
             return da.get<QString>() == db.get<QString>();
+        if (t == QMetaType::fromType<QDateTime>().iface()) {
+            const QDateTime& x = da.get<QDateTime>();
+            const QDateTime& y = db.get<QDateTime>();
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() == y.isValid();
+            return x.date() == y.date() && x.time() == y.time();
+        }
     }
     return mesmoValor(a, b);
 }
@@ -478,7 +487,7 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         for (int idx : used) {
             const QVariant& v = *valores[idx];
             const size_t i = size_t(idx);
-            if (direto[i] && mesmoValorRapido(boundDireto[i], v))
+            if (direto[i] && mesmaLigacao(boundDireto[i], v))
                 continue;
             // Unknown until bound (a refused value leaves it unknown).
             direto[i] = 0;

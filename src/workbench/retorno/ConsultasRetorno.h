@@ -15,7 +15,13 @@ struct ContratoRetorno::Consultas {
     // A closed query with the given text, prepared on first use.
     kel::db::Query& consulta(kel::db::Connection* c, const char* chave, const QString& sql)
     {
-        // By the key's literal first (one per call site), else by its text.
+        // The last literals asked for first (a line asks for the same few),
+        // then by the literal (one per call site), else by the key's text.
+        for (const Recente& r : m_recentes)
+            if (r.literal == chave) {
+                r.consulta->Close();
+                return *r.consulta;
+            }
         kel::db::Query*& rapida = m_porLiteral[chave];
         if (!rapida) {
             auto& q = m_porChave[chave];
@@ -26,6 +32,8 @@ struct ContratoRetorno::Consultas {
             }
             rapida = q.get();
         }
+        m_recentes[m_proximoRecente] = {chave, rapida};
+        m_proximoRecente = (m_proximoRecente + 1) % kRecentes;
         rapida->Close();
         return *rapida;
     }
@@ -199,6 +207,13 @@ private:
     QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
+    struct Recente {
+        const char* literal = nullptr;
+        kel::db::Query* consulta = nullptr;
+    };
+    static constexpr int kRecentes = 8;
+    std::array<Recente, kRecentes> m_recentes{};   // into m_porChave
+    int m_proximoRecente = 0;
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for
     // The definitions last found to be those of the statements: each one's name

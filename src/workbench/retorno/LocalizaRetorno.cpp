@@ -637,7 +637,18 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
                        *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
                        *instrucaoAbatimento = &nenhum;
     } dados;
-    auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    // Null or without a value (the kinds read from the database answered
+    // without a call).
+    auto nulo = [](const QVariant& v) {
+        const QVariant::Private& d = v.data_ptr();
+        const QtPrivate::QMetaTypeInterface* t = d.typeInterface();
+        if (d.is_null || !t)
+            return true;
+        if (t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface() ||
+            t == QMetaType::fromType<QString>().iface() || t == QMetaType::fromType<QDateTime>().iface())
+            return false;
+        return v.isNull();
+    };
     bool temLinha = false;
     auto daConta = [&] {
         const Consultas::DadosConta& dc = k.dadosConta(m_connection, ContaCorrente);

@@ -466,24 +466,31 @@ TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
 TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
 {
     const QVariant dia = QDateTime(QDate(2025, 3, 15), QTime(10, 30));
+    const QVariant minutoDepois = QDateTime(QDate(2025, 3, 15), QTime(10, 31));
+    const QVariant diaSeguinte = QDateTime(QDate(2025, 3, 16), QTime(10, 31));
     enum Modo { Proprios, Parametros };
     struct Execucao {
         Modo modo;
-        QVariant numero, texto;
+        QVariant numero, texto, data;
         const char* numeroLido;
         const char* textoLido;
+        const char* dataLida;
     } execucoes[] = {
-        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},
-        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},
-        {Parametros, 7.25, QStringLiteral("b"), "7,25", "b"},
-        {Proprios, 12.5, QStringLiteral("a"), "12,5", "a"},     // bound again after the parameters' run
-        {Parametros, 7.25, QStringLiteral("b"), "7,25", "b"},   // the parameters unchanged, bound again
-        {Proprios, QVariant(qint64(12)), QString(), "12", "nulo"},
-        {Proprios, 12.0, QStringLiteral(""), "12", "nulo"},
-        {Proprios, QVariant(), QStringLiteral("São"), "nulo", "São"},
-        {Proprios, QVariant(QMetaType::fromType<double>()), QStringLiteral("São"), "nulo", "São"},
-        {Proprios, -0.0, QStringLiteral("Sã"), "0", "Sã"},
-        {Proprios, 0.005, QStringLiteral("Sã"), ",01", "Sã"},
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Proprios, 12.5, QStringLiteral("a"), minutoDepois, "12,5", "a", "15/03/2025 10:31"},
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Parametros, 7.25, QStringLiteral("b"), minutoDepois, "7,25", "b", "15/03/2025 10:31"},
+        // bound again after the parameters' run
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        // the parameters unchanged, bound again
+        {Parametros, 7.25, QStringLiteral("b"), minutoDepois, "7,25", "b", "15/03/2025 10:31"},
+        {Proprios, QVariant(qint64(12)), QString(), minutoDepois, "12", "nulo", "15/03/2025 10:31"},
+        {Proprios, 12.0, QStringLiteral(""), diaSeguinte, "12", "nulo", "16/03/2025 10:31"},
+        {Proprios, QVariant(), QStringLiteral("São"), QVariant(), "nulo", "São", "nulo"},
+        {Proprios, QVariant(QMetaType::fromType<double>()), QStringLiteral("São"), QVariant(QDateTime()), "nulo", "São", "nulo"},
+        {Proprios, -0.0, QStringLiteral("Sã"), diaSeguinte, "0", "Sã", "16/03/2025 10:31"},
+        {Proprios, 0.005, QStringLiteral("Sã"), minutoDepois, ",01", "Sã", "15/03/2025 10:31"},
     };
     Query q(&c);
     q.setSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:C, :N, :D, :T)"));
@@ -498,9 +505,10 @@ TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
             q.ParamByName(QStringLiteral("C")).setValue(c);
             q.ParamByName(QStringLiteral("N")).setValue(e.numero);
             q.ParamByName(QStringLiteral("T")).setValue(e.texto);
+            q.ParamByName(QStringLiteral("D")).setValue(e.data);
             q.ExecSQL();
         } else {
-            const QVariant* valores[] = {&c, &e.numero, &dia, &e.texto};
+            const QVariant* valores[] = {&c, &e.numero, &e.data, &e.texto};
             q.ExecSQL(valores, 4);
         }
         EXPECT_EQ(q.RowsAffected(), 1);
@@ -508,12 +516,14 @@ TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
     const QVariant* poucos[] = {&dia};
     EXPECT_THROW(q.ExecSQL(poucos, 1), DbError);
     Query r(&c);
-    r.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), 'nulo') N, NVL(CARACTER, 'nulo') T FROM TORVA.CLAUSULA_IN ORDER BY CHAVE"));
+    r.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), 'nulo') N, NVL(CARACTER, 'nulo') T, "
+                            "NVL(TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI'), 'nulo') D FROM TORVA.CLAUSULA_IN ORDER BY CHAVE"));
     r.Open();
     ASSERT_EQ(r.RecordCount(), int(std::size(execucoes)));
     for (const Execucao& e : execucoes) {
         EXPECT_EQ(r.FieldByName(QStringLiteral("N")).AsString(), QString::fromUtf8(e.numeroLido)) << r.RecNo();
         EXPECT_EQ(r.FieldByName(QStringLiteral("T")).AsString(), QString::fromUtf8(e.textoLido)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("D")).AsString(), QString::fromUtf8(e.dataLida)) << r.RecNo();
         r.Next();
     }
 }
