@@ -890,54 +890,61 @@ void poe(QVariant& slot, const T& x)
         slot = QVariant(x);
 }
 
-// slot = v, for a plain number, a text or a date without the variant's
-// general copy.
-void atribui(QVariant& slot, const QVariant& v)
-{
-    const QVariant::Private& o = v.data_ptr();
-    if (!o.is_shared && !o.is_null) {
-        const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
-        if (t == QMetaType::fromType<double>().iface())
-            return poe(slot, o.get<double>());
-        if (t == QMetaType::fromType<qlonglong>().iface())
-            return poe(slot, o.get<qlonglong>());
-        if (t == QMetaType::fromType<QString>().iface())
-            return poe(slot, o.get<QString>());
-        if (t == QMetaType::fromType<QDateTime>().iface())
-            return poe(slot, o.get<QDateTime>());
-    }
-    slot = v;
-}
-
 bool inteiro(FieldType tipo)
 {
     return tipo == FieldType::Int8 || tipo == FieldType::Int16 || tipo == FieldType::Int32 || tipo == FieldType::Int64;
 }
 
-} // namespace
+template <typename T>
+const QtPrivate::QMetaTypeInterface* tipoDe()
+{
+    return QMetaType::fromType<T>().iface();
+}
 
-namespace {
-
-// Writes v into slot, a value of a field of kind tipoCampo. A value already of
-// the field's kind is copied in place: no converted copy to build and drop (a
-// reader sets dozens of fields on every line). false when the value needs the
-// general conversion (coerce).
+// Writes v into slot, a value of a field of kind tipoCampo, as coerce would
+// give it. The engine's kinds (a plain number, a text, a date) are told by
+// their type and written in place: no converted copy to build and drop (a
+// reader sets dozens of fields on every line). false when the value needs
+// the general conversion (coerce).
 bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
 {
+    const QVariant::Private& o = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
+    if (o.is_null || !t) {
+        slot.clear();
+        return true;
+    }
+    if (!o.is_shared) {
+        const bool numero = tipoCampo == FieldType::Float;
+        if (t == tipoDe<double>()) {
+            // (an integer field rounds it to the nearest, ties to even, as coerce)
+            if (numero)
+                return poe(slot, o.get<double>()), true;
+            if (inteiro(tipoCampo))
+                return poe(slot, qint64(std::nearbyint(o.get<double>()))), true;
+        } else if (t == tipoDe<qlonglong>()) {
+            if (inteiro(tipoCampo))
+                return poe(slot, o.get<qlonglong>()), true;
+            if (numero)
+                return poe(slot, double(o.get<qlonglong>())), true;
+        } else if (t == tipoDe<int>()) {
+            if (inteiro(tipoCampo))
+                return poe(slot, qint64(o.get<int>())), true;
+            if (numero)
+                return poe(slot, double(o.get<int>())), true;
+        } else if (t == tipoDe<QString>()) {
+            if (tipoCampo == FieldType::String || tipoCampo == FieldType::Memo)
+                return poe(slot, o.get<QString>()), true;
+        } else if (t == tipoDe<QDateTime>()) {
+            if (tipoCampo == FieldType::DateTime)
+                return poe(slot, o.get<QDateTime>()), true;
+        }
+    }
     const int tipo = v.typeId();
-    if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
+    if (!valorDeTipoSimples(tipo) && v.isNull())
         slot.clear();
     else if (guardaComoEsta(tipoCampo, tipo))
-        atribui(slot, v);
-    // The numbers' conversions of coerce, without its copies.
-    else if (tipo == QMetaType::Double && inteiro(tipoCampo))
-        poe(slot, qint64(std::nearbyint(*static_cast<const double*>(v.constData()))));
-    else if (tipo == QMetaType::Int && inteiro(tipoCampo))
-        poe(slot, qint64(*static_cast<const int*>(v.constData())));
-    else if (tipo == QMetaType::LongLong && tipoCampo == FieldType::Float)
-        poe(slot, double(*static_cast<const qlonglong*>(v.constData())));
-    else if (tipo == QMetaType::Int && tipoCampo == FieldType::Float)
-        poe(slot, double(*static_cast<const int*>(v.constData())));
+        slot = v;
     else
         return false;
     return true;

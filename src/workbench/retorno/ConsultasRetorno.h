@@ -223,6 +223,7 @@ private:
         bool gravado;
     };
     std::vector<DefinicaoVista> m_vistas;
+    QList<kel::db::FieldDef> m_defsVistas;   // the list they were seen in, shared
 };
 
 } // namespace kel::retorno

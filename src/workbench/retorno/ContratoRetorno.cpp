@@ -308,7 +308,8 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
     const QVariantList& valores = ds.currentValues();
     for (int i : m_textos) {
         const QVariant* t = i < valores.size() ? &valores[i] : nullptr;
-        if (t && t->typeId() == QMetaType::QString && static_cast<const QString*>(t->constData())->isEmpty())
+        if (t && t->data_ptr().typeInterface() == QMetaType::fromType<QString>().iface() &&
+            static_cast<const QString*>(t->constData())->isEmpty())
             ds.Fields(i).Clear();
     }
 }

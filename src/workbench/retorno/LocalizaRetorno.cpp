@@ -96,15 +96,22 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     // for (compared in place: a store runs for every line of an import). The
     // definitions seen last time, unchanged, answer at once.
     const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    // The very list of definitions seen last time, held here: a change of any
+    // of them would have given the dataset a list of its own.
+    if (m_insert && defs.constData() == m_defsVistas.constData() && defs.size() == m_defsVistas.size())
+        return inclusao ? *m_insert : *m_update;
     if (m_insert && size_t(defs.size()) == m_vistas.size()) {
         bool iguais = true;
         for (qsizetype i = 0; iguais && i < defs.size(); ++i)
             iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
                      bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
-        if (iguais)
+        if (iguais) {
+            m_defsVistas = defs;
             return inclusao ? *m_insert : *m_update;
+        }
     }
     m_vistas.clear();
+    m_defsVistas = {};
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
     for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
@@ -146,6 +153,7 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     }
     for (const kel::db::FieldDef& d : defs)
         m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
+    m_defsVistas = defs;
     return inclusao ? *m_insert : *m_update;
 }
 
