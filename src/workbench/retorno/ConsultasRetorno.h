@@ -197,8 +197,11 @@ private:
         }
         friend size_t qHash(const ChaveNumeros& k, size_t seed = 0)
         {
-            return qHashMulti(seed, QByteArrayView(reinterpret_cast<const char*>(&k.primeiro), sizeof k.primeiro),
-                              QByteArrayView(reinterpret_cast<const char*>(&k.valor), sizeof k.valor), k.nulo);
+            // The numbers' bytes as integers (the same bytes, the same key).
+            quint64 a, b;
+            std::memcpy(&a, &k.primeiro, sizeof a);
+            std::memcpy(&b, &k.valor, sizeof b);
+            return qHashMulti(seed, a, b, k.nulo);
         }
     };
     static ChaveNumeros chaveValor(double primeiro, const QVariant& v);
