@@ -989,6 +989,8 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
 
 void ClientDataSet::setFieldValues(const int* fields, const QVariant* const* values, int n)
 {
+    if (n <= 0)
+        return;
     if (m_state == DataSetState::Inactive)
         checkActive();
     if (m_reconciling && m_readRecord) {

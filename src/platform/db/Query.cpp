@@ -228,6 +228,7 @@ struct Query::Impl {
     [[noreturn]] void fail(const QString& what) const;
     void describeColumns();
     void runSql(bool fetch);
+    void runSqlComValores(const QVariant* const* proprios, int n, bool fetch);
     void runSqlStatement(bool fetch);
     void runBlock();
     void runBlockAtomically();
@@ -993,18 +994,35 @@ void Query::Close()
 
 bool Query::Active() const { return d->active; }
 
+// A run of a statement (no block) with values of its own (see ExecSQL).
+void Query::Impl::runSqlComValores(const QVariant* const* proprios, int n, bool fetch)
+{
+    if (tr.kind != Translation::Sql || n != int(params.size()))
+        throw DbError(QStringLiteral("Consulta %1: %2 valores para %3 parâmetros").arg(self->Name).arg(n).arg(params.size()));
+    valores = proprios;
+    struct Fim {
+        Impl& d;
+        ~Fim() { d.valores = nullptr; }
+    } fim{*this};
+    runSql(fetch);
+}
+
 void Query::ExecSQL(const QVariant* const* valores, int n)
 {
     Close();
     d->prepare();
-    if (d->tr.kind != Translation::Sql || n != int(d->params.size()))
-        throw DbError(QStringLiteral("Consulta %1: %2 valores para %3 parâmetros").arg(Name).arg(n).arg(d->params.size()));
-    d->valores = valores;
-    struct Fim {
-        Impl& d;
-        ~Fim() { d.valores = nullptr; }
-    } fim{*d};
-    d->runSql(false);
+    d->runSqlComValores(valores, n, false);
+}
+
+void Query::Open(const QVariant* const* valores, int n)
+{
+    Close();
+    d->prepare();
+    d->runSqlComValores(valores, n, true);
+    d->active = true;
+    d->cur = 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
 }
 
 void Query::ExecSQL()

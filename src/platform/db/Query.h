@@ -88,6 +88,8 @@ public:
     // run for every line of a file binds only what changed. The parameters
     // keep their own values (an ExecSQL without values binds them again).
     void ExecSQL(const QVariant* const* valores, int n);
+    // The same for a SELECT: runs and fetches it as Open does.
+    void Open(const QVariant* const* valores, int n);
     int RowsAffected() const;
 
     void First() override;

@@ -323,9 +323,10 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
                                            "LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
                                            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
                                            "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
-        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chaveTitulo);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.Open();
+        // (bound by position: CHAVE, then BANCO; run for every line)
+        const QVariant chave(chaveTitulo), banco(codigoBanco);
+        const QVariant* valores[] = {&chave, &banco};
+        q.Open(valores, 2);
         if (!q.Eof()) {
             titulo = q.Fields(0).AsFloat();
             m_adiantado.valido = true;

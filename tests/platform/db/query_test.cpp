@@ -527,3 +527,30 @@ TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
         r.Next();
     }
 }
+
+// A SELECT opened with values of its own finds the rows of each run's values,
+// also after a run through the parameters and back.
+TEST_F(DbFixture, SelectOpenedWithItsOwnValuesFindsEachRunsRows)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :ID AND VALOR > :MINIMO"));
+    const QVariant um = qint64(1), dois = qint64(2), zero = 0.0;
+    const auto numero = [&] { return q.Eof() ? QStringLiteral("<nenhum>") : q.Fields(0).AsString(); };
+    const QVariant* primeiro[] = {&um, &zero};
+    const QVariant* segundo[] = {&dois, &zero};
+    q.Open(primeiro, 2);
+    EXPECT_EQ(numero(), QStringLiteral("NF12-2"));
+    q.Open(segundo, 2);
+    EXPECT_EQ(numero(), QStringLiteral("ABC"));
+    q.ParamByName(QStringLiteral("ID")).setValue(um);
+    q.ParamByName(QStringLiteral("MINIMO")).setValue(zero);
+    q.Open();
+    EXPECT_EQ(numero(), QStringLiteral("NF12-2"));
+    q.Open(segundo, 2);   // the same values as its own last run: bound again after the parameters'
+    EXPECT_EQ(numero(), QStringLiteral("ABC"));
+    const QVariant alto = 10000.0;
+    const QVariant* nada[] = {&dois, &alto};
+    q.Open(nada, 2);
+    EXPECT_EQ(numero(), QStringLiteral("<nenhum>"));
+    EXPECT_THROW(q.Open(nada, 1), DbError);
+}

@@ -959,9 +959,14 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
                     tipo->chavesDados(l, conta, original, titulo);
                 contrato.BuscaDadosTitulo(conta, original, titulo, true, true, true, true, true);
             }
-            campos.retInstrucao->setAsInteger(1);
-            if (liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger()))
-                campos.movBancario->setAsInteger(1);
+            {
+                // The instruction's return always, the bank movement when the occurrence settles.
+                static const QVariant um(qint64(1));
+                const bool movimento = liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger());
+                const int marcas[] = {campos.retInstrucao->Index(), campos.movBancario->Index()};
+                const QVariant* valores[] = {&um, &um};
+                ds.setFieldValues(marcas, valores, movimento ? 2 : 1);
+            }
             ds.Post();
             if (inclui) {
                 ++contrato.LinhasGravadas;
