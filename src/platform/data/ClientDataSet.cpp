@@ -683,8 +683,10 @@ void ClientDataSet::Edit()
 void ClientDataSet::checkRequired()
 {
     const QVariantList& values = readValues();
-    for (int i = 0; i < FieldCount(); ++i) {
-        const FieldDef& d = fieldDefs()[i];
+    const FieldDef* defs = fieldDefs().constData();
+    const int n = FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const FieldDef& d = defs[i];
         if (!d.required || d.readOnly)
             continue;
         const QVariant& v = values[i];
@@ -871,6 +873,106 @@ QVariant ClientDataSet::fieldCurValue(int index) const
     return r->server[index];
 }
 
+namespace {
+
+// slot = x: in place when the slot already holds a T, built in place when it
+// holds nothing (an empty variant owns nothing to release), else a new
+// variant of x (no general copy through the type's table).
+template <typename T>
+void poe(QVariant& slot, const T& x)
+{
+    QVariant::Private& s = slot.data_ptr();
+    if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface())
+        s.set<T>(x);
+    else if (!s.is_shared && s.is_null && !s.typeInterface())
+        new (&slot) QVariant(x);
+    else
+        slot = QVariant(x);
+}
+
+bool inteiro(FieldType tipo)
+{
+    return tipo == FieldType::Int8 || tipo == FieldType::Int16 || tipo == FieldType::Int32 || tipo == FieldType::Int64;
+}
+
+template <typename T>
+const QtPrivate::QMetaTypeInterface* tipoDe()
+{
+    return QMetaType::fromType<T>().iface();
+}
+
+// Writes v into slot, a value of a field of kind tipoCampo, as coerce would
+// give it. The engine's kinds (a plain number, a text, a date) are told by
+// their type and written in place: no converted copy to build and drop (a
+// reader sets dozens of fields on every line). false when the value needs
+// the general conversion (coerce).
+bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
+{
+    const QVariant::Private& o = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
+    if (o.is_null || !t) {
+        slot.clear();
+        return true;
+    }
+    if (!o.is_shared) {
+        const bool numero = tipoCampo == FieldType::Float;
+        if (t == tipoDe<double>()) {
+            // (an integer field rounds it to the nearest, ties to even, as coerce)
+            if (numero)
+                return poe(slot, o.get<double>()), true;
+            if (inteiro(tipoCampo))
+                return poe(slot, qint64(std::nearbyint(o.get<double>()))), true;
+        } else if (t == tipoDe<qlonglong>()) {
+            if (inteiro(tipoCampo))
+                return poe(slot, o.get<qlonglong>()), true;
+            if (numero)
+                return poe(slot, double(o.get<qlonglong>())), true;
+        } else if (t == tipoDe<int>()) {
+            if (inteiro(tipoCampo))
+                return poe(slot, qint64(o.get<int>())), true;
+            if (numero)
+                return poe(slot, double(o.get<int>())), true;
+        } else if (t == tipoDe<QString>()) {
+            if (tipoCampo == FieldType::String || tipoCampo == FieldType::Memo)
+                return poe(slot, o.get<QString>()), true;
+        } else if (t == tipoDe<QDateTime>()) {
+            if (tipoCampo == FieldType::DateTime)
+                return poe(slot, o.get<QDateTime>()), true;
+        }
+    }
+    const int tipo = v.typeId();
+    if (!valorDeTipoSimples(tipo) && v.isNull())
+        slot.clear();
+    else if (guardaComoEsta(tipoCampo, tipo))
+        slot = v;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+// The values of the record being edited or inserted, to be written (the
+// dataset in edit or insert state).
+QVariant* ClientDataSet::valoresEditados()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
+    return (m_state == DataSetState::Edit ? m_editBuffer : m_pending->cur).data();
+}
+
+// Writes v into field index of values (valoresEditados), the field not read-only.
+void ClientDataSet::escreveCampo(QVariant* valores, int index, const QVariant& v)
+{
+    const FieldDef& d = fieldDefs().at(index);
+    if (d.readOnly)
+        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+    QVariant& slot = valores[index];
+    if (!escreve(slot, d.type, v))
+        slot = coerce(index, v);
+    m_modified = true;
+}
+
 void ClientDataSet::setFieldValue(int index, const QVariant& v)
 {
     // (the test of Active() without its call: a reader sets dozens of fields a line)
@@ -881,23 +983,33 @@ void ClientDataSet::setFieldValue(int index, const QVariant& v)
         m_readRecord->cur[index] = coerce(index, v);
         return;
     }
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw DbError(errorText(QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão")));
-    const FieldDef& d = fieldDefs().at(index);
-    if (d.readOnly)
-        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
-    // A value already of the field's kind is copied in place: no converted
-    // copy to build and drop (a reader sets dozens of fields on every line).
-    QVariant& slot = m_state == DataSetState::Edit ? m_editBuffer[index] : m_pending->cur[index];
-    const int tipo = v.typeId();
-    if (tipo == QMetaType::UnknownType || v.data_ptr().is_null || (!valorDeTipoSimples(tipo) && v.isNull()))
-        slot.clear();
-    else if (guardaComoEsta(d.type, tipo))
-        slot = v;
-    else
-        slot = coerce(index, v);
-    m_modified = true;
+    escreveCampo(valoresEditados(), index, v);
     notifyRecord(m_pos);
+}
+
+void ClientDataSet::setFieldValues(const int* fields, const QVariant* const* values, int n)
+{
+    if (n <= 0)
+        return;
+    if (m_state == DataSetState::Inactive)
+        checkActive();
+    if (m_reconciling && m_readRecord) {
+        for (int i = 0; i < n; ++i)
+            setFieldValue(fields[i], *values[i]);
+        return;
+    }
+    QVariant* valores = valoresEditados();
+    int escritos = 0;
+    try {
+        for (; escritos < n; ++escritos)
+            escreveCampo(valores, fields[escritos], *values[escritos]);
+    } catch (...) {
+        if (escritos > 0)
+            notifyRecord(m_pos);
+        throw;
+    }
+    if (escritos > 0)
+        notifyRecord(m_pos);
 }
 
 QVariant ClientDataSet::valueAt(int row, int fieldIndex) const

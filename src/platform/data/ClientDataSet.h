@@ -207,6 +207,11 @@ public:
     QVariant fieldNewValue(int index) const override;   // invalid when unchanged; a changed null is a null-pointer variant
     QVariant fieldCurValue(int index) const override;   // invalid unless the server's value conflicts
     void setFieldValue(int index, const QVariant& v) override;
+    // Writes *values[i] into field fields[i] (n of them) of the record being
+    // edited or inserted, each as setFieldValue writes it, in that order (a
+    // refused value stops there, the earlier ones written); observers learn
+    // of the record's change once.
+    void setFieldValues(const int* fields, const QVariant* const* values, int n);
 
     // Rows as the grid shows them (0-based, a record being inserted included).
     int viewRowCount() const { return int(m_view.size()); }
@@ -244,6 +249,8 @@ private:
     void checkCanModify() const;
     void checkBrowseMode();
     void checkRequired();
+    QVariant* valoresEditados();
+    void escreveCampo(QVariant* valores, int index, const QVariant& v);
     void setState(DataSetState s);
     void fire(const Event& e) { if (e) e(*this); }
     void loadDefs(const QList<db::FieldDef>& defs);

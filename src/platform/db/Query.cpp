@@ -49,6 +49,37 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     }
 }
 
+// Whether b binds as a, bound before, did (a statement run for every line of
+// a file compares each of its values with the one bound before): mesmoValor
+// without a call for the common kinds, and a date by what its binding reads
+// of it (the day and the time of day).
+inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
+{
+    const QVariant::Private& da = a.data_ptr();
+    const QVariant::Private& db = b.data_ptr();
+    if (da.packedType != db.packedType || da.is_null != db.is_null)
+        return false;
+    if (!da.packedType)
+        return true;   // both without a value
+    if (!da.is_shared && !db.is_shared) {
+        const QtPrivate::QMetaTypeInterface* t = da.typeInterface();
+        if (t == QMetaType::fromType<double>().iface())
+            return std::memcmp(&da.data, &db.data, sizeof(double)) == 0;
+        if (t == QMetaType::fromType<qlonglong>().iface())
+            return da.get<qlonglong>() == db.get<qlonglong>();
+        if (t == QMetaType::fromType<QString>().iface())
+            return da.get<QString>() == db.get<QString>();
+        if (t == QMetaType::fromType<QDateTime>().iface()) {
+            const QDateTime& x = da.get<QDateTime>();
+            const QDateTime& y = db.get<QDateTime>();
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() == y.isValid();
+            return x.date() == y.date() && x.time() == y.time();
+        }
+    }
+    return mesmoValor(a, b);
+}
+
 } // namespace
 
 void Param::assign(const QVariant& v)
@@ -156,6 +187,11 @@ struct Query::Impl {
     // The texts bound to stmt, by parameter: the engine reads them in place
     // (no copy per bind) until the parameter is bound again or stmt ends.
     std::vector<QByteArray> boundText;
+    // The values a run with values of its own (ExecSQL(valores, n)) bound
+    // last to stmt, by parameter; valid where direto is 1 (see bind).
+    const QVariant* const* valores = nullptr;
+    std::vector<QVariant> boundDireto;
+    std::vector<char> direto;
     std::vector<sqlite3_stmt*> stepStmts;   // argument SELECTs of a block's steps
     // A run's previous row's texts (see runSql), kept from run to run so that
     // a statement run once per line of a file allocates none: a column's
@@ -192,6 +228,7 @@ struct Query::Impl {
     [[noreturn]] void fail(const QString& what) const;
     void describeColumns();
     void runSql(bool fetch);
+    void runSqlComValores(const QVariant* const* proprios, int n, bool fetch);
     void runSqlStatement(bool fetch);
     void runBlock();
     void runBlockAtomically();
@@ -396,6 +433,8 @@ void Query::Impl::unprepare()
     stmt = nullptr;
     boundVersion.clear();
     boundText.clear();
+    boundDireto.clear();
+    direto.clear();
     for (auto* s : stepStmts)
         sqlite3_finalize(s);
     stepStmts.clear();
@@ -440,6 +479,26 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         boundVersion.assign(params.size(), 0);
         boundText.assign(params.size(), QByteArray());
     }
+    if (lembra && valores) {
+        // The run's own values; what stmt holds then is no parameter's version.
+        if (direto.size() != params.size()) {
+            direto.assign(params.size(), 0);
+            boundDireto.assign(params.size(), QVariant());
+        }
+        for (int idx : used) {
+            const QVariant& v = *valores[idx];
+            const size_t i = size_t(idx);
+            if (direto[i] && mesmaLigacao(boundDireto[i], v))
+                continue;
+            // Unknown until bound (a refused value leaves it unknown).
+            direto[i] = 0;
+            boundVersion[i] = 0;
+            detail::bindStored(st, idx + 1, i < ruleOf.size() ? ruleOf[i] : nullptr, v, &boundText[i]);
+            boundDireto[i] = v;
+            direto[i] = 1;
+        }
+        return;
+    }
     for (int idx : used) {
         const Param& p = *params[idx];
         if (!p.IsBound() && p.ParamKind == ParamType::Input)
@@ -447,6 +506,8 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
         if (lembra && boundVersion[size_t(idx)] == p.version())
             continue;
         const detail::ColumnRule* rule = size_t(idx) < ruleOf.size() ? ruleOf[size_t(idx)] : nullptr;
+        if (lembra && size_t(idx) < direto.size())
+            direto[size_t(idx)] = 0;
         detail::bindStored(st, idx + 1, rule, p.valueRef(), lembra ? &boundText[size_t(idx)] : nullptr);
         if (lembra)
             boundVersion[size_t(idx)] = p.version();
@@ -932,6 +993,37 @@ void Query::Close()
 }
 
 bool Query::Active() const { return d->active; }
+
+// A run of a statement (no block) with values of its own (see ExecSQL).
+void Query::Impl::runSqlComValores(const QVariant* const* proprios, int n, bool fetch)
+{
+    if (tr.kind != Translation::Sql || n != int(params.size()))
+        throw DbError(QStringLiteral("Consulta %1: %2 valores para %3 parâmetros").arg(self->Name).arg(n).arg(params.size()));
+    valores = proprios;
+    struct Fim {
+        Impl& d;
+        ~Fim() { d.valores = nullptr; }
+    } fim{*this};
+    runSql(fetch);
+}
+
+void Query::ExecSQL(const QVariant* const* valores, int n)
+{
+    Close();
+    d->prepare();
+    d->runSqlComValores(valores, n, false);
+}
+
+void Query::Open(const QVariant* const* valores, int n)
+{
+    Close();
+    d->prepare();
+    d->runSqlComValores(valores, n, true);
+    d->active = true;
+    d->cur = 0;
+    d->bof = true;
+    d->eof = d->rows.isEmpty();
+}
 
 void Query::ExecSQL()
 {

@@ -81,6 +81,15 @@ public:
     void Close() override;
     bool Active() const override;
     void ExecSQL();                // runs a statement or an anonymous block; output params are set
+    // Runs a statement (no block) with parameter i taking *valores[i] (n of
+    // them, one per parameter) instead of Params(i)'s value, each bound as
+    // the parameter would bind it. A value the same as the one bound by the
+    // last such run (same type and content) is not bound again: a statement
+    // run for every line of a file binds only what changed. The parameters
+    // keep their own values (an ExecSQL without values binds them again).
+    void ExecSQL(const QVariant* const* valores, int n);
+    // The same for a SELECT: runs and fetches it as Open does.
+    void Open(const QVariant* const* valores, int n);
     int RowsAffected() const;
 
     void First() override;

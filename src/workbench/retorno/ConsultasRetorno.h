@@ -15,7 +15,13 @@ struct ContratoRetorno::Consultas {
     // A closed query with the given text, prepared on first use.
     kel::db::Query& consulta(kel::db::Connection* c, const char* chave, const QString& sql)
     {
-        // By the key's literal first (one per call site), else by its text.
+        // The last literals asked for first (a line asks for the same few),
+        // then by the literal (one per call site), else by the key's text.
+        for (const Recente& r : m_recentes)
+            if (r.literal == chave) {
+                r.consulta->Close();
+                return *r.consulta;
+            }
         kel::db::Query*& rapida = m_porLiteral[chave];
         if (!rapida) {
             auto& q = m_porChave[chave];
@@ -26,6 +32,8 @@ struct ContratoRetorno::Consultas {
             }
             rapida = q.get();
         }
+        m_recentes[m_proximoRecente] = {chave, rapida};
+        m_proximoRecente = (m_proximoRecente + 1) % kRecentes;
         rapida->Close();
         return *rapida;
     }
@@ -36,19 +44,9 @@ struct ContratoRetorno::Consultas {
     kel::db::Query& gravacao(kel::db::Connection* c, kel::data::ClientDataSet& ds, bool inclusao);
 
     std::vector<int> camposGravados;
-    // The values last given to the parameters of the insert and of the update
-    // (in camposGravados' order; an entry without its mark is unknown): a
-    // value that is the same as the last line's is not given again.
-    struct Dados {
-        std::vector<QVariant> valores;
-        std::vector<char> conhecidos;
-        void esquece(std::size_t n)
-        {
-            valores.assign(n, QVariant());
-            conhecidos.assign(n, 0);
-        }
-    };
-    Dados dadosInsert, dadosUpdate;
+    // The values of a store, in the statement's parameter order (kept to
+    // spare an allocation per line).
+    std::vector<const QVariant*> valoresGravados;
 
     // A field of a dataset by a name given as a literal: its position is kept
     // by the literal's text (a small table of slots) and checked against the
@@ -104,25 +102,25 @@ public:
         TotalCamposLinha
     };
     static const QString& nomeCampo(CampoLinha c);
-    kel::db::Field& campo(kel::db::DataSet& ds, CampoLinha c)
+    // The field's position in the dataset.
+    int indice(kel::db::DataSet& ds, CampoLinha c)
     {
         const Posicao& p = m_linha[c];
         if (p.dataSet == &ds) {
             const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
             if (p.indice < defs.size() && defs[p.indice].name.constData() == p.texto)
-                return ds.Fields(int(p.indice));
+                return int(p.indice);
         }
-        return achaCampo(ds, c);
+        return achaCampo(ds, c).Index();
     }
-    // Writes 0 into the field: the value as the dataset keeps a 0 there,
-    // converted once (a value of the field's own kind is kept as it stands).
-    void zera(kel::db::DataSet& ds, CampoLinha c)
+    kel::db::Field& campo(kel::db::DataSet& ds, CampoLinha c) { return ds.Fields(indice(ds, c)); }
+    // A 0 as the dataset keeps it in the field (converted once; a value of
+    // the field's own kind is kept as it stands), the field found first.
+    const QVariant& zero(kel::db::DataSet& ds, CampoLinha c)
     {
-        kel::db::Field& f = campo(ds, c);
-        if (m_linha[c].dataSet == &ds)
-            f.setValue(m_linha[c].zero);
-        else
-            f.setAsInteger(0);
+        static const QVariant inteiro(qint64(0));
+        indice(ds, c);
+        return m_linha[c].dataSet == &ds ? m_linha[c].zero : inteiro;
     }
 
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
@@ -199,8 +197,11 @@ private:
         }
         friend size_t qHash(const ChaveNumeros& k, size_t seed = 0)
         {
-            return qHashMulti(seed, QByteArrayView(reinterpret_cast<const char*>(&k.primeiro), sizeof k.primeiro),
-                              QByteArrayView(reinterpret_cast<const char*>(&k.valor), sizeof k.valor), k.nulo);
+            // The numbers' bytes as integers (the same bytes, the same key).
+            quint64 a, b;
+            std::memcpy(&a, &k.primeiro, sizeof a);
+            std::memcpy(&b, &k.valor, sizeof b);
+            return qHashMulti(seed, a, b, k.nulo);
         }
     };
     static ChaveNumeros chaveValor(double primeiro, const QVariant& v);
@@ -209,6 +210,13 @@ private:
     QHash<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
+    struct Recente {
+        const char* literal = nullptr;
+        kel::db::Query* consulta = nullptr;
+    };
+    static constexpr int kRecentes = 8;
+    std::array<Recente, kRecentes> m_recentes{};   // into m_porChave
+    int m_proximoRecente = 0;
     std::unique_ptr<kel::db::Query> m_insert, m_update;
     QStringList m_assinatura;   // names of the written fields the statements were built for
     // The definitions last found to be those of the statements: each one's name
@@ -218,6 +226,7 @@ private:
         bool gravado;
     };
     std::vector<DefinicaoVista> m_vistas;
+    QList<kel::db::FieldDef> m_defsVistas;   // the list they were seen in, shared
 };
 
 } // namespace kel::retorno

@@ -6,8 +6,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include <QFileInfo>
-#include <cstring>
-#include <optional>
 
 using kel::data::ClientDataSet;
 using kel::db::DbError;
@@ -274,18 +272,29 @@ void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
 {
     using C = Consultas;
     Consultas& k = *m_consultas;
-    k.campo(ds, C::ID_ARQUIVO_RETORNO).setAsFloat(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
-    k.campo(ds, C::SEQUENCIAL_RETORNO).setValue(CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO")));
+    const QVariant chave(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
+    const QVariant retorno = CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO"));
     static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
                                                 C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
                                                 C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
                                                 C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
+    static const QVariant conciliado(QStringLiteral("S")), nulo;   // the empty text is null
+    constexpr int total = 2 + int(std::size(zerados)) + 3;
+    int campos[total];
+    const QVariant* valores[total];
+    int n = 0;
+    const auto poe = [&](C::CampoLinha c, const QVariant& v) {
+        campos[n] = k.indice(ds, c);
+        valores[n++] = &v;
+    };
+    poe(C::ID_ARQUIVO_RETORNO, chave);
+    poe(C::SEQUENCIAL_RETORNO, retorno);
     for (C::CampoLinha f : zerados)
-        k.zera(ds, f);
-    static const QVariant conciliado(QStringLiteral("S"));
-    k.campo(ds, C::CONCILIADO).setValue(conciliado);
-    k.campo(ds, C::COMPLEMENTO).Clear();   // the empty text is null
-    k.campo(ds, C::DATA_OPERACAO).Clear();
+        poe(f, k.zero(ds, f));
+    poe(C::CONCILIADO, conciliado);
+    poe(C::COMPLEMENTO, nulo);
+    poe(C::DATA_OPERACAO, nulo);
+    ds.setFieldValues(campos, valores, n);
 }
 
 void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
@@ -296,9 +305,11 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
     // The database keeps an empty text as null: the row in memory holds what
     // a fetch of the stored line gives.
+    const QVariantList& valores = ds.currentValues();
     for (int i : m_textos) {
-        const QVariant* t = ds.fieldValueRef(i);
-        if (t && t->typeId() == QMetaType::QString && static_cast<const QString*>(t->constData())->isEmpty())
+        const QVariant* t = i < valores.size() ? &valores[i] : nullptr;
+        if (t && t->data_ptr().typeInterface() == QMetaType::fromType<QString>().iface() &&
+            static_cast<const QString*>(t->constData())->isEmpty())
             ds.Fields(i).Clear();
     }
 }
@@ -317,39 +328,6 @@ void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)
     ds.MergeCurrentRecord();
 }
 
-namespace {
-
-// Whether a parameter that holds a holds b as well: the same kind and the
-// same value (numbers by their bits, texts with their nullness); any other
-// kind is taken as different.
-bool mesmoDado(const QVariant& a, const QVariant& b)
-{
-    if (a.metaType() != b.metaType())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::UnknownType:
-        return true;
-    case QMetaType::Double: {
-        const double x = *static_cast<const double*>(a.constData());
-        const double y = *static_cast<const double*>(b.constData());
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case QMetaType::LongLong:
-        return *static_cast<const qint64*>(a.constData()) == *static_cast<const qint64*>(b.constData());
-    case QMetaType::Int:
-        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
-    case QMetaType::QString: {
-        const QString& x = *static_cast<const QString*>(a.constData());
-        const QString& y = *static_cast<const QString*>(b.constData());
-        return x.isNull() == y.isNull() && x == y;
-    }
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 // Stores the posted line at once: an insert of a new line, an update by key of
 // an edited one, with the fields the dataset writes.
 void ContratoRetorno::gravaLinha()
@@ -359,26 +337,19 @@ void ContratoRetorno::gravaLinha()
     const bool inclusao = ds.updateStatus() == kel::data::usInserted;
     Consultas& k = *m_consultas;
     Query& q = k.gravacao(m_connection, ds, inclusao);
-    const std::vector<int>& campos = k.camposGravados;
-    Consultas::Dados& dados = inclusao ? k.dadosInsert : k.dadosUpdate;
+    // The written fields' values in place, the update's old key last.
     const QVariantList& atuais = ds.currentValues();
-    for (int i = 0; i < int(campos.size()); ++i) {
-        const QVariant* ref = campos[i] < atuais.size() ? &atuais[campos[i]] : nullptr;
-        std::optional<QVariant> v;
-        if (!ref)
-            v = ds.Fields(campos[i]).Value();
-        const QVariant& valor = ref ? *ref : *v;
-        if (dados.conhecidos[size_t(i)] && mesmoDado(dados.valores[size_t(i)], valor))
-            continue;
-        // Unknown until the parameter holds it (a failure leaves it unknown).
-        dados.conhecidos[size_t(i)] = 0;
-        q.Params(i).setValue(valor);
-        dados.valores[size_t(i)] = valor;
-        dados.conhecidos[size_t(i)] = 1;
+    static const QVariant nulo;
+    std::vector<const QVariant*>& valores = k.valoresGravados;
+    valores.clear();
+    for (int c : k.camposGravados)
+        valores.push_back(c < atuais.size() ? &atuais[c] : &nulo);
+    QVariant chaveAntiga;
+    if (!inclusao) {
+        chaveAntiga = ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue();
+        valores.push_back(&chaveAntiga);
     }
-    if (!inclusao)
-        q.Params(int(campos.size())).setValue(ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue());
-    q.ExecSQL();
+    q.ExecSQL(valores.data(), int(valores.size()));
     if (q.RowsAffected() != 1)
         throw DbError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
 }

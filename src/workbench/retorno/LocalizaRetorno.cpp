@@ -108,15 +108,22 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     // for (compared in place: a store runs for every line of an import). The
     // definitions seen last time, unchanged, answer at once.
     const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    // The very list of definitions seen last time, held here: a change of any
+    // of them would have given the dataset a list of its own.
+    if (m_insert && defs.constData() == m_defsVistas.constData() && defs.size() == m_defsVistas.size())
+        return inclusao ? *m_insert : *m_update;
     if (m_insert && size_t(defs.size()) == m_vistas.size()) {
         bool iguais = true;
         for (qsizetype i = 0; iguais && i < defs.size(); ++i)
             iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
                      bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
-        if (iguais)
+        if (iguais) {
+            m_defsVistas = defs;
             return inclusao ? *m_insert : *m_update;
+        }
     }
     m_vistas.clear();
+    m_defsVistas = {};
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
     for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
@@ -155,11 +162,10 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
         m_update = std::move(update);
         m_assinatura = nomes;
         camposGravados = std::move(campos);
-        dadosInsert.esquece(camposGravados.size());
-        dadosUpdate.esquece(camposGravados.size());
     }
     for (const kel::db::FieldDef& d : defs)
         m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
+    m_defsVistas = defs;
     return inclusao ? *m_insert : *m_update;
 }
 
@@ -329,18 +335,16 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
                                            "LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
                                            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
                                            "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
-        q.ParamByName(QStringLiteral("CHAVE")).setAsFloat(chaveTitulo);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.Open();
+        // (bound by position: CHAVE, then BANCO; run for every line)
+        const QVariant chave(chaveTitulo), banco(codigoBanco);
+        const QVariant* valores[] = {&chave, &banco};
+        q.Open(valores, 2);
         if (!q.Eof()) {
             titulo = q.Fields(0).AsFloat();
             m_adiantado.valido = true;
             m_adiantado.titulo = titulo;
             m_adiantado.comEspecie = !q.Fields(10).IsNull();
-            m_adiantado.valores.clear();
-            m_adiantado.valores.reserve(10);
-            for (int i = 0; i < 10; ++i)
-                m_adiantado.valores.append(q.Fields(i).Value());
+            m_adiantado.valores = q.rows().first();   // shared, not copied
         }
     }
     // 2. The digits of the bank's number, under the bank and the account.
@@ -467,8 +471,11 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     // B. The account number.
     procura([&](const Conta& c) { return c.numero == numeroConta; });
     // C. The company's code at the bank, as a number.
-    const double v = kel::core::TextoParaValor(identificacaoEmpresaBanco, 0);
-    procura([&](const Conta& c) { return igualNumero(c.codigoEmpresaBanco, v) || igualNumero(c.identificacao, v); });
+    // (the text read as a number only when the stage looks)
+    if (chaveConta == 0) {
+        const double v = kel::core::TextoParaValor(identificacaoEmpresaBanco, 0);
+        procura([&](const Conta& c) { return igualNumero(c.codigoEmpresaBanco, v) || igualNumero(c.identificacao, v); });
+    }
     // D. The same, as texts (an empty text matches nothing).
     if (!identificacaoEmpresaBanco.isEmpty())
         procura([&](const Conta& c) {
@@ -586,36 +593,92 @@ QString ContratoRetorno::BuscaRetornoCobrancaConta(double codigo_banco, double c
 
 // --- Completing a line --------------------------------------------------------------
 
+namespace {
+
+// The writes of a line's completion, made in one go (in the order given) where
+// the line's data is complete, before anything else reads the line.
+class Escritas {
+public:
+    explicit Escritas(ClientDataSet& ds) : m_ds(ds) {}
+    void poe(int campo, const QVariant& v)
+    {
+        m_campos[m_n] = campo;
+        m_valores[m_n++] = &v;
+    }
+    // A value made here, kept until the writes are made.
+    void poeValor(int campo, QVariant v)
+    {
+        m_proprios[m_p] = std::move(v);
+        poe(campo, m_proprios[m_p++]);
+    }
+    // As Field::setAsString writes a text: the empty text as null.
+    void poeTexto(int campo, const QString& t) { poeValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
+    void grava()
+    {
+        const int n = m_n;
+        m_n = 0;
+        if (n > 0)
+            m_ds.setFieldValues(m_campos, m_valores, n);
+    }
+
+private:
+    ClientDataSet& m_ds;
+    int m_campos[32];
+    const QVariant* m_valores[32];
+    QVariant m_proprios[16];
+    int m_n = 0, m_p = 0;
+};
+
+} // namespace
+
 bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
                                        bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
                                        bool SetarDadosConta, bool SetarDadosAgencia)
 {
     ClientDataSet& ds = cdsRetorno;
     using C = Consultas;
-    auto campo = [&](C::CampoLinha c) -> kel::db::Field& { return m_consultas->campo(ds, c); };
+    Consultas& k = *m_consultas;
+    auto campo = [&](C::CampoLinha c) -> kel::db::Field& { return k.campo(ds, c); };
+    auto indice = [&](C::CampoLinha c) { return k.indice(ds, c); };
 
     // The title with its company's parameters and its account's settings, or,
     // when there is no such title, the account alone. The title's own values
     // are read for every line; the company's parameters, the account's
     // settings and the account come from the run's cache when there is one.
     // A title without its company's parameters, its collection species or
-    // the original account's settings gives no row at all.
-    Consultas& k = *m_consultas;
-    struct {
-        QVariant titulo, empresa, numeroTitulo, nossoNumero, valor, dataDesconto, desconto, vencimento,
-            carteiraEspecie, conta, numeroConta, digitoConta, agencia, digitoAgencia, valorLiquidar, especieMovimento,
-            historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
+    // the original account's settings gives no row at all. The values are
+    // those of the rows read (not copied), null where there is none.
+    static const QVariant nenhum, ponto(QStringLiteral("."));
+    struct Dados {
+        const QVariant *titulo = &nenhum, *empresa = &nenhum, *numeroTitulo = &nenhum, *nossoNumero = &nenhum,
+                       *valor = &nenhum, *dataDesconto = &nenhum, *desconto = &nenhum, *vencimento = &nenhum,
+                       *carteiraEspecie = &nenhum, *conta = &nenhum, *numeroConta = &nenhum, *digitoConta = &nenhum,
+                       *agencia = &nenhum, *digitoAgencia = &nenhum, *valorLiquidar = &nenhum,
+                       *especieMovimento = &nenhum, *historico = &nenhum, *tipoBaixa = &nenhum,
+                       *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
+                       *instrucaoAbatimento = &nenhum;
     } dados;
-    auto nulo = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    // Null or without a value (the kinds read from the database answered
+    // without a call).
+    auto nulo = [](const QVariant& v) {
+        const QVariant::Private& d = v.data_ptr();
+        const QtPrivate::QMetaTypeInterface* t = d.typeInterface();
+        if (d.is_null || !t)
+            return true;
+        if (t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface() ||
+            t == QMetaType::fromType<QString>().iface() || t == QMetaType::fromType<QDateTime>().iface())
+            return false;
+        return v.isNull();
+    };
     bool temLinha = false;
     auto daConta = [&] {
         const Consultas::DadosConta& dc = k.dadosConta(m_connection, ContaCorrente);
-        dados.conta = dc.conta;
-        dados.numeroConta = dc.numero;
-        dados.digitoConta = dc.digito;
-        dados.agencia = dc.agencia;
-        dados.digitoAgencia = dc.digitoAgencia;
-        dados.valorLiquidar = dc.valorLiquidar;
+        dados.conta = &dc.conta;
+        dados.numeroConta = &dc.numero;
+        dados.digitoConta = &dc.digito;
+        dados.agencia = &dc.agencia;
+        dados.digitoAgencia = &dc.digitoAgencia;
+        dados.valorLiquidar = &dc.valorLiquidar;
         return dc.existe;
     };
     Query& qt = consulta(
@@ -631,20 +694,18 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
     const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
     // The title's row: the one read with the title by its key just before,
-    // else read now.
+    // else read now (shared with the query's row, not copied).
     QVariantList tituloLido;
     bool temTitulo;
     if (m_adiantado.valido && m_adiantado.titulo == TituloReceber) {
         temTitulo = m_adiantado.comEspecie;
         tituloLido = std::move(m_adiantado.valores);
     } else {
-        qt.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+        qt.Params(0).setAsFloat(TituloReceber);
         qt.Open();
         temTitulo = !qt.Eof();
-        tituloLido.reserve(10);
         if (temTitulo)
-            for (int i = 0; i < 10; ++i)
-                tituloLido.append(qt.Fields(i).Value());
+            tituloLido = qt.rows().first();
     }
     m_adiantado.valido = false;
     if (temTitulo) {
@@ -652,40 +713,42 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         const Consultas::Ajustes* a = e.existe ? &k.ajustes(m_connection, ContaCorrenteOriginal, TituloReceber, carteira) : nullptr;
         if (a && a->existe) {
             temLinha = true;
-            dados.titulo = tituloLido[0];
-            dados.empresa = tituloLido[1];
-            dados.numeroTitulo = tituloLido[3];
-            dados.nossoNumero = tituloLido[4];
-            dados.valor = tituloLido[5];
-            dados.dataDesconto = tituloLido[6];
-            dados.desconto = tituloLido[7];
-            dados.vencimento = tituloLido[8];
-            dados.carteiraEspecie = tituloLido[9];
+            const QVariant* t = tituloLido.constData();
+            dados.titulo = &t[0];
+            dados.empresa = &t[1];
+            dados.numeroTitulo = &t[3];
+            dados.nossoNumero = &t[4];
+            dados.valor = &t[5];
+            dados.dataDesconto = &t[6];
+            dados.desconto = &t[7];
+            dados.vencimento = &t[8];
+            dados.carteiraEspecie = &t[9];
             daConta();
-            dados.especieMovimento = e.especieMovimento;
-            dados.historico = nulo(a->historico) ? e.historico : a->historico;
-            dados.tipoBaixa = nulo(a->tipoBaixa) ? e.tipoBaixa : a->tipoBaixa;
-            dados.contaAcrescimo = e.contaAcrescimo;
-            dados.contaDesconto = e.contaDesconto;
-            dados.tipoDesconto = e.tipoDesconto;
-            dados.instrucaoAbatimento = e.instrucaoAbatimento;
+            dados.especieMovimento = &e.especieMovimento;
+            dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
+            dados.tipoBaixa = nulo(a->tipoBaixa) ? &e.tipoBaixa : &a->tipoBaixa;
+            dados.contaAcrescimo = &e.contaAcrescimo;
+            dados.contaDesconto = &e.contaDesconto;
+            dados.tipoDesconto = &e.tipoDesconto;
+            dados.instrucaoAbatimento = &e.instrucaoAbatimento;
         }
     } else {
         Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-        existe.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
+        existe.Params(0).setAsFloat(TituloReceber);
         existe.Open();
         if (existe.Eof() && daConta()) {
             temLinha = true;
-            dados.nossoNumero = QStringLiteral(".");
+            dados.nossoNumero = &ponto;
         } else {
             dados = {};
         }
     }
 
-    const bool encontrado = temLinha && !nulo(dados.titulo) && !nulo(dados.conta);
+    const bool encontrado = temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta);
 
     if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
         ds.Edit();
+    Escritas escritas(ds);
 
     // The day the line refers to: operation, else movement, else credit date.
     QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
@@ -693,19 +756,19 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
     if (!referencia.isValid())
         referencia = campo(C::DATA_CREDITO).AsDateTime();
-    const QVariant vencimento = dados.vencimento;
+    const QVariant& vencimento = *dados.vencimento;
     // A title without due date (or no title) is not overdue.
     const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
-    campo(C::VENCIDO).setAsInteger(vencido ? 1 : 0);
-    campo(C::DATA_VENCIMENTO).setValue(nulo(vencimento) ? QVariant() : vencimento);
-    campo(C::CARTEIRA_TITULO).setValue(nulo(dados.carteiraEspecie) ? QVariant(0) : dados.carteiraEspecie);
+    static const QVariant sim(qint64(1)), nao(qint64(0)), carteiraZero(0);
+    escritas.poe(indice(C::VENCIDO), vencido ? sim : nao);
+    escritas.poe(indice(C::DATA_VENCIMENTO), nulo(vencimento) ? nenhum : vencimento);
+    escritas.poe(indice(C::CARTEIRA_TITULO), nulo(*dados.carteiraEspecie) ? carteiraZero : *dados.carteiraEspecie);
 
     const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
     const int ocorrencia = campo(C::CODIGO_OCORRENCIA).AsInteger();
     const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
     if (SetarDadosOcorrencia) {
         QString descricao;
-        Consultas& k = *m_consultas;
         if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
             descricao = k.descricao.value(instrucao);
         } else if (instrucao > 0) {
@@ -718,33 +781,37 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             if (k.cacheAtivo)
                 k.descricao.insert(instrucao, descricao);
         }
-        campo(C::DESCRICAO_OCORRENCIA).setAsString(descricao);
+        escritas.poeTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
     }
 
     // The remarks' texts of the keys (only a remark needs them).
     const auto titulo = [&] { return numeroTexto(TituloReceber); };
     const auto conta = [&] { return numeroTexto(ContaCorrente); };
+    const int obs = indice(C::OBS_IMPORTACAO);
     if (!temLinha) {
-        campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") +
-                                            conta() + QStringLiteral(") não encontrados!"));
+        escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") + conta() +
+                                   QStringLiteral(") não encontrados!"));
+        escritas.grava();
         return false;
     }
     if (instrucao == 0) {
-        campo(C::OBS_IMPORTACAO).setAsString(
-            QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
-            numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
-            QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
+        escritas.poeTexto(
+            obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
+                     numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
+                     QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
+        escritas.grava();
         return encontrado;
     }
     if (!encontrado) {
-        if (nulo(dados.titulo))
-            campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
-        else if (nulo(dados.conta))
-            campo(C::OBS_IMPORTACAO).setAsString(QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
+        if (nulo(*dados.titulo))
+            escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
+        else if (nulo(*dados.conta))
+            escritas.poeTexto(obs, QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
     }
 
-    const QVariant abatimento = dados.instrucaoAbatimento;
-    if (dados.tipoDesconto.toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+    const QVariant& abatimento = *dados.instrucaoAbatimento;
+    if (dados.tipoDesconto->toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+        escritas.grava();
         ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
                                      "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
                                      "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
@@ -754,20 +821,20 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
 
     if (SetarDadosParametros) {
         const std::pair<C::CampoLinha, const QVariant*> parametros[] = {
-            {C::CODIGO_EMPRESA, &dados.empresa}, {C::CONTA_ACRESCIMO1, &dados.contaAcrescimo},
-            {C::CONTA_DESCONTO1, &dados.contaDesconto}, {C::CODIGO_TIPO_BAIXA, &dados.tipoBaixa},
-            {C::CODIGO_HISTORICO, &dados.historico},
-            {C::CODIGO_ESPECIE_MOVIMENTO, &dados.especieMovimento},
-            {C::NUMERO_TITULO, &dados.numeroTitulo}, {C::VALOR_LIQUIDAR_RETORNO, &dados.valorLiquidar}};
+            {C::CODIGO_EMPRESA, dados.empresa}, {C::CONTA_ACRESCIMO1, dados.contaAcrescimo},
+            {C::CONTA_DESCONTO1, dados.contaDesconto}, {C::CODIGO_TIPO_BAIXA, dados.tipoBaixa},
+            {C::CODIGO_HISTORICO, dados.historico},
+            {C::CODIGO_ESPECIE_MOVIMENTO, dados.especieMovimento},
+            {C::NUMERO_TITULO, dados.numeroTitulo}, {C::VALOR_LIQUIDAR_RETORNO, dados.valorLiquidar}};
         for (const auto& [f, v] : parametros)
-            campo(f).setValue(*v);
-        campo(C::ATUALIZA_NOSSO_NUMERO).setAsInteger(dados.nossoNumero.toString() == QStringLiteral(".") ? 1 : 0);
+            escritas.poe(indice(f), *v);
+        escritas.poe(indice(C::ATUALIZA_NOSSO_NUMERO), dados.nossoNumero->toString() == QStringLiteral(".") ? sim : nao);
     }
 
-    if (SetarValorRecebimento && !nulo(dados.titulo)) {
-        const double t = cents(dados.valor.toDouble());
+    if (SetarValorRecebimento && !nulo(*dados.titulo)) {
+        const double t = cents(dados.valor->toDouble());
         const double p = cents(campo(C::VALOR_PAGO).AsFloat());
-        const double desconto = dados.desconto.toDouble();
+        const double desconto = dados.desconto->toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
         // Whether the title has no receipt yet: counted only where the rule asks.
@@ -779,24 +846,25 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             qr.Open();
             return qr.Fields(0).AsFloat() == 0;
         };
-        const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(dados.dataDesconto);
+        const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(*dados.dataDesconto);
         const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
         const DivisaoRecebimento d = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
-        campo(C::VALOR_BRUTO).setAsFloat(d.bruto);
-        campo(C::VALOR_ACRESCIMO).setAsFloat(d.acrescimo);
-        campo(C::VALOR_DESCONTO).setAsFloat(d.desconto);
-        campo(C::VALOR_TITULO).setAsFloat(t);
-        campo(C::VALOR_PAGO).setAsFloat(p);
-        campo(C::VALOR_ABERTO).setValue(dados.valor);
+        escritas.poeValor(indice(C::VALOR_BRUTO), d.bruto);
+        escritas.poeValor(indice(C::VALOR_ACRESCIMO), d.acrescimo);
+        escritas.poeValor(indice(C::VALOR_DESCONTO), d.desconto);
+        escritas.poeValor(indice(C::VALOR_TITULO), t);
+        escritas.poeValor(indice(C::VALOR_PAGO), p);
+        escritas.poe(indice(C::VALOR_ABERTO), *dados.valor);
     }
     if (SetarDadosConta) {
-        campo(C::NUMERO_CONTA_CORRENTE).setValue(dados.numeroConta);
-        campo(C::DIGITO_CONTA_CORRENTE).setValue(dados.digitoConta);
+        escritas.poe(indice(C::NUMERO_CONTA_CORRENTE), *dados.numeroConta);
+        escritas.poe(indice(C::DIGITO_CONTA_CORRENTE), *dados.digitoConta);
     }
     if (SetarDadosAgencia) {
-        campo(C::NUMERO_AGENCIA).setValue(dados.agencia);
-        campo(C::DIGITO_AGENCIA).setValue(dados.digitoAgencia);
+        escritas.poe(indice(C::NUMERO_AGENCIA), *dados.agencia);
+        escritas.poe(indice(C::DIGITO_AGENCIA), *dados.digitoAgencia);
     }
+    escritas.grava();
     return encontrado;
 }
 

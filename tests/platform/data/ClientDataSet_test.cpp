@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogService.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace kel::data;
 using kel::db::DbError;
@@ -467,6 +468,102 @@ TEST(ClientDataSetLifecycle, WrittenValuesTakeTheFieldsKind)
         EXPECT_FALSE(v.isValid() && !c.guardado.isValid()) << c.campo;
         ds.Cancel();
     }
+}
+
+// The same values written one by one and several at once, into an empty
+// value and over a value of the kind kept (written in place), in a new record
+// and in an edited one: always the field's kind with the value converted as
+// a single write converts it.
+TEST(ClientDataSetLifecycle, ValuesWrittenTogetherOrOverOthersTakeTheFieldsKind)
+{
+    ClientDataSet ds;
+    ds.setFields(clientFields());
+    ds.CreateDataSet();
+    ds.appendRow({1, "Ana", 10.5, QDateTime(QDate(2024, 1, 31), QTime(0, 0))});
+    const QDateTime momento(QDate(2024, 2, 29), QTime(13, 45, 10));
+    const struct {
+        const char* campo;
+        QVariant escrito;
+        QVariant guardado;
+    } casos[] = {
+        {"ID", QVariant::fromValue<qint64>(7), QVariant::fromValue<qint64>(7)},
+        {"ID", QVariant(int(8)), QVariant::fromValue<qint64>(8)},
+        {"ID", QVariant(2.5), QVariant::fromValue<qint64>(2)},
+        {"ID", QVariant(3.5), QVariant::fromValue<qint64>(4)},
+        {"ID", QVariant(-2.5), QVariant::fromValue<qint64>(-2)},
+        {"ID", QVariant(9.0), QVariant::fromValue<qint64>(9)},
+        {"ID", QVariant(QMetaType::fromType<double>()), QVariant()},
+        {"VALOR", QVariant(1.25), QVariant(1.25)},
+        {"VALOR", QVariant(-0.0), QVariant(-0.0)},
+        {"VALOR", QVariant::fromValue<qint64>(3), QVariant(3.0)},
+        {"VALOR", QVariant(int(-4)), QVariant(-4.0)},
+        {"ID", QVariant(int(-6)), QVariant::fromValue<qint64>(-6)},
+        {"NOME", QVariant(QStringLiteral("Ana")), QVariant(QStringLiteral("Ana"))},
+        {"NOME", QVariant(QString()), QVariant(QString())},
+        {"NOME", QVariant(12.5), QVariant(QStringLiteral("12,5"))},
+        {"NOME", QVariant(QMetaType::fromType<QString>()), QVariant()},
+        {"DATA", QVariant(momento), QVariant(momento)},
+        {"DATA", QVariant(QDate(2024, 3, 1)), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
+        {"DATA", QVariant(), QVariant()},
+    };
+    // What the field holds before the write: nothing, or a value of its kind.
+    const auto doTipo = [](const char* campo) -> QVariant {
+        const QByteArray n(campo);
+        return n == "ID" ? QVariant::fromValue<qint64>(5) : n == "VALOR" ? QVariant(4.75)
+               : n == "NOME" ? QVariant(QStringLiteral("Bia")) : QVariant(QDateTime(QDate(2023, 5, 1), QTime(8, 0)));
+    };
+    for (const bool edicao : {false, true})
+        for (const bool juntos : {false, true})
+            for (const bool vazio : {true, false})
+                for (const auto& c : casos) {
+                    const QVariant anterior = vazio ? QVariant() : doTipo(c.campo);
+                    const std::string onde = std::string(c.campo) + " " + c.escrito.toString().toStdString() + " sobre " +
+                                             anterior.toString().toStdString() + (edicao ? " editado" : " novo") +
+                                             (juntos ? " juntos" : " um a um");
+                    if (edicao)
+                        ds.Edit();
+                    else
+                        ds.Append();
+                    kel::db::Field& f = ds.FieldByName(c.campo);
+                    f.setValue(anterior);
+                    const int campos[] = {f.Index(), ds.FieldByName("NOME").Index()};
+                    const QVariant outro(QStringLiteral("Outro"));
+                    const QVariant* valores[] = {&c.escrito, &outro};
+                    if (juntos) {
+                        ds.setFieldValues(campos, valores, 1);
+                    } else {
+                        f.setValue(c.escrito);
+                    }
+                    const QVariant v = f.Value();
+                    EXPECT_EQ(v.typeId(), c.guardado.typeId()) << onde;
+                    EXPECT_EQ(v, c.guardado) << onde;
+                    EXPECT_FALSE(v.isValid() && !c.guardado.isValid()) << onde;
+                    if (v.typeId() == QMetaType::Double && c.guardado.typeId() == QMetaType::Double)
+                        EXPECT_EQ(std::signbit(v.toDouble()), std::signbit(c.guardado.toDouble())) << onde;
+                    ds.Cancel();
+                }
+    // The record read back as it was: nothing written outside the edits.
+    EXPECT_EQ(ds.FieldByName("ID").Value(), QVariant::fromValue<qint64>(1));
+    EXPECT_EQ(ds.FieldByName("VALOR").Value(), QVariant(10.5));
+}
+
+// Several values written at once stop at a refused one, those before it written.
+TEST(ClientDataSetLifecycle, ValuesWrittenTogetherStopAtARefusedOne)
+{
+    auto defs = clientFields();
+    defs[1].readOnly = true;
+    ClientDataSet ds;
+    ds.setFields(defs);
+    ds.CreateDataSet();
+    const QVariant id(5), nome(QStringLiteral("X")), valor(2.5);
+    const int campos[] = {0, 1, 2};
+    const QVariant* valores[] = {&id, &nome, &valor};
+    EXPECT_THROW(ds.setFieldValues(campos, valores, 3), DbError);   // not editing
+    ds.Append();
+    EXPECT_THROW(ds.setFieldValues(campos, valores, 3), DbError);
+    EXPECT_EQ(ds.FieldByName("ID").Value(), QVariant::fromValue<qint64>(5));
+    EXPECT_TRUE(ds.FieldByName("VALOR").IsNull());
+    EXPECT_TRUE(ds.Modified());
 }
 
 } // namespace

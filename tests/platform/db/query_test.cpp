@@ -458,3 +458,99 @@ TEST_F(DbFixture, RepeatedRunsStoreEachRunsOwnValues)
         r.Next();
     }
 }
+
+// A run with values of its own binds only what changed since its last run,
+// and mixes with runs through the parameters: each run stores its own values,
+// whichever way the run before bound them (and a value the parameters hold
+// does not leak into a run with its own, nor the other way round).
+TEST_F(DbFixture, RunsWithTheirOwnValuesStoreEachRunsValues)
+{
+    const QVariant dia = QDateTime(QDate(2025, 3, 15), QTime(10, 30));
+    const QVariant minutoDepois = QDateTime(QDate(2025, 3, 15), QTime(10, 31));
+    const QVariant diaSeguinte = QDateTime(QDate(2025, 3, 16), QTime(10, 31));
+    enum Modo { Proprios, Parametros };
+    struct Execucao {
+        Modo modo;
+        QVariant numero, texto, data;
+        const char* numeroLido;
+        const char* textoLido;
+        const char* dataLida;
+    } execucoes[] = {
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Proprios, 12.5, QStringLiteral("a"), minutoDepois, "12,5", "a", "15/03/2025 10:31"},
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        {Parametros, 7.25, QStringLiteral("b"), minutoDepois, "7,25", "b", "15/03/2025 10:31"},
+        // bound again after the parameters' run
+        {Proprios, 12.5, QStringLiteral("a"), dia, "12,5", "a", "15/03/2025 10:30"},
+        // the parameters unchanged, bound again
+        {Parametros, 7.25, QStringLiteral("b"), minutoDepois, "7,25", "b", "15/03/2025 10:31"},
+        {Proprios, QVariant(qint64(12)), QString(), minutoDepois, "12", "nulo", "15/03/2025 10:31"},
+        {Proprios, 12.0, QStringLiteral(""), diaSeguinte, "12", "nulo", "16/03/2025 10:31"},
+        {Proprios, QVariant(), QStringLiteral("São"), QVariant(), "nulo", "São", "nulo"},
+        {Proprios, QVariant(QMetaType::fromType<double>()), QStringLiteral("São"), QVariant(QDateTime()), "nulo", "São", "nulo"},
+        {Proprios, -0.0, QStringLiteral("Sã"), diaSeguinte, "0", "Sã", "16/03/2025 10:31"},
+        {Proprios, 0.005, QStringLiteral("Sã"), minutoDepois, ",01", "Sã", "15/03/2025 10:31"},
+    };
+    Query q(&c);
+    q.setSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:C, :N, :D, :T)"));
+    // The parameters hold values of their own that no run with its own stores.
+    q.ParamByName(QStringLiteral("N")).setValue(99.0);
+    q.ParamByName(QStringLiteral("T")).setValue(QStringLiteral("dos parâmetros"));
+    q.ParamByName(QStringLiteral("D")).setValue(dia);
+    int chave = 0;
+    for (const Execucao& e : execucoes) {
+        const QVariant c = qint64(++chave);
+        if (e.modo == Parametros) {
+            q.ParamByName(QStringLiteral("C")).setValue(c);
+            q.ParamByName(QStringLiteral("N")).setValue(e.numero);
+            q.ParamByName(QStringLiteral("T")).setValue(e.texto);
+            q.ParamByName(QStringLiteral("D")).setValue(e.data);
+            q.ExecSQL();
+        } else {
+            const QVariant* valores[] = {&c, &e.numero, &e.data, &e.texto};
+            q.ExecSQL(valores, 4);
+        }
+        EXPECT_EQ(q.RowsAffected(), 1);
+    }
+    const QVariant* poucos[] = {&dia};
+    EXPECT_THROW(q.ExecSQL(poucos, 1), DbError);
+    Query r(&c);
+    r.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), 'nulo') N, NVL(CARACTER, 'nulo') T, "
+                            "NVL(TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI'), 'nulo') D FROM TORVA.CLAUSULA_IN ORDER BY CHAVE"));
+    r.Open();
+    ASSERT_EQ(r.RecordCount(), int(std::size(execucoes)));
+    for (const Execucao& e : execucoes) {
+        EXPECT_EQ(r.FieldByName(QStringLiteral("N")).AsString(), QString::fromUtf8(e.numeroLido)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("T")).AsString(), QString::fromUtf8(e.textoLido)) << r.RecNo();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("D")).AsString(), QString::fromUtf8(e.dataLida)) << r.RecNo();
+        r.Next();
+    }
+}
+
+// A SELECT opened with values of its own finds the rows of each run's values,
+// also after a run through the parameters and back.
+TEST_F(DbFixture, SelectOpenedWithItsOwnValuesFindsEachRunsRows)
+{
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA_FIN.TITULO WHERE ID = :ID AND VALOR > :MINIMO"));
+    const QVariant um = qint64(1), dois = qint64(2), zero = 0.0;
+    const auto numero = [&] { return q.Eof() ? QStringLiteral("<nenhum>") : q.Fields(0).AsString(); };
+    const QVariant* primeiro[] = {&um, &zero};
+    const QVariant* segundo[] = {&dois, &zero};
+    q.Open(primeiro, 2);
+    EXPECT_EQ(numero(), QStringLiteral("NF12-2"));
+    q.Open(segundo, 2);
+    EXPECT_EQ(numero(), QStringLiteral("ABC"));
+    q.ParamByName(QStringLiteral("ID")).setValue(um);
+    q.ParamByName(QStringLiteral("MINIMO")).setValue(zero);
+    q.Open();
+    EXPECT_EQ(numero(), QStringLiteral("NF12-2"));
+    q.Open(segundo, 2);   // the same values as its own last run: bound again after the parameters'
+    EXPECT_EQ(numero(), QStringLiteral("ABC"));
+    const QVariant alto = 10000.0;
+    const QVariant* nada[] = {&dois, &alto};
+    q.Open(nada, 2);
+    EXPECT_EQ(numero(), QStringLiteral("<nenhum>"));
+    EXPECT_THROW(q.Open(nada, 1), DbError);
+}

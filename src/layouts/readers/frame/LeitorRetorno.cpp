@@ -942,18 +942,31 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
             }
             for (const Passo& p : tipo->campos)
                 p(l);
-            for (int c = 0; c < TotalCampos; ++c)
-                if (l.escritos.test(c))
-                    campos.campos[c]->setValue(l.valores[c]);
+            {
+                int escritos[TotalCampos];
+                const QVariant* valores[TotalCampos];
+                int n = 0;
+                for (int c = 0; c < TotalCampos; ++c)
+                    if (l.escritos.test(c)) {
+                        escritos[n] = campos.campos[c]->Index();
+                        valores[n++] = &l.valores[c];
+                    }
+                ds.setFieldValues(escritos, valores, n);
+            }
             if (tipo->dadosTitulo) {
                 double conta = l.chaveConta, original = l.contaOriginal, titulo = l.chaveTitulo;
                 if (tipo->chavesDados)
                     tipo->chavesDados(l, conta, original, titulo);
                 contrato.BuscaDadosTitulo(conta, original, titulo, true, true, true, true, true);
             }
-            campos.retInstrucao->setAsInteger(1);
-            if (liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger()))
-                campos.movBancario->setAsInteger(1);
+            {
+                // The instruction's return always, the bank movement when the occurrence settles.
+                static const QVariant um(qint64(1));
+                const bool movimento = liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger());
+                const int marcas[] = {campos.retInstrucao->Index(), campos.movBancario->Index()};
+                const QVariant* valores[] = {&um, &um};
+                ds.setFieldValues(marcas, valores, movimento ? 2 : 1);
+            }
             ds.Post();
             if (inclui) {
                 ++contrato.LinhasGravadas;
