@@ -2,6 +2,7 @@
 // its check digit) and the small formatting helpers of the remittance query.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
+#include <algorithm>
 
 namespace hostdb {
 namespace {
@@ -44,18 +45,6 @@ QString dv11(const QString& base)
 {
     const int r = 11 - weightedSum(base, 9) % 11;
     return digitoTexto(r > 9 ? 0 : r);
-}
-
-// Bradesco's modulo 11 over portfolio and number, weights 2..7: remainder 0
-// gives "0", remainder 1 gives "P".
-QString dvBradesco(const QString& base)
-{
-    const int r = weightedSum(base, 7) % 11;
-    if (r == 0)
-        return QStringLiteral("0");
-    if (r == 1)
-        return QStringLiteral("P");
-    return digitoTexto(11 - r);
 }
 
 // Banco do Brasil's modulo 11, weights 9..2 from the right: the remainder
@@ -112,10 +101,36 @@ struct NumberFunction {
     int numberArg = -1;   // -1: the last argument
 };
 
+// The last `width` characters of `digits` into `out`, zeros on the left when
+// shorter (as pad gives them).
+void padInto(QChar* out, const QString& digits, int width)
+{
+    const qsizetype n = digits.size();
+    for (int i = 0; i < width; ++i) {
+        const qsizetype j = n - width + i;
+        out[i] = j >= 0 ? digits[j] : QLatin1Char('0');
+    }
+}
+
+// Bradesco: portfolio (2) and number (11), modulo 11 with weights 2..7 (remainder
+// 0 gives "0", remainder 1 gives "P"), built in one buffer: the query asks it
+// for every row of a Bradesco remittance.
 QString bradesco(const QVariantList& a, const QString& nb)
 {
-    const QString n = pad(nb, 11);
-    return n + dvBradesco(pad(digitsOf(a[0]), 2) + n);
+    QChar base[13];
+    padInto(base, digitsOf(a[0]), 2);
+    padInto(base + 2, nb, 11);
+    int sum = 0, w = 2;
+    for (int i = 12; i >= 0; --i) {
+        sum += digito(base[i]) * w;
+        w = w == 7 ? 2 : w + 1;
+    }
+    const int r = sum % 11;
+    QString out(12, Qt::Uninitialized);
+    QChar* o = out.data();
+    std::copy(base + 2, base + 13, o);
+    o[11] = r == 0 ? QLatin1Char('0') : r == 1 ? QLatin1Char('P') : QChar(u'0' + (11 - r));
+    return out;
 }
 
 QString agencyPortfolio(const QVariantList& a, const QString& nb)

@@ -1759,6 +1759,9 @@ namespace {
 struct ArgumentoGuardado {
     int tipo = SQLITE_NULL;
     bool data = false;
+    sqlite3_int64 inteiro = 0;
+    double real = 0;
+    // a text's or blob's bytes; its storage is kept from call to call
     QByteArray bytes;
 
     bool igual(sqlite3_value* v) const
@@ -1767,13 +1770,11 @@ struct ArgumentoGuardado {
         if (t != tipo || isDate(v) != data)
             return false;
         switch (t) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 i = sqlite3_value_int64(v);
-            return bytes.size() == sizeof i && std::memcmp(bytes.constData(), &i, sizeof i) == 0;
-        }
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v) == inteiro;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            return bytes.size() == sizeof d && std::memcmp(bytes.constData(), &d, sizeof d) == 0;
+            return std::memcmp(&real, &d, sizeof d) == 0;
         }
         case SQLITE_TEXT: {
             const void* p = sqlite3_value_text(v);
@@ -1790,36 +1791,57 @@ struct ArgumentoGuardado {
         }
     }
 
+    void guardaBytes(const void* p, int n)
+    {
+        bytes.resize(n);
+        if (n > 0)
+            std::memcpy(bytes.data(), p, size_t(n));
+    }
+
     void guarda(sqlite3_value* v)
     {
         tipo = sqlite3_value_type(v);
         data = isDate(v);
         switch (tipo) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 i = sqlite3_value_int64(v);
-            bytes = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+        case SQLITE_INTEGER:
+            inteiro = sqlite3_value_int64(v);
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_value_double(v);
-            bytes = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+        case SQLITE_FLOAT:
+            real = sqlite3_value_double(v);
             break;
-        }
         case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            bytes = QByteArray(p, sqlite3_value_bytes(v));
+            const void* p = sqlite3_value_text(v);
+            guardaBytes(p, sqlite3_value_bytes(v));
             break;
         }
         case SQLITE_BLOB: {
             const int n = sqlite3_value_bytes(v);
-            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), n);
+            guardaBytes(sqlite3_value_blob(v), n);
             break;
         }
         default:
-            bytes.clear();
+            break;
         }
     }
 };
+
+// A text as UTF-8 into `out`, whose storage is kept from call to call.
+void utf8Into(QByteArray& out, const QString& s)
+{
+    const qsizetype n = s.size();
+    const ushort* u = s.utf16();
+    qsizetype i = 0;
+    while (i < n && u[i] < 0x80)
+        ++i;
+    if (i < n) {
+        out = s.toUtf8();
+        return;
+    }
+    out.resize(n);
+    char* o = out.data();
+    for (qsizetype k = 0; k < n; ++k)
+        o[k] = char(u[k]);
+}
 
 // The last call of a pure function at one place of a statement (the engine
 // keeps one context per place, for every row): its arguments and result.
@@ -1927,7 +1949,11 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         guardada->resultado = r;
         // (an empty text is null, as resultHostValue gives it)
         guardada->texto = r.typeId() == QMetaType::QString && !static_cast<const QString*>(r.constData())->isEmpty();
-        guardada->textoUtf8 = guardada->texto ? static_cast<const QString*>(r.constData())->toUtf8() : QByteArray();
+        if (guardada->texto) {
+            utf8Into(guardada->textoUtf8, *static_cast<const QString*>(r.constData()));
+            resultClosed(ctx, guardada->textoUtf8.constData(), size_t(guardada->textoUtf8.size()));
+            return;
+        }
     }
     resultHostValue(ctx, r);
 }
