@@ -456,10 +456,12 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
 namespace {
 
 // Reads a result cell straight into the field's type (the common case), or as
-// it is when the type is not known yet.
-QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
+// it is when the type is not known yet. The cell is read through its value
+// (sqlite3_column_value): the connection runs without the engine's mutex, so
+// the value's own readers are the column readers without their checks.
+QVariant readCell(sqlite3_value* v, FieldType type)
 {
-    const int ty = sqlite3_column_type(st, col);
+    const int ty = sqlite3_value_type(v);
     if (ty == SQLITE_NULL)
         return QVariant();
     switch (type) {
@@ -467,33 +469,34 @@ QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
     case FieldType::Int16:
     case FieldType::Int32:
         if (ty == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_column_int64(st, col)));
+            return QVariant(int(sqlite3_value_int64(v)));
         break;
     case FieldType::Int64:
         if (ty == SQLITE_INTEGER)
-            return QVariant(qint64(sqlite3_column_int64(st, col)));
+            return QVariant(qint64(sqlite3_value_int64(v)));
         break;
     case FieldType::Float:
         if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
+            return QVariant(sqlite3_value_double(v));
         break;
     case FieldType::DateTime:
         if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
-            return detail::dateVariant(sqlite3_column_double(st, col));
+            return detail::dateVariant(sqlite3_value_double(v));
         break;
     case FieldType::String:
     case FieldType::Memo:
         if (ty == SQLITE_TEXT) {
-            const int n = sqlite3_column_bytes(st, col);
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
             if (n == 0)
                 return QVariant();
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), n));
+            return QVariant(QString::fromUtf8(t, n));
         }
         break;
     default:
-        return detail::columnValue(st, col);
+        return detail::sqliteValue(v);
     }
-    return convertCell(detail::columnValue(st, col), type);
+    return convertCell(detail::sqliteValue(v), type);
 }
 
 } // namespace
@@ -581,9 +584,10 @@ void Query::Impl::runSqlStatement(bool fetch)
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             const FieldType t = cdefs[i].type;
-            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-                const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const int bytes = sqlite3_column_bytes(stmt, i);
+            sqlite3_value* celula = sqlite3_column_value(stmt, i);
+            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_value_type(celula) == SQLITE_TEXT) {
+                const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(celula));
+                const int bytes = sqlite3_value_bytes(celula);
                 QByteArray& anterior = textoAnterior[size_t(i)];
                 if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
@@ -599,7 +603,7 @@ void Query::Impl::runSqlStatement(bool fetch)
                 row.append(std::move(v));
                 continue;
             }
-            row.append(readCell(stmt, i, t));
+            row.append(readCell(celula, t));
         }
         rows.append(std::move(row));
     }
