@@ -585,7 +585,9 @@ void Query::Impl::runSqlStatement(bool fetch)
         for (int i = 0; i < n; ++i) {
             const FieldType t = cdefs[i].type;
             sqlite3_value* celula = sqlite3_column_value(stmt, i);
-            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_value_type(celula) == SQLITE_TEXT) {
+            // (a column of no known type yet reads a text as a String does)
+            if ((t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
+                && sqlite3_value_type(celula) == SQLITE_TEXT) {
                 const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(celula));
                 const int bytes = sqlite3_value_bytes(celula);
                 QByteArray& anterior = textoAnterior[size_t(i)];
@@ -641,8 +643,15 @@ void Query::Impl::runSqlStatement(bool fetch)
             break;
         }
         tipos[i] = tipo;
-        for (auto& r : rows)
-            r[i] = convertCell(r[i], tipo);
+        // Only a number read before the column's type was known changes
+        // (a number as text, an integer as a real); the rest stay as read.
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const int id = std::as_const(rows)[k][i].typeId();
+            if (id == QMetaType::LongLong || (id == QMetaType::Double && tipo != FieldType::Float)) {
+                const QVariant v = std::as_const(rows)[k][i];
+                rows[k][i] = convertCell(v, tipo);
+            }
+        }
     }
     // Keep the field objects when the columns stay the same (references survive a reopen).
     const QList<FieldDef>& atuais = self->fieldDefs();
