@@ -241,6 +241,11 @@ bool oracleEqual(sqlite3_value* a, sqlite3_value* b)
         double x, y;
         return number(a, x) && number(b, y) && x == y;
     }
+    // The same bytes are the same text; plain ASCII texts of other bytes differ.
+    char ba[24], bb[24];
+    std::string_view ta, tb;
+    if (asciiText(a, ta, ba) && asciiText(b, tb, bb))
+        return ta == tb;
     return text(a) == text(b);
 }
 
@@ -289,15 +294,19 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
             sqlite3_result_null(ctx);
             return;
         }
-        QVarLengthArray<char, 256> out;
-        const qint64 falta = n - qint64(as.size());
-        if (!left)
-            out.append(as.data(), qsizetype(as.size()));
-        for (qint64 k = 0; k < falta; ++k)
-            out.append(ap[size_t(k % qint64(ap.size()))]);
-        if (left)
-            out.append(as.data(), qsizetype(as.size()));
-        resultAscii(ctx, std::string_view(out.data(), size_t(out.size())));
+        QVarLengthArray<char, 256> out(qsizetype(n) + 1);
+        char* o = out.data();
+        const size_t falta = size_t(n) - as.size();
+        char* fill = left ? o : o + as.size();
+        std::memcpy(left ? o + falta : o, as.data(), as.size());
+        if (ap.size() == 1) {
+            std::memset(fill, ap[0], falta);
+        } else {
+            for (size_t k = 0; k < falta; ++k)
+                fill[k] = ap[k % ap.size()];
+        }
+        o[n] = '\0';
+        resultClosed(ctx, o, size_t(n));
         return;
     }
     const QString s = text(argv[0]);
@@ -327,10 +336,24 @@ FN(fnSubstr)
             sqlite3_result_null(ctx);
             return;
         }
-    const QString s = text(argv[0]);
     qint64 pos, len = 0;
     if (!intArg(ctx, argv[1], pos) || (argc > 2 && !intArg(ctx, argv[2], len)))
         return;
+    char b[24];
+    std::string_view a;
+    if (asciiText(argv[0], a, b)) {
+        // one character a byte: the same positions as in the text's characters
+        const qint64 tamanho = qint64(a.size());
+        const qint64 inicio = pos == 0 ? 1 : pos < 0 ? tamanho + pos + 1 : pos;
+        if (inicio < 1 || inicio > tamanho || (argc > 2 && len < 1)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const qint64 resto = tamanho - inicio + 1;
+        resultAscii(ctx, a.substr(size_t(inicio - 1), size_t(argc > 2 ? std::min(len, resto) : resto)));
+        return;
+    }
+    const QString s = text(argv[0]);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -393,8 +416,12 @@ FN(fnInstr)
 FN(fnLength)
 {
     (void)argc;
+    char b[24];
+    std::string_view a;
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
+    else if (asciiText(argv[0], a, b))
+        sqlite3_result_int64(ctx, qint64(a.size()));   // one character a byte
     else
         sqlite3_result_int64(ctx, text(argv[0]).size());
 }
@@ -531,8 +558,11 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
     if (ms < 0 || ms > 1e17)
         return false;
     const QDate d = QDate::fromJulianDay(qint64(ms) / 86400000);
-    const int ano = d.year();
-    if (!d.isValid() || ano < 1 || ano > 9999)
+    if (!d.isValid())
+        return false;
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);   // (one conversion of the day for the three)
+    if (ano < 1 || ano > 9999)
         return false;
     char o[10];
     auto dois = [](char* p, int v) {
@@ -546,27 +576,27 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
     size_t n = 0;
     switch (forma) {
     case DDMMYY:
-        dois(o, d.day());
-        dois(o + 2, d.month());
+        dois(o, dia);
+        dois(o + 2, mes);
         dois(o + 4, ano % 100);
         n = 6;
         break;
     case DDMMYYYY:
-        dois(o, d.day());
-        dois(o + 2, d.month());
+        dois(o, dia);
+        dois(o + 2, mes);
         quatro(o + 4, ano);
         n = 8;
         break;
     case YYYYMMDD:
         quatro(o, ano);
-        dois(o + 4, d.month());
-        dois(o + 6, d.day());
+        dois(o + 4, mes);
+        dois(o + 6, dia);
         n = 8;
         break;
     case DD_MM_YYYY:
-        dois(o, d.day());
+        dois(o, dia);
         o[2] = '/';
-        dois(o + 3, d.month());
+        dois(o + 3, mes);
         o[5] = '/';
         quatro(o + 6, ano);
         n = 10;
@@ -645,8 +675,12 @@ FN(fnToChar)
         return;
     }
     if (argc == 1) {
+        char b[24];
+        std::string_view a;
         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
             sqlite3_result_value(ctx, argv[0]);
+        else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && asciiText(argv[0], a, b))
+            resultAscii(ctx, a);   // an integer's digits, as text() writes them
         else
             resultText(ctx, text(argv[0]));
         return;
