@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -93,7 +94,15 @@ bool asciiText(sqlite3_value* v, std::string_view& out, char (&buf)[24])
     case SQLITE_TEXT: {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
-        for (int i = 0; i < n; ++i)
+        // eight bytes at a time, then the rest one by one
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if (w & 0x8080808080808080ULL)
+                return false;
+        }
+        for (; i < n; ++i)
             if (static_cast<unsigned char>(p[i]) >= 0x80)
                 return false;
         out = std::string_view(p, size_t(n));

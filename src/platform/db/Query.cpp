@@ -580,8 +580,9 @@ void Query::Impl::runSqlStatement(bool fetch)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
-        QVariantList row;
-        row.reserve(n);
+        // The row's cells are made in place (one allocation, no append's checks).
+        QVariantList row(n);
+        QVariant* celulas = row.data();
         for (int i = 0; i < n; ++i) {
             const FieldType t = cdefs[i].type;
             sqlite3_value* celula = sqlite3_column_value(stmt, i);
@@ -593,7 +594,7 @@ void Query::Impl::runSqlStatement(bool fetch)
                 QByteArray& anterior = textoAnterior[size_t(i)];
                 if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
-                    row.append(valorAnterior[size_t(i)]);
+                    celulas[i] = valorAnterior[size_t(i)];
                     continue;
                 }
                 // (what readCell gives for a text: null when empty)
@@ -602,10 +603,10 @@ void Query::Impl::runSqlStatement(bool fetch)
                 std::memcpy(anterior.data(), texto, size_t(bytes));
                 valorAnterior[size_t(i)] = v;
                 marcaAnterior[size_t(i)] = marca;
-                row.append(std::move(v));
+                celulas[i] = std::move(v);
                 continue;
             }
-            row.append(readCell(celula, t));
+            celulas[i] = readCell(celula, t);
         }
         rows.append(std::move(row));
     }
