@@ -277,15 +277,10 @@ FN(fnDecode)
         sqlite3_result_null(ctx);
 }
 
-void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+// `v` padded (or cut) to `n` characters with `fill` (a blank when null),
+// neither null.
+void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    qint64 n;
-    if (!intArg(ctx, argv[1], n))
-        return;
     // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
     n = std::min<qint64>(n, 4000);
     if (n < 1) {
@@ -294,7 +289,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     }
     char b0[24], b2[24];
     std::string_view as, ap(" ");
-    if (asciiText(argv[0], as, b0) && (argc <= 2 || asciiText(argv[2], ap, b2))) {
+    if (asciiText(v, as, b0) && (!fillWith || asciiText(fillWith, ap, b2))) {
         if (qint64(as.size()) >= n) {
             resultAscii(ctx, as.substr(0, size_t(n)));
             return;
@@ -318,12 +313,12 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         resultClosed(ctx, o, size_t(n));
         return;
     }
-    const QString s = text(argv[0]);
+    const QString s = text(v);
     if (s.size() >= n) {
         resultText(ctx, s.left(n));
         return;
     }
-    const QString p = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
     if (p.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
@@ -333,6 +328,37 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         fill += p;
     fill.truncate(n - s.size());
     resultText(ctx, left ? fill + s : s + fill);
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 n;
+    if (!intArg(ctx, argv[1], n))
+        return;
+    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, left);
+}
+
+// KEL_LPAD_MIN(x, k, c) is LPAD(x, GREATEST(k, LENGTH(x)), c) (the translator
+// fuses it): x padded on the left to at least k characters, x read once.
+FN(fnLpadMin)
+{
+    (void)argc;
+    // (LENGTH of a null is null, and so are GREATEST and LPAD of it)
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 k;
+    if (!intArg(ctx, argv[1], k))
+        return;
+    char b[24];
+    std::string_view a;
+    const qint64 comprimento = asciiText(argv[0], a, b) ? qint64(a.size()) : qint64(text(argv[0]).size());
+    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], true);
 }
 
 FN(fnLpad) { pad(ctx, argc, argv, true); }
@@ -1754,6 +1780,7 @@ const Def kFunctions[] = {
     {"KEL_AS_NUMBER", 1, fnAsNumber, true},
     {"KEL_TRIM", 3, fnTrimFrom, true},
     {"KEL_ZEROS", 2, fnZeros, true},
+    {"KEL_LPAD_MIN", 3, fnLpadMin, true},
 };
 
 } // namespace

@@ -159,6 +159,8 @@ private:
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
+    void padToLength(int from, int to);
+    bool sameText(int a1, int b1, int a2, int b2) const;
     void casts(int from, int to);
     void nullsOrder(int from, int to);
     void implicitConversions(int from, int to);
@@ -1189,6 +1191,73 @@ void Translator::zerosChains(int from, int to)
     }
 }
 
+// The same significant tokens (the same words, operators and literals).
+bool Translator::sameText(int a1, int b1, int a2, int b2) const
+{
+    int i = a1, j = a2;
+    for (; i >= 0 && j >= 0 && i <= b1 && j <= b2; i = nextSig(i), j = nextSig(j)) {
+        const Tok& x = t[i];
+        const Tok& y = t[j];
+        if (x.type != y.type || x.param != y.param)
+            return false;
+        const bool palavra = x.type == T::Ident || x.type == T::Op;
+        if (palavra ? x.upper != y.upper : x.text != y.text)
+            return false;
+    }
+    return (i < 0 || i > b1) && (j < 0 || j > b2);
+}
+
+// LPAD(x, GREATEST(k, LENGTH(x)), c), x padded to at least k characters, is
+// one call of KEL_LPAD_MIN(x, k, c): the same text, with x worked out once
+// instead of twice (it is a percentage column of the remittances). Run last,
+// on the rewritten tokens: the second x is left out whole.
+void Translator::padToLength(int from, int to)
+{
+    auto call = [&](int k, const char* name) {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
+               && t[k].pre.isEmpty() && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"LPAD" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
+              && is(nextSig(k), "(")))
+            continue;
+        const auto a = args(nextSig(k));
+        if (a.size() != 3)
+            continue;
+        const int g = a[1].first;
+        if (!call(g, "GREATEST") || t[nextSig(g)].match != a[1].second || !t[a[1].second].post.isEmpty())
+            continue;   // GREATEST(...) is the whole width
+        const auto ga = args(nextSig(g));
+        if (ga.size() != 2 || ga[0].first != ga[0].second)
+            continue;
+        const Tok& largura = t[ga[0].first];
+        bool inteiro = largura.type == T::Number && !largura.replaced && largura.pre.isEmpty() && largura.post.isEmpty();
+        for (QChar c : largura.text)
+            inteiro = inteiro && c.isDigit() && c.unicode() < 0x80;
+        const int len = ga[1].first;
+        if (!inteiro || !call(len, "LENGTH") || t[nextSig(len)].match != ga[1].second)
+            continue;
+        const auto la = args(nextSig(len));
+        if (la.size() != 1 || !sameText(a[0].first, a[0].second, la[0].first, la[0].second))
+            continue;
+        if (a[2].first != a[2].second || t[a[2].first].type != T::String)
+            continue;
+        t[k].repl = QStringLiteral("KEL_LPAD_MIN");
+        t[k].replaced = true;
+        // GREATEST(k, LENGTH(x)) becomes k
+        for (int m = g; m <= a[1].second; ++m) {
+            if (m == ga[0].first)
+                continue;
+            t[m].pre.clear();
+            t[m].post.clear();
+            t[m].tail.clear();
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+        k = a[1].second;
+    }
+}
+
 void Translator::casts(int from, int to)
 {
     // CAST(x AS type) converts as the host does: a number to a VARCHAR2 is its
@@ -1880,6 +1949,7 @@ Translation Translator::run()
         writeTargets(last);
     implicitConversions(sig[0], last);
     nullsOrder(sig[0], last);
+    padToLength(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

@@ -368,6 +368,32 @@ TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
         }
 }
 
+// LPAD(x, GREATEST(k, LENGTH(x)), c) runs as one function reading x once: it
+// answers what the three give (k + 0 is not fused), for every kind of value.
+TEST_F(DbFixture, FusedPadToLengthAnswersAsItsFunctions)
+{
+    const char* const valores[] = {"TO_CHAR(ROUND(ROUND(1.234, 2) * 100))", "'ab'", "'ação'", "-5", "1.5", "123456",
+                                   "NULL", "''", "VALOR", "TO_DATE('15/03/2025', 'DD/MM/YYYY')", "RPAD('x', 4100, 'y')"};
+    const char* const larguras[] = {"0", "4", "6", "4500", "99999999999"};
+    const char* const enchimentos[] = {"'0'", "'*'", "'xy'", "'é'", "''"};
+    for (const char* v : valores)
+        for (const char* k : larguras)
+            for (const char* c : enchimentos) {
+                auto resposta = [&](const char* mais) {
+                    const QString sql = QStringLiteral("SELECT '[' || LPAD(%1, GREATEST(%2%3, LENGTH(%1)), %4) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                            .arg(QLatin1String(v), QLatin1String(k), QLatin1String(mais), QLatin1String(c));
+                    try {
+                        return scalarText(sql);
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta(""), resposta(" + 0")) << v << " " << k << " " << c;
+            }
+    // a width of another text is no width of x
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LPAD('ab', GREATEST(2, LENGTH('abcde')), '0') FROM DUAL")), QStringLiteral("000ab"));
+}
+
 // Two numbers added, subtracted or multiplied take a shorter road than a longer
 // chain: both give the same values (integers, decimals, an integer overflow).
 TEST_F(DbFixture, TwoTermChainsAnswerAsLongerOnes)
