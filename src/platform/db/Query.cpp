@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include <QVarLengthArray>
 #include <cstring>
+#include <new>
 #include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
@@ -594,7 +595,9 @@ void Query::Impl::runSqlStatement(bool fetch)
                 QByteArray& anterior = textoAnterior[size_t(i)];
                 if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
-                    celulas[i] = valorAnterior[size_t(i)];
+                    // (made as a copy: an assignment's checks cost twice as much)
+                    celulas[i].~QVariant();
+                    new (&celulas[i]) QVariant(valorAnterior[size_t(i)]);
                     continue;
                 }
                 // (what readCell gives for a text: null when empty)
