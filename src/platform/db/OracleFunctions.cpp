@@ -1918,7 +1918,7 @@ void utf8Into(QByteArray& out, const QString& s)
 struct ChamadaGuardada {
     const sqlite3_context* lugar = nullptr;
     std::vector<ArgumentoGuardado> argumentos;
-    QVariant resultado;
+    QVariant resultado;   // (a result other than a text)
     // A text result as the engine takes it (UTF-8), made once: a call found
     // again hands these bytes over without converting the text anew.
     QByteArray textoUtf8;
@@ -2016,14 +2016,15 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         guardada->argumentos.resize(size_t(argc));
         for (int i = 0; i < argc; ++i)
             guardada->argumentos[size_t(i)].guarda(argv[i]);
-        guardada->resultado = r;
         // (an empty text is null, as resultHostValue gives it)
         guardada->texto = r.typeId() == QMetaType::QString && !static_cast<const QString*>(r.constData())->isEmpty();
         if (guardada->texto) {
+            // a text found again answers with these bytes alone
             utf8Into(guardada->textoUtf8, *static_cast<const QString*>(r.constData()));
             resultClosed(ctx, guardada->textoUtf8.constData(), size_t(guardada->textoUtf8.size()));
             return;
         }
+        guardada->resultado = r;
     }
     resultHostValue(ctx, r);
 }
