@@ -730,63 +730,108 @@ FN(fnToChar)
     }
 }
 
+// TRIM(TO_CHAR(v, mask)) of a whole number v with a mask of zeros, written at
+// once; false (nothing answered) for another mask or a number beyond 15 digits.
+bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value* mask)
+{
+    char bm[24];
+    std::string_view m;
+    if (sqlite3_value_type(mask) != SQLITE_TEXT || !asciiText(mask, m, bm) || m.empty() || m.size() >= 60
+        || m.find_first_not_of('0') != std::string_view::npos || !std::isfinite(v) || !(std::fabs(v) < 1e15))
+        return false;
+    char d[24];
+    const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
+    const size_t nd = size_t(fim.ptr - d);
+    char out[64];
+    size_t n = 0;
+    if (nd > m.size()) {
+        // too many digits for the mask: its width and the sign's place of "#"
+        n = m.size() + 1;
+        std::memset(out, '#', n);
+    } else {
+        // (the blank that stands for a plus sign is trimmed)
+        if (v < 0)
+            out[n++] = '-';
+        std::memset(out + n, '0', m.size() - nd);
+        n += m.size() - nd;
+        std::memcpy(out + n, d, nd);
+        n += nd;
+    }
+    out[n] = '\0';
+    resultClosed(ctx, out, n);
+    return true;
+}
+
+// The answer of `sql` (one SELECT of the functions a fused call stands for) on
+// the call's arguments, run on the same connection: what the fused function
+// does not write itself, it answers as those functions do.
+void answerBySql(sqlite3_context* ctx, const char* sql, int argc, sqlite3_value** argv)
+{
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    for (int i = 0; i < argc; ++i)
+        sqlite3_bind_value(st, i + 1, argv[i]);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
 // KEL_ZEROS(x, '000...') is TRIM(TO_CHAR(ROUND(x), '000...')) (the
 // translator fuses the chain): a number of up to 15 digits is written here at
 // once; any other value (a text, a date, a larger number) is left to the three
 // functions themselves, run on the same connection, so it answers as they do.
 FN(fnZeros)
 {
-    (void)argc;
     if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
     const int ty = sqlite3_value_type(argv[0]);
-    char bm[24];
-    std::string_view m;
-    if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0]) && sqlite3_value_type(argv[1]) == SQLITE_TEXT
-        && asciiText(argv[1], m, bm) && !m.empty() && m.size() < 60 && m.find_first_not_of('0') == std::string_view::npos) {
-        // ROUND keeps an integer and rounds a real to whole units (as a number
-        // the host holds: an integer below 9E15)
-        const double v = ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0);
-        if (std::isfinite(v) && std::fabs(v) < 1e15) {
-            char d[24];
-            const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
-            const size_t nd = size_t(fim.ptr - d);
-            char out[64];
-            size_t n = 0;
-            if (nd > m.size()) {
-                // too many digits for the mask: its width and the sign's place of "#"
-                n = m.size() + 1;
-                std::memset(out, '#', n);
-            } else {
-                // (the blank that stands for a plus sign is trimmed)
-                if (v < 0)
-                    out[n++] = '-';
-                std::memset(out + n, '0', m.size() - nd);
-                n += m.size() - nd;
-                std::memcpy(out + n, d, nd);
-                n += nd;
-            }
-            out[n] = '\0';
-            resultClosed(ctx, out, n);
-            return;
-        }
-    }
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* st = nullptr;
-    const char* sql = isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    // ROUND keeps an integer and rounds a real to whole units (as a number
+    // the host holds: an integer below 9E15)
+    if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0])
+        && zerosDigits(ctx, ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0),
+                       argv[1]))
+        return;
+    answerBySql(ctx, isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))",
+                argc, argv);
+}
+
+// KEL_ZEROS_TIMES(x, y, '000...') is KEL_ZEROS(x * y, '000...') (an amount
+// times 100 in whole cents, fused by the translator): two numbers multiplied
+// as KEL_CALC multiplies them and written at once; anything else is left to
+// KEL_CALC and KEL_ZEROS themselves.
+FN(fnZerosTimes)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_bind_value(st, 1, argv[0]);
-    sqlite3_bind_value(st, 2, argv[1]);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-    else
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(st);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    // (a null mask takes the functions' road: the product may still fail there)
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) && !isDate(argv[0])
+        && !isDate(argv[1]) && !isNull(argv[2])) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            qint64 r = 0;
+            if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
+                && zerosDigits(ctx, double(r), argv[2]))
+                return;
+        } else {
+            // the product as KEL_CALC gives it: a whole number below 9E15 is an
+            // integer (ROUND keeps it), any other is rounded to whole units
+            const double r = exactMul(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
+            if (std::isfinite(r) && std::fabs(r) < kNumberLimit
+                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv[2]))
+                return;
+        }
+    }
+    answerBySql(ctx, "SELECT KEL_ZEROS(KEL_CALC('N*N', ?1, ?2), ?3)", argc, argv);
 }
 
 FN(fnToDate)
@@ -1781,6 +1826,7 @@ const Def kFunctions[] = {
     {"KEL_TRIM", 3, fnTrimFrom, true},
     {"KEL_ZEROS", 2, fnZeros, true},
     {"KEL_LPAD_MIN", 3, fnLpadMin, true},
+    {"KEL_ZEROS_TIMES", 3, fnZerosTimes, true},
 };
 
 } // namespace

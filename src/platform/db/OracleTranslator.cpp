@@ -1182,7 +1182,27 @@ void Translator::zerosChains(int from, int to)
             zeros = zeros && mask.text[i] == u'0';
         if (!zeros)
             continue;
-        t[k].repl = QStringLiteral("KEL_ZEROS");
+        // ROUND(x * y), an amount times 100: the product goes into the same
+        // call (KEL_ZEROS_TIMES(x, y, mask)) instead of a KEL_CALC of its own
+        const int primeiro = nextSig(o3), ultimo = prevSig(t[o3].match);
+        int vezes = -1, operadores = 0;
+        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
+                ++operadores;
+                vezes = t[m].text == u"*" ? m : -1;
+            }
+        }
+        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
+                             && t[ultimo].post.endsWith(u')');
+        if (produto) {
+            t[primeiro].pre.clear();
+            t[ultimo].post.chop(1);
+        }
+        t[k].repl = produto ? QStringLiteral("KEL_ZEROS_TIMES") : QStringLiteral("KEL_ZEROS");
         t[k].replaced = true;
         for (int m : {k2, o2, k3, o3, t[o3].match, t[o2].match}) {
             t[m].repl.clear();

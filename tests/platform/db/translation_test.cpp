@@ -368,6 +368,31 @@ TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
         }
 }
 
+// TRIM(TO_CHAR(ROUND(x * y), '000...')) runs as one function with the product
+// in it: it answers what KEL_CALC and the three give ((x * y) in parentheses is
+// not fused), for every kind of value.
+TEST_F(DbFixture, FusedCentsOfAProductAnswerAsTheirFunctions)
+{
+    const char* const fatores[] = {"0", "7", "-3", "1.5", "0.1", "2.675", "1.005", "VALOR", "'12,5'", "'x'", "NULL", "''",
+                                   "9223372036854775807", "1e15", "1e100", "TO_DATE('15/03/2025', 'DD/MM/YYYY')"};
+    const char* const multiplicadores[] = {"100", "-100", "0.01", "3", "VALOR", "1e100"};
+    const char* const mascaras[] = {"'0'", "'0000000000000'", "'00000000000000000'"};
+    for (const char* x : fatores)
+        for (const char* y : multiplicadores)
+            for (const char* m : mascaras) {
+                auto resposta = [&](const char* abre, const char* fecha) {
+                    const QString sql = QStringLiteral("SELECT '[' || TRIM(TO_CHAR(ROUND(%1%2 * %3%4), %5)) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                            .arg(QLatin1String(abre), QLatin1String(x), QLatin1String(y), QLatin1String(fecha), QLatin1String(m));
+                    try {
+                        return scalarText(sql);
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta("", ""), resposta("(", ")")) << x << " * " << y << " " << m;
+            }
+}
+
 // LPAD(x, GREATEST(k, LENGTH(x)), c) runs as one function reading x once: it
 // answers what the three give (k + 0 is not fused), for every kind of value.
 TEST_F(DbFixture, FusedPadToLengthAnswersAsItsFunctions)
