@@ -1977,6 +1977,7 @@ struct HostFnData {
     // Pure functions: a few places of the statements, the last call of each.
     std::array<ChamadaGuardada, 4> chamadas;
     size_t proximaChamada = 0;   // the place given up next for a new one
+    std::string textoNativo;     // a native function's result, its storage kept
 };
 
 void resultHostValue(sqlite3_context* ctx, const QVariant& r)
@@ -2014,6 +2015,36 @@ void resultHostValue(sqlite3_context* ctx, const QVariant& r)
     }
 }
 
+// Runs a host function's body; false (the statement's error set) when it threw.
+template <typename Corpo>
+bool runHostFunction(sqlite3_context* ctx, HostFnData& data, Corpo&& corpo)
+{
+    try {
+        corpo();
+        return true;
+    } catch (const EngineFailure& e) {
+        data.conn->impl().engineFailureMet = std::current_exception();
+        resultError(ctx, e.message());
+    } catch (const std::exception& e) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(data.fn->name, QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+// A native host function: its text goes to the engine as it wrote it.
+void nativeHostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
+    std::string& out = data->textoNativo;
+    out.clear();
+    if (!runHostFunction(ctx, *data, [&] { data->fn->native(*data->conn, argc, argv, out); }))
+        return;
+    if (out.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultClosed(ctx, out.data(), out.size());
+}
+
 void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
@@ -2040,23 +2071,11 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     QVariantList args;
     args.reserve(argc);
-    for (int i = 0; i < argc; ++i) {
-        if (isDate(argv[i]))
-            args.append(fromJulian(sqlite3_value_double(argv[i])));
-        else
-            args.append(sqliteValue(argv[i]));
-    }
+    for (int i = 0; i < argc; ++i)
+        args.append(hostArgument(argv[i]));
     QVariant r;
-    try {
-        r = data->fn->fn(*data->conn, args);
-    } catch (const EngineFailure& e) {
-        data->conn->impl().engineFailureMet = std::current_exception();
-        resultError(ctx, e.message());
+    if (!runHostFunction(ctx, *data, [&] { r = data->fn->fn(*data->conn, args); }))
         return;
-    } catch (const std::exception& e) {
-        resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
-        return;
-    }
     if (guardada) {
         guardada->lugar = ctx;
         guardada->argumentos.resize(size_t(argc));
@@ -2083,6 +2102,11 @@ void destroyHostFn(void* p) { delete static_cast<HostFnData*>(p); }
 
 namespace kel::db {
 
+QVariant hostArgument(sqlite3_value* v)
+{
+    return detail::isDate(v) ? QVariant(detail::fromJulian(sqlite3_value_double(v))) : detail::sqliteValue(v);
+}
+
 void Connection::Impl::registerHostFunction(const Fn& f)
 {
     if (!db)
@@ -2090,7 +2114,9 @@ void Connection::Impl::registerHostFunction(const Fn& f)
     auto it = functions.constFind(f.name.toUpper());
     auto* data = new detail::HostFnData{self, *it};
     const QByteArray name = detail::hostFunctionSqlName(f.name).toUtf8();
-    const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data, detail::hostFunctionCall, nullptr, nullptr, detail::destroyHostFn);
+    const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data,
+                                              f.native ? detail::nativeHostFunctionCall : detail::hostFunctionCall,
+                                              nullptr, nullptr, detail::destroyHostFn);
     if (rc != SQLITE_OK)
         throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(f.name, QString::fromUtf8(sqlite3_errmsg(db))));
 }
