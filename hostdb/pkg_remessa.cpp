@@ -2,6 +2,10 @@
 // its check digit) and the small formatting helpers of the remittance query.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
+#include <algorithm>
+#include <charconv>
+#include <sqlite3.h>
+#include <string>
 
 namespace hostdb {
 namespace {
@@ -44,18 +48,6 @@ QString dv11(const QString& base)
 {
     const int r = 11 - weightedSum(base, 9) % 11;
     return digitoTexto(r > 9 ? 0 : r);
-}
-
-// Bradesco's modulo 11 over portfolio and number, weights 2..7: remainder 0
-// gives "0", remainder 1 gives "P".
-QString dvBradesco(const QString& base)
-{
-    const int r = weightedSum(base, 7) % 11;
-    if (r == 0)
-        return QStringLiteral("0");
-    if (r == 1)
-        return QStringLiteral("P");
-    return digitoTexto(11 - r);
 }
 
 // Banco do Brasil's modulo 11, weights 9..2 from the right: the remainder
@@ -112,10 +104,70 @@ struct NumberFunction {
     int numberArg = -1;   // -1: the last argument
 };
 
-QString bradesco(const QVariantList& a, const QString& nb)
+// The ASCII digits of an argument, as digitsOf reads them, appended to `out`:
+// a text's or an integer's straight from the engine's value, any other
+// through the value a HostFunction gets. False for a null argument.
+bool digitosDe(sqlite3_value* v, std::string& out)
 {
-    const QString n = pad(nb, 11);
-    return n + dvBradesco(pad(digitsOf(a[0]), 2) + n);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_TEXT: {
+        const auto* t = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
+        for (int i = 0; i < n; ++i)
+            if (t[i] >= '0' && t[i] <= '9')
+                out += char(t[i]);
+        return n > 0;
+    }
+    case SQLITE_INTEGER: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v));
+        for (const char* p = buf; p != r.ptr; ++p)
+            if (*p != '-')
+                out += *p;
+        return true;
+    }
+    default: {
+        const QVariant a = kel::db::hostArgument(v);
+        if (isNull(a))
+            return false;
+        out += digitsOf(a).toStdString();
+        return true;
+    }
+    }
+}
+
+// Bradesco: portfolio (2) and number (11), modulo 11 with weights 2..7
+// (remainder 0 gives "0", remainder 1 gives "P"); null for a null number. The
+// query asks it for every row of a Bradesco remittance with a new number, so
+// it reads and writes the engine's bytes.
+void bradesco(Connection&, int, sqlite3_value** argv, std::string& out)
+{
+    std::string& d = out;   // the digits, then the result in their place
+    digitosDe(argv[0], d);
+    const size_t carteira = d.size();
+    if (!digitosDe(argv[1], d))
+        return out.clear();
+    if (d.size() == carteira)
+        d += '0';
+    char base[13];
+    const auto ultimos = [&d](char* o, size_t de, size_t ate, size_t largura) {
+        for (size_t i = 0; i < largura; ++i) {
+            const size_t n = ate - de;
+            o[i] = i + n >= largura ? d[ate - largura + i] : '0';
+        }
+    };
+    ultimos(base, 0, carteira, 2);
+    ultimos(base + 2, carteira, d.size(), 11);
+    int sum = 0, w = 2;
+    for (int i = 12; i >= 0; --i) {
+        sum += (base[i] - '0') * w;
+        w = w == 7 ? 2 : w + 1;
+    }
+    const int r = sum % 11;
+    out.assign(base + 2, 11);
+    out += r == 0 ? '0' : r == 1 ? 'P' : char('0' + (11 - r));
 }
 
 QString agencyPortfolio(const QVariantList& a, const QString& nb)
@@ -132,10 +184,6 @@ QString plain11(const QVariantList&, const QString& nb)
 }
 
 const NumberFunction kNumberFunctions[] = {
-    {"NUMERO_TITULO_BRADESCO", 2, bradesco},
-    {"NUMERO_TITULO_QI_QUATA", 2, bradesco},
-    {"NUMERO_TITULO_UY3", 2, bradesco},
-    {"NUMERO_TITULO_FINAXIS", 2, bradesco},
     {"NUMERO_TITULO_BRASIL", 2,
      [](const QVariantList& a, const QString& nb) {
          // (number, length of the agreement code): 7 positions carry no check digit.
@@ -196,6 +244,8 @@ const NumberFunction kNumberFunctions[] = {
 };
 
 PackageRegistration remessa("TORVA_FIN.PKG_REMESSA", [](Connection& c) {
+    for (const char* nome : {"NUMERO_TITULO_BRADESCO", "NUMERO_TITULO_QI_QUATA", "NUMERO_TITULO_UY3", "NUMERO_TITULO_FINAXIS"})
+        c.registerNativeFunction(QStringLiteral("TORVA_FIN.PKG_REMESSA.") + QLatin1String(nome), 2, bradesco);
     for (const NumberFunction& f : kNumberFunctions) {
         const Builder build = f.build;
         const int n = f.args;

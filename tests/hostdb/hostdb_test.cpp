@@ -463,6 +463,42 @@ TEST(HostDbPackages, TitleNumberFunctionsTakeTheNumberFromItsOwnArgument)
                        {carteira, QVariant(), 0}).isNull());
 }
 
+// Bradesco's title number reads its arguments straight from the engine: every
+// kind of value must give the digits a text of it gives (a number's sign and
+// decimal point dropped, a date's day, month and year), the last 11 of a long
+// number, zeros for a missing portfolio, and null for a null or empty number.
+TEST(HostDbPackages, BradescoTitleNumberReadsEveryKindOfArgument)
+{
+    auto c = hostdb::openDemoInMemory();
+    struct Case { const char* carteira; const char* numero; const char* expected; } cases[] = {
+        {"'09'", "'5310'", "000000053107"},
+        {"9", "5310", "000000053107"},
+        {"9.0", "5310.0", "000000053107"},
+        {"'09'", "-5310", "000000053107"},
+        {"'0-9'", "'53.10'", "000000053107"},
+        {"'09'", "53.1", "000000005315"},
+        {"'09'", "'1234567890123'", "345678901237"},
+        {"'109'", "'2'", "00000000002P"},
+        {"NULL", "'2'", "000000000027"},
+        {"''", "'2'", "000000000027"},
+        {"'09'", "'ABC'", "000000000003"},
+        {"'09'", "DATE '2025-02-05'", "00005022025P"},
+        {"DATE '2025-02-05'", "'2'", "000000000021"},
+        {"'09'", "NULL", nullptr},
+        {"'09'", "''", nullptr},
+    };
+    for (const Case& k : cases) {
+        const QString sql = QStringLiteral("SELECT TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(%1, %2) R FROM DUAL")
+                                .arg(QLatin1String(k.carteira), QLatin1String(k.numero));
+        SCOPED_TRACE(sql.toStdString());
+        const QVariant v = scalar(*c, sql);
+        if (!k.expected)
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        else
+            EXPECT_EQ(v.toString().toStdString(), k.expected);
+    }
+}
+
 TEST(HostDbDemo, BradescoAccountHasOnePendingRegistration)
 {
     auto c = hostdb::openDemoInMemory();

@@ -588,20 +588,29 @@ QVariantList Connection::ExecSQLFirstRow(const QString& sql, const QVariantList&
     return row;
 }
 
+namespace {
+void addFunction(Connection::Impl& d, Connection::Impl::Fn fn)
+{
+    fn.name = fn.name.trimmed().toUpper();
+    auto f = std::make_shared<Connection::Impl::Fn>(std::move(fn));
+    d.functions.insert(f->name, f);
+    d.registerHostFunction(*f);
+}
+} // namespace
+
 void Connection::registerFunction(const QString& name, int nArgs, HostFunction fn)
 {
-    const QString key = name.trimmed().toUpper();
-    auto f = std::make_shared<Impl::Fn>(Impl::Fn{key, nArgs, std::move(fn)});
-    d->functions.insert(key, f);
-    d->registerHostFunction(*f);
+    addFunction(*d, {name, nArgs, std::move(fn), false, {}});
 }
 
 void Connection::registerPureFunction(const QString& name, int nArgs, HostFunction fn)
 {
-    const QString key = name.trimmed().toUpper();
-    auto f = std::make_shared<Impl::Fn>(Impl::Fn{key, nArgs, std::move(fn), true});
-    d->functions.insert(key, f);
-    d->registerHostFunction(*f);
+    addFunction(*d, {name, nArgs, std::move(fn), true, {}});
+}
+
+void Connection::registerNativeFunction(const QString& name, int nArgs, NativeHostFunction fn)
+{
+    addFunction(*d, {name, nArgs, {}, false, std::move(fn)});
 }
 
 void Connection::registerProcedure(const QString& name, HostProcedure fn)

@@ -8,8 +8,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace kel::db {
 
@@ -23,6 +25,13 @@ using HostFunction = std::function<QVariant(Connection&, const QVariantList& arg
 // args holds the actual arguments; a procedure changes args[i] to return a
 // value through an in-out parameter.
 using HostProcedure = std::function<void(Connection&, QVariantList& args)>;
+// The native form of a host function that gives a text, for one a large query
+// calls on every row with new arguments: it reads the engine's values itself
+// and writes its result's UTF-8 bytes into `out` (kept from call to call), with
+// no Qt value either way. An empty `out` gives null. It throws as a
+// HostFunction does; hostArgument reads an argument as a HostFunction gets it.
+using NativeHostFunction = std::function<void(Connection&, int argc, sqlite3_value** argv, std::string& out)>;
+QVariant hostArgument(sqlite3_value* v);
 
 // The database connection (stands in for the host's Oracle connection).
 // One SQLite database file holds every schema; a transaction covers all of them.
@@ -87,6 +96,7 @@ public:
     // previous call at the same place of a statement gives the kept result
     // without running the function again.
     void registerPureFunction(const QString& name, int nArgs, HostFunction fn);
+    void registerNativeFunction(const QString& name, int nArgs, NativeHostFunction fn);
     void registerProcedure(const QString& name, HostProcedure fn);
     bool hasFunction(const QString& name) const;
     bool hasProcedure(const QString& name) const;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -93,7 +94,15 @@ bool asciiText(sqlite3_value* v, std::string_view& out, char (&buf)[24])
     case SQLITE_TEXT: {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
-        for (int i = 0; i < n; ++i)
+        // eight bytes at a time, then the rest one by one
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if (w & 0x8080808080808080ULL)
+                return false;
+        }
+        for (; i < n; ++i)
             if (static_cast<unsigned char>(p[i]) >= 0x80)
                 return false;
         out = std::string_view(p, size_t(n));
@@ -241,6 +250,11 @@ bool oracleEqual(sqlite3_value* a, sqlite3_value* b)
         double x, y;
         return number(a, x) && number(b, y) && x == y;
     }
+    // The same bytes are the same text; plain ASCII texts of other bytes differ.
+    char ba[24], bb[24];
+    std::string_view ta, tb;
+    if (asciiText(a, ta, ba) && asciiText(b, tb, bb))
+        return ta == tb;
     return text(a) == text(b);
 }
 
@@ -263,15 +277,10 @@ FN(fnDecode)
         sqlite3_result_null(ctx);
 }
 
-void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+// `v` padded (or cut) to `n` characters with `fill` (a blank when null),
+// neither null.
+void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    qint64 n;
-    if (!intArg(ctx, argv[1], n))
-        return;
     // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
     n = std::min<qint64>(n, 4000);
     if (n < 1) {
@@ -280,7 +289,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     }
     char b0[24], b2[24];
     std::string_view as, ap(" ");
-    if (asciiText(argv[0], as, b0) && (argc <= 2 || asciiText(argv[2], ap, b2))) {
+    if (asciiText(v, as, b0) && (!fillWith || asciiText(fillWith, ap, b2))) {
         if (qint64(as.size()) >= n) {
             resultAscii(ctx, as.substr(0, size_t(n)));
             return;
@@ -289,23 +298,27 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
             sqlite3_result_null(ctx);
             return;
         }
-        QVarLengthArray<char, 256> out;
-        const qint64 falta = n - qint64(as.size());
-        if (!left)
-            out.append(as.data(), qsizetype(as.size()));
-        for (qint64 k = 0; k < falta; ++k)
-            out.append(ap[size_t(k % qint64(ap.size()))]);
-        if (left)
-            out.append(as.data(), qsizetype(as.size()));
-        resultAscii(ctx, std::string_view(out.data(), size_t(out.size())));
+        QVarLengthArray<char, 256> out(qsizetype(n) + 1);
+        char* o = out.data();
+        const size_t falta = size_t(n) - as.size();
+        char* fill = left ? o : o + as.size();
+        std::memcpy(left ? o + falta : o, as.data(), as.size());
+        if (ap.size() == 1) {
+            std::memset(fill, ap[0], falta);
+        } else {
+            for (size_t k = 0; k < falta; ++k)
+                fill[k] = ap[k % ap.size()];
+        }
+        o[n] = '\0';
+        resultClosed(ctx, o, size_t(n));
         return;
     }
-    const QString s = text(argv[0]);
+    const QString s = text(v);
     if (s.size() >= n) {
         resultText(ctx, s.left(n));
         return;
     }
-    const QString p = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
     if (p.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
@@ -315,6 +328,37 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         fill += p;
     fill.truncate(n - s.size());
     resultText(ctx, left ? fill + s : s + fill);
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 n;
+    if (!intArg(ctx, argv[1], n))
+        return;
+    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, left);
+}
+
+// KEL_LPAD_MIN(x, k, c) is LPAD(x, GREATEST(k, LENGTH(x)), c) (the translator
+// fuses it): x padded on the left to at least k characters, x read once.
+FN(fnLpadMin)
+{
+    (void)argc;
+    // (LENGTH of a null is null, and so are GREATEST and LPAD of it)
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 k;
+    if (!intArg(ctx, argv[1], k))
+        return;
+    char b[24];
+    std::string_view a;
+    const qint64 comprimento = asciiText(argv[0], a, b) ? qint64(a.size()) : qint64(text(argv[0]).size());
+    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], true);
 }
 
 FN(fnLpad) { pad(ctx, argc, argv, true); }
@@ -327,10 +371,24 @@ FN(fnSubstr)
             sqlite3_result_null(ctx);
             return;
         }
-    const QString s = text(argv[0]);
     qint64 pos, len = 0;
     if (!intArg(ctx, argv[1], pos) || (argc > 2 && !intArg(ctx, argv[2], len)))
         return;
+    char b[24];
+    std::string_view a;
+    if (asciiText(argv[0], a, b)) {
+        // one character a byte: the same positions as in the text's characters
+        const qint64 tamanho = qint64(a.size());
+        const qint64 inicio = pos == 0 ? 1 : pos < 0 ? tamanho + pos + 1 : pos;
+        if (inicio < 1 || inicio > tamanho || (argc > 2 && len < 1)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const qint64 resto = tamanho - inicio + 1;
+        resultAscii(ctx, a.substr(size_t(inicio - 1), size_t(argc > 2 ? std::min(len, resto) : resto)));
+        return;
+    }
+    const QString s = text(argv[0]);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -393,8 +451,12 @@ FN(fnInstr)
 FN(fnLength)
 {
     (void)argc;
+    char b[24];
+    std::string_view a;
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
+    else if (asciiText(argv[0], a, b))
+        sqlite3_result_int64(ctx, qint64(a.size()));   // one character a byte
     else
         sqlite3_result_int64(ctx, text(argv[0]).size());
 }
@@ -531,8 +593,11 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
     if (ms < 0 || ms > 1e17)
         return false;
     const QDate d = QDate::fromJulianDay(qint64(ms) / 86400000);
-    const int ano = d.year();
-    if (!d.isValid() || ano < 1 || ano > 9999)
+    if (!d.isValid())
+        return false;
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);   // (one conversion of the day for the three)
+    if (ano < 1 || ano > 9999)
         return false;
     char o[10];
     auto dois = [](char* p, int v) {
@@ -546,27 +611,27 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
     size_t n = 0;
     switch (forma) {
     case DDMMYY:
-        dois(o, d.day());
-        dois(o + 2, d.month());
+        dois(o, dia);
+        dois(o + 2, mes);
         dois(o + 4, ano % 100);
         n = 6;
         break;
     case DDMMYYYY:
-        dois(o, d.day());
-        dois(o + 2, d.month());
+        dois(o, dia);
+        dois(o + 2, mes);
         quatro(o + 4, ano);
         n = 8;
         break;
     case YYYYMMDD:
         quatro(o, ano);
-        dois(o + 4, d.month());
-        dois(o + 6, d.day());
+        dois(o + 4, mes);
+        dois(o + 6, dia);
         n = 8;
         break;
     case DD_MM_YYYY:
-        dois(o, d.day());
+        dois(o, dia);
         o[2] = '/';
-        dois(o + 3, d.month());
+        dois(o + 3, mes);
         o[5] = '/';
         quatro(o + 6, ano);
         n = 10;
@@ -645,8 +710,12 @@ FN(fnToChar)
         return;
     }
     if (argc == 1) {
+        char b[24];
+        std::string_view a;
         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
             sqlite3_result_value(ctx, argv[0]);
+        else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && asciiText(argv[0], a, b))
+            resultAscii(ctx, a);   // an integer's digits, as text() writes them
         else
             resultText(ctx, text(argv[0]));
         return;
@@ -661,63 +730,108 @@ FN(fnToChar)
     }
 }
 
+// TRIM(TO_CHAR(v, mask)) of a whole number v with a mask of zeros, written at
+// once; false (nothing answered) for another mask or a number beyond 15 digits.
+bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value* mask)
+{
+    char bm[24];
+    std::string_view m;
+    if (sqlite3_value_type(mask) != SQLITE_TEXT || !asciiText(mask, m, bm) || m.empty() || m.size() >= 60
+        || m.find_first_not_of('0') != std::string_view::npos || !std::isfinite(v) || !(std::fabs(v) < 1e15))
+        return false;
+    char d[24];
+    const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
+    const size_t nd = size_t(fim.ptr - d);
+    char out[64];
+    size_t n = 0;
+    if (nd > m.size()) {
+        // too many digits for the mask: its width and the sign's place of "#"
+        n = m.size() + 1;
+        std::memset(out, '#', n);
+    } else {
+        // (the blank that stands for a plus sign is trimmed)
+        if (v < 0)
+            out[n++] = '-';
+        std::memset(out + n, '0', m.size() - nd);
+        n += m.size() - nd;
+        std::memcpy(out + n, d, nd);
+        n += nd;
+    }
+    out[n] = '\0';
+    resultClosed(ctx, out, n);
+    return true;
+}
+
+// The answer of `sql` (one SELECT of the functions a fused call stands for) on
+// the call's arguments, run on the same connection: what the fused function
+// does not write itself, it answers as those functions do.
+void answerBySql(sqlite3_context* ctx, const char* sql, int argc, sqlite3_value** argv)
+{
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    for (int i = 0; i < argc; ++i)
+        sqlite3_bind_value(st, i + 1, argv[i]);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
 // KEL_ZEROS(x, '000...') is TRIM(TO_CHAR(ROUND(x), '000...')) (the
 // translator fuses the chain): a number of up to 15 digits is written here at
 // once; any other value (a text, a date, a larger number) is left to the three
 // functions themselves, run on the same connection, so it answers as they do.
 FN(fnZeros)
 {
-    (void)argc;
     if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
     const int ty = sqlite3_value_type(argv[0]);
-    char bm[24];
-    std::string_view m;
-    if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0]) && sqlite3_value_type(argv[1]) == SQLITE_TEXT
-        && asciiText(argv[1], m, bm) && !m.empty() && m.size() < 60 && m.find_first_not_of('0') == std::string_view::npos) {
-        // ROUND keeps an integer and rounds a real to whole units (as a number
-        // the host holds: an integer below 9E15)
-        const double v = ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0);
-        if (std::isfinite(v) && std::fabs(v) < 1e15) {
-            char d[24];
-            const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
-            const size_t nd = size_t(fim.ptr - d);
-            char out[64];
-            size_t n = 0;
-            if (nd > m.size()) {
-                // too many digits for the mask: its width and the sign's place of "#"
-                n = m.size() + 1;
-                std::memset(out, '#', n);
-            } else {
-                // (the blank that stands for a plus sign is trimmed)
-                if (v < 0)
-                    out[n++] = '-';
-                std::memset(out + n, '0', m.size() - nd);
-                n += m.size() - nd;
-                std::memcpy(out + n, d, nd);
-                n += nd;
-            }
-            out[n] = '\0';
-            resultClosed(ctx, out, n);
-            return;
-        }
-    }
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* st = nullptr;
-    const char* sql = isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    // ROUND keeps an integer and rounds a real to whole units (as a number
+    // the host holds: an integer below 9E15)
+    if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0])
+        && zerosDigits(ctx, ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0),
+                       argv[1]))
+        return;
+    answerBySql(ctx, isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))",
+                argc, argv);
+}
+
+// KEL_ZEROS_TIMES(x, y, '000...') is KEL_ZEROS(x * y, '000...') (an amount
+// times 100 in whole cents, fused by the translator): two numbers multiplied
+// as KEL_CALC multiplies them and written at once; anything else is left to
+// KEL_CALC and KEL_ZEROS themselves.
+FN(fnZerosTimes)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_bind_value(st, 1, argv[0]);
-    sqlite3_bind_value(st, 2, argv[1]);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-    else
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(st);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    // (a null mask takes the functions' road: the product may still fail there)
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) && !isDate(argv[0])
+        && !isDate(argv[1]) && !isNull(argv[2])) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            qint64 r = 0;
+            if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
+                && zerosDigits(ctx, double(r), argv[2]))
+                return;
+        } else {
+            // the product as KEL_CALC gives it: a whole number below 9E15 is an
+            // integer (ROUND keeps it), any other is rounded to whole units
+            const double r = exactMul(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
+            if (std::isfinite(r) && std::fabs(r) < kNumberLimit
+                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv[2]))
+                return;
+        }
+    }
+    answerBySql(ctx, "SELECT KEL_ZEROS(KEL_CALC('N*N', ?1, ?2), ?3)", argc, argv);
 }
 
 FN(fnToDate)
@@ -1711,6 +1825,8 @@ const Def kFunctions[] = {
     {"KEL_AS_NUMBER", 1, fnAsNumber, true},
     {"KEL_TRIM", 3, fnTrimFrom, true},
     {"KEL_ZEROS", 2, fnZeros, true},
+    {"KEL_LPAD_MIN", 3, fnLpadMin, true},
+    {"KEL_ZEROS_TIMES", 3, fnZerosTimes, true},
 };
 
 } // namespace
@@ -1759,6 +1875,9 @@ namespace {
 struct ArgumentoGuardado {
     int tipo = SQLITE_NULL;
     bool data = false;
+    sqlite3_int64 inteiro = 0;
+    double real = 0;
+    // a text's or blob's bytes; its storage is kept from call to call
     QByteArray bytes;
 
     bool igual(sqlite3_value* v) const
@@ -1767,13 +1886,11 @@ struct ArgumentoGuardado {
         if (t != tipo || isDate(v) != data)
             return false;
         switch (t) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 i = sqlite3_value_int64(v);
-            return bytes.size() == sizeof i && std::memcmp(bytes.constData(), &i, sizeof i) == 0;
-        }
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v) == inteiro;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            return bytes.size() == sizeof d && std::memcmp(bytes.constData(), &d, sizeof d) == 0;
+            return std::memcmp(&real, &d, sizeof d) == 0;
         }
         case SQLITE_TEXT: {
             const void* p = sqlite3_value_text(v);
@@ -1790,43 +1907,64 @@ struct ArgumentoGuardado {
         }
     }
 
+    void guardaBytes(const void* p, int n)
+    {
+        bytes.resize(n);
+        if (n > 0)
+            std::memcpy(bytes.data(), p, size_t(n));
+    }
+
     void guarda(sqlite3_value* v)
     {
         tipo = sqlite3_value_type(v);
         data = isDate(v);
         switch (tipo) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 i = sqlite3_value_int64(v);
-            bytes = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+        case SQLITE_INTEGER:
+            inteiro = sqlite3_value_int64(v);
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_value_double(v);
-            bytes = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+        case SQLITE_FLOAT:
+            real = sqlite3_value_double(v);
             break;
-        }
         case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            bytes = QByteArray(p, sqlite3_value_bytes(v));
+            const void* p = sqlite3_value_text(v);
+            guardaBytes(p, sqlite3_value_bytes(v));
             break;
         }
         case SQLITE_BLOB: {
             const int n = sqlite3_value_bytes(v);
-            bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), n);
+            guardaBytes(sqlite3_value_blob(v), n);
             break;
         }
         default:
-            bytes.clear();
+            break;
         }
     }
 };
+
+// A text as UTF-8 into `out`, whose storage is kept from call to call.
+void utf8Into(QByteArray& out, const QString& s)
+{
+    const qsizetype n = s.size();
+    const ushort* u = s.utf16();
+    qsizetype i = 0;
+    while (i < n && u[i] < 0x80)
+        ++i;
+    if (i < n) {
+        out = s.toUtf8();
+        return;
+    }
+    out.resize(n);
+    char* o = out.data();
+    for (qsizetype k = 0; k < n; ++k)
+        o[k] = char(u[k]);
+}
 
 // The last call of a pure function at one place of a statement (the engine
 // keeps one context per place, for every row): its arguments and result.
 struct ChamadaGuardada {
     const sqlite3_context* lugar = nullptr;
     std::vector<ArgumentoGuardado> argumentos;
-    QVariant resultado;
+    QVariant resultado;   // (a result other than a text)
     // A text result as the engine takes it (UTF-8), made once: a call found
     // again hands these bytes over without converting the text anew.
     QByteArray textoUtf8;
@@ -1839,6 +1977,7 @@ struct HostFnData {
     // Pure functions: a few places of the statements, the last call of each.
     std::array<ChamadaGuardada, 4> chamadas;
     size_t proximaChamada = 0;   // the place given up next for a new one
+    std::string textoNativo;     // a native function's result, its storage kept
 };
 
 void resultHostValue(sqlite3_context* ctx, const QVariant& r)
@@ -1876,6 +2015,36 @@ void resultHostValue(sqlite3_context* ctx, const QVariant& r)
     }
 }
 
+// Runs a host function's body; false (the statement's error set) when it threw.
+template <typename Corpo>
+bool runHostFunction(sqlite3_context* ctx, HostFnData& data, Corpo&& corpo)
+{
+    try {
+        corpo();
+        return true;
+    } catch (const EngineFailure& e) {
+        data.conn->impl().engineFailureMet = std::current_exception();
+        resultError(ctx, e.message());
+    } catch (const std::exception& e) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(data.fn->name, QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+// A native host function: its text goes to the engine as it wrote it.
+void nativeHostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
+    std::string& out = data->textoNativo;
+    out.clear();
+    if (!runHostFunction(ctx, *data, [&] { data->fn->native(*data->conn, argc, argv, out); }))
+        return;
+    if (out.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultClosed(ctx, out.data(), out.size());
+}
+
 void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
@@ -1902,32 +2071,25 @@ void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     QVariantList args;
     args.reserve(argc);
-    for (int i = 0; i < argc; ++i) {
-        if (isDate(argv[i]))
-            args.append(fromJulian(sqlite3_value_double(argv[i])));
-        else
-            args.append(sqliteValue(argv[i]));
-    }
+    for (int i = 0; i < argc; ++i)
+        args.append(hostArgument(argv[i]));
     QVariant r;
-    try {
-        r = data->fn->fn(*data->conn, args);
-    } catch (const EngineFailure& e) {
-        data->conn->impl().engineFailureMet = std::current_exception();
-        resultError(ctx, e.message());
+    if (!runHostFunction(ctx, *data, [&] { r = data->fn->fn(*data->conn, args); }))
         return;
-    } catch (const std::exception& e) {
-        resultError(ctx, QStringLiteral("%1: %2").arg(data->fn->name, QString::fromUtf8(e.what())));
-        return;
-    }
     if (guardada) {
         guardada->lugar = ctx;
         guardada->argumentos.resize(size_t(argc));
         for (int i = 0; i < argc; ++i)
             guardada->argumentos[size_t(i)].guarda(argv[i]);
-        guardada->resultado = r;
         // (an empty text is null, as resultHostValue gives it)
         guardada->texto = r.typeId() == QMetaType::QString && !static_cast<const QString*>(r.constData())->isEmpty();
-        guardada->textoUtf8 = guardada->texto ? static_cast<const QString*>(r.constData())->toUtf8() : QByteArray();
+        if (guardada->texto) {
+            // a text found again answers with these bytes alone
+            utf8Into(guardada->textoUtf8, *static_cast<const QString*>(r.constData()));
+            resultClosed(ctx, guardada->textoUtf8.constData(), size_t(guardada->textoUtf8.size()));
+            return;
+        }
+        guardada->resultado = r;
     }
     resultHostValue(ctx, r);
 }
@@ -1940,6 +2102,11 @@ void destroyHostFn(void* p) { delete static_cast<HostFnData*>(p); }
 
 namespace kel::db {
 
+QVariant hostArgument(sqlite3_value* v)
+{
+    return detail::isDate(v) ? QVariant(detail::fromJulian(sqlite3_value_double(v))) : detail::sqliteValue(v);
+}
+
 void Connection::Impl::registerHostFunction(const Fn& f)
 {
     if (!db)
@@ -1947,7 +2114,9 @@ void Connection::Impl::registerHostFunction(const Fn& f)
     auto it = functions.constFind(f.name.toUpper());
     auto* data = new detail::HostFnData{self, *it};
     const QByteArray name = detail::hostFunctionSqlName(f.name).toUtf8();
-    const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data, detail::hostFunctionCall, nullptr, nullptr, detail::destroyHostFn);
+    const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data,
+                                              f.native ? detail::nativeHostFunctionCall : detail::hostFunctionCall,
+                                              nullptr, nullptr, detail::destroyHostFn);
     if (rc != SQLITE_OK)
         throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(f.name, QString::fromUtf8(sqlite3_errmsg(db))));
 }

@@ -159,6 +159,8 @@ private:
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
+    void padToLength(int from, int to);
+    bool sameText(int a1, int b1, int a2, int b2) const;
     void casts(int from, int to);
     void nullsOrder(int from, int to);
     void implicitConversions(int from, int to);
@@ -1180,12 +1182,99 @@ void Translator::zerosChains(int from, int to)
             zeros = zeros && mask.text[i] == u'0';
         if (!zeros)
             continue;
-        t[k].repl = QStringLiteral("KEL_ZEROS");
+        // ROUND(x * y), an amount times 100: the product goes into the same
+        // call (KEL_ZEROS_TIMES(x, y, mask)) instead of a KEL_CALC of its own
+        const int primeiro = nextSig(o3), ultimo = prevSig(t[o3].match);
+        int vezes = -1, operadores = 0;
+        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
+                ++operadores;
+                vezes = t[m].text == u"*" ? m : -1;
+            }
+        }
+        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
+                             && t[ultimo].post.endsWith(u')');
+        if (produto) {
+            t[primeiro].pre.clear();
+            t[ultimo].post.chop(1);
+        }
+        t[k].repl = produto ? QStringLiteral("KEL_ZEROS_TIMES") : QStringLiteral("KEL_ZEROS");
         t[k].replaced = true;
         for (int m : {k2, o2, k3, o3, t[o3].match, t[o2].match}) {
             t[m].repl.clear();
             t[m].replaced = true;
         }
+    }
+}
+
+// The same significant tokens (the same words, operators and literals).
+bool Translator::sameText(int a1, int b1, int a2, int b2) const
+{
+    int i = a1, j = a2;
+    for (; i >= 0 && j >= 0 && i <= b1 && j <= b2; i = nextSig(i), j = nextSig(j)) {
+        const Tok& x = t[i];
+        const Tok& y = t[j];
+        if (x.type != y.type || x.param != y.param)
+            return false;
+        const bool palavra = x.type == T::Ident || x.type == T::Op;
+        if (palavra ? x.upper != y.upper : x.text != y.text)
+            return false;
+    }
+    return (i < 0 || i > b1) && (j < 0 || j > b2);
+}
+
+// LPAD(x, GREATEST(k, LENGTH(x)), c), x padded to at least k characters, is
+// one call of KEL_LPAD_MIN(x, k, c): the same text, with x worked out once
+// instead of twice (it is a percentage column of the remittances). Run last,
+// on the rewritten tokens: the second x is left out whole.
+void Translator::padToLength(int from, int to)
+{
+    auto call = [&](int k, const char* name) {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
+               && t[k].pre.isEmpty() && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"LPAD" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
+              && is(nextSig(k), "(")))
+            continue;
+        const auto a = args(nextSig(k));
+        if (a.size() != 3)
+            continue;
+        const int g = a[1].first;
+        if (!call(g, "GREATEST") || t[nextSig(g)].match != a[1].second || !t[a[1].second].post.isEmpty())
+            continue;   // GREATEST(...) is the whole width
+        const auto ga = args(nextSig(g));
+        if (ga.size() != 2 || ga[0].first != ga[0].second)
+            continue;
+        const Tok& largura = t[ga[0].first];
+        bool inteiro = largura.type == T::Number && !largura.replaced && largura.pre.isEmpty() && largura.post.isEmpty();
+        for (QChar c : largura.text)
+            inteiro = inteiro && c.isDigit() && c.unicode() < 0x80;
+        const int len = ga[1].first;
+        if (!inteiro || !call(len, "LENGTH") || t[nextSig(len)].match != ga[1].second)
+            continue;
+        const auto la = args(nextSig(len));
+        if (la.size() != 1 || !sameText(a[0].first, a[0].second, la[0].first, la[0].second))
+            continue;
+        if (a[2].first != a[2].second || t[a[2].first].type != T::String)
+            continue;
+        t[k].repl = QStringLiteral("KEL_LPAD_MIN");
+        t[k].replaced = true;
+        // GREATEST(k, LENGTH(x)) becomes k
+        for (int m = g; m <= a[1].second; ++m) {
+            if (m == ga[0].first)
+                continue;
+            t[m].pre.clear();
+            t[m].post.clear();
+            t[m].tail.clear();
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+        k = a[1].second;
     }
 }
 
@@ -1880,6 +1969,7 @@ Translation Translator::run()
         writeTargets(last);
     implicitConversions(sig[0], last);
     nullsOrder(sig[0], last);
+    padToLength(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

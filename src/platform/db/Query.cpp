@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include <QVarLengthArray>
 #include <cstring>
+#include <new>
 #include <utility>
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
@@ -517,10 +518,12 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
 namespace {
 
 // Reads a result cell straight into the field's type (the common case), or as
-// it is when the type is not known yet.
-QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
+// it is when the type is not known yet. The cell is read through its value
+// (sqlite3_column_value): the connection runs without the engine's mutex, so
+// the value's own readers are the column readers without their checks.
+QVariant readCell(sqlite3_value* v, FieldType type)
 {
-    const int ty = sqlite3_column_type(st, col);
+    const int ty = sqlite3_value_type(v);
     if (ty == SQLITE_NULL)
         return QVariant();
     switch (type) {
@@ -528,33 +531,34 @@ QVariant readCell(sqlite3_stmt* st, int col, FieldType type)
     case FieldType::Int16:
     case FieldType::Int32:
         if (ty == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_column_int64(st, col)));
+            return QVariant(int(sqlite3_value_int64(v)));
         break;
     case FieldType::Int64:
         if (ty == SQLITE_INTEGER)
-            return QVariant(qint64(sqlite3_column_int64(st, col)));
+            return QVariant(qint64(sqlite3_value_int64(v)));
         break;
     case FieldType::Float:
         if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
+            return QVariant(sqlite3_value_double(v));
         break;
     case FieldType::DateTime:
         if (ty == SQLITE_INTEGER || ty == SQLITE_FLOAT)
-            return detail::dateVariant(sqlite3_column_double(st, col));
+            return detail::dateVariant(sqlite3_value_double(v));
         break;
     case FieldType::String:
     case FieldType::Memo:
         if (ty == SQLITE_TEXT) {
-            const int n = sqlite3_column_bytes(st, col);
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
             if (n == 0)
                 return QVariant();
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), n));
+            return QVariant(QString::fromUtf8(t, n));
         }
         break;
     default:
-        return detail::columnValue(st, col);
+        return detail::sqliteValue(v);
     }
-    return convertCell(detail::columnValue(st, col), type);
+    return convertCell(detail::sqliteValue(v), type);
 }
 
 } // namespace
@@ -638,17 +642,23 @@ void Query::Impl::runSqlStatement(bool fetch)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
-        QVariantList row;
-        row.reserve(n);
+        // The row's cells are made in place (one allocation, no append's checks).
+        QVariantList row(n);
+        QVariant* celulas = row.data();
         for (int i = 0; i < n; ++i) {
             const FieldType t = cdefs[i].type;
-            if ((t == FieldType::String || t == FieldType::Memo) && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-                const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const int bytes = sqlite3_column_bytes(stmt, i);
+            sqlite3_value* celula = sqlite3_column_value(stmt, i);
+            // (a column of no known type yet reads a text as a String does)
+            if ((t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
+                && sqlite3_value_type(celula) == SQLITE_TEXT) {
+                const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(celula));
+                const int bytes = sqlite3_value_bytes(celula);
                 QByteArray& anterior = textoAnterior[size_t(i)];
                 if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
-                    row.append(valorAnterior[size_t(i)]);
+                    // (made as a copy: an assignment's checks cost twice as much)
+                    celulas[i].~QVariant();
+                    new (&celulas[i]) QVariant(valorAnterior[size_t(i)]);
                     continue;
                 }
                 // (what readCell gives for a text: null when empty)
@@ -657,10 +667,10 @@ void Query::Impl::runSqlStatement(bool fetch)
                 std::memcpy(anterior.data(), texto, size_t(bytes));
                 valorAnterior[size_t(i)] = v;
                 marcaAnterior[size_t(i)] = marca;
-                row.append(std::move(v));
+                celulas[i] = std::move(v);
                 continue;
             }
-            row.append(readCell(stmt, i, t));
+            celulas[i] = readCell(celula, t);
         }
         rows.append(std::move(row));
     }
@@ -698,8 +708,15 @@ void Query::Impl::runSqlStatement(bool fetch)
             break;
         }
         tipos[i] = tipo;
-        for (auto& r : rows)
-            r[i] = convertCell(r[i], tipo);
+        // Only a number read before the column's type was known changes
+        // (a number as text, an integer as a real); the rest stay as read.
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const int id = std::as_const(rows)[k][i].typeId();
+            if (id == QMetaType::LongLong || (id == QMetaType::Double && tipo != FieldType::Float)) {
+                const QVariant v = std::as_const(rows)[k][i];
+                rows[k][i] = convertCell(v, tipo);
+            }
+        }
     }
     // Keep the field objects when the columns stay the same (references survive a reopen).
     const QList<FieldDef>& atuais = self->fieldDefs();

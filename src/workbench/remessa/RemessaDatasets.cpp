@@ -3,6 +3,8 @@
 // layer translates them for the embedded engine.
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QRegularExpression>
+#include <charconv>
+#include <cstring>
 
 using kel::db::FieldType;
 using kel::db::Query;
@@ -770,8 +772,14 @@ const char* const kNumeradasPelaConsulta[] = {"SEQUENCIAL_LINHA", "TOTAL_LINHAS"
 
 QString seisDigitos(int n)
 {
-    const QString t = QString::number(n);
-    return t.size() >= 6 ? t.left(6) : t.rightJustified(6, u'0');
+    char d[16];
+    const size_t k = size_t(std::to_chars(d, d + sizeof d, n).ptr - d);
+    if (k >= 6)
+        return QString::fromLatin1(d, 6);
+    char o[6];
+    std::memset(o, '0', 6 - k);
+    std::memcpy(o + 6 - k, d, k);
+    return QString::fromLatin1(o, 6);
 }
 
 bool numeradaPelaConsulta(const QString& nome)

@@ -56,6 +56,24 @@ const Case kCases[] = {
     {"SELECT SUBSTR('ABCDEF', 0, 2) FROM DUAL", "AB"},
     {"SELECT SUBSTR('ABCDEF', -2) FROM DUAL", "EF"},
     {"SELECT NVL(SUBSTR('ABC', 5), 'null') FROM DUAL", "null"},
+    // plain ASCII texts and integers are cut in place: the same answers as the
+    // general road (the texts with an accent)
+    {"SELECT SUBSTR('ABCDEF', -2, 1) FROM DUAL", "E"},
+    {"SELECT SUBSTR('ÁBCDEF', -2, 1) FROM DUAL", "E"},
+    {"SELECT SUBSTR('ABCDEF', 3, 100) FROM DUAL", "CDEF"},
+    {"SELECT SUBSTR('ÁBCDEF', 3, 100) FROM DUAL", "CDEF"},
+    {"SELECT SUBSTR(-12345, 2, 2) FROM DUAL", "12"},
+    {"SELECT NVL(SUBSTR('ABC', -5), 'null') FROM DUAL", "null"},
+    {"SELECT NVL(SUBSTR('ABC', 2, 0), 'null') FROM DUAL", "null"},
+    {"SELECT SUBSTR('ABC', 1.9, 1.9) FROM DUAL", "A"},
+    {"SELECT LENGTH(-1234) FROM DUAL", "5"},
+    {"SELECT LENGTH('ação') FROM DUAL", "4"},
+    {"SELECT TO_CHAR(-12) || '|' || TO_CHAR(7) FROM DUAL", "-12|7"},
+    {"SELECT DECODE('J', 'F', '01', 'J', '02', '03') FROM DUAL", "02"},
+    {"SELECT DECODE('JJ', 'J', '01', '03') FROM DUAL", "03"},
+    {"SELECT DECODE('é', 'e', 'a', 'é', 'b') FROM DUAL", "b"},
+    {"SELECT LPAD(12, 10, '0') FROM DUAL", "0000000012"},
+    {"SELECT RPAD('a', 6, 'xy') FROM DUAL", "axyxyx"},
     {"SELECT INSTR('NF12-2', '-') FROM DUAL", "5"},
     {"SELECT INSTR('a-b-c', '-', 1, 2) FROM DUAL", "4"},
     {"SELECT INSTR('a-b-c', '-', -1) FROM DUAL", "4"},
@@ -348,6 +366,57 @@ TEST_F(DbFixture, FusedCentsChainAnswersAsItsFunctions)
             };
             EXPECT_EQ(resposta(""), resposta(", 0")) << v << " " << m;
         }
+}
+
+// TRIM(TO_CHAR(ROUND(x * y), '000...')) runs as one function with the product
+// in it: it answers what KEL_CALC and the three give ((x * y) in parentheses is
+// not fused), for every kind of value.
+TEST_F(DbFixture, FusedCentsOfAProductAnswerAsTheirFunctions)
+{
+    const char* const fatores[] = {"0", "7", "-3", "1.5", "0.1", "2.675", "1.005", "VALOR", "'12,5'", "'x'", "NULL", "''",
+                                   "9223372036854775807", "1e15", "1e100", "TO_DATE('15/03/2025', 'DD/MM/YYYY')"};
+    const char* const multiplicadores[] = {"100", "-100", "0.01", "3", "VALOR", "1e100"};
+    const char* const mascaras[] = {"'0'", "'0000000000000'", "'00000000000000000'"};
+    for (const char* x : fatores)
+        for (const char* y : multiplicadores)
+            for (const char* m : mascaras) {
+                auto resposta = [&](const char* abre, const char* fecha) {
+                    const QString sql = QStringLiteral("SELECT '[' || TRIM(TO_CHAR(ROUND(%1%2 * %3%4), %5)) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                            .arg(QLatin1String(abre), QLatin1String(x), QLatin1String(y), QLatin1String(fecha), QLatin1String(m));
+                    try {
+                        return scalarText(sql);
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta("", ""), resposta("(", ")")) << x << " * " << y << " " << m;
+            }
+}
+
+// LPAD(x, GREATEST(k, LENGTH(x)), c) runs as one function reading x once: it
+// answers what the three give (k + 0 is not fused), for every kind of value.
+TEST_F(DbFixture, FusedPadToLengthAnswersAsItsFunctions)
+{
+    const char* const valores[] = {"TO_CHAR(ROUND(ROUND(1.234, 2) * 100))", "'ab'", "'ação'", "-5", "1.5", "123456",
+                                   "NULL", "''", "VALOR", "TO_DATE('15/03/2025', 'DD/MM/YYYY')", "RPAD('x', 4100, 'y')"};
+    const char* const larguras[] = {"0", "4", "6", "4500", "99999999999"};
+    const char* const enchimentos[] = {"'0'", "'*'", "'xy'", "'é'", "''"};
+    for (const char* v : valores)
+        for (const char* k : larguras)
+            for (const char* c : enchimentos) {
+                auto resposta = [&](const char* mais) {
+                    const QString sql = QStringLiteral("SELECT '[' || LPAD(%1, GREATEST(%2%3, LENGTH(%1)), %4) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1")
+                                            .arg(QLatin1String(v), QLatin1String(k), QLatin1String(mais), QLatin1String(c));
+                    try {
+                        return scalarText(sql);
+                    } catch (const DbError& e) {
+                        return QStringLiteral("erro: ") + e.message();
+                    }
+                };
+                EXPECT_EQ(resposta(""), resposta(" + 0")) << v << " " << k << " " << c;
+            }
+    // a width of another text is no width of x
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LPAD('ab', GREATEST(2, LENGTH('abcde')), '0') FROM DUAL")), QStringLiteral("000ab"));
 }
 
 // Two numbers added, subtracted or multiplied take a shorter road than a longer
