@@ -183,8 +183,21 @@ private:
     kel::db::Field& achaCampo(kel::db::DataSet& ds, CampoLinha c);
     std::array<Posicao, kSlots> m_posicoes{};
     std::array<Posicao, TotalCamposLinha> m_linha{};
-    QHash<double, ContaLida> m_contas;
-    QHash<double, std::vector<ContaAtiva>> m_ativas;
+    // A run's rows by key, with the last one asked for (consecutive lines
+    // mostly ask for the same key): valid until the next insert or clear.
+    template <typename K, typename V>
+    struct Lidos {
+        QHash<K, V> porChave;
+        K ultimaChave{};
+        const V* ultimo = nullptr;
+        void clear()
+        {
+            porChave.clear();
+            ultimo = nullptr;
+        }
+    };
+    Lidos<double, ContaLida> m_contas;
+    Lidos<double, std::vector<ContaAtiva>> m_ativas;
     // A key of a number and a value as bound: the bytes of both numbers, the
     // value's nullness apart.
     struct ChaveNumeros {
@@ -205,9 +218,9 @@ private:
         }
     };
     static ChaveNumeros chaveValor(double primeiro, const QVariant& v);
-    QHash<ChaveNumeros, Ajustes> m_ajustes;
-    QHash<ChaveNumeros, Empresa> m_empresas;
-    QHash<double, DadosConta> m_dadosContas;
+    Lidos<ChaveNumeros, Ajustes> m_ajustes;
+    Lidos<ChaveNumeros, Empresa> m_empresas;
+    Lidos<double, DadosConta> m_dadosContas;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     struct Recente {

@@ -190,16 +190,28 @@ namespace {
 // The row under the key: kept from an earlier line while the run's cache is
 // active, else read now (and, without the cache, only the last row is kept).
 // A read that fails keeps nothing.
-template <typename Hash, typename Key, typename Le>
-const typename Hash::mapped_type& lido(Hash& h, const Key& chave, bool ativo, Le le)
+// The last row asked for answers a key equal to its own (the hash's own
+// equality) without hashing.
+template <typename Lidos, typename Key, typename Le>
+const auto& lido(Lidos& l, const Key& chave, bool ativo, Le le)
 {
-    if (ativo)
-        if (auto it = h.constFind(chave); it != h.constEnd())
+    if (ativo) {
+        if (l.ultimo && l.ultimaChave == chave)
+            return *l.ultimo;
+        if (auto it = l.porChave.constFind(chave); it != l.porChave.constEnd()) {
+            l.ultimaChave = chave;
+            l.ultimo = &*it;
             return *it;
-    typename Hash::mapped_type r = le();
+        }
+    }
+    auto r = le();
     if (!ativo)
-        h.clear();
-    return *h.insert(chave, std::move(r));
+        l.clear();
+    // (an insert may move the rows: the last one is the new row)
+    const auto& novo = *l.porChave.insert(chave, std::move(r));
+    l.ultimaChave = chave;
+    l.ultimo = &novo;
+    return novo;
 }
 
 } // namespace
