@@ -435,17 +435,18 @@ TEST(ClientDataSetLifecycle, OpenWithoutProviderAndValueConversion)
 // What a field keeps of a written value: its own kind as given, a float in an
 // integer field rounded to the nearest (ties to even), a null of any type as
 // the empty value.
-TEST(ClientDataSetLifecycle, WrittenValuesTakeTheFieldsKind)
+namespace {
+
+struct EscritaDeCampo {
+    const char* campo;
+    QVariant escrito;
+    QVariant guardado;
+};
+
+std::vector<EscritaDeCampo> escritasDeCampo()
 {
-    ClientDataSet ds;
-    ds.setFields(clientFields());
-    ds.CreateDataSet();
     const QDateTime momento(QDate(2024, 2, 29), QTime(13, 45, 10));
-    const struct {
-        const char* campo;
-        QVariant escrito;
-        QVariant guardado;
-    } casos[] = {
+    return {
         {"ID", QVariant::fromValue<qint64>(7), QVariant::fromValue<qint64>(7)},
         {"ID", QVariant(int(8)), QVariant::fromValue<qint64>(8)},
         {"ID", QVariant(2.5), QVariant::fromValue<qint64>(2)},
@@ -459,7 +460,16 @@ TEST(ClientDataSetLifecycle, WrittenValuesTakeTheFieldsKind)
         {"DATA", QVariant(momento), QVariant(momento)},
         {"DATA", QVariant(QDate(2024, 3, 1)), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
     };
-    for (const auto& c : casos) {
+}
+
+} // namespace
+
+TEST(ClientDataSetLifecycle, WrittenValuesTakeTheFieldsKind)
+{
+    ClientDataSet ds;
+    ds.setFields(clientFields());
+    ds.CreateDataSet();
+    for (const auto& c : escritasDeCampo()) {
         ds.Append();
         ds.FieldByName(c.campo).setValue(c.escrito);
         const QVariant v = ds.FieldByName(c.campo).Value();
@@ -480,32 +490,16 @@ TEST(ClientDataSetLifecycle, ValuesWrittenTogetherOrOverOthersTakeTheFieldsKind)
     ds.setFields(clientFields());
     ds.CreateDataSet();
     ds.appendRow({1, "Ana", 10.5, QDateTime(QDate(2024, 1, 31), QTime(0, 0))});
-    const QDateTime momento(QDate(2024, 2, 29), QTime(13, 45, 10));
-    const struct {
-        const char* campo;
-        QVariant escrito;
-        QVariant guardado;
-    } casos[] = {
-        {"ID", QVariant::fromValue<qint64>(7), QVariant::fromValue<qint64>(7)},
-        {"ID", QVariant(int(8)), QVariant::fromValue<qint64>(8)},
-        {"ID", QVariant(2.5), QVariant::fromValue<qint64>(2)},
-        {"ID", QVariant(3.5), QVariant::fromValue<qint64>(4)},
-        {"ID", QVariant(-2.5), QVariant::fromValue<qint64>(-2)},
+    std::vector<EscritaDeCampo> casos = escritasDeCampo();
+    casos.insert(casos.end(), {
         {"ID", QVariant(9.0), QVariant::fromValue<qint64>(9)},
-        {"ID", QVariant(QMetaType::fromType<double>()), QVariant()},
-        {"VALOR", QVariant(1.25), QVariant(1.25)},
         {"VALOR", QVariant(-0.0), QVariant(-0.0)},
-        {"VALOR", QVariant::fromValue<qint64>(3), QVariant(3.0)},
         {"VALOR", QVariant(int(-4)), QVariant(-4.0)},
         {"ID", QVariant(int(-6)), QVariant::fromValue<qint64>(-6)},
-        {"NOME", QVariant(QStringLiteral("Ana")), QVariant(QStringLiteral("Ana"))},
         {"NOME", QVariant(QString()), QVariant(QString())},
         {"NOME", QVariant(12.5), QVariant(QStringLiteral("12,5"))},
-        {"NOME", QVariant(QMetaType::fromType<QString>()), QVariant()},
-        {"DATA", QVariant(momento), QVariant(momento)},
-        {"DATA", QVariant(QDate(2024, 3, 1)), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
         {"DATA", QVariant(), QVariant()},
-    };
+    });
     // What the field holds before the write: nothing, or a value of its kind.
     const auto doTipo = [](const char* campo) -> QVariant {
         const QByteArray n(campo);
@@ -538,8 +532,9 @@ TEST(ClientDataSetLifecycle, ValuesWrittenTogetherOrOverOthersTakeTheFieldsKind)
                     EXPECT_EQ(v.typeId(), c.guardado.typeId()) << onde;
                     EXPECT_EQ(v, c.guardado) << onde;
                     EXPECT_FALSE(v.isValid() && !c.guardado.isValid()) << onde;
-                    if (v.typeId() == QMetaType::Double && c.guardado.typeId() == QMetaType::Double)
+                    if (v.typeId() == QMetaType::Double && c.guardado.typeId() == QMetaType::Double) {
                         EXPECT_EQ(std::signbit(v.toDouble()), std::signbit(c.guardado.toDouble())) << onde;
+                    }
                     ds.Cancel();
                 }
     // The record read back as it was: nothing written outside the edits.
