@@ -49,6 +49,14 @@ protected:
         m_form->rgLayout->setItemIndex(item);
         kel::remessa::gera(*m_form, g);
     }
+    // A run that stops with one box, texto, and leaves the file there before untouched.
+    void recusa(const Gerador& g, const QString& texto)
+    {
+        EXPECT_THROW(roda(g), kel::ui::SilentAbort);
+        ASSERT_EQ((*m_dialogs)->shown.size(), 1);
+        EXPECT_EQ((*m_dialogs)->shown[0].text, texto);
+        EXPECT_EQ(bytes(), QByteArray("anterior"));
+    }
     Exemplo ex;
 };
 
@@ -197,13 +205,9 @@ TEST_F(EngineTest, FieldShorterThanDeclaredIsRefused)
     adiciona({{"SEU_NUMERO", "123"}});
     ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
-    EXPECT_THROW(roda(g), kel::ui::SilentAbort);
-    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
-    EXPECT_EQ((*m_dialogs)->shown[0].text,
-              QStringLiteral("O registro detalhe da linha 3 do arquivo ficou com 378 caracteres em vez de 400: o campo "
-                             "das posições 2 a 26 tem 3 caracteres em vez de 25 (título 123). O arquivo de remessa "
-                             "não foi gerado."));
-    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    ASSERT_NO_FATAL_FAILURE(recusa(g, QStringLiteral("O registro detalhe da linha 3 do arquivo ficou com 378 caracteres "
+                                                     "em vez de 400: o campo das posições 2 a 26 tem 3 caracteres em vez "
+                                                     "de 25 (título 123). O arquivo de remessa não foi gerado.")));
     EXPECT_EQ(arquivosNoDiretorio(), 1);
 }
 
@@ -222,13 +226,9 @@ TEST_F(EngineTest, FieldsAreCountedAsTheFileHoldsThem)
     adiciona({{"SEU_NUMERO", "123"}});
     ASSERT_NO_FATAL_FAILURE(arquivoAnterior());
     (*m_dialogs)->answerMessage(1);
-    EXPECT_THROW(roda(g), kel::ui::SilentAbort);
-    ASSERT_EQ((*m_dialogs)->shown.size(), 1);
-    EXPECT_EQ((*m_dialogs)->shown[0].text,
-              QStringLiteral("O registro detalhe da linha 2 do arquivo ficou com 399 caracteres em vez de 400: o campo "
-                             "das posições 2 a 26 tem 24 caracteres em vez de 25 (título 123). O arquivo de remessa "
-                             "não foi gerado."));
-    EXPECT_EQ(bytes(), QByteArray("anterior"));
+    ASSERT_NO_FATAL_FAILURE(recusa(g, QStringLiteral("O registro detalhe da linha 2 do arquivo ficou com 399 caracteres "
+                                                     "em vez de 400: o campo das posições 2 a 26 tem 24 caracteres em vez "
+                                                     "de 25 (título 123). O arquivo de remessa não foi gerado.")));
 
     m_linhas.clear();
     adiciona({{"SEU_NUMERO", QStringLiteral("AB") + emoji}});

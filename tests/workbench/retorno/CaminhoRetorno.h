@@ -7,6 +7,7 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QDate>
 #include <functional>
+#include <map>
 
 namespace workbenchtest {
 
@@ -41,6 +42,8 @@ protected:
     void importa(TF_ArquivoRetornoDetalhe& d, const QString& arquivo, int ignoradas = 0);
     // Processes (Yes), with the final box expected.
     void processa(TF_ArquivoRetornoDetalhe& d, const QString& textoFinal, bool liquidados = false);
+    // The stored error rows' messages by file line, in the order stored.
+    std::map<int, QStringList> errosPorLinha();
     // A trigger that makes every insert into a table fail.
     void falhaAoInserir(const QString& tabela);
     // Titles primeiro .. primeiro + n - 1 of account 10, copies of title 1000

@@ -1,6 +1,7 @@
 #include "CaminhoRetorno.h"
 #include "core/GlobalLibrary.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "workbench/ExibeJanela.h"
 #include <QFile>
 #include <QLineEdit>
@@ -109,6 +110,17 @@ void CaminhoRetornoTest::processa(TF_ArquivoRetornoDetalhe& d, const QString& te
         dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("contém títulos já liquidados"));
     dialogs->answerMessage(kel::ui::mrOK, textoFinal);
     d.B_ProcessarRetornoClick();
+}
+
+std::map<int, QStringList> CaminhoRetornoTest::errosPorLinha()
+{
+    std::map<int, QStringList> erros;
+    kel::db::Query q(&db());
+    q.setSQL(QStringLiteral("SELECT LINHA, MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO ORDER BY ID_LOG_RETORNO_ERRO"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        erros[q.Fields(0).AsInteger()].append(q.Fields(1).AsString());
+    return erros;
 }
 
 void CaminhoRetornoTest::falhaAoInserir(const QString& tabela)

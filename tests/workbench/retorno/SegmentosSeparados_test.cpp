@@ -160,14 +160,7 @@ TEST_P(SegmentosSeparados, ATitleWithoutItsOwnSegmentUIsToldAndNeverPosted)
               k.banco);
 
     // The error rows, by file line.
-    std::map<int, QStringList> erros;
-    {
-        kel::db::Query q(&db());
-        q.setSQL(QStringLiteral("SELECT LINHA, MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO"));
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            erros[q.Fields(0).AsInteger()].append(q.Fields(1).AsString());
-    }
+    std::map<int, QStringList> erros = errosPorLinha();
     const auto erro = [&](int titulo, int i) { return erros[doTitulo[titulo][i]].value(0); };
     const QString semU = QStringLiteral("Linha não importada: o segmento U do título não veio em seguida (a linha %1 não é ele).");
     const QString semT = QStringLiteral("Segmento U sem o segmento T do título gravado; não importado.");

@@ -263,14 +263,7 @@ TEST_P(Varredura, NothingTheBankDidNotMoveIsPosted)
     });
     EXPECT_FALSE(dialogs->pending());
     // What was told and what was posted, by line and by title.
-    std::map<int, QStringList> erros;
-    {
-        kel::db::Query q(&db());
-        q.setSQL(QStringLiteral("SELECT LINHA, MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO"));
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            erros[q.Fields(0).AsInteger()].append(q.Fields(1).AsString());
-    }
+    std::map<int, QStringList> erros = errosPorLinha();
     std::map<int, QList<std::pair<double, double>>> recebimentos;   // net and gross of each receipt
     {
         kel::db::Query q(&db());
