@@ -151,6 +151,10 @@ public:
         bool existe = false;
         QVariant especieMovimento, historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
     };
+    struct Especie {   // a collection species by its key, with its portfolio
+        bool existe = false;
+        QVariant carteira;
+    };
     struct DadosConta {   // an account with its agency
         bool existe = false;
         QVariant conta, numero, digito, agencia, digitoAgencia, valorLiquidar;
@@ -163,8 +167,12 @@ public:
     const Ajustes& ajustes(kel::db::Connection* c, double conta, double titulo, const QVariant& carteira);
     const Empresa& empresa(kel::db::Connection* c, const QVariant& codigo);
     const DadosConta& dadosConta(kel::db::Connection* c, double conta);
+    // The species of a title's key as read with the title (a number; none
+    // for a null).
+    const Especie& especie(kel::db::Connection* c, const QVariant& chave);
     void limpaCadastros()
     {
+        m_especies.clear();
         m_contas.clear();
         m_ativas.clear();
         m_ajustes.clear();
@@ -221,6 +229,7 @@ private:
     Lidos<ChaveNumeros, Ajustes> m_ajustes;
     Lidos<ChaveNumeros, Empresa> m_empresas;
     Lidos<double, DadosConta> m_dadosContas;
+    Lidos<ChaveNumeros, Especie> m_especies;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     struct Recente {
