@@ -123,6 +123,28 @@ public:
         return m_linha[c].dataSet == &ds ? m_linha[c].zero : inteiro;
     }
 
+    // A number the layer reads (an integer or a double, not null), as
+    // toDouble and AsFloat give it, without the variant's conversion; false
+    // for anything else.
+    static bool numero(const QVariant& v, double& valor)
+    {
+        if (v.data_ptr().is_null)
+            return false;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            valor = *static_cast<const int*>(v.constData());
+            return true;
+        case QMetaType::LongLong:
+            valor = double(*static_cast<const qlonglong*>(v.constData()));
+            return true;
+        case QMetaType::Double:
+            valor = *static_cast<const double*>(v.constData());
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
     bool cacheAtivo = false;
     QHash<qint64, int> instrucao, liquida;

@@ -180,23 +180,8 @@ ContratoRetorno::Consultas::ChaveNumeros ContratoRetorno::Consultas::chaveValor(
 {
     ChaveNumeros k;
     k.primeiro = primeiro;
-    // The numbers the layer reads, as toDouble gives them, without its
-    // conversion (a key is made for every line).
-    if (!v.data_ptr().is_null) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-            k.valor = *static_cast<const int*>(v.constData());
-            return k;
-        case QMetaType::LongLong:
-            k.valor = double(*static_cast<const qlonglong*>(v.constData()));
-            return k;
-        case QMetaType::Double:
-            k.valor = *static_cast<const double*>(v.constData());
-            return k;
-        default:
-            break;
-        }
-    }
+    if (numero(v, k.valor))
+        return k;
     k.nulo = v.isNull() || !v.isValid();
     k.valor = k.nulo ? 0.0 : v.toDouble();
     return k;
@@ -390,8 +375,9 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
         const QVariant* valores[] = {&chave, &banco};
         q.Open(valores, 2);
         if (!q.Eof()) {
-            titulo = q.Fields(0).AsFloat();
             const QVariantList& linha = q.rows().first();
+            if (!Consultas::numero(linha[0], titulo))
+                titulo = q.Fields(0).AsFloat();
             // A species' key of another kind (a text where a number belongs)
             // is left to BuscaDadosTitulo's own statement and its join.
             const int tipo = linha[kEspecieAdiantada].typeId();
@@ -657,16 +643,26 @@ namespace {
 class Escritas {
 public:
     explicit Escritas(ClientDataSet& ds) : m_ds(ds) {}
+    ~Escritas()
+    {
+        for (int i = 0; i < m_p; ++i)
+            proprio(i)->~QVariant();
+    }
+    Escritas(const Escritas&) = delete;
+    Escritas& operator=(const Escritas&) = delete;
     void poe(int campo, const QVariant& v)
     {
         m_campos[m_n] = campo;
         m_valores[m_n++] = &v;
     }
-    // A value made here, kept until the writes are made.
+    // A value made here, kept until the writes are made (made in place: a
+    // line makes only a few of them).
     void poeValor(int campo, QVariant v)
     {
-        m_proprios[m_p] = std::move(v);
-        poe(campo, m_proprios[m_p++]);
+        Q_ASSERT(m_p < kProprios);
+        QVariant* p = new (proprio(m_p)) QVariant(std::move(v));
+        ++m_p;
+        poe(campo, *p);
     }
     // As Field::setAsString writes a text: the empty text as null.
     void poeTexto(int campo, const QString& t) { poeValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
@@ -682,7 +678,9 @@ private:
     ClientDataSet& m_ds;
     int m_campos[32];
     const QVariant* m_valores[32];
-    QVariant m_proprios[16];
+    static constexpr int kProprios = 16;
+    QVariant* proprio(int i) { return reinterpret_cast<QVariant*>(m_proprios) + i; }
+    alignas(QVariant) unsigned char m_proprios[kProprios * sizeof(QVariant)];
     int m_n = 0, m_p = 0;
 };
 
