@@ -15,6 +15,12 @@
 // remittance indexes). A value the layer would read another way (a text in
 // the column) or an error goes through the layer's statement instead, so that
 // the answer is always the layer's.
+//
+// In SQL the engine calls the function itself, on the engine's values: the
+// title's key as an integer goes straight to the statement, with no Qt value
+// made either way; any other argument is read as the layer hands it to a host
+// function. The layer keeps its own form of the function registered as well
+// (it knows the name by it); both give the same answer.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
 #include "platform/db/DbInternal.h"
@@ -22,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hostdb {
 namespace {
@@ -173,13 +180,17 @@ void subtract(Amount& a, const Amount& b)
         a.i = qint64(a.v);
 }
 
-QVariant roundedOpen(double value)
+// The open value, to the cent, never below zero.
+double roundedOpen(double value)
 {
     const double open = std::round(value * 100.0) / 100.0;
     return open > 0 ? open : 0.0;
 }
 
-QVariant valorAbertoByLayer(Connection& c, qint64 title)
+// None for an unknown title.
+using Open = std::optional<double>;
+
+Open valorAbertoByLayer(Connection& c, qint64 title)
 {
     const QVariant value = scalar(c, QString::fromLatin1(kValorAbertoLayerSql), {title});
     if (value.isNull())
@@ -203,11 +214,8 @@ private:
     SessionStatement& m_s;
 };
 
-QVariant valorAberto(Connection& c, const QVariantList& args, SessionStatement& s)
+Open valorAberto(Connection& c, qint64 title, SessionStatement& s)
 {
-    if (isNull(args.value(0)))
-        return {};
-    const qint64 title = toInt(args[0]);
     sqlite3* db = c.handle();
     if (!db || s.busy)
         return valorAbertoByLayer(c, title);
@@ -250,10 +258,70 @@ QVariant valorAberto(Connection& c, const QVariantList& args, SessionStatement& 
     return roundedOpen(value.v);
 }
 
+// The function as a host function gets its argument (null for a null or
+// empty one).
+Open valorAberto(Connection& c, const QVariant& arg, SessionStatement& s)
+{
+    if (isNull(arg))
+        return {};
+    return valorAberto(c, toInt(arg), s);
+}
+
+const char* const kName = "TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO";
+
+// The engine's own call of the function.
+struct NativeCall {
+    Connection* connection;
+    std::shared_ptr<SessionStatement> statement;
+};
+
+void resultError(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray m = message.toUtf8();
+    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+}
+
+void valorAbertoCall(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* call = static_cast<NativeCall*>(sqlite3_user_data(ctx));
+    sqlite3_value* arg = argv[0];
+    try {
+        // (a value with a subtype, a date, is read as the layer reads it)
+        const Open open = sqlite3_value_type(arg) == SQLITE_INTEGER && sqlite3_value_subtype(arg) == 0
+                              ? valorAberto(*call->connection, qint64(sqlite3_value_int64(arg)), *call->statement)
+                              : valorAberto(*call->connection, kel::db::hostArgument(arg), *call->statement);
+        if (open)
+            sqlite3_result_double(ctx, *open);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const kel::db::EngineFailure& e) {
+        // As the layer's host functions report one: the statement that met it
+        // raises this failure itself.
+        call->connection->impl().engineFailureMet = std::current_exception();
+        resultError(ctx, e.message());
+    } catch (const std::exception& e) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(QLatin1String(kName), QString::fromUtf8(e.what())));
+    }
+}
+
+void destroyCall(void* p) { delete static_cast<NativeCall*>(p); }
+
 PackageRegistration tituloReceber("TORVA_FIN titulo receber", [](Connection& c) {
     const std::shared_ptr<SessionStatement> statement = statementOf(c);
-    c.registerFunction(QStringLiteral("TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"), 1,
-                       [statement](Connection& conn, const QVariantList& args) { return valorAberto(conn, args, *statement); });
+    c.registerFunction(QString::fromLatin1(kName), 1, [statement](Connection& conn, const QVariantList& args) -> QVariant {
+        const Open open = valorAberto(conn, args.value(0), *statement);
+        return open ? QVariant(*open) : QVariant();
+    });
+    // The engine's call in place of the layer's, under the name the layer's
+    // translation gives it.
+    if (sqlite3* db = c.handle()) {
+        const QByteArray name = kel::db::detail::hostFunctionSqlName(QString::fromLatin1(kName)).toUtf8();
+        auto* call = new NativeCall{&c, statement};
+        const int rc = sqlite3_create_function_v2(db, name.constData(), 1, SQLITE_UTF8, call, valorAbertoCall, nullptr, nullptr,
+                                                  destroyCall);
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(QLatin1String(kName), QString::fromUtf8(sqlite3_errmsg(db))));
+    }
 });
 
 } // namespace

@@ -123,6 +123,28 @@ public:
         return m_linha[c].dataSet == &ds ? m_linha[c].zero : inteiro;
     }
 
+    // A number the layer reads (an integer or a double, not null), as
+    // toDouble and AsFloat give it, without the variant's conversion; false
+    // for anything else.
+    static bool numero(const QVariant& v, double& valor)
+    {
+        if (v.data_ptr().is_null)
+            return false;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            valor = *static_cast<const int*>(v.constData());
+            return true;
+        case QMetaType::LongLong:
+            valor = double(*static_cast<const qlonglong*>(v.constData()));
+            return true;
+        case QMetaType::Double:
+            valor = *static_cast<const double*>(v.constData());
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Instruction mappings read during a reader's run (see CacheInstrucoes).
     bool cacheAtivo = false;
     QHash<qint64, int> instrucao, liquida;
@@ -151,6 +173,10 @@ public:
         bool existe = false;
         QVariant especieMovimento, historico, tipoBaixa, contaAcrescimo, contaDesconto, tipoDesconto, instrucaoAbatimento;
     };
+    struct Especie {   // a collection species by its key, with its portfolio
+        bool existe = false;
+        QVariant carteira;
+    };
     struct DadosConta {   // an account with its agency
         bool existe = false;
         QVariant conta, numero, digito, agencia, digitoAgencia, valorLiquidar;
@@ -163,8 +189,12 @@ public:
     const Ajustes& ajustes(kel::db::Connection* c, double conta, double titulo, const QVariant& carteira);
     const Empresa& empresa(kel::db::Connection* c, const QVariant& codigo);
     const DadosConta& dadosConta(kel::db::Connection* c, double conta);
+    // The species of a title's key as read with the title (a number; none
+    // for a null).
+    const Especie& especie(kel::db::Connection* c, const QVariant& chave);
     void limpaCadastros()
     {
+        m_especies.clear();
         m_contas.clear();
         m_ativas.clear();
         m_ajustes.clear();
@@ -221,6 +251,7 @@ private:
     Lidos<ChaveNumeros, Ajustes> m_ajustes;
     Lidos<ChaveNumeros, Empresa> m_empresas;
     Lidos<double, DadosConta> m_dadosContas;
+    Lidos<ChaveNumeros, Especie> m_especies;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     struct Recente {

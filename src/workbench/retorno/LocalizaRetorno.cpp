@@ -180,6 +180,8 @@ ContratoRetorno::Consultas::ChaveNumeros ContratoRetorno::Consultas::chaveValor(
 {
     ChaveNumeros k;
     k.primeiro = primeiro;
+    if (numero(v, k.valor))
+        return k;
     k.nulo = v.isNull() || !v.isValid();
     k.valor = k.nulo ? 0.0 : v.toDouble();
     return k;
@@ -313,6 +315,24 @@ const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosC
     });
 }
 
+const ContratoRetorno::Consultas::Especie& ContratoRetorno::Consultas::especie(kel::db::Connection* c, const QVariant& chave)
+{
+    const ChaveNumeros k = chaveValor(0.0, chave);
+    return lido(m_especies, k, cadastrosAtivo, [&] {
+        Especie r;
+        if (k.nulo)
+            return r;   // (a join on a null finds no species)
+        Query& q = consulta(c, "titulo.especie",
+                            QStringLiteral("SELECT EC.CODIGO_CARTEIRA FROM TORVA_FIN.ESPECIE_COBRANCA EC "
+                                           "WHERE EC.ID_ESPECIE_COBRANCA = :ESPECIE"));
+        q.Params(0).setValue(chave);
+        q.Open();
+        if (!q.Eof())
+            r = {true, q.Fields(0).Value()};
+        return r;
+    });
+}
+
 ContratoRetorno::CacheCadastros::CacheCadastros(ContratoRetorno& c) : m_c(c)
 {
     m_c.m_consultas->limpaCadastros();
@@ -327,6 +347,9 @@ ContratoRetorno::CacheCadastros::~CacheCadastros()
 
 // --- Title ---------------------------------------------------------------------
 
+// The column of the species' key in the row read with the title by its key.
+constexpr int kEspecieAdiantada = 9;
+
 double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero,
                                                  double SeqConta)
 {
@@ -335,16 +358,16 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
     // 1. The key read from the file, when it names a title of this bank (a key
     //    of another bank's title is some other number that happens to exist).
     //    The title's row for the line's data comes with it (the columns of
-    //    BuscaDadosTitulo's statement, with the species joined outside).
+    //    BuscaDadosTitulo's statement, the species' key in place of its
+    //    portfolio: the species, a register, is read apart, kept through a
+    //    reader's run).
     if (chaveTitulo > 0) {
         Query& q = consulta("titulo.chave",
                             QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
                                            "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
                                            "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-                                           "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
-                                           "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA, EC.ID_ESPECIE_COBRANCA\n"
+                                           "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO, T.ID_ESPECIE_COBRANCA\n"
                                            "FROM TORVA_FIN.TITULO_RECEBER T\n"
-                                           "LEFT JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
                                            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
                                            "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
         // (bound by position: CHAVE, then BANCO; run for every line)
@@ -352,11 +375,19 @@ double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chav
         const QVariant* valores[] = {&chave, &banco};
         q.Open(valores, 2);
         if (!q.Eof()) {
-            titulo = q.Fields(0).AsFloat();
-            m_adiantado.valido = true;
-            m_adiantado.titulo = titulo;
-            m_adiantado.comEspecie = !q.Fields(10).IsNull();
-            m_adiantado.valores = q.rows().first();   // shared, not copied
+            const QVariantList& linha = q.rows().first();
+            if (!Consultas::numero(linha[0], titulo))
+                titulo = q.Fields(0).AsFloat();
+            // A species' key of another kind (a text where a number belongs)
+            // is left to BuscaDadosTitulo's own statement and its join.
+            const int tipo = linha[kEspecieAdiantada].typeId();
+            if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double ||
+                linha[kEspecieAdiantada].isNull()) {
+                m_adiantado.valido = true;
+                m_adiantado.titulo = titulo;
+                m_adiantado.comEspecie = m_consultas->especie(m_connection, linha[kEspecieAdiantada]).existe;
+                m_adiantado.valores = linha;   // shared, not copied
+            }
         }
     }
     // 2. The digits of the bank's number, under the bank and the account.
@@ -612,16 +643,26 @@ namespace {
 class Escritas {
 public:
     explicit Escritas(ClientDataSet& ds) : m_ds(ds) {}
+    ~Escritas()
+    {
+        for (int i = 0; i < m_p; ++i)
+            proprio(i)->~QVariant();
+    }
+    Escritas(const Escritas&) = delete;
+    Escritas& operator=(const Escritas&) = delete;
     void poe(int campo, const QVariant& v)
     {
         m_campos[m_n] = campo;
         m_valores[m_n++] = &v;
     }
-    // A value made here, kept until the writes are made.
+    // A value made here, kept until the writes are made (made in place: a
+    // line makes only a few of them).
     void poeValor(int campo, QVariant v)
     {
-        m_proprios[m_p] = std::move(v);
-        poe(campo, m_proprios[m_p++]);
+        Q_ASSERT(m_p < kProprios);
+        QVariant* p = new (proprio(m_p)) QVariant(std::move(v));
+        ++m_p;
+        poe(campo, *p);
     }
     // As Field::setAsString writes a text: the empty text as null.
     void poeTexto(int campo, const QString& t) { poeValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
@@ -637,7 +678,9 @@ private:
     ClientDataSet& m_ds;
     int m_campos[32];
     const QVariant* m_valores[32];
-    QVariant m_proprios[16];
+    static constexpr int kProprios = 16;
+    QVariant* proprio(int i) { return reinterpret_cast<QVariant*>(m_proprios) + i; }
+    alignas(QVariant) unsigned char m_proprios[kProprios * sizeof(QVariant)];
     int m_n = 0, m_p = 0;
 };
 
@@ -693,26 +736,31 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         dados.valorLiquidar = &dc.valorLiquidar;
         return dc.existe;
     };
-    Query& qt = consulta(
-        "dados.titulo",
-        QStringLiteral(
-            "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
-            "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
-            "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-            "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
-            "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
-            "FROM TORVA_FIN.TITULO_RECEBER T\n"
-            "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-            "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
     const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
     // The title's row: the one read with the title by its key just before,
     // else read now (shared with the query's row, not copied).
+    // The species' portfolio: the row's own, else (the row read with the key)
+    // that of the species of the row's key.
     QVariantList tituloLido;
     bool temTitulo;
+    const QVariant* carteiraEspecie = nullptr;
     if (m_adiantado.valido && m_adiantado.titulo == TituloReceber) {
         temTitulo = m_adiantado.comEspecie;
         tituloLido = std::move(m_adiantado.valores);
+        if (temTitulo)
+            carteiraEspecie = &k.especie(m_connection, tituloLido[kEspecieAdiantada]).carteira;
     } else {
+        Query& qt = consulta(
+            "dados.titulo",
+            QStringLiteral(
+                "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+                "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
+                "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+                "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
         qt.Params(0).setAsFloat(TituloReceber);
         qt.Open();
         temTitulo = !qt.Eof();
@@ -734,7 +782,7 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             dados.dataDesconto = &t[6];
             dados.desconto = &t[7];
             dados.vencimento = &t[8];
-            dados.carteiraEspecie = &t[9];
+            dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &t[9];
             daConta();
             dados.especieMovimento = &e.especieMovimento;
             dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
