@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 
 using kel::data::ClientDataSet;
 using kel::db::DbError;
@@ -45,6 +47,15 @@ const QStringList kCamposSemGravacao = {
 
 bool zeroOuNulo(const QVariant& v)
 {
+    // (the kinds a number field holds, read in place: a line is posted for
+    // every line of a file)
+    const QVariant::Private& d = v.data_ptr();
+    if (!d.is_shared && !d.is_null) {
+        if (d.typeInterface() == QMetaType::fromType<double>().iface())
+            return d.get<double>() == 0;
+        if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface())
+            return d.get<qlonglong>() == 0;
+    }
     return v.isNull() || !v.isValid() || v.toDouble() == 0;
 }
 
@@ -304,14 +315,29 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
     if (zeroOuNulo(v ? *v : empresa.Value()))
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
     // The database keeps an empty text as null: the row in memory holds what
-    // a fetch of the stored line gives.
+    // a fetch of the stored line gives (the empty texts cleared at once).
     const QVariantList& valores = ds.currentValues();
+    const QVariant* const v0 = valores.constData();
+    const qsizetype n = valores.size();
+    const QtPrivate::QMetaTypeInterface* const texto = QMetaType::fromType<QString>().iface();
+    static const QVariant nulo;
+    std::vector<int>& vazios = m_textosVazios;
+    vazios.clear();
     for (int i : m_textos) {
-        const QVariant* t = i < valores.size() ? &valores[i] : nullptr;
-        if (t && t->data_ptr().typeInterface() == QMetaType::fromType<QString>().iface() &&
-            static_cast<const QString*>(t->constData())->isEmpty())
-            ds.Fields(i).Clear();
+        if (i >= n)
+            continue;
+        const QVariant::Private& t = v0[i].data_ptr();
+        if (t.typeInterface() == texto && static_cast<const QString*>(v0[i].constData())->isEmpty())
+            vazios.push_back(i);
     }
+    constexpr std::size_t bloco = 16;
+    static const std::array<const QVariant*, bloco> nulos = [] {
+        std::array<const QVariant*, bloco> a;
+        a.fill(&nulo);
+        return a;
+    }();
+    for (std::size_t k = 0; k < vazios.size(); k += bloco)
+        ds.setFieldValues(vazios.data() + k, nulos.data(), int(std::min(bloco, vazios.size() - k)));
 }
 
 void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)
@@ -341,9 +367,13 @@ void ContratoRetorno::gravaLinha()
     const QVariantList& atuais = ds.currentValues();
     static const QVariant nulo;
     std::vector<const QVariant*>& valores = k.valoresGravados;
-    valores.clear();
-    for (int c : k.camposGravados)
-        valores.push_back(c < atuais.size() ? &atuais[c] : &nulo);
+    const std::size_t n = k.camposGravados.size();
+    valores.resize(n);
+    const QVariant* const a = atuais.constData();
+    const qsizetype na = atuais.size();
+    const int* const c = k.camposGravados.data();
+    for (std::size_t i = 0; i < n; ++i)
+        valores[i] = c[i] < na ? a + c[i] : &nulo;
     QVariant chaveAntiga;
     if (!inclusao) {
         chaveAntiga = ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue();

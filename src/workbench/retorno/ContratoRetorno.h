@@ -210,6 +210,7 @@ private:
     struct Consultas;
     std::unique_ptr<Consultas> m_consultas;
     std::vector<int> m_textos;   // the lines' text fields (found at each open)
+    std::vector<int> m_textosVazios;   // those a post clears (kept to spare an allocation per line)
     // The title's row for the line's data, read with the title when its key
     // found it, for the one BuscaDadosTitulo of that title that follows (the
     // same statement twice in a row on the same title). Used once; any store
