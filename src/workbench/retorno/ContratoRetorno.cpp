@@ -285,27 +285,41 @@ void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
     Consultas& k = *m_consultas;
     const QVariant chave(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
     const QVariant retorno = CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO"));
-    static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
-                                                C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
-                                                C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
-                                                C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
-    static const QVariant conciliado(QStringLiteral("S")), nulo;   // the empty text is null
-    constexpr int total = 2 + int(std::size(zerados)) + 3;
-    int campos[total];
-    const QVariant* valores[total];
-    int n = 0;
-    const auto poe = [&](C::CampoLinha c, const QVariant& v) {
-        campos[n] = k.indice(ds, c);
-        valores[n++] = &v;
-    };
-    poe(C::ID_ARQUIVO_RETORNO, chave);
-    poe(C::SEQUENCIAL_RETORNO, retorno);
-    for (C::CampoLinha f : zerados)
-        poe(f, k.zero(ds, f));
-    poe(C::CONCILIADO, conciliado);
-    poe(C::COMPLEMENTO, nulo);
-    poe(C::DATA_OPERACAO, nulo);
-    ds.setFieldValues(campos, valores, n);
+    // The defaults' fields and values are found once per list of definitions
+    // (a line is appended for every line of a file): the list is kept here,
+    // shared with the dataset's, so that a change of any definition gives the
+    // dataset a list of its own and the fields are found again.
+    NovaLinha& p = m_novaLinha;
+    const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    if (p.n == 0 || defs.constData() != p.defs.constData() || defs.size() != p.defs.size()) {
+        static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
+                                                    C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
+                                                    C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
+                                                    C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
+        static_assert(std::size(zerados) == std::tuple_size_v<decltype(p.zeros)>);
+        static const QVariant conciliado(QStringLiteral("S")), nulo;   // the empty text is null
+        p.n = 0;
+        p.defs = {};
+        int n = 0;
+        const auto poe = [&](C::CampoLinha c, const QVariant* v) {
+            p.campos[n] = k.indice(ds, c);
+            p.valores[n++] = v;
+        };
+        poe(C::ID_ARQUIVO_RETORNO, nullptr);   // this line's key and return, set below
+        poe(C::SEQUENCIAL_RETORNO, nullptr);
+        for (std::size_t i = 0; i < std::size(zerados); ++i) {
+            p.zeros[i] = k.zero(ds, zerados[i]);
+            poe(zerados[i], &p.zeros[i]);
+        }
+        poe(C::CONCILIADO, &conciliado);
+        poe(C::COMPLEMENTO, &nulo);
+        poe(C::DATA_OPERACAO, &nulo);
+        p.n = n;
+        p.defs = defs;
+    }
+    p.valores[0] = &chave;
+    p.valores[1] = &retorno;
+    ds.setFieldValues(p.campos.data(), p.valores.data(), p.n);
 }
 
 void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
