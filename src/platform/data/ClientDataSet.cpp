@@ -49,6 +49,26 @@ QVariant markNull(const QVariant& v)
     return v.isNull() ? QVariant::fromValue(nullptr) : v;
 }
 
+// Calls f for each observer of a copy of the list (an observer may come or go
+// while it is told); a short list is copied on the stack (a post tells them
+// for every line of an import).
+template <typename F>
+void paraCadaObservador(const std::vector<DataSetObserver*>& observadores, F&& f)
+{
+    constexpr std::size_t kNaPilha = 8;
+    if (observadores.size() > kNaPilha) {
+        const std::vector<DataSetObserver*> copia(observadores);
+        for (DataSetObserver* o : copia)
+            f(o);
+        return;
+    }
+    DataSetObserver* copia[kNaPilha];
+    const std::size_t n = observadores.size();
+    std::copy(observadores.begin(), observadores.end(), copia);
+    for (std::size_t i = 0; i < n; ++i)
+        f(copia[i]);
+}
+
 } // namespace
 
 // Reads a given record through the fields for as long as it lives, restoring the
@@ -701,8 +721,7 @@ void ClientDataSet::Post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     // What the operator typed into a control and it has not written yet.
-    for (DataSetObserver* o : std::vector<DataSetObserver*>(m_observers))
-        o->updateRecord(*this);
+    paraCadaObservador(m_observers, [this](DataSetObserver* o) { o->updateRecord(*this); });
     fire(BeforePost);
     checkRequired();
 
@@ -877,17 +896,26 @@ namespace {
 
 // slot = x: in place when the slot already holds a T, built in place when it
 // holds nothing (an empty variant owns nothing to release), else a new
-// variant of x (no general copy through the type's table).
+// variant of x (no general copy through the type's table). A number or a
+// text is built where it lies, as QVariant's own constructor builds it
+// (its type and the value in the variant's inner space), without the call.
 template <typename T>
-void poe(QVariant& slot, const T& x)
+Q_ALWAYS_INLINE void poe(QVariant& slot, const T& x)
 {
     QVariant::Private& s = slot.data_ptr();
-    if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface())
+    if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface()) {
         s.set<T>(x);
-    else if (!s.is_shared && s.is_null && !s.typeInterface())
-        new (&slot) QVariant(x);
-    else
+    } else if (!s.is_shared && s.is_null && !s.typeInterface()) {
+        if constexpr (QVariant::Private::CanUseInternalSpace<T> &&
+                      (std::is_trivially_copyable_v<T> || std::is_same_v<T, QString>)) {
+            s = QVariant::Private(QMetaType::fromType<T>());
+            new (&s.data.data) T(x);
+        } else {
+            new (&slot) QVariant(x);
+        }
+    } else {
         slot = QVariant(x);
+    }
 }
 
 bool inteiro(FieldType tipo)
@@ -906,12 +934,14 @@ const QtPrivate::QMetaTypeInterface* tipoDe()
 // their type and written in place: no converted copy to build and drop (a
 // reader sets dozens of fields on every line). false when the value needs
 // the general conversion (coerce).
-bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
+Q_ALWAYS_INLINE bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
 {
     const QVariant::Private& o = v.data_ptr();
     const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
     if (o.is_null || !t) {
-        slot.clear();
+        // (a slot that holds nothing, as a new record's, is left as it is)
+        if (slot.data_ptr().typeInterface() || slot.data_ptr().is_shared)
+            slot.clear();
         return true;
     }
     if (!o.is_shared) {
@@ -961,14 +991,25 @@ QVariant* ClientDataSet::valoresEditados()
     return (m_state == DataSetState::Edit ? m_editBuffer : m_pending->cur).data();
 }
 
-// Writes v into field index of values (valoresEditados), the field not read-only.
-void ClientDataSet::escreveCampo(QVariant* valores, int index, const QVariant& v)
+namespace {
+
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void recusaSomenteLeitura(const FieldDef& d)
+{
+    throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+}
+
+} // namespace
+
+// Writes v into field index of values (valoresEditados), the field not
+// read-only. (Inline in the loops that write a record's fields: a reader
+// writes dozens of them on every line.)
+Q_ALWAYS_INLINE void ClientDataSet::escreveCampo(QVariant* valores, int index, const QVariant& v)
 {
     const FieldDef& d = fieldDefs().at(index);
-    if (d.readOnly)
-        throw DbError(QStringLiteral("Campo '%1' não pode ser modificado").arg(d.name));
+    if (Q_UNLIKELY(d.readOnly))
+        recusaSomenteLeitura(d);
     QVariant& slot = valores[index];
-    if (!escreve(slot, d.type, v))
+    if (Q_UNLIKELY(!escreve(slot, d.type, v)))
         slot = coerce(index, v);
     m_modified = true;
 }
@@ -1422,36 +1463,28 @@ void ClientDataSet::notifyDataSetChanged()
 {
     if (m_disableCount > 0)
         return;
-    auto observers = m_observers;
-    for (auto* o : observers)
-        o->dataSetChanged(*this);
+    paraCadaObservador(m_observers, [this](DataSetObserver* o) { o->dataSetChanged(*this); });
 }
 
 void ClientDataSet::notifyRecord(int row)
 {
     if (m_disableCount > 0)
         return;
-    auto observers = m_observers;
-    for (auto* o : observers)
-        o->recordChanged(*this, row);
+    paraCadaObservador(m_observers, [this, row](DataSetObserver* o) { o->recordChanged(*this, row); });
 }
 
 void ClientDataSet::notifyScrolled()
 {
     if (m_disableCount > 0)
         return;
-    auto observers = m_observers;
-    for (auto* o : observers)
-        o->scrolled(*this);
+    paraCadaObservador(m_observers, [this](DataSetObserver* o) { o->scrolled(*this); });
 }
 
 void ClientDataSet::notifyState()
 {
     if (m_disableCount > 0)
         return;
-    auto observers = m_observers;
-    for (auto* o : observers)
-        o->stateChanged(*this);
+    paraCadaObservador(m_observers, [this](DataSetObserver* o) { o->stateChanged(*this); });
 }
 
 // --- provider flags of the windows' base ------------------------------------------

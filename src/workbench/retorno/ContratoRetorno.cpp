@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 
 using kel::data::ClientDataSet;
 using kel::db::DbError;
@@ -45,6 +47,15 @@ const QStringList kCamposSemGravacao = {
 
 bool zeroOuNulo(const QVariant& v)
 {
+    // (the kinds a number field holds, read in place: a line is posted for
+    // every line of a file)
+    const QVariant::Private& d = v.data_ptr();
+    if (!d.is_shared && !d.is_null) {
+        if (d.typeInterface() == QMetaType::fromType<double>().iface())
+            return d.get<double>() == 0;
+        if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface())
+            return d.get<qlonglong>() == 0;
+    }
     return v.isNull() || !v.isValid() || v.toDouble() == 0;
 }
 
@@ -274,27 +285,41 @@ void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
     Consultas& k = *m_consultas;
     const QVariant chave(ProximoValor(QStringLiteral("TORVA_FIN.SQ_ARQUIVO_RETORNO")));
     const QVariant retorno = CampoRetorno(QStringLiteral("SEQUENCIAL_RETORNO"));
-    static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
-                                                C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
-                                                C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
-                                                C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
-    static const QVariant conciliado(QStringLiteral("S")), nulo;   // the empty text is null
-    constexpr int total = 2 + int(std::size(zerados)) + 3;
-    int campos[total];
-    const QVariant* valores[total];
-    int n = 0;
-    const auto poe = [&](C::CampoLinha c, const QVariant& v) {
-        campos[n] = k.indice(ds, c);
-        valores[n++] = &v;
-    };
-    poe(C::ID_ARQUIVO_RETORNO, chave);
-    poe(C::SEQUENCIAL_RETORNO, retorno);
-    for (C::CampoLinha f : zerados)
-        poe(f, k.zero(ds, f));
-    poe(C::CONCILIADO, conciliado);
-    poe(C::COMPLEMENTO, nulo);
-    poe(C::DATA_OPERACAO, nulo);
-    ds.setFieldValues(campos, valores, n);
+    // The defaults' fields and values are found once per list of definitions
+    // (a line is appended for every line of a file): the list is kept here,
+    // shared with the dataset's, so that a change of any definition gives the
+    // dataset a list of its own and the fields are found again.
+    NovaLinha& p = m_novaLinha;
+    const QList<kel::db::FieldDef>& defs = ds.fieldDefs();
+    if (p.n == 0 || defs.constData() != p.defs.constData() || defs.size() != p.defs.size()) {
+        static constexpr C::CampoLinha zerados[] = {C::EXECUTA_MOV_BANCARIO, C::EXECUTA_RET_INSTRUCAO, C::ATUALIZA_NOSSO_NUMERO,
+                                                    C::REJEITADO, C::PROCESSADO, C::VALOR_PAGO, C::VALOR_DESPESA,
+                                                    C::VALOR_ENCARGOS, C::VALOR_ACRESCIMO, C::VALOR_DESCONTO,
+                                                    C::VALOR_BRUTO, C::SELECIONA, C::EXCLUIDO};
+        static_assert(std::size(zerados) == std::tuple_size_v<decltype(p.zeros)>);
+        static const QVariant conciliado(QStringLiteral("S")), nulo;   // the empty text is null
+        p.n = 0;
+        p.defs = {};
+        int n = 0;
+        const auto poe = [&](C::CampoLinha c, const QVariant* v) {
+            p.campos[n] = k.indice(ds, c);
+            p.valores[n++] = v;
+        };
+        poe(C::ID_ARQUIVO_RETORNO, nullptr);   // this line's key and return, set below
+        poe(C::SEQUENCIAL_RETORNO, nullptr);
+        for (std::size_t i = 0; i < std::size(zerados); ++i) {
+            p.zeros[i] = k.zero(ds, zerados[i]);
+            poe(zerados[i], &p.zeros[i]);
+        }
+        poe(C::CONCILIADO, &conciliado);
+        poe(C::COMPLEMENTO, &nulo);
+        poe(C::DATA_OPERACAO, &nulo);
+        p.n = n;
+        p.defs = defs;
+    }
+    p.valores[0] = &chave;
+    p.valores[1] = &retorno;
+    ds.setFieldValues(p.campos.data(), p.valores.data(), p.n);
 }
 
 void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
@@ -304,14 +329,29 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
     if (zeroOuNulo(v ? *v : empresa.Value()))
         empresa.setValue(CampoRetorno(QStringLiteral("CODIGO_EMPRESA")));
     // The database keeps an empty text as null: the row in memory holds what
-    // a fetch of the stored line gives.
+    // a fetch of the stored line gives (the empty texts cleared at once).
     const QVariantList& valores = ds.currentValues();
+    const QVariant* const v0 = valores.constData();
+    const qsizetype n = valores.size();
+    const QtPrivate::QMetaTypeInterface* const texto = QMetaType::fromType<QString>().iface();
+    static const QVariant nulo;
+    std::vector<int>& vazios = m_textosVazios;
+    vazios.clear();
     for (int i : m_textos) {
-        const QVariant* t = i < valores.size() ? &valores[i] : nullptr;
-        if (t && t->data_ptr().typeInterface() == QMetaType::fromType<QString>().iface() &&
-            static_cast<const QString*>(t->constData())->isEmpty())
-            ds.Fields(i).Clear();
+        if (i >= n)
+            continue;
+        const QVariant::Private& t = v0[i].data_ptr();
+        if (t.typeInterface() == texto && static_cast<const QString*>(v0[i].constData())->isEmpty())
+            vazios.push_back(i);
     }
+    constexpr std::size_t bloco = 16;
+    static const std::array<const QVariant*, bloco> nulos = [] {
+        std::array<const QVariant*, bloco> a;
+        a.fill(&nulo);
+        return a;
+    }();
+    for (std::size_t k = 0; k < vazios.size(); k += bloco)
+        ds.setFieldValues(vazios.data() + k, nulos.data(), int(std::min(bloco, vazios.size() - k)));
 }
 
 void ContratoRetorno::cdsRetornoAfterPost(ClientDataSet& ds)
@@ -341,9 +381,13 @@ void ContratoRetorno::gravaLinha()
     const QVariantList& atuais = ds.currentValues();
     static const QVariant nulo;
     std::vector<const QVariant*>& valores = k.valoresGravados;
-    valores.clear();
-    for (int c : k.camposGravados)
-        valores.push_back(c < atuais.size() ? &atuais[c] : &nulo);
+    const std::size_t n = k.camposGravados.size();
+    valores.resize(n);
+    const QVariant* const a = atuais.constData();
+    const qsizetype na = atuais.size();
+    const int* const c = k.camposGravados.data();
+    for (std::size_t i = 0; i < n; ++i)
+        valores[i] = c[i] < na ? a + c[i] : &nulo;
     QVariant chaveAntiga;
     if (!inclusao) {
         chaveAntiga = ds.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).OldValue();

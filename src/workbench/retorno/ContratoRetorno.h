@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
@@ -210,6 +211,17 @@ private:
     struct Consultas;
     std::unique_ptr<Consultas> m_consultas;
     std::vector<int> m_textos;   // the lines' text fields (found at each open)
+    std::vector<int> m_textosVazios;   // those a post clears (kept to spare an allocation per line)
+    // A new line's defaults (see cdsRetornoAfterInsert): the fields and the
+    // values written, found for the definitions in defs.
+    struct NovaLinha {
+        static constexpr int kCampos = 18;
+        int n = 0;
+        QList<kel::db::FieldDef> defs;
+        std::array<int, kCampos> campos{};
+        std::array<const QVariant*, kCampos> valores{};
+        std::array<QVariant, 13> zeros;
+    } m_novaLinha;
     // The title's row for the line's data, read with the title when its key
     // found it, for the one BuscaDadosTitulo of that title that follows (the
     // same statement twice in a row on the same title). Used once; any store

@@ -74,6 +74,42 @@ TEST_F(ContratoTest, ANewLineStartsWithItsDefaultsAndIsStoredAtPost)
     EXPECT_EQ(escalar("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO").toInt(), 1);
 }
 
+// The defaults of a new line land in their own fields when the lines are
+// opened again on other definitions (the same fields in another order): the
+// fields found for the first definitions are not used for the others.
+TEST_F(ContratoTest, ANewLinesDefaultsFollowTheFieldsOfTheLinesOpenedAgain)
+{
+    c->cdsRetorno.Append();
+    c->cdsRetorno.Cancel();
+    c->cdsRetorno.Close();
+    c->qryRetorno.setSQL(QStringLiteral(
+        "SELECT AR.DATA_OPERACAO, AR.COMPLEMENTO, AR.CONCILIADO, AR.EXCLUIDO, AR.SELECIONA, AR.VALOR_BRUTO, "
+        "AR.VALOR_DESCONTO, AR.VALOR_ACRESCIMO, AR.VALOR_ENCARGOS, AR.VALOR_DESPESA, AR.VALOR_PAGO, AR.PROCESSADO, "
+        "AR.REJEITADO, AR.ATUALIZA_NOSSO_NUMERO, AR.EXECUTA_RET_INSTRUCAO, AR.EXECUTA_MOV_BANCARIO, AR.CODIGO_EMPRESA, "
+        "AR.SEU_NUMERO, AR.SEQUENCIAL_RETORNO, AR.ID_ARQUIVO_RETORNO FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+        "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno ORDER BY AR.ID_ARQUIVO_RETORNO"));
+    c->AbreLinhas();
+    c->cdsRetorno.Append();
+    EXPECT_GT(campo("ID_ARQUIVO_RETORNO").AsFloat(), 0);
+    EXPECT_EQ(campo("SEQUENCIAL_RETORNO").AsInteger(), 500);
+    EXPECT_EQ(campo("CONCILIADO").AsString(), QStringLiteral("S"));
+    EXPECT_TRUE(campo("COMPLEMENTO").IsNull());
+    EXPECT_TRUE(campo("DATA_OPERACAO").IsNull());
+    EXPECT_TRUE(campo("SEU_NUMERO").IsNull());
+    EXPECT_TRUE(campo("CODIGO_EMPRESA").IsNull());
+    for (const char* f : {"EXECUTA_MOV_BANCARIO", "EXECUTA_RET_INSTRUCAO", "ATUALIZA_NOSSO_NUMERO", "REJEITADO", "PROCESSADO",
+                          "SELECIONA", "EXCLUIDO", "VALOR_PAGO", "VALOR_DESPESA", "VALOR_ENCARGOS", "VALOR_ACRESCIMO",
+                          "VALOR_DESCONTO", "VALOR_BRUTO"}) {
+        EXPECT_FALSE(campo(f).IsNull()) << f;
+        EXPECT_EQ(campo(f).AsFloat(), 0) << f;
+    }
+    campo("SEU_NUMERO").setAsString(QStringLiteral("7"));
+    c->cdsRetorno.Post();
+    EXPECT_EQ(escalar("SELECT CONCILIADO || '/' || SEU_NUMERO || '/' || SEQUENCIAL_RETORNO || '/' || CODIGO_EMPRESA "
+                      "FROM TORVA_FIN.ARQUIVO_RETORNO").toString(),
+              QStringLiteral("S/7/500/1"));
+}
+
 // A store whose update statement cannot be prepared (the lines' table
 // turned into a view that takes inserts only) fails as an error every time,
 // the line dropped, and leaves nothing half-built for the next line: the
