@@ -160,6 +160,9 @@ private:
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
     void padToLength(int from, int to);
+    void nvlInline(int from, int to);
+    bool untouched(int a, int b) const;
+    bool neverEmpty(int a, int b) const;
     bool sameText(int a1, int b1, int a2, int b2) const;
     void casts(int from, int to);
     void nullsOrder(int from, int to);
@@ -1278,6 +1281,110 @@ void Translator::padToLength(int from, int to)
     }
 }
 
+// Tokens a to b (all of them) as written: no pass rewrote or wrapped them.
+bool Translator::untouched(int a, int b) const
+{
+    for (int m = a; m <= b; ++m)
+        if (t[m].replaced || !t[m].pre.isEmpty() || !t[m].post.isEmpty() || !t[m].tail.isEmpty())
+            return false;
+    return true;
+}
+
+// NVL(x, y) with y a literal, a parameter or a column (nothing a call could
+// fail on or that could change between two readings) is left to the engine
+// without a function's call and the copy of its value:
+//  - x a column: CASE WHEN x <> '' THEN x ELSE y END. A null fails the test
+//    and so does the empty text (the only value NVL takes for null besides
+//    it); a number or a blob differs from any text (the binary collation, so
+//    that no column's own collation equates a blank with the empty text);
+//  - x a call of a dialect function that answers null for an empty text (as
+//    TRIM, LPAD, SUBSTR, TO_CHAR, LENGTH do): COALESCE(x, y).
+// Run last, on the rewritten tokens.
+// Whether the value of tokens a to b is never the empty text: a call of a
+// dialect function that answers null for it (TRIM, LPAD, SUBSTR, TO_CHAR,
+// LENGTH ...) or of a host function (whose empty text is null), a number, a
+// null, or a CASE of those alone.
+bool Translator::neverEmpty(int a, int b) const
+{
+    static const QSet<QString> dialect = {"TRIM", "LTRIM", "RTRIM", "LPAD", "RPAD", "SUBSTR", "LENGTH",
+                                          "TO_CHAR", "KEL_TO_CHAR_DATE", "UPPER", "LOWER"};
+    if (a < 0 || b < a || !t[a].pre.isEmpty() || !t[b].post.isEmpty() || !t[b].tail.isEmpty())
+        return false;
+    if (a == b)
+        return !t[a].replaced && (t[a].type == T::Number || is(a, "NULL"));
+    if (t[a].type != T::Ident)
+        return false;
+    if (t[a].upper == u"CASE" && !t[a].replaced && t[a].match == b) {
+        for (const auto& r : caseBranches(a))
+            if (!neverEmpty(r.first, r.second))
+                return false;
+        return true;
+    }
+    if (prevSig(a) >= 0 && is(prevSig(a), "."))
+        return false;
+    const int e = chainEnd(a);
+    const int open = nextSig(e);
+    if (!is(open, "(") || t[open].match != b)
+        return false;
+    if (e == a && dialect.contains(t[a].replaced ? t[a].repl : t[a].upper))
+        return true;
+    return m_conn->impl().functions.contains(QStringList(chainParts(a, e)).join(u'.'));
+}
+
+// NVL(x, y) with y a literal, a parameter or a column (nothing a call could
+// fail on or that could change between two readings) is left to the engine
+// without a function's call and the copy of its value:
+//  - x a column: CASE WHEN x <> '' THEN x ELSE y END. A null fails the test
+//    and so does the empty text (the only value NVL takes for null besides
+//    it); a number or a blob differs from any text (the binary collation, so
+//    that no column's own collation equates a blank with the empty text);
+//  - x never the empty text (see neverEmpty): COALESCE(x, y).
+// Run last, on the rewritten tokens.
+void Translator::nvlInline(int from, int to)
+{
+    auto column = [&](int a, int b) {
+        if (!(t[a].type == T::Ident || t[a].type == T::Quoted) || chainEnd(a) != b || isKeyword(a) || isKeyword(b))
+            return false;
+        for (int m = a; m <= b; m = nextSig(m))
+            if (!(t[m].type == T::Ident || t[m].type == T::Quoted || is(m, ".")))
+                return false;
+        return !m_conn->impl().functions.contains(QStringList(chainParts(a, b)).join(u'.'));
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"NVL" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
+              && is(nextSig(k), "(")))
+            continue;
+        const int open = nextSig(k), close = t[open].match;
+        const auto a = args(open);
+        // (a conversion wrapped around the whole call stays around it)
+        if (a.size() != 2 || !untouched(open, open) || t[close].replaced || !untouched(a[1].first, a[1].second))
+            continue;
+        const int y = a[1].first;
+        int yNum = y;
+        if (is(yNum, "-") && nextSig(yNum) == a[1].second)
+            yNum = a[1].second;
+        const bool constante = yNum == a[1].second
+            && (t[yNum].type == T::Number || (yNum == y && (t[y].type == T::String || t[y].type == T::Param || is(y, "NULL"))));
+        if (!constante && !column(a[1].first, a[1].second))
+            continue;
+        const int x = a[0].first, xEnd = a[0].second;
+        if (neverEmpty(x, xEnd)) {
+            t[k].repl = QStringLiteral("COALESCE");
+            t[k].replaced = true;
+        } else if (column(x, xEnd) && untouched(x, xEnd) && is(nextSig(xEnd), ",") && untouched(nextSig(xEnd), nextSig(xEnd))) {
+            t[k].repl = QStringLiteral("CASE WHEN %1 <> '' COLLATE BINARY THEN ").arg(render(x, xEnd, nullptr));
+            t[k].replaced = true;
+            t[open].repl.clear();
+            t[open].replaced = true;
+            const int virgula = nextSig(xEnd);
+            t[virgula].repl = QStringLiteral(" ELSE ");
+            t[virgula].replaced = true;
+            t[close].repl = QStringLiteral(" END");
+            t[close].replaced = true;
+        }
+    }
+}
+
 void Translator::casts(int from, int to)
 {
     // CAST(x AS type) converts as the host does: a number to a VARCHAR2 is its
@@ -1970,6 +2077,7 @@ Translation Translator::run()
     implicitConversions(sig[0], last);
     nullsOrder(sig[0], last);
     padToLength(sig[0], last);
+    nvlInline(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }

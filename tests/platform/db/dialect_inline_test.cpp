@@ -1,0 +1,82 @@
+// Dialect calls the translator leaves to the engine or fuses into one call
+// answer what the functions themselves answer, for every kind of value.
+#include "platform/db/DbError.h"
+#include "tests/platform/db/DbFixture.h"
+#include <sqlite3.h>
+
+using kel::db::Connection;
+using kel::db::DbError;
+using kel::db::Query;
+
+namespace {
+
+// Every row of `sql`, each cell as its type and its text; an error as its message.
+QString linhas(Connection& c, const QString& sql, const QVariantList& valores = {})
+{
+    QStringList r;
+    try {
+        Query q(&c);
+        q.setSQL(sql);
+        for (int i = 0; i < valores.size(); ++i)
+            q.Params(i).setValue(valores[i]);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            QString linha;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const QVariant v = q.Fields(i).Value();
+                linha += QStringLiteral("%1:%2|").arg(QString::fromLatin1(v.typeName() ? v.typeName() : "null"),
+                                                      v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            r << linha;
+        }
+    } catch (const DbError& e) {
+        r << QStringLiteral("erro: ") + e.message();
+    }
+    return r.join(u'\n');
+}
+
+// A table whose cells hold what the engine may keep in them: nulls, empty and
+// blank texts, numbers in text columns and texts in number columns, blobs.
+void valoresCrus(Connection& c)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.CRUS (K NUMBER(4), N NUMBER(15,2), T VARCHAR2(20), D DATE)"));
+    const char* const linhas =
+        "INSERT INTO TORVA__CRUS (K, N, T, D) VALUES"
+        " (1, NULL, NULL, NULL), (2, '', '', ''), (3, ' ', ' ', ' '), (4, 0, 'x', 2460000.5),"
+        " (5, 1.5, '0', 2460384.5), (6, X'', X'', X''), (7, X'41', 'ação', -3), (8, -3, '  a b  ', 1.25),"
+        " (9, 12345678901234, '12,5', 'x')";
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(c.handle(), linhas, nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+}
+
+} // namespace
+
+// NVL(x, y) of a column, or of a call that never answers the empty text, runs
+// without the function (see the translator's nvlInline); NVL((x), y) still
+// calls it. Both answer the same values, of the same types, row by row.
+TEST_F(DbFixture, InlinedNvlAnswersAsTheFunction)
+{
+    valoresCrus(c);
+    c.registerPureFunction(QStringLiteral("TORVA.ECO"), 1, [](Connection&, const QVariantList& a) { return a.value(0); });
+    const char* const xs[] = {"N", "T", "D", "V.T", "TRIM(T)", "LTRIM(T, ' a')", "RTRIM(T)", "LENGTH(T)", "TO_CHAR(N)",
+                              "TO_CHAR(D, 'DDMMYY')", "SUBSTR(T, 2)", "LPAD(T, 3, '*')", "RPAD(N, 2)", "UPPER(T)", "LOWER(T)",
+                              "TORVA.ECO(T)", "TORVA.ECO(N)", "CASE WHEN K > 3 THEN TRIM(T) END",
+                              "CASE WHEN K > 4 THEN TORVA.ECO(T) WHEN K > 2 THEN 7 ELSE NULL END",
+                              "CASE WHEN K > 3 THEN T ELSE TRIM(T) END"};
+    const char* const ys[] = {"0", "-1", "'z'", "V.T", "N", "NULL", ":1"};
+    for (const char* x : xs)
+        for (const char* y : ys) {
+            auto resposta = [&](const char* abre, const char* fecha) {
+                return linhas(c, QStringLiteral("SELECT K, NVL(%1%2%3, %4) FROM TORVA.CRUS V ORDER BY K")
+                                     .arg(QLatin1String(abre), QLatin1String(x), QLatin1String(fecha), QLatin1String(y)),
+                              {QStringLiteral("p")});
+            };
+            EXPECT_EQ(resposta("", ""), resposta("(", ")")) << "NVL(" << x << ", " << y << ")";
+        }
+    // the unnamed column keeps the name of its text
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT NVL(T, 0) FROM TORVA.CRUS WHERE K = 4"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("NVL(T,0)"));
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("x"));
+}
