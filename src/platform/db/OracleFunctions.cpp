@@ -277,29 +277,29 @@ FN(fnDecode)
         sqlite3_result_null(ctx);
 }
 
+using TextBuffer = QVarLengthArray<char, 256>;
+
 // `v` padded (or cut) to `n` characters with `fill` (a blank when null),
-// neither null.
-void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
+// neither null: its text as UTF-8 appended to `out`; false (nothing
+// appended) when the answer is null.
+bool padInto(sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left, TextBuffer& out)
 {
     // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
     n = std::min<qint64>(n, 4000);
-    if (n < 1) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (n < 1)
+        return false;
     char b0[24], b2[24];
     std::string_view as, ap(" ");
     if (asciiText(v, as, b0) && (!fillWith || asciiText(fillWith, ap, b2))) {
         if (qint64(as.size()) >= n) {
-            resultAscii(ctx, as.substr(0, size_t(n)));
-            return;
+            out.append(as.data(), qsizetype(n));
+            return true;
         }
-        if (ap.empty()) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        QVarLengthArray<char, 256> out(qsizetype(n) + 1);
-        char* o = out.data();
+        if (ap.empty())
+            return false;
+        const qsizetype inicio = out.size();
+        out.resize(inicio + qsizetype(n));
+        char* o = out.data() + inicio;
         const size_t falta = size_t(n) - as.size();
         char* fill = left ? o : o + as.size();
         std::memcpy(left ? o + falta : o, as.data(), as.size());
@@ -309,25 +309,48 @@ void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fill
             for (size_t k = 0; k < falta; ++k)
                 fill[k] = ap[k % ap.size()];
         }
-        o[n] = '\0';
-        resultClosed(ctx, o, size_t(n));
-        return;
+        return true;
     }
     const QString s = text(v);
+    QString r;
     if (s.size() >= n) {
-        resultText(ctx, s.left(n));
-        return;
+        r = s.left(n);
+    } else {
+        const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
+        if (p.isEmpty())
+            return false;
+        QString fill;
+        while (fill.size() < n - s.size())
+            fill += p;
+        fill.truncate(n - s.size());
+        r = left ? fill + s : s + fill;
     }
-    const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
-    if (p.isEmpty()) {
+    if (r.isEmpty())
+        return false;
+    const QByteArray utf8 = r.toUtf8();
+    out.append(utf8.constData(), utf8.size());
+    return true;
+}
+
+// The text of `out` as the engine's value (an empty text is null), closed
+// with a NUL for resultClosed.
+void resultBuffer(sqlite3_context* ctx, TextBuffer& out)
+{
+    if (out.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
-    QString fill;
-    while (fill.size() < n - s.size())
-        fill += p;
-    fill.truncate(n - s.size());
-    resultText(ctx, left ? fill + s : s + fill);
+    out.append('\0');
+    resultClosed(ctx, out.data(), size_t(out.size() - 1));
+}
+
+void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
+{
+    TextBuffer out;
+    if (padInto(v, n, fillWith, left, out))
+        resultBuffer(ctx, out);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
@@ -363,6 +386,24 @@ FN(fnLpadMin)
 
 FN(fnLpad) { pad(ctx, argc, argv, true); }
 FN(fnRpad) { pad(ctx, argc, argv, false); }
+
+// KEL_LPADS(x1, n1, c1, x2, n2, c2, ...) is KEL_CONCAT(LPAD(x1, n1, c1),
+// LPAD(x2, n2, c2), ...) (the translator fuses it; a key of account and title
+// numbers): the pads written one after the other into one text, each as LPAD
+// answers it (a null one adds nothing, a bad width stops as LPAD stops).
+FN(fnLpads)
+{
+    TextBuffer out;
+    for (int i = 0; i + 2 < argc; i += 3) {
+        if (isNull(argv[i]) || isNull(argv[i + 1]) || isNull(argv[i + 2]))
+            continue;
+        qint64 n;
+        if (!intArg(ctx, argv[i + 1], n))
+            return;
+        padInto(argv[i], n, argv[i + 2], true, out);
+    }
+    resultBuffer(ctx, out);
+}
 
 FN(fnSubstr)
 {
@@ -1827,6 +1868,7 @@ const Def kFunctions[] = {
     {"KEL_ZEROS", 2, fnZeros, true},
     {"KEL_LPAD_MIN", 3, fnLpadMin, true},
     {"KEL_ZEROS_TIMES", 3, fnZerosTimes, true},
+    {"KEL_LPADS", -1, fnLpads, true},
 };
 
 } // namespace

@@ -1014,7 +1014,24 @@ void Translator::concat(int from, int to)
             }
             break;
         }
-        t[start].pre += QStringLiteral("KEL_CONCAT(");
+        // Pads alone (LPAD(x, n, c) || LPAD(y, m, d) ..., a key of numbers):
+        // one call of KEL_LPADS(x, n, c, y, m, d ...), the same text.
+        bool pads = true;
+        for (const auto& o : operands) {
+            const int open = nextSig(o.first);
+            pads = pads && t[o.first].type == T::Ident && t[o.first].upper == u"LPAD" && !t[o.first].replaced
+                   && t[o.first].pre.isEmpty() && (prevSig(o.first) < 0 || !is(prevSig(o.first), ".")) && is(open, "(")
+                   && t[open].match == o.second && untouched(open, open) && !t[o.second].replaced && t[o.second].pre.isEmpty()
+                   && t[o.second].post.isEmpty() && args(open).size() == 3;
+        }
+        if (pads) {
+            for (const auto& o : operands)
+                for (int m : {o.first, nextSig(o.first), o.second}) {
+                    t[m].repl.clear();
+                    t[m].replaced = true;
+                }
+        }
+        t[start].pre += pads ? QStringLiteral("KEL_LPADS(") : QStringLiteral("KEL_CONCAT(");
         t[operands.last().second].post += u')';
         for (const auto& o : operands) {
             if (infer(o.first, o.second) == SqlType::Date) {

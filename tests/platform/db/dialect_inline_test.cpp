@@ -80,3 +80,26 @@ TEST_F(DbFixture, InlinedNvlAnswersAsTheFunction)
     EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("NVL(T,0)"));
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("x"));
 }
+
+// LPAD(x, n, c) || LPAD(y, m, d) runs as one call (KEL_LPADS); an operand in
+// parentheses is not fused. Both answer the same, for every kind of value.
+TEST_F(DbFixture, FusedPadsAnswerAsTheirConcatenation)
+{
+    valoresCrus(c);
+    const char* const xs[] = {"T", "N", "K", "'ação'", "-5", "1.5", "NULL", "''", "RPAD('x', 300, 'y')"};
+    const char* const ns[] = {"0", "3", "15", "4500", "2.7", "'x'", "NULL", "K"};
+    const char* const cs[] = {"'0'", "'*'", "'xy'", "'é'", "''", "T"};
+    for (const char* x : xs)
+        for (const char* n : ns)
+            for (const char* ch : cs) {
+                auto resposta = [&](const char* abre, const char* fecha) {
+                    return linhas(c, QStringLiteral("SELECT K, %1LPAD(%2, %3, %4)%5 || LPAD(N, 10, '0') || LPAD(%2, 4, '-') "
+                                                    "FROM TORVA.CRUS ORDER BY K")
+                                         .arg(QLatin1String(abre), QLatin1String(x), QLatin1String(n), QLatin1String(ch),
+                                              QLatin1String(fecha)));
+                };
+                EXPECT_EQ(resposta("", ""), resposta("(", ")")) << "LPAD(" << x << ", " << n << ", " << ch << ")";
+            }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LPAD(7, 3, '0') || LPAD(NULL, 2, '0') || LPAD('ab', 1, '0') FROM DUAL")),
+              QStringLiteral("007a"));
+}
