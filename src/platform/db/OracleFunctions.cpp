@@ -279,18 +279,47 @@ FN(fnDecode)
 
 using TextBuffer = QVarLengthArray<char, 256>;
 
+// What a function reads of its argument i (a mask, a fill), worked out by
+// `read` and kept by the engine with the call's place: for a literal the
+// engine keeps it from row to row, so it is read on the first row alone (of
+// any other argument it drops it after each call).
+template <typename T, typename Read>
+T keptReading(sqlite3_context* ctx, int i, Read read)
+{
+    if (const void* k = sqlite3_get_auxdata(ctx, i))
+        return *static_cast<const T*>(k);
+    const T r = read();
+    sqlite3_set_auxdata(ctx, i, new T(r), [](void* p) { delete static_cast<T*>(p); });
+    return r;
+}
+
+// The fill of a pad at argument i (not null) when it is one ASCII character,
+// else -1 (read anew each time).
+int fillChar(sqlite3_context* ctx, sqlite3_value** argv, int i)
+{
+    return keptReading<int>(ctx, i, [&] {
+        char b[24];
+        std::string_view f;
+        return asciiText(argv[i], f, b) && f.size() == 1 ? int(static_cast<unsigned char>(f[0])) : -1;
+    });
+}
+
 // `v` padded (or cut) to `n` characters with `fill` (a blank when null),
 // neither null: its text as UTF-8 appended to `out`; false (nothing
-// appended) when the answer is null.
-bool padInto(sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left, TextBuffer& out)
+// appended) when the answer is null. `um`: the fill's one ASCII character as
+// fillChar read it, or -1.
+bool padInto(sqlite3_value* v, qint64 n, sqlite3_value* fillWith, int um, bool left, TextBuffer& out)
 {
     // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
     n = std::min<qint64>(n, 4000);
     if (n < 1)
         return false;
     char b0[24], b2[24];
+    const char c = char(um);
     std::string_view as, ap(" ");
-    if (asciiText(v, as, b0) && (!fillWith || asciiText(fillWith, ap, b2))) {
+    if (fillWith && um >= 0)
+        ap = std::string_view(&c, 1);
+    if (asciiText(v, as, b0) && (!fillWith || um >= 0 || asciiText(fillWith, ap, b2))) {
         if (qint64(as.size()) >= n) {
             out.append(as.data(), qsizetype(n));
             return true;
@@ -344,10 +373,10 @@ void resultBuffer(sqlite3_context* ctx, TextBuffer& out)
     resultClosed(ctx, out.data(), size_t(out.size() - 1));
 }
 
-void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
+void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, int um, bool left)
 {
     TextBuffer out;
-    if (padInto(v, n, fillWith, left, out))
+    if (padInto(v, n, fillWith, um, left, out))
         resultBuffer(ctx, out);
     else
         sqlite3_result_null(ctx);
@@ -362,7 +391,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     qint64 n;
     if (!intArg(ctx, argv[1], n))
         return;
-    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, left);
+    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, argc > 2 ? fillChar(ctx, argv, 2) : -1, left);
 }
 
 // KEL_LPAD_MIN(x, k, c) is LPAD(x, GREATEST(k, LENGTH(x)), c) (the translator
@@ -381,7 +410,7 @@ FN(fnLpadMin)
     char b[24];
     std::string_view a;
     const qint64 comprimento = asciiText(argv[0], a, b) ? qint64(a.size()) : qint64(text(argv[0]).size());
-    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], true);
+    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], fillChar(ctx, argv, 2), true);
 }
 
 FN(fnLpad) { pad(ctx, argc, argv, true); }
@@ -400,7 +429,7 @@ FN(fnLpads)
         qint64 n;
         if (!intArg(ctx, argv[i + 1], n))
             return;
-        padInto(argv[i], n, argv[i + 2], true, out);
+        padInto(argv[i], n, argv[i + 2], fillChar(ctx, argv, i + 2), true, out);
     }
     resultBuffer(ctx, out);
 }
@@ -614,18 +643,27 @@ QString dateMaskArg(int argc, sqlite3_value** argv, int at)
 // The date masks of the layouts ("DDMMYY", "DDMMYYYY", "YYYYMMDD",
 // "DD/MM/YYYY") written straight from the Julian day, as formatDateMask writes
 // them; false for any other mask or a date outside the years 1 to 9999.
-bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
+enum Forma { DDMMYY, DDMMYYYY, YYYYMMDD, DD_MM_YYYY, OutraForma };
+
+// The form of a date mask at argument i (a text), kept as keptReading keeps it.
+Forma dateForm(sqlite3_context* ctx, sqlite3_value** argv, int i)
 {
-    enum Forma { DDMMYY, DDMMYYYY, YYYYMMDD, DD_MM_YYYY } forma;
-    if (mask == "DDMMYY")
-        forma = DDMMYY;
-    else if (mask == "DDMMYYYY")
-        forma = DDMMYYYY;
-    else if (mask == "YYYYMMDD")
-        forma = YYYYMMDD;
-    else if (mask == "DD/MM/YYYY")
-        forma = DD_MM_YYYY;
-    else
+    return keptReading<Forma>(ctx, i, [&] {
+        char bm[24];
+        std::string_view mask;
+        if (!asciiText(argv[i], mask, bm))
+            return OutraForma;
+        return mask == "DDMMYY"       ? DDMMYY
+               : mask == "DDMMYYYY"   ? DDMMYYYY
+               : mask == "YYYYMMDD"   ? YYYYMMDD
+               : mask == "DD/MM/YYYY" ? DD_MM_YYYY
+                                      : OutraForma;
+    });
+}
+
+bool toCharDateFast(sqlite3_context* ctx, double jd, Forma forma)
+{
+    if (forma == OutraForma)
         return false;
     if (!std::isfinite(jd))
         return false;
@@ -677,6 +715,8 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
         quatro(o + 6, ano);
         n = 10;
         break;
+    case OutraForma:
+        return false;
     }
     resultAscii(ctx, std::string_view(o, n));
     return true;
@@ -718,12 +758,8 @@ void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
         return;
     }
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        char bm[24];
-        std::string_view m;
-        if (asciiText(argv[1], m, bm) && toCharDateFast(ctx, sqlite3_value_double(argv[0]), m))
-            return;
-    }
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && toCharDateFast(ctx, sqlite3_value_double(argv[0]), dateForm(ctx, argv, 1)))
+        return;
     try {
         resultText(ctx, formatDateMask(fromJulian(sqlite3_value_double(argv[0])), dateMaskArg(argc, argv, 1)));
     } catch (const DbError& e) {
@@ -773,28 +809,35 @@ FN(fnToChar)
 
 // TRIM(TO_CHAR(v, mask)) of a whole number v with a mask of zeros, written at
 // once; false (nothing answered) for another mask or a number beyond 15 digits.
-bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value* mask)
+// (the mask is argument i; its width is kept as keptReading keeps it, 0 for
+// another mask)
+bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value** argv, int i)
 {
-    char bm[24];
-    std::string_view m;
-    if (sqlite3_value_type(mask) != SQLITE_TEXT || !asciiText(mask, m, bm) || m.empty() || m.size() >= 60
-        || m.find_first_not_of('0') != std::string_view::npos || !std::isfinite(v) || !(std::fabs(v) < 1e15))
+    const size_t largura = keptReading<size_t>(ctx, i, [&]() -> size_t {
+        char bm[24];
+        std::string_view m;
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT || !asciiText(argv[i], m, bm) || m.size() >= 60
+            || m.find_first_not_of('0') != std::string_view::npos)
+            return 0;
+        return m.size();
+    });
+    if (largura == 0 || !std::isfinite(v) || !(std::fabs(v) < 1e15))
         return false;
     char d[24];
     const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
     const size_t nd = size_t(fim.ptr - d);
     char out[64];
     size_t n = 0;
-    if (nd > m.size()) {
+    if (nd > largura) {
         // too many digits for the mask: its width and the sign's place of "#"
-        n = m.size() + 1;
+        n = largura + 1;
         std::memset(out, '#', n);
     } else {
         // (the blank that stands for a plus sign is trimmed)
         if (v < 0)
             out[n++] = '-';
-        std::memset(out + n, '0', m.size() - nd);
-        n += m.size() - nd;
+        std::memset(out + n, '0', largura - nd);
+        n += largura - nd;
         std::memcpy(out + n, d, nd);
         n += nd;
     }
@@ -838,7 +881,7 @@ FN(fnZeros)
     // the host holds: an integer below 9E15)
     if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0])
         && zerosDigits(ctx, ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0),
-                       argv[1]))
+                       argv, 1))
         return;
     answerBySql(ctx, isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))",
                 argc, argv);
@@ -861,14 +904,14 @@ FN(fnZerosTimes)
         if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
             qint64 r = 0;
             if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
-                && zerosDigits(ctx, double(r), argv[2]))
+                && zerosDigits(ctx, double(r), argv, 2))
                 return;
         } else {
             // the product as KEL_CALC gives it: a whole number below 9E15 is an
             // integer (ROUND keeps it), any other is rounded to whole units
             const double r = exactMul(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
             if (std::isfinite(r) && std::fabs(r) < kNumberLimit
-                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv[2]))
+                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv, 2))
                 return;
         }
     }

@@ -103,3 +103,39 @@ TEST_F(DbFixture, FusedPadsAnswerAsTheirConcatenation)
     EXPECT_EQ(scalarText(QStringLiteral("SELECT LPAD(7, 3, '0') || LPAD(NULL, 2, '0') || LPAD('ab', 1, '0') FROM DUAL")),
               QStringLiteral("007a"));
 }
+
+// A mask's or a fill's reading is kept from row to row for a literal only: a
+// parameter given anew to the same statement, or a column that changes from
+// row to row, is read again (each answer as the literal's).
+TEST_F(DbFixture, KeptMaskReadingsFollowTheirArgument)
+{
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.FORMAS (K NUMBER(4), M VARCHAR2(20), P VARCHAR2(4))"));
+    const char* const mascaras[] = {"DDMMYY", "YYYYMMDD", "MM/YYYY", "DD/MM/YYYY", "DDMMYYYY", "DDMMYY"};
+    const char* const enchimentos[] = {"0", "*", "xy", "é", "0"};
+    for (int i = 0; i < 6; ++i)
+        c.ExecSQL(QStringLiteral("INSERT INTO TORVA.FORMAS (K, M, P) VALUES (:1, :2, :3)"),
+                  {i, QString::fromUtf8(mascaras[i]), QString::fromUtf8(enchimentos[i % 5])});
+    auto literal = [&](const char* m, const char* p) {
+        return scalarText(QStringLiteral("SELECT TO_CHAR(VENC, '%1') || '|' || LPAD(ID, 4, '%2') || LPAD(ID, 2, '%2') || LPAD(7, 3, '%2')"
+                                         " FROM TORVA_FIN.TITULO WHERE ID = 1")
+                              .arg(QString::fromUtf8(m), QString::fromUtf8(p)));
+    };
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT TO_CHAR(VENC, :M) || '|' || LPAD(ID, 4, :P) || LPAD(ID, 2, :P) || LPAD(7, 3, :P)"
+                            " FROM TORVA_FIN.TITULO WHERE ID = 1"));
+    for (int i = 0; i < 6; ++i) {
+        q.Close();
+        q.ParamByName(QStringLiteral("M")).setValue(QString::fromUtf8(mascaras[i]));
+        q.ParamByName(QStringLiteral("P")).setValue(QString::fromUtf8(enchimentos[i % 5]));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), literal(mascaras[i], enchimentos[i % 5])) << mascaras[i];
+    }
+    Query porLinha(&c);
+    porLinha.setSQL(QStringLiteral("SELECT TO_CHAR(T.VENC, F.M) || '|' || LPAD(T.ID, 4, F.P) || LPAD(T.ID, 2, F.P) || LPAD(7, 3, F.P)"
+                                   " FROM TORVA.FORMAS F CROSS JOIN TORVA_FIN.TITULO T WHERE T.ID = 1 ORDER BY F.K"));
+    porLinha.Open();
+    int i = 0;
+    for (porLinha.First(); !porLinha.Eof(); porLinha.Next(), ++i)
+        EXPECT_EQ(porLinha.Fields(0).AsString(), literal(mascaras[i], enchimentos[i % 5])) << mascaras[i];
+    EXPECT_EQ(i, 6);
+}
