@@ -887,6 +887,29 @@ FN(fnZeros)
                 argc, argv);
 }
 
+// ROUND(x * y) of two numbers (no dates), the product as KEL_CALC gives it: a
+// whole number below 9E15 is an integer (ROUND keeps it), any other is rounded
+// to whole units; false for anything else (an integer product beyond 64 bits,
+// an overflow): the functions' road answers it.
+bool roundedProduct(sqlite3_value* a, sqlite3_value* b, double& r)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (!((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) || isDate(a) || isDate(b))
+        return false;
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        qint64 p = 0;
+        if (__builtin_mul_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &p))
+            return false;
+        r = double(p);
+        return true;
+    }
+    const double p = exactMul(sqlite3_value_double(a), sqlite3_value_double(b));
+    if (!std::isfinite(p) || std::fabs(p) >= kNumberLimit)
+        return false;
+    r = p == std::trunc(p) && std::fabs(p) < 9e15 ? p : decimalRound(p, 0);
+    return true;
+}
+
 // KEL_ZEROS_TIMES(x, y, '000...') is KEL_ZEROS(x * y, '000...') (an amount
 // times 100 in whole cents, fused by the translator): two numbers multiplied
 // as KEL_CALC multiplies them and written at once; anything else is left to
@@ -897,25 +920,52 @@ FN(fnZerosTimes)
         sqlite3_result_null(ctx);
         return;
     }
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     // (a null mask takes the functions' road: the product may still fail there)
-    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) && !isDate(argv[0])
-        && !isDate(argv[1]) && !isNull(argv[2])) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-            qint64 r = 0;
-            if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
-                && zerosDigits(ctx, double(r), argv, 2))
-                return;
-        } else {
-            // the product as KEL_CALC gives it: a whole number below 9E15 is an
-            // integer (ROUND keeps it), any other is rounded to whole units
-            const double r = exactMul(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
-            if (std::isfinite(r) && std::fabs(r) < kNumberLimit
-                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv, 2))
-                return;
-        }
-    }
+    double r = 0;
+    if (!isNull(argv[2]) && roundedProduct(argv[0], argv[1], r) && zerosDigits(ctx, r, argv, 2))
+        return;
     answerBySql(ctx, "SELECT KEL_ZEROS(KEL_CALC('N*N', ?1, ?2), ?3)", argc, argv);
+}
+
+// KEL_ROUND_TEXT(x) is TO_CHAR(ROUND(x)) and KEL_ROUND_TEXT(x, y) is
+// TO_CHAR(ROUND(x * y)) (the translator fuses them; a percentage in
+// hundredths): a whole number below 9E15 is written here as its digits, as
+// TO_CHAR writes an integer; any other value is left to the functions
+// themselves, run on the same connection, so it answers as they do.
+FN(fnRoundText)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    double r = 0;
+    bool numero = false;
+    if (argc == 2) {
+        numero = roundedProduct(argv[0], argv[1], r);
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 i = sqlite3_value_int64(argv[0]);
+        numero = i > -9000000000000000LL && i < 9000000000000000LL;
+        r = double(i);
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !isDate(argv[0])) {
+        r = decimalRound(sqlite3_value_double(argv[0]), 0);
+        numero = true;
+    }
+    if (numero && std::isfinite(r) && r == std::trunc(r) && std::fabs(r) < 9e15) {
+        char d[24];
+        const auto fim = std::to_chars(d, d + sizeof d - 1, static_cast<long long>(r));
+        *fim.ptr = '\0';
+        resultClosed(ctx, d, size_t(fim.ptr - d));
+        return;
+    }
+    const bool da = isDate(argv[0]), db = argc == 2 && isDate(argv[1]);
+    answerBySql(ctx,
+                argc == 1 ? (da ? "SELECT TO_CHAR(ROUND(KEL_DATEARG(?1)))" : "SELECT TO_CHAR(ROUND(?1))")
+                : da      ? (db ? "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', KEL_DATEARG(?1), KEL_DATEARG(?2))))"
+                                : "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', KEL_DATEARG(?1), ?2)))")
+                          : (db ? "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', ?1, KEL_DATEARG(?2))))"
+                                : "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', ?1, ?2)))"),
+                argc, argv);
 }
 
 FN(fnToDate)
@@ -1912,6 +1962,8 @@ const Def kFunctions[] = {
     {"KEL_LPAD_MIN", 3, fnLpadMin, true},
     {"KEL_ZEROS_TIMES", 3, fnZerosTimes, true},
     {"KEL_LPADS", -1, fnLpads, true},
+    {"KEL_ROUND_TEXT", 1, fnRoundText, true},
+    {"KEL_ROUND_TEXT", 2, fnRoundText, true},
 };
 
 } // namespace

@@ -159,6 +159,7 @@ private:
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
+    void roundedTexts(int from, int to);
     void padToLength(int from, int to);
     void nvlInline(int from, int to);
     bool untouched(int a, int b) const;
@@ -1231,6 +1232,55 @@ void Translator::zerosChains(int from, int to)
     }
 }
 
+// TO_CHAR(ROUND(x)), a whole number as its digits, is one call of
+// KEL_ROUND_TEXT(x), and TO_CHAR(ROUND(x * y)) one of KEL_ROUND_TEXT(x, y):
+// the same text, without the functions' values in between (a percentage in
+// hundredths of the remittances).
+void Translator::roundedTexts(int from, int to)
+{
+    auto call = [&](int k, const char* name) {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced && t[k].pre.isEmpty()
+               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!call(k, "TO_CHAR"))
+            continue;
+        const int o1 = nextSig(k);
+        const auto a1 = args(o1);
+        const int k2 = nextSig(o1);
+        if (a1.size() != 1 || !call(k2, "ROUND") || !untouched(o1, o1) || t[t[o1].match].replaced || !t[t[o1].match].pre.isEmpty())
+            continue;
+        const int o2 = nextSig(k2);
+        if (t[o2].match != a1[0].second || args(o2).size() != 1 || !untouched(o2, o2) || !untouched(t[o2].match, t[o2].match))
+            continue;   // ROUND(x) alone, without places, is the whole argument
+        // ROUND(x * y): the product goes into the same call
+        const int primeiro = nextSig(o2), ultimo = prevSig(t[o2].match);
+        int vezes = -1, operadores = 0;
+        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
+                ++operadores;
+                vezes = t[m].text == u"*" ? m : -1;
+            }
+        }
+        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
+                             && t[ultimo].post.endsWith(u')');
+        if (produto) {
+            t[primeiro].pre.clear();
+            t[ultimo].post.chop(1);
+        }
+        t[k].repl = QStringLiteral("KEL_ROUND_TEXT");
+        t[k].replaced = true;
+        for (int m : {k2, o2, t[o2].match}) {
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+    }
+}
+
 // The same significant tokens (the same words, operators and literals).
 bool Translator::sameText(int a1, int b1, int a2, int b2) const
 {
@@ -1715,6 +1765,7 @@ void Translator::translateRange(int from, int to)
     division(from, to);
     chains(from, to);
     zerosChains(from, to);
+    roundedTexts(from, to);
 }
 
 // ---- values written to columns -------------------------------------------------

@@ -139,3 +139,30 @@ TEST_F(DbFixture, KeptMaskReadingsFollowTheirArgument)
         EXPECT_EQ(porLinha.Fields(0).AsString(), literal(mascaras[i], enchimentos[i % 5])) << mascaras[i];
     EXPECT_EQ(i, 6);
 }
+
+// TO_CHAR(ROUND(x)) and TO_CHAR(ROUND(x * y)) run as one call
+// (KEL_ROUND_TEXT); TO_CHAR((ROUND(x))) is not fused. Both answer the same,
+// for every kind of value.
+TEST_F(DbFixture, FusedRoundedTextsAnswerAsTheirFunctions)
+{
+    const char* const fatores[] = {"0", "7", "-3", "1.5", "-2.5", "0.1", "2.675", "1.005", "-0.4", "VALOR", "'12,5'", "'x'",
+                                   "NULL", "''", "9223372036854775807", "4611686018427387904", "8999999999999999", "1e15",
+                                   "1e100", "1e130", "TO_DATE('15/03/2025', 'DD/MM/YYYY')", "ROUND(0.105, 2)"};
+    const char* const multiplicadores[] = {"100", "-100", "0.01", "3", "VALOR", "1e100", "NULL", "'2'"};
+    auto resposta = [&](const QString& expressao) {
+        try {
+            return scalarText(QStringLiteral("SELECT '[' || TO_CHAR(%1) || ']' FROM TORVA_FIN.TITULO WHERE ID = 1").arg(expressao));
+        } catch (const DbError& e) {
+            return QStringLiteral("erro: ") + e.message();
+        }
+    };
+    for (const char* x : fatores) {
+        EXPECT_EQ(resposta(QStringLiteral("ROUND(%1)").arg(QLatin1String(x))), resposta(QStringLiteral("(ROUND(%1))").arg(QLatin1String(x))))
+            << x;
+        for (const char* y : multiplicadores)
+            EXPECT_EQ(resposta(QStringLiteral("ROUND(%1 * %2)").arg(QLatin1String(x), QLatin1String(y))),
+                      resposta(QStringLiteral("(ROUND(%1 * %2))").arg(QLatin1String(x), QLatin1String(y))))
+                << x << " * " << y;
+    }
+    EXPECT_EQ(resposta(QStringLiteral("ROUND(ROUND(0.105, 2) * 100)")), QStringLiteral("[11]"));
+}
