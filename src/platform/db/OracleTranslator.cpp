@@ -164,6 +164,7 @@ private:
     void nvlInline(int from, int to);
     bool untouched(int a, int b) const;
     bool neverEmpty(int a, int b) const;
+    bool smallInteger(int a, int b) const;
     bool sameText(int a1, int b1, int a2, int b2) const;
     void casts(int from, int to);
     void nullsOrder(int from, int to);
@@ -1115,14 +1116,22 @@ void Translator::arithmetic(int from, int to)
             continue;
         QString pattern;
         int start = a;
+        bool pequenos = true;
         for (int i = 0; i <= ops.size(); ++i) {
             const int end = i < ops.size() ? prevSig(ops[i]) : b;
             pattern += infer(start, end) == SqlType::Date ? u'D' : u'N';
+            pequenos = pequenos && smallInteger(start, end);
             if (i < ops.size()) {
+                pequenos = pequenos && (t[ops[i]].text == u"+" || t[ops[i]].text == u"-");
                 pattern += t[ops[i]].text;
                 start = nextSig(ops[i]);
             }
         }
+        // A sum of small integers (a width less a length) is the engine's own:
+        // it adds them exactly, as integers, a null giving null, and none of
+        // them can take the sum beyond 64 bits.
+        if (pequenos && ops.size() < 64)
+            continue;
         for (int m : ops) {
             t[m].repl = QStringLiteral(",");
             t[m].replaced = true;
@@ -1130,6 +1139,39 @@ void Translator::arithmetic(int from, int to)
         t[a].pre += QStringLiteral("KEL_CALC('%1', ").arg(pattern);
         t[b].post += u')';
     }
+}
+
+// Whether tokens a to b are a number the engine holds as an integer below
+// 2^31 or null, whatever the row: an integer literal of up to nine digits,
+// a LENGTH or INSTR call (dialect functions answering an integer or null),
+// or NVL / COALESCE of those.
+bool Translator::smallInteger(int a, int b) const
+{
+    // (an output name after b is no part of the value)
+    if (a < 0 || b < a || !t[a].pre.isEmpty() || !t[b].post.isEmpty())
+        return false;
+    if (a == b) {
+        if (t[a].type != T::Number || t[a].replaced || t[a].text.size() > 9)
+            return false;
+        for (QChar c : t[a].text)
+            if (!(c >= u'0' && c <= u'9'))
+                return false;
+        return true;
+    }
+    if (t[a].type != T::Ident || t[a].replaced || (prevSig(a) >= 0 && is(prevSig(a), ".")))
+        return false;
+    const int open = nextSig(a);
+    if (!is(open, "(") || t[open].match != b || t[open].replaced || t[b].replaced)
+        return false;
+    if (t[a].upper == u"LENGTH" || t[a].upper == u"INSTR")
+        return true;
+    if (t[a].upper != u"NVL" && t[a].upper != u"COALESCE")
+        return false;
+    const auto r = args(open);
+    for (const auto& x : r)
+        if (!smallInteger(x.first, x.second))
+            return false;
+    return !r.isEmpty();
 }
 
 void Translator::trimFrom(int from, int to)

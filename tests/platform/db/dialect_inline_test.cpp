@@ -166,3 +166,25 @@ TEST_F(DbFixture, FusedRoundedTextsAnswerAsTheirFunctions)
     }
     EXPECT_EQ(resposta(QStringLiteral("ROUND(ROUND(0.105, 2) * 100)")), QStringLiteral("[11]"));
 }
+
+// A sum of small integers (literals, LENGTH, INSTR and NVL of them) is left to
+// the engine; an operand in parentheses keeps KEL_CALC. Both answer the same
+// values, of the same types, row by row.
+TEST_F(DbFixture, NativeSumsOfSmallIntegersAnswerAsKelCalc)
+{
+    valoresCrus(c);
+    const char* const primeiros[] = {"24", "0", "999999999", "LENGTH(T)", "INSTR(T, 'a')", "NVL(LENGTH(T), 0)"};
+    const char* const outros[] = {"LENGTH(T)", "NVL(LENGTH(T), 0)", "COALESCE(LENGTH(N), INSTR(T, 'x'))", "7", "999999999",
+                                  "INSTR(T, ' ', -1)", "LENGTH(T) - INSTR(T, 'a') + 3", "NVL(LENGTH(T), 1) + 1 - LENGTH(T)",
+                                  "0.1", "2.675", "'3'", "9223372036854775807", "NULL"};
+    for (const char* a : primeiros)
+        for (const char* b : outros)
+            for (const char* op : {"-", "+"}) {
+                auto resposta = [&](const char* abre, const char* fecha) {
+                    return linhas(c, QStringLiteral("SELECT K, %1%2%3 %4 %5 FROM TORVA.CRUS ORDER BY K")
+                                         .arg(QLatin1String(abre), QLatin1String(a), QLatin1String(fecha), QLatin1String(op),
+                                              QLatin1String(b)));
+                };
+                EXPECT_EQ(resposta("", ""), resposta("(", ")")) << a << " " << op << " " << b;
+            }
+}
