@@ -581,7 +581,12 @@ void trimSet(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bo
         if (right)
             while (b > a && aset.find(as[b - 1]) != std::string_view::npos)
                 --b;
-        resultAscii(ctx, as.substr(a, b - a));
+        // The engine's text ends closed where it ends: a tail of it is handed
+        // over as it stands (the copy is the engine's own).
+        if (b == as.size() && b > a && as.data() != b0)
+            resultClosed(ctx, as.data() + a, b - a);
+        else
+            resultAscii(ctx, as.substr(a, b - a));
         return;
     }
     const QString s = text(argv[0]);
@@ -2020,14 +2025,15 @@ struct ArgumentoGuardado {
     bool igual(sqlite3_value* v) const
     {
         const int t = sqlite3_value_type(v);
-        if (t != tipo || isDate(v) != data)
+        if (t != tipo)
             return false;
+        // (only a number carries the date mark)
         switch (t) {
         case SQLITE_INTEGER:
-            return sqlite3_value_int64(v) == inteiro;
+            return (sqlite3_value_subtype(v) == kDateSubtype) == data && sqlite3_value_int64(v) == inteiro;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            return std::memcmp(&real, &d, sizeof d) == 0;
+            return (sqlite3_value_subtype(v) == kDateSubtype) == data && std::memcmp(&real, &d, sizeof d) == 0;
         }
         case SQLITE_TEXT: {
             const void* p = sqlite3_value_text(v);
