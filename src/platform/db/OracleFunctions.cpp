@@ -277,29 +277,58 @@ FN(fnDecode)
         sqlite3_result_null(ctx);
 }
 
+using TextBuffer = QVarLengthArray<char, 256>;
+
+// What a function reads of its argument i (a mask, a fill), worked out by
+// `read` and kept by the engine with the call's place: for a literal the
+// engine keeps it from row to row, so it is read on the first row alone (of
+// any other argument it drops it after each call).
+template <typename T, typename Read>
+T keptReading(sqlite3_context* ctx, int i, Read read)
+{
+    if (const void* k = sqlite3_get_auxdata(ctx, i))
+        return *static_cast<const T*>(k);
+    const T r = read();
+    sqlite3_set_auxdata(ctx, i, new T(r), [](void* p) { delete static_cast<T*>(p); });
+    return r;
+}
+
+// The fill of a pad at argument i (not null) when it is one ASCII character,
+// else -1 (read anew each time).
+int fillChar(sqlite3_context* ctx, sqlite3_value** argv, int i)
+{
+    return keptReading<int>(ctx, i, [&] {
+        char b[24];
+        std::string_view f;
+        return asciiText(argv[i], f, b) && f.size() == 1 ? int(static_cast<unsigned char>(f[0])) : -1;
+    });
+}
+
 // `v` padded (or cut) to `n` characters with `fill` (a blank when null),
-// neither null.
-void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, bool left)
+// neither null: its text as UTF-8 appended to `out`; false (nothing
+// appended) when the answer is null. `um`: the fill's one ASCII character as
+// fillChar read it, or -1.
+bool padInto(sqlite3_value* v, qint64 n, sqlite3_value* fillWith, int um, bool left, TextBuffer& out)
 {
     // A text of the host's SQL holds at most 4000 characters: a longer pad ends there.
     n = std::min<qint64>(n, 4000);
-    if (n < 1) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (n < 1)
+        return false;
     char b0[24], b2[24];
+    const char c = char(um);
     std::string_view as, ap(" ");
-    if (asciiText(v, as, b0) && (!fillWith || asciiText(fillWith, ap, b2))) {
+    if (fillWith && um >= 0)
+        ap = std::string_view(&c, 1);
+    if (asciiText(v, as, b0) && (!fillWith || um >= 0 || asciiText(fillWith, ap, b2))) {
         if (qint64(as.size()) >= n) {
-            resultAscii(ctx, as.substr(0, size_t(n)));
-            return;
+            out.append(as.data(), qsizetype(n));
+            return true;
         }
-        if (ap.empty()) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        QVarLengthArray<char, 256> out(qsizetype(n) + 1);
-        char* o = out.data();
+        if (ap.empty())
+            return false;
+        const qsizetype inicio = out.size();
+        out.resize(inicio + qsizetype(n));
+        char* o = out.data() + inicio;
         const size_t falta = size_t(n) - as.size();
         char* fill = left ? o : o + as.size();
         std::memcpy(left ? o + falta : o, as.data(), as.size());
@@ -309,25 +338,48 @@ void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fill
             for (size_t k = 0; k < falta; ++k)
                 fill[k] = ap[k % ap.size()];
         }
-        o[n] = '\0';
-        resultClosed(ctx, o, size_t(n));
-        return;
+        return true;
     }
     const QString s = text(v);
+    QString r;
     if (s.size() >= n) {
-        resultText(ctx, s.left(n));
-        return;
+        r = s.left(n);
+    } else {
+        const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
+        if (p.isEmpty())
+            return false;
+        QString fill;
+        while (fill.size() < n - s.size())
+            fill += p;
+        fill.truncate(n - s.size());
+        r = left ? fill + s : s + fill;
     }
-    const QString p = fillWith ? text(fillWith) : QStringLiteral(" ");
-    if (p.isEmpty()) {
+    if (r.isEmpty())
+        return false;
+    const QByteArray utf8 = r.toUtf8();
+    out.append(utf8.constData(), utf8.size());
+    return true;
+}
+
+// The text of `out` as the engine's value (an empty text is null), closed
+// with a NUL for resultClosed.
+void resultBuffer(sqlite3_context* ctx, TextBuffer& out)
+{
+    if (out.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
-    QString fill;
-    while (fill.size() < n - s.size())
-        fill += p;
-    fill.truncate(n - s.size());
-    resultText(ctx, left ? fill + s : s + fill);
+    out.append('\0');
+    resultClosed(ctx, out.data(), size_t(out.size() - 1));
+}
+
+void padTo(sqlite3_context* ctx, sqlite3_value* v, qint64 n, sqlite3_value* fillWith, int um, bool left)
+{
+    TextBuffer out;
+    if (padInto(v, n, fillWith, um, left, out))
+        resultBuffer(ctx, out);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
@@ -339,7 +391,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
     qint64 n;
     if (!intArg(ctx, argv[1], n))
         return;
-    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, left);
+    padTo(ctx, argv[0], n, argc > 2 ? argv[2] : nullptr, argc > 2 ? fillChar(ctx, argv, 2) : -1, left);
 }
 
 // KEL_LPAD_MIN(x, k, c) is LPAD(x, GREATEST(k, LENGTH(x)), c) (the translator
@@ -358,11 +410,29 @@ FN(fnLpadMin)
     char b[24];
     std::string_view a;
     const qint64 comprimento = asciiText(argv[0], a, b) ? qint64(a.size()) : qint64(text(argv[0]).size());
-    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], true);
+    padTo(ctx, argv[0], std::max(k, comprimento), argv[2], fillChar(ctx, argv, 2), true);
 }
 
 FN(fnLpad) { pad(ctx, argc, argv, true); }
 FN(fnRpad) { pad(ctx, argc, argv, false); }
+
+// KEL_LPADS(x1, n1, c1, x2, n2, c2, ...) is KEL_CONCAT(LPAD(x1, n1, c1),
+// LPAD(x2, n2, c2), ...) (the translator fuses it; a key of account and title
+// numbers): the pads written one after the other into one text, each as LPAD
+// answers it (a null one adds nothing, a bad width stops as LPAD stops).
+FN(fnLpads)
+{
+    TextBuffer out;
+    for (int i = 0; i + 2 < argc; i += 3) {
+        if (isNull(argv[i]) || isNull(argv[i + 1]) || isNull(argv[i + 2]))
+            continue;
+        qint64 n;
+        if (!intArg(ctx, argv[i + 1], n))
+            return;
+        padInto(argv[i], n, argv[i + 2], fillChar(ctx, argv, i + 2), true, out);
+    }
+    resultBuffer(ctx, out);
+}
 
 FN(fnSubstr)
 {
@@ -511,7 +581,12 @@ void trimSet(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bo
         if (right)
             while (b > a && aset.find(as[b - 1]) != std::string_view::npos)
                 --b;
-        resultAscii(ctx, as.substr(a, b - a));
+        // The engine's text ends closed where it ends: a tail of it is handed
+        // over as it stands (the copy is the engine's own).
+        if (b == as.size() && b > a && as.data() != b0)
+            resultClosed(ctx, as.data() + a, b - a);
+        else
+            resultAscii(ctx, as.substr(a, b - a));
         return;
     }
     const QString s = text(argv[0]);
@@ -573,18 +648,27 @@ QString dateMaskArg(int argc, sqlite3_value** argv, int at)
 // The date masks of the layouts ("DDMMYY", "DDMMYYYY", "YYYYMMDD",
 // "DD/MM/YYYY") written straight from the Julian day, as formatDateMask writes
 // them; false for any other mask or a date outside the years 1 to 9999.
-bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
+enum Forma { DDMMYY, DDMMYYYY, YYYYMMDD, DD_MM_YYYY, OutraForma };
+
+// The form of a date mask at argument i (a text), kept as keptReading keeps it.
+Forma dateForm(sqlite3_context* ctx, sqlite3_value** argv, int i)
 {
-    enum Forma { DDMMYY, DDMMYYYY, YYYYMMDD, DD_MM_YYYY } forma;
-    if (mask == "DDMMYY")
-        forma = DDMMYY;
-    else if (mask == "DDMMYYYY")
-        forma = DDMMYYYY;
-    else if (mask == "YYYYMMDD")
-        forma = YYYYMMDD;
-    else if (mask == "DD/MM/YYYY")
-        forma = DD_MM_YYYY;
-    else
+    return keptReading<Forma>(ctx, i, [&] {
+        char bm[24];
+        std::string_view mask;
+        if (!asciiText(argv[i], mask, bm))
+            return OutraForma;
+        return mask == "DDMMYY"       ? DDMMYY
+               : mask == "DDMMYYYY"   ? DDMMYYYY
+               : mask == "YYYYMMDD"   ? YYYYMMDD
+               : mask == "DD/MM/YYYY" ? DD_MM_YYYY
+                                      : OutraForma;
+    });
+}
+
+bool toCharDateFast(sqlite3_context* ctx, double jd, Forma forma)
+{
+    if (forma == OutraForma)
         return false;
     if (!std::isfinite(jd))
         return false;
@@ -636,6 +720,8 @@ bool toCharDateFast(sqlite3_context* ctx, double jd, std::string_view mask)
         quatro(o + 6, ano);
         n = 10;
         break;
+    case OutraForma:
+        return false;
     }
     resultAscii(ctx, std::string_view(o, n));
     return true;
@@ -677,12 +763,8 @@ void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         resultError(ctx, QStringLiteral("ORA-01722: número inválido ('%1')").arg(text(argv[0])));
         return;
     }
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        char bm[24];
-        std::string_view m;
-        if (asciiText(argv[1], m, bm) && toCharDateFast(ctx, sqlite3_value_double(argv[0]), m))
-            return;
-    }
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && toCharDateFast(ctx, sqlite3_value_double(argv[0]), dateForm(ctx, argv, 1)))
+        return;
     try {
         resultText(ctx, formatDateMask(fromJulian(sqlite3_value_double(argv[0])), dateMaskArg(argc, argv, 1)));
     } catch (const DbError& e) {
@@ -732,28 +814,35 @@ FN(fnToChar)
 
 // TRIM(TO_CHAR(v, mask)) of a whole number v with a mask of zeros, written at
 // once; false (nothing answered) for another mask or a number beyond 15 digits.
-bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value* mask)
+// (the mask is argument i; its width is kept as keptReading keeps it, 0 for
+// another mask)
+bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value** argv, int i)
 {
-    char bm[24];
-    std::string_view m;
-    if (sqlite3_value_type(mask) != SQLITE_TEXT || !asciiText(mask, m, bm) || m.empty() || m.size() >= 60
-        || m.find_first_not_of('0') != std::string_view::npos || !std::isfinite(v) || !(std::fabs(v) < 1e15))
+    const size_t largura = keptReading<size_t>(ctx, i, [&]() -> size_t {
+        char bm[24];
+        std::string_view m;
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT || !asciiText(argv[i], m, bm) || m.size() >= 60
+            || m.find_first_not_of('0') != std::string_view::npos)
+            return 0;
+        return m.size();
+    });
+    if (largura == 0 || !std::isfinite(v) || !(std::fabs(v) < 1e15))
         return false;
     char d[24];
     const auto fim = std::to_chars(d, d + sizeof d, static_cast<long long>(std::fabs(v)));
     const size_t nd = size_t(fim.ptr - d);
     char out[64];
     size_t n = 0;
-    if (nd > m.size()) {
+    if (nd > largura) {
         // too many digits for the mask: its width and the sign's place of "#"
-        n = m.size() + 1;
+        n = largura + 1;
         std::memset(out, '#', n);
     } else {
         // (the blank that stands for a plus sign is trimmed)
         if (v < 0)
             out[n++] = '-';
-        std::memset(out + n, '0', m.size() - nd);
-        n += m.size() - nd;
+        std::memset(out + n, '0', largura - nd);
+        n += largura - nd;
         std::memcpy(out + n, d, nd);
         n += nd;
     }
@@ -797,10 +886,33 @@ FN(fnZeros)
     // the host holds: an integer below 9E15)
     if ((ty == SQLITE_INTEGER || ty == SQLITE_FLOAT) && !isDate(argv[0])
         && zerosDigits(ctx, ty == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[0])) : decimalRound(sqlite3_value_double(argv[0]), 0),
-                       argv[1]))
+                       argv, 1))
         return;
     answerBySql(ctx, isDate(argv[0]) ? "SELECT TRIM(TO_CHAR(ROUND(KEL_DATEARG(?1)), ?2))" : "SELECT TRIM(TO_CHAR(ROUND(?1), ?2))",
                 argc, argv);
+}
+
+// ROUND(x * y) of two numbers (no dates), the product as KEL_CALC gives it: a
+// whole number below 9E15 is an integer (ROUND keeps it), any other is rounded
+// to whole units; false for anything else (an integer product beyond 64 bits,
+// an overflow): the functions' road answers it.
+bool roundedProduct(sqlite3_value* a, sqlite3_value* b, double& r)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (!((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) || isDate(a) || isDate(b))
+        return false;
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        qint64 p = 0;
+        if (__builtin_mul_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &p))
+            return false;
+        r = double(p);
+        return true;
+    }
+    const double p = exactMul(sqlite3_value_double(a), sqlite3_value_double(b));
+    if (!std::isfinite(p) || std::fabs(p) >= kNumberLimit)
+        return false;
+    r = p == std::trunc(p) && std::fabs(p) < 9e15 ? p : decimalRound(p, 0);
+    return true;
 }
 
 // KEL_ZEROS_TIMES(x, y, '000...') is KEL_ZEROS(x * y, '000...') (an amount
@@ -813,25 +925,52 @@ FN(fnZerosTimes)
         sqlite3_result_null(ctx);
         return;
     }
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     // (a null mask takes the functions' road: the product may still fail there)
-    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) && !isDate(argv[0])
-        && !isDate(argv[1]) && !isNull(argv[2])) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-            qint64 r = 0;
-            if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)
-                && zerosDigits(ctx, double(r), argv[2]))
-                return;
-        } else {
-            // the product as KEL_CALC gives it: a whole number below 9E15 is an
-            // integer (ROUND keeps it), any other is rounded to whole units
-            const double r = exactMul(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
-            if (std::isfinite(r) && std::fabs(r) < kNumberLimit
-                && zerosDigits(ctx, r == std::trunc(r) && std::fabs(r) < 9e15 ? r : decimalRound(r, 0), argv[2]))
-                return;
-        }
-    }
+    double r = 0;
+    if (!isNull(argv[2]) && roundedProduct(argv[0], argv[1], r) && zerosDigits(ctx, r, argv, 2))
+        return;
     answerBySql(ctx, "SELECT KEL_ZEROS(KEL_CALC('N*N', ?1, ?2), ?3)", argc, argv);
+}
+
+// KEL_ROUND_TEXT(x) is TO_CHAR(ROUND(x)) and KEL_ROUND_TEXT(x, y) is
+// TO_CHAR(ROUND(x * y)) (the translator fuses them; a percentage in
+// hundredths): a whole number below 9E15 is written here as its digits, as
+// TO_CHAR writes an integer; any other value is left to the functions
+// themselves, run on the same connection, so it answers as they do.
+FN(fnRoundText)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    double r = 0;
+    bool numero = false;
+    if (argc == 2) {
+        numero = roundedProduct(argv[0], argv[1], r);
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 i = sqlite3_value_int64(argv[0]);
+        numero = i > -9000000000000000LL && i < 9000000000000000LL;
+        r = double(i);
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && !isDate(argv[0])) {
+        r = decimalRound(sqlite3_value_double(argv[0]), 0);
+        numero = true;
+    }
+    if (numero && std::isfinite(r) && r == std::trunc(r) && std::fabs(r) < 9e15) {
+        char d[24];
+        const auto fim = std::to_chars(d, d + sizeof d - 1, static_cast<long long>(r));
+        *fim.ptr = '\0';
+        resultClosed(ctx, d, size_t(fim.ptr - d));
+        return;
+    }
+    const bool da = isDate(argv[0]), db = argc == 2 && isDate(argv[1]);
+    answerBySql(ctx,
+                argc == 1 ? (da ? "SELECT TO_CHAR(ROUND(KEL_DATEARG(?1)))" : "SELECT TO_CHAR(ROUND(?1))")
+                : da      ? (db ? "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', KEL_DATEARG(?1), KEL_DATEARG(?2))))"
+                                : "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', KEL_DATEARG(?1), ?2)))")
+                          : (db ? "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', ?1, KEL_DATEARG(?2))))"
+                                : "SELECT TO_CHAR(ROUND(KEL_CALC('N*N', ?1, ?2)))"),
+                argc, argv);
 }
 
 FN(fnToDate)
@@ -1827,6 +1966,9 @@ const Def kFunctions[] = {
     {"KEL_ZEROS", 2, fnZeros, true},
     {"KEL_LPAD_MIN", 3, fnLpadMin, true},
     {"KEL_ZEROS_TIMES", 3, fnZerosTimes, true},
+    {"KEL_LPADS", -1, fnLpads, true},
+    {"KEL_ROUND_TEXT", 1, fnRoundText, true},
+    {"KEL_ROUND_TEXT", 2, fnRoundText, true},
 };
 
 } // namespace
@@ -1883,14 +2025,15 @@ struct ArgumentoGuardado {
     bool igual(sqlite3_value* v) const
     {
         const int t = sqlite3_value_type(v);
-        if (t != tipo || isDate(v) != data)
+        if (t != tipo)
             return false;
+        // (only a number carries the date mark)
         switch (t) {
         case SQLITE_INTEGER:
-            return sqlite3_value_int64(v) == inteiro;
+            return (sqlite3_value_subtype(v) == kDateSubtype) == data && sqlite3_value_int64(v) == inteiro;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            return std::memcmp(&real, &d, sizeof d) == 0;
+            return (sqlite3_value_subtype(v) == kDateSubtype) == data && std::memcmp(&real, &d, sizeof d) == 0;
         }
         case SQLITE_TEXT: {
             const void* p = sqlite3_value_text(v);

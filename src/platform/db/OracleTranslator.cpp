@@ -159,7 +159,12 @@ private:
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
+    void roundedTexts(int from, int to);
     void padToLength(int from, int to);
+    void nvlInline(int from, int to);
+    bool untouched(int a, int b) const;
+    bool neverEmpty(int a, int b) const;
+    bool smallInteger(int a, int b) const;
     bool sameText(int a1, int b1, int a2, int b2) const;
     void casts(int from, int to);
     void nullsOrder(int from, int to);
@@ -1011,7 +1016,24 @@ void Translator::concat(int from, int to)
             }
             break;
         }
-        t[start].pre += QStringLiteral("KEL_CONCAT(");
+        // Pads alone (LPAD(x, n, c) || LPAD(y, m, d) ..., a key of numbers):
+        // one call of KEL_LPADS(x, n, c, y, m, d ...), the same text.
+        bool pads = true;
+        for (const auto& o : operands) {
+            const int open = nextSig(o.first);
+            pads = pads && t[o.first].type == T::Ident && t[o.first].upper == u"LPAD" && !t[o.first].replaced
+                   && t[o.first].pre.isEmpty() && (prevSig(o.first) < 0 || !is(prevSig(o.first), ".")) && is(open, "(")
+                   && t[open].match == o.second && untouched(open, open) && !t[o.second].replaced && t[o.second].pre.isEmpty()
+                   && t[o.second].post.isEmpty() && args(open).size() == 3;
+        }
+        if (pads) {
+            for (const auto& o : operands)
+                for (int m : {o.first, nextSig(o.first), o.second}) {
+                    t[m].repl.clear();
+                    t[m].replaced = true;
+                }
+        }
+        t[start].pre += pads ? QStringLiteral("KEL_LPADS(") : QStringLiteral("KEL_CONCAT(");
         t[operands.last().second].post += u')';
         for (const auto& o : operands) {
             if (infer(o.first, o.second) == SqlType::Date) {
@@ -1094,14 +1116,22 @@ void Translator::arithmetic(int from, int to)
             continue;
         QString pattern;
         int start = a;
+        bool pequenos = true;
         for (int i = 0; i <= ops.size(); ++i) {
             const int end = i < ops.size() ? prevSig(ops[i]) : b;
             pattern += infer(start, end) == SqlType::Date ? u'D' : u'N';
+            pequenos = pequenos && smallInteger(start, end);
             if (i < ops.size()) {
+                pequenos = pequenos && (t[ops[i]].text == u"+" || t[ops[i]].text == u"-");
                 pattern += t[ops[i]].text;
                 start = nextSig(ops[i]);
             }
         }
+        // A sum of small integers (a width less a length) is the engine's own:
+        // it adds them exactly, as integers, a null giving null, and none of
+        // them can take the sum beyond 64 bits.
+        if (pequenos && ops.size() < 64)
+            continue;
         for (int m : ops) {
             t[m].repl = QStringLiteral(",");
             t[m].replaced = true;
@@ -1109,6 +1139,39 @@ void Translator::arithmetic(int from, int to)
         t[a].pre += QStringLiteral("KEL_CALC('%1', ").arg(pattern);
         t[b].post += u')';
     }
+}
+
+// Whether tokens a to b are a number the engine holds as an integer below
+// 2^31 or null, whatever the row: an integer literal of up to nine digits,
+// a LENGTH or INSTR call (dialect functions answering an integer or null),
+// or NVL / COALESCE of those.
+bool Translator::smallInteger(int a, int b) const
+{
+    // (an output name after b is no part of the value)
+    if (a < 0 || b < a || !t[a].pre.isEmpty() || !t[b].post.isEmpty())
+        return false;
+    if (a == b) {
+        if (t[a].type != T::Number || t[a].replaced || t[a].text.size() > 9)
+            return false;
+        for (QChar c : t[a].text)
+            if (!(c >= u'0' && c <= u'9'))
+                return false;
+        return true;
+    }
+    if (t[a].type != T::Ident || t[a].replaced || (prevSig(a) >= 0 && is(prevSig(a), ".")))
+        return false;
+    const int open = nextSig(a);
+    if (!is(open, "(") || t[open].match != b || t[open].replaced || t[b].replaced)
+        return false;
+    if (t[a].upper == u"LENGTH" || t[a].upper == u"INSTR")
+        return true;
+    if (t[a].upper != u"NVL" && t[a].upper != u"COALESCE")
+        return false;
+    const auto r = args(open);
+    for (const auto& x : r)
+        if (!smallInteger(x.first, x.second))
+            return false;
+    return !r.isEmpty();
 }
 
 void Translator::trimFrom(int from, int to)
@@ -1211,6 +1274,55 @@ void Translator::zerosChains(int from, int to)
     }
 }
 
+// TO_CHAR(ROUND(x)), a whole number as its digits, is one call of
+// KEL_ROUND_TEXT(x), and TO_CHAR(ROUND(x * y)) one of KEL_ROUND_TEXT(x, y):
+// the same text, without the functions' values in between (a percentage in
+// hundredths of the remittances).
+void Translator::roundedTexts(int from, int to)
+{
+    auto call = [&](int k, const char* name) {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced && t[k].pre.isEmpty()
+               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!call(k, "TO_CHAR"))
+            continue;
+        const int o1 = nextSig(k);
+        const auto a1 = args(o1);
+        const int k2 = nextSig(o1);
+        if (a1.size() != 1 || !call(k2, "ROUND") || !untouched(o1, o1) || t[t[o1].match].replaced || !t[t[o1].match].pre.isEmpty())
+            continue;
+        const int o2 = nextSig(k2);
+        if (t[o2].match != a1[0].second || args(o2).size() != 1 || !untouched(o2, o2) || !untouched(t[o2].match, t[o2].match))
+            continue;   // ROUND(x) alone, without places, is the whole argument
+        // ROUND(x * y): the product goes into the same call
+        const int primeiro = nextSig(o2), ultimo = prevSig(t[o2].match);
+        int vezes = -1, operadores = 0;
+        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
+            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+                m = t[m].match;
+                continue;
+            }
+            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
+                ++operadores;
+                vezes = t[m].text == u"*" ? m : -1;
+            }
+        }
+        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
+                             && t[ultimo].post.endsWith(u')');
+        if (produto) {
+            t[primeiro].pre.clear();
+            t[ultimo].post.chop(1);
+        }
+        t[k].repl = QStringLiteral("KEL_ROUND_TEXT");
+        t[k].replaced = true;
+        for (int m : {k2, o2, t[o2].match}) {
+            t[m].repl.clear();
+            t[m].replaced = true;
+        }
+    }
+}
+
 // The same significant tokens (the same words, operators and literals).
 bool Translator::sameText(int a1, int b1, int a2, int b2) const
 {
@@ -1275,6 +1387,110 @@ void Translator::padToLength(int from, int to)
             t[m].replaced = true;
         }
         k = a[1].second;
+    }
+}
+
+// Tokens a to b (all of them) as written: no pass rewrote or wrapped them.
+bool Translator::untouched(int a, int b) const
+{
+    for (int m = a; m <= b; ++m)
+        if (t[m].replaced || !t[m].pre.isEmpty() || !t[m].post.isEmpty() || !t[m].tail.isEmpty())
+            return false;
+    return true;
+}
+
+// NVL(x, y) with y a literal, a parameter or a column (nothing a call could
+// fail on or that could change between two readings) is left to the engine
+// without a function's call and the copy of its value:
+//  - x a column: CASE WHEN x <> '' THEN x ELSE y END. A null fails the test
+//    and so does the empty text (the only value NVL takes for null besides
+//    it); a number or a blob differs from any text (the binary collation, so
+//    that no column's own collation equates a blank with the empty text);
+//  - x a call of a dialect function that answers null for an empty text (as
+//    TRIM, LPAD, SUBSTR, TO_CHAR, LENGTH do): COALESCE(x, y).
+// Run last, on the rewritten tokens.
+// Whether the value of tokens a to b is never the empty text: a call of a
+// dialect function that answers null for it (TRIM, LPAD, SUBSTR, TO_CHAR,
+// LENGTH ...) or of a host function (whose empty text is null), a number, a
+// null, or a CASE of those alone.
+bool Translator::neverEmpty(int a, int b) const
+{
+    static const QSet<QString> dialect = {"TRIM", "LTRIM", "RTRIM", "LPAD", "RPAD", "SUBSTR", "LENGTH",
+                                          "TO_CHAR", "KEL_TO_CHAR_DATE", "UPPER", "LOWER"};
+    if (a < 0 || b < a || !t[a].pre.isEmpty() || !t[b].post.isEmpty() || !t[b].tail.isEmpty())
+        return false;
+    if (a == b)
+        return !t[a].replaced && (t[a].type == T::Number || is(a, "NULL"));
+    if (t[a].type != T::Ident)
+        return false;
+    if (t[a].upper == u"CASE" && !t[a].replaced && t[a].match == b) {
+        for (const auto& r : caseBranches(a))
+            if (!neverEmpty(r.first, r.second))
+                return false;
+        return true;
+    }
+    if (prevSig(a) >= 0 && is(prevSig(a), "."))
+        return false;
+    const int e = chainEnd(a);
+    const int open = nextSig(e);
+    if (!is(open, "(") || t[open].match != b)
+        return false;
+    if (e == a && dialect.contains(t[a].replaced ? t[a].repl : t[a].upper))
+        return true;
+    return m_conn->impl().functions.contains(QStringList(chainParts(a, e)).join(u'.'));
+}
+
+// NVL(x, y) with y a literal, a parameter or a column (nothing a call could
+// fail on or that could change between two readings) is left to the engine
+// without a function's call and the copy of its value:
+//  - x a column: CASE WHEN x <> '' THEN x ELSE y END. A null fails the test
+//    and so does the empty text (the only value NVL takes for null besides
+//    it); a number or a blob differs from any text (the binary collation, so
+//    that no column's own collation equates a blank with the empty text);
+//  - x never the empty text (see neverEmpty): COALESCE(x, y).
+// Run last, on the rewritten tokens.
+void Translator::nvlInline(int from, int to)
+{
+    auto column = [&](int a, int b) {
+        if (!(t[a].type == T::Ident || t[a].type == T::Quoted) || chainEnd(a) != b || isKeyword(a) || isKeyword(b))
+            return false;
+        for (int m = a; m <= b; m = nextSig(m))
+            if (!(t[m].type == T::Ident || t[m].type == T::Quoted || is(m, ".")))
+                return false;
+        return !m_conn->impl().functions.contains(QStringList(chainParts(a, b)).join(u'.'));
+    };
+    for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
+        if (!(t[k].type == T::Ident && t[k].upper == u"NVL" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
+              && is(nextSig(k), "(")))
+            continue;
+        const int open = nextSig(k), close = t[open].match;
+        const auto a = args(open);
+        // (a conversion wrapped around the whole call stays around it)
+        if (a.size() != 2 || !untouched(open, open) || t[close].replaced || !untouched(a[1].first, a[1].second))
+            continue;
+        const int y = a[1].first;
+        int yNum = y;
+        if (is(yNum, "-") && nextSig(yNum) == a[1].second)
+            yNum = a[1].second;
+        const bool constante = yNum == a[1].second
+            && (t[yNum].type == T::Number || (yNum == y && (t[y].type == T::String || t[y].type == T::Param || is(y, "NULL"))));
+        if (!constante && !column(a[1].first, a[1].second))
+            continue;
+        const int x = a[0].first, xEnd = a[0].second;
+        if (neverEmpty(x, xEnd)) {
+            t[k].repl = QStringLiteral("COALESCE");
+            t[k].replaced = true;
+        } else if (column(x, xEnd) && untouched(x, xEnd) && is(nextSig(xEnd), ",") && untouched(nextSig(xEnd), nextSig(xEnd))) {
+            t[k].repl = QStringLiteral("CASE WHEN %1 <> '' COLLATE BINARY THEN ").arg(render(x, xEnd, nullptr));
+            t[k].replaced = true;
+            t[open].repl.clear();
+            t[open].replaced = true;
+            const int virgula = nextSig(xEnd);
+            t[virgula].repl = QStringLiteral(" ELSE ");
+            t[virgula].replaced = true;
+            t[close].repl = QStringLiteral(" END");
+            t[close].replaced = true;
+        }
     }
 }
 
@@ -1591,6 +1807,7 @@ void Translator::translateRange(int from, int to)
     division(from, to);
     chains(from, to);
     zerosChains(from, to);
+    roundedTexts(from, to);
 }
 
 // ---- values written to columns -------------------------------------------------
@@ -1970,6 +2187,7 @@ Translation Translator::run()
     implicitConversions(sig[0], last);
     nullsOrder(sig[0], last);
     padToLength(sig[0], last);
+    nvlInline(sig[0], last);
     out.sql = render(0, last, &out.sqlParams);
     return out;
 }
