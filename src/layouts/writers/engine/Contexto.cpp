@@ -19,6 +19,26 @@ bool ehTexto(FieldType t)
 {
     return t == FieldType::String || t == FieldType::Memo;
 }
+
+// The type of a value without the library's call.
+template <class T>
+inline bool tipoE(const QVariant& v)
+{
+    return v.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
+}
+
+// QStringView::trimmed, without its call where there is nothing to trim: a
+// text that begins and ends with a printable ASCII character (no space of any kind).
+inline QStringView aparado(QStringView t)
+{
+    if (!t.isEmpty()) {
+        const char16_t a = t.front().unicode();
+        const char16_t z = t.back().unicode();
+        if (a > u' ' && a < 0x7F && z > u' ' && z < 0x7F)
+            return t;
+    }
+    return t.trimmed();
+}
 } // namespace
 
 std::optional<qint64> soDigitos(QStringView t)
@@ -79,7 +99,7 @@ const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido)
 {
     if (const QVariant* v = celula(f)) {
         // a text cell as it is (null reads as "" either way)
-        if (v->metaType() == QMetaType::fromType<QString>())
+        if (tipoE<QString>(*v))
             return *static_cast<const QString*>(v->constData());
         convertido = kel::db::variantAsString(*v);
     } else {
@@ -157,16 +177,23 @@ QString LinhaDados::texto(const Coluna& coluna) const
     return texto(campo(coluna));
 }
 
-void LinhaDados::escreveTexto(const Coluna& coluna, QString& destino) const
+QStringView LinhaDados::vista(const Coluna& coluna, QString& convertido) const
 {
     kel::db::Field& f = campo(coluna);
     if (!temLinha())
-        return;
-    QString convertido;
+        return {};
     const QString& t = textoDe(f, convertido);
-    if (temSubstituto(t))
-        anexa(destino, kel::text::cp1252Chars(t));
-    else
+    if (!temSubstituto(t))
+        return t;
+    convertido = kel::text::cp1252Chars(t);
+    return convertido;
+}
+
+void LinhaDados::escreveTexto(const Coluna& coluna, QString& destino) const
+{
+    QString convertido;
+    const QStringView t = vista(coluna, convertido);
+    if (!t.isEmpty())
         anexa(destino, t);
 }
 
@@ -193,11 +220,11 @@ T LinhaDados::leNumero(kel::db::Field& f, const QString& coluna, DoCampo doCampo
         return linha ? doCampo(f) : T(0);
     QString convertido;
     const QString& t = linha ? textoDe(f, convertido) : convertido;
-    const QStringView aparado = QStringView(t).trimmed();
+    const QStringView semBrancos = aparado(t);
     T v = 0;
-    if (const std::optional<qint64> digitos = soDigitos(aparado))
+    if (const std::optional<qint64> digitos = soDigitos(semBrancos))
         return T(*digitos);
-    if (aparado.isEmpty() || !doTexto(aparado.toString(), v))
+    if (semBrancos.isEmpty() || !doTexto(semBrancos.toString(), v))
         erroConversao(coluna, t, tipo);
     return v;
 }
@@ -209,12 +236,11 @@ double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                const QMetaType tipo = v->metaType();
-                if (tipo == QMetaType::fromType<double>())
+                if (tipoE<double>(*v))
                     return *static_cast<const double*>(v->constData());
-                if (tipo == QMetaType::fromType<qlonglong>())
+                if (tipoE<qlonglong>(*v))
                     return double(*static_cast<const qlonglong*>(v->constData()));
-                if (tipo == QMetaType::fromType<int>())
+                if (tipoE<int>(*v))
                     return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
@@ -233,12 +259,11 @@ qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
         f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                const QMetaType tipo = v->metaType();
-                if (tipo == QMetaType::fromType<double>())
+                if (tipoE<double>(*v))
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
-                if (tipo == QMetaType::fromType<qlonglong>())
+                if (tipoE<qlonglong>(*v))
                     return qint64(*static_cast<const qlonglong*>(v->constData()));
-                if (tipo == QMetaType::fromType<int>())
+                if (tipoE<int>(*v))
                     return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;

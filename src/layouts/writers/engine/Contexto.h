@@ -119,6 +119,9 @@ public:
     bool nulo(const Coluna& coluna) const;
     // Appends to `destino` what texto(coluna) gives, without a text of its own.
     void escreveTexto(const Coluna& coluna, QString& destino) const;
+    // What texto(coluna) gives, as a view of the cell's own text where it can
+    // be (else of `convertido`); valid until the cursor moves.
+    QStringView vista(const Coluna& coluna, QString& convertido) const;
 
     // Whether the dataset stands on a row (false for an empty dataset or past its end).
     bool temLinha() const;
