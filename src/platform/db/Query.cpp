@@ -713,13 +713,15 @@ void Query::Impl::runSqlStatement(bool fetch)
         valorAnterior.assign(size_t(n), QString());
         marcaAnterior.assign(size_t(n), 0);
     }
-    // The columns whose texts are read as texts (a column of no known type
-    // yet reads a text as a String does).
+    // The columns whose text cells are read as texts: a column of no known
+    // type yet reads a text as a String does, and a number's column keeps a
+    // text it meets as that text (readCell: convertCell leaves it).
     QVarLengthArray<FieldType, 64> tipoDe(n);
     QVarLengthArray<char, 64> deTexto(n);
     for (int i = 0; i < n; ++i) {
-        tipoDe[i] = cdefs[i].type;
-        deTexto[i] = tipoDe[i] == FieldType::String || tipoDe[i] == FieldType::Memo || tipoDe[i] == FieldType::Unknown;
+        const FieldType t = tipoDe[i] = cdefs[i].type;
+        deTexto[i] = t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown || t == FieldType::Int8
+                     || t == FieldType::Int16 || t == FieldType::Int32 || t == FieldType::Int64 || t == FieldType::Float;
     }
     const quint64 marca = ++execucao;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

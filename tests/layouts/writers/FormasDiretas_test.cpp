@@ -150,3 +150,51 @@ TEST_F(FormasDiretasTest, AmountReadInPlaceIsCheckedAsTheComposedValue)
         }
     }
 }
+
+// The reads of a record's fixed row give what the reads of the dataset's
+// current row give, texts, numbers and integers alike, refusals included.
+TEST_F(FormasDiretasTest, FixedRowReadsAsTheCurrentRow)
+{
+    const QStringList valores = {QStringLiteral("0000000125"), QStringLiteral(" 12"), QStringLiteral("12 "),
+                                 QStringLiteral("12a"), QString(), QStringLiteral("1,5"), QStringLiteral("-3"),
+                                 QStringLiteral("   "), QStringLiteral("9999999999999999"), QStringLiteral("7")};
+    const QVariantList flags = {0, 1, 2, 1, 0, 1, 3, 1, 0, 1};
+    for (int i = 0; i < valores.size(); ++i)
+        adiciona({{QStringLiteral("VALOR"), valores[i]},
+                  {QStringLiteral("IMPRIME_BOLETO"), flags[i]},
+                  {QStringLiteral("PREFIXO_AGENCIA"), 1000 + i}});
+    abre();
+    kel::db::DataSet& ds = m_form->qryRemessaCNAB400;
+    LinhaDados l(ds);
+    const Coluna valor(QStringLiteral("VALOR")), flag(QStringLiteral("IMPRIME_BOLETO")),
+        agencia(QStringLiteral("PREFIXO_AGENCIA"));
+    const auto le = [](const auto& f) -> QString {
+        try {
+            return f();
+        } catch (const kel::db::ConversionError& e) {
+            return QStringLiteral("erro: ") + e.message();
+        }
+    };
+    const auto leituras = [&] {
+        QStringList r;
+        for (const Coluna* c : {&valor, &flag, &agencia}) {
+            r << le([&] { return QString::number(l.numero(*c), 'g', 17); });
+            r << le([&] { return QString::number(l.inteiro(*c)); });
+            QString convertido;
+            r << l.vista(*c, convertido).toString() << l.texto(*c);
+        }
+        return r;
+    };
+    ds.First();
+    (void)leituras();   // (the columns looked up once)
+    int linhas = 0;
+    for (; !ds.Eof(); ds.Next(), ++linhas) {
+        const QStringList corrente = leituras();
+        l.fixa();
+        const QStringList fixa = leituras();
+        l.solta();
+        EXPECT_EQ(fixa, corrente) << linhas;
+        EXPECT_EQ(corrente[3], valores[linhas]) << linhas;
+    }
+    EXPECT_EQ(linhas, valores.size());
+}

@@ -20,13 +20,6 @@ bool ehTexto(FieldType t)
     return t == FieldType::String || t == FieldType::Memo;
 }
 
-// The type of a value without the library's call.
-template <class T>
-inline bool tipoE(const QVariant& v)
-{
-    return v.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
-}
-
 // QStringView::trimmed, without its call where there is nothing to trim: a
 // text that begins and ends with a printable ASCII character (no space of any kind).
 inline QStringView aparado(QStringView t)
@@ -99,7 +92,7 @@ const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido)
 {
     if (const QVariant* v = celula(f)) {
         // a text cell as it is (null reads as "" either way)
-        if (tipoE<QString>(*v))
+        if (leitura::tipoE<QString>(v->data_ptr()))
             return *static_cast<const QString*>(v->constData());
         convertido = kel::db::variantAsString(*v);
     } else {
@@ -136,9 +129,12 @@ kel::db::Field& LinhaDados::campo(const Coluna& coluna) const
     if (i < m_porNumero.size() && m_porNumero[i])
         return *m_porNumero[i];
     kel::db::Field& f = campo(coluna.nome());
-    if (i >= m_porNumero.size())
+    if (i >= m_porNumero.size()) {
         m_porNumero.resize(i + 1, nullptr);
+        m_lugares.resize(i + 1);
+    }
     m_porNumero[i] = &f;
+    m_lugares[i] = Lugar{m_query ? f.Index() : -1, ehTexto(f.DataType())};
     return f;
 }
 
@@ -177,7 +173,7 @@ QString LinhaDados::texto(const Coluna& coluna) const
     return texto(campo(coluna));
 }
 
-QStringView LinhaDados::vista(const Coluna& coluna, QString& convertido) const
+QStringView LinhaDados::vistaGeral(const Coluna& coluna, QString& convertido) const
 {
     kel::db::Field& f = campo(coluna);
     if (!temLinha())
@@ -236,11 +232,11 @@ double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                if (tipoE<double>(*v))
+                if (leitura::tipoE<double>(v->data_ptr()))
                     return *static_cast<const double*>(v->constData());
-                if (tipoE<qlonglong>(*v))
+                if (leitura::tipoE<qlonglong>(v->data_ptr()))
                     return double(*static_cast<const qlonglong*>(v->constData()));
-                if (tipoE<int>(*v))
+                if (leitura::tipoE<int>(v->data_ptr()))
                     return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
@@ -259,11 +255,11 @@ qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
         f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                if (tipoE<double>(*v))
+                if (leitura::tipoE<double>(v->data_ptr()))
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
-                if (tipoE<qlonglong>(*v))
+                if (leitura::tipoE<qlonglong>(v->data_ptr()))
                     return qint64(*static_cast<const qlonglong*>(v->constData()));
-                if (tipoE<int>(*v))
+                if (leitura::tipoE<int>(v->data_ptr()))
                     return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;
@@ -290,8 +286,8 @@ bool LinhaDados::nulo(kel::db::Field& f) const
 double LinhaDados::numero(const QString& coluna) const { return numero(campo(coluna), coluna); }
 qint64 LinhaDados::inteiro(const QString& coluna) const { return inteiro(campo(coluna), coluna); }
 bool LinhaDados::nulo(const QString& coluna) const { return nulo(campo(coluna)); }
-double LinhaDados::numero(const Coluna& coluna) const { return numero(campo(coluna), coluna.nome()); }
-qint64 LinhaDados::inteiro(const Coluna& coluna) const { return inteiro(campo(coluna), coluna.nome()); }
+double LinhaDados::numeroGeral(const Coluna& coluna) const { return numero(campo(coluna), coluna.nome()); }
+qint64 LinhaDados::inteiroGeral(const Coluna& coluna) const { return inteiro(campo(coluna), coluna.nome()); }
 bool LinhaDados::nulo(const Coluna& coluna) const { return nulo(campo(coluna)); }
 
 QString LinhaDados::titulo() const
