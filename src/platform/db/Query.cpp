@@ -614,23 +614,6 @@ inline void poeTexto(QVariant& celula, QString&& texto)
     new (&p.data.data) QString(std::move(texto));
 }
 
-// memcmp(a, b, n) == 0 without the call, for a cell's few bytes.
-inline bool mesmosBytes(const char* a, const char* b, int n)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (x != y)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 // QString::fromUtf8 of a cell's text; a text of ASCII alone (nearly all of a
 // remittance's) widened byte by byte.
 QString textoDaCelula(const char* texto, int bytes)
@@ -759,7 +742,7 @@ void Query::Impl::runSqlStatement(bool fetch)
                     continue;
                 QByteArray& anterior = textoAnterior[size_t(i)];
                 if (marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
-                    && mesmosBytes(anterior.constData(), texto, bytes)) {
+                    && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
                     poeTexto(celulas[i], valorAnterior[size_t(i)]);
                     continue;
                 }

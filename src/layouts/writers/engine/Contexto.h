@@ -35,19 +35,12 @@ inline bool temSubstituto(const QChar* texto, qsizetype n)
             break;
     }
 #endif
-    // the rest four at a time and one by one, the top bits gathered: none set
-    // (the texts of a record, nearly always) is no surrogate
-    quint64 alto = 0;
-    qsizetype j = i;
-    for (; j + 4 <= n; j += 4) {
+    for (; i + 4 <= n; i += 4) {
         quint64 w;
-        std::memcpy(&w, p + j, sizeof w);
-        alto |= w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w & 0x8000800080008000ull)
+            break;
     }
-    for (; j < n; ++j)
-        alto |= p[j];
-    if (!(alto & 0x8000800080008000ull))
-        return false;
     for (; i < n; ++i)
         if ((p[i] & 0xF800) == 0xD800)
             return true;
@@ -68,20 +61,7 @@ inline void anexa(QString& linha, QStringView t)
     QString::DataPointer& d = linha.data_ptr();
     if (n > 0 && !d.needsDetach() && d.freeSpaceAtEnd() > n) {
         char16_t* fim = d.data() + d.size;
-        const char16_t* de = t.utf16();
-        // (a field's few characters copied in place: a call to copy them costs more)
-        if (n <= 32) {
-            qsizetype i = 0;
-            for (; i + 4 <= n; i += 4) {
-                quint64 w;
-                std::memcpy(&w, de + i, sizeof w);
-                std::memcpy(fim + i, &w, sizeof w);
-            }
-            for (; i < n; ++i)
-                fim[i] = de[i];
-        } else {
-            std::copy_n(de, n, fim);
-        }
+        std::copy_n(t.utf16(), n, fim);
         d.size += n;
         fim[n] = u'\0';
         return;
