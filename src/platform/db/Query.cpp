@@ -50,6 +50,15 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     }
 }
 
+// The word after a value's storage: its type, null and shared marks at once.
+static_assert(sizeof(QVariant::Private) == sizeof(QVariant::Private::data) + sizeof(quintptr));
+inline quintptr marcasDe(const QVariant::Private& p)
+{
+    quintptr m;
+    std::memcpy(&m, reinterpret_cast<const char*>(&p) + sizeof(p.data), sizeof m);
+    return m;
+}
+
 // Whether b binds as a, bound before, did (a statement run for every line of
 // a file compares each of its values with the one bound before): mesmoValor
 // without a call for the common kinds, and a date by what its binding reads
@@ -58,19 +67,26 @@ inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
 {
     const QVariant::Private& da = a.data_ptr();
     const QVariant::Private& db = b.data_ptr();
-    if (da.packedType != db.packedType || da.is_null != db.is_null)
-        return false;
+    if (marcasDe(da) != marcasDe(db)) {
+        if (da.packedType != db.packedType || da.is_null != db.is_null)
+            return false;
+        return mesmoValor(a, b);
+    }
     if (!da.packedType)
         return true;   // both without a value
-    if (!da.is_shared && !db.is_shared) {
+    if (!da.is_shared) {
         const QtPrivate::QMetaTypeInterface* t = da.typeInterface();
-        if (t == QMetaType::fromType<double>().iface())
-            return std::memcmp(&da.data, &db.data, sizeof(double)) == 0;
-        if (t == QMetaType::fromType<qlonglong>().iface())
-            return da.get<qlonglong>() == db.get<qlonglong>();
-        if (t == QMetaType::fromType<QString>().iface())
-            return da.get<QString>() == db.get<QString>();
+        if (t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface())
+            return std::memcmp(&da.data, &db.data, sizeof(double)) == 0;   // (a double by its bits)
+        if (t == QMetaType::fromType<QString>().iface()) {
+            const QString& x = da.get<QString>();
+            const QString& y = db.get<QString>();
+            return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+        }
         if (t == QMetaType::fromType<QDateTime>().iface()) {
+            // the same representation is the same date and time
+            if (std::memcmp(&da.data, &db.data, sizeof(QDateTime)) == 0)
+                return true;
             const QDateTime& x = da.get<QDateTime>();
             const QDateTime& y = db.get<QDateTime>();
             if (!x.isValid() || !y.isValid())
@@ -79,6 +95,25 @@ inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
         }
     }
     return mesmoValor(a, b);
+}
+
+// A value with nothing to free or copy beyond its storage: none, a double or
+// an integer held in the value itself.
+inline bool semDono(const QVariant::Private& p)
+{
+    const QtPrivate::QMetaTypeInterface* t = p.typeInterface();
+    return !p.is_shared
+           && (!t || t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface()
+               || t == QMetaType::fromType<int>().iface());
+}
+
+// destino = origem, inline where neither holds anything of its own.
+inline void copiaValor(QVariant& destino, const QVariant& origem)
+{
+    if (semDono(destino.data_ptr()) && semDono(origem.data_ptr()))
+        destino.data_ptr() = origem.data_ptr();
+    else
+        destino = origem;
 }
 
 } // namespace
@@ -198,7 +233,7 @@ struct Query::Impl {
     // a statement run once per line of a file allocates none: a column's
     // entry belongs to the current run only when its mark is the run's.
     std::vector<QByteArray> textoAnterior;
-    std::vector<QVariant> valorAnterior;
+    std::vector<QString> valorAnterior;
     std::vector<quint64> marcaAnterior;
     quint64 execucao = 0;
     // Static column information, once per prepare.
@@ -495,7 +530,7 @@ void Query::Impl::bind(sqlite3_stmt* st, const QList<int>& used)
             direto[i] = 0;
             boundVersion[i] = 0;
             detail::bindStored(st, idx + 1, i < ruleOf.size() ? ruleOf[i] : nullptr, v, &boundText[i]);
-            boundDireto[i] = v;
+            copiaValor(boundDireto[i], v);
             direto[i] = 1;
         }
         return;
@@ -559,6 +594,46 @@ QVariant readCell(sqlite3_value* v, FieldType type)
         return detail::sqliteValue(v);
     }
     return convertCell(detail::sqliteValue(v), type);
+}
+
+// Makes `celula`, a value just made empty (whose destruction does nothing),
+// hold the text as QVariant(const QString&) would: the text in the value's
+// own storage. Inline, where the library's constructor is a call and a copy
+// of a value holding a text two.
+static_assert(QVariant::Private::CanUseInternalSpace<QString>);
+inline void poeTexto(QVariant& celula, const QString& texto)
+{
+    QVariant::Private& p = celula.data_ptr();
+    p = QVariant::Private(QMetaType::fromType<QString>());
+    new (&p.data.data) QString(texto);
+}
+inline void poeTexto(QVariant& celula, QString&& texto)
+{
+    QVariant::Private& p = celula.data_ptr();
+    p = QVariant::Private(QMetaType::fromType<QString>());
+    new (&p.data.data) QString(std::move(texto));
+}
+
+// QString::fromUtf8 of a cell's text; a text of ASCII alone (nearly all of a
+// remittance's) widened byte by byte.
+QString textoDaCelula(const char* texto, int bytes)
+{
+    int i = 0;
+    quint64 alto = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 w;
+        std::memcpy(&w, texto + i, sizeof w);
+        alto |= w;
+    }
+    for (; i < bytes; ++i)
+        alto |= quint64(uchar(texto[i]));
+    if (alto & 0x8080808080808080ull)
+        return QString::fromUtf8(texto, bytes);
+    QString s(bytes, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    for (int k = 0; k < bytes; ++k)
+        d[k] = char16_t(uchar(texto[k]));
+    return s;
 }
 
 } // namespace
@@ -635,42 +710,51 @@ void Query::Impl::runSqlStatement(bool fetch)
     // on every row of a large result and need neither converting nor memory.
     if (fetch && textoAnterior.size() != size_t(n)) {
         textoAnterior.assign(size_t(n), QByteArray());
-        valorAnterior.assign(size_t(n), QVariant());
+        valorAnterior.assign(size_t(n), QString());
         marcaAnterior.assign(size_t(n), 0);
+    }
+    // The columns whose text cells are read as texts: a column of no known
+    // type yet reads a text as a String does, and a number's column keeps a
+    // text it meets as that text (readCell: convertCell leaves it).
+    QVarLengthArray<FieldType, 64> tipoDe(n);
+    QVarLengthArray<char, 64> deTexto(n);
+    for (int i = 0; i < n; ++i) {
+        const FieldType t = tipoDe[i] = cdefs[i].type;
+        deTexto[i] = t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown || t == FieldType::Int8
+                     || t == FieldType::Int16 || t == FieldType::Int32 || t == FieldType::Int64 || t == FieldType::Float;
     }
     const quint64 marca = ++execucao;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!fetch)
             continue;
-        // The row's cells are made in place (one allocation, no append's checks).
+        // The row's cells are made in place (one allocation, no append's
+        // checks), each over the empty value the list made there (whose
+        // destruction does nothing).
         QVariantList row(n);
         QVariant* celulas = row.data();
         for (int i = 0; i < n; ++i) {
-            const FieldType t = cdefs[i].type;
             sqlite3_value* celula = sqlite3_column_value(stmt, i);
-            // (a column of no known type yet reads a text as a String does)
-            if ((t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown)
-                && sqlite3_value_type(celula) == SQLITE_TEXT) {
+            if (deTexto[i] && sqlite3_value_type(celula) == SQLITE_TEXT) {
                 const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(celula));
                 const int bytes = sqlite3_value_bytes(celula);
+                // (what readCell gives for a text: null when empty)
+                if (bytes == 0)
+                    continue;
                 QByteArray& anterior = textoAnterior[size_t(i)];
-                if (bytes > 0 && marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
+                if (marcaAnterior[size_t(i)] == marca && anterior.size() == bytes
                     && std::memcmp(anterior.constData(), texto, size_t(bytes)) == 0) {
-                    // (made as a copy: an assignment's checks cost twice as much)
-                    celulas[i].~QVariant();
-                    new (&celulas[i]) QVariant(valorAnterior[size_t(i)]);
+                    poeTexto(celulas[i], valorAnterior[size_t(i)]);
                     continue;
                 }
-                // (what readCell gives for a text: null when empty)
-                QVariant v = bytes == 0 ? QVariant() : QVariant(QString::fromUtf8(texto, bytes));
+                QString v = textoDaCelula(texto, bytes);
                 anterior.resize(bytes);
                 std::memcpy(anterior.data(), texto, size_t(bytes));
                 valorAnterior[size_t(i)] = v;
                 marcaAnterior[size_t(i)] = marca;
-                celulas[i] = std::move(v);
+                poeTexto(celulas[i], std::move(v));
                 continue;
             }
-            celulas[i] = readCell(celula, t);
+            new (&celulas[i]) QVariant(readCell(celula, tipoDe[i]));
         }
         rows.append(std::move(row));
     }

@@ -16,14 +16,22 @@ const QString PORCENTAGEM_MULTA_CHAR = QStringLiteral("PORCENTAGEM_MULTA_CHAR");
 
 Valor nossoNumero(const QString& coluna)
 {
-    return calcula(
+    // FC(upper(t), A, 12) of the trimmed text: upper-casing changes no blank,
+    // no "." and no "0" and makes none, so it is done on what was appended.
+    return Valor(
+        Valor::Escrita([col = Coluna(coluna)](Contexto& c, QString& linha) {
+            static const QString zeros12(12, u'0');
+            QString convertido;
+            const QStringView t = aparaVista(c.linha.vista(col, convertido));
+            if (t.isEmpty() || t == u"." || t == u"0") {
+                anexa(linha, zeros12);
+                return;
+            }
+            const qsizetype desde = linha.size();
+            anexaFormatado(linha, t, u'A', 12, true);
+            maiusculasEm(linha, desde);
+        }),
         {coluna},
-        [coluna](Contexto& c) {
-            const QString t = apara(maiusculas(c.linha.texto(coluna)));
-            if (t.isEmpty() || t == u"." || t == u"0")
-                return QString(12, u'0');
-            return TF_ArquivoRemessaDetalhe::FormataCampo(t, u'A', 12, true);
-        },
         QStringLiteral("nosso número(%1): \".\", \"\" ou \"0\" -> zeros; senão FC(upper, A, 12)").arg(coluna));
 }
 

@@ -49,10 +49,50 @@ void aparaEm(QString& texto, qsizetype desde)
 // A fixed text, appended as it is.
 Valor fixo(const QString& texto, const QString& descricao)
 {
-    return Valor(Valor::Escrita([texto](Contexto&, QString& linha) { anexa(linha, texto); }), {}, descricao);
+    Valor v(Valor::Escrita([texto](Contexto&, QString& linha) { anexa(linha, texto); }), {}, descricao);
+    v.fixo = texto;
+    return v;
+}
+
+// n characters c appended to linha.
+void anexaRepetido(QString& linha, QChar c, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    QString::DataPointer& d = linha.data_ptr();
+    if (!d.needsDetach() && d.freeSpaceAtEnd() > n) {
+        char16_t* fim = d.data() + d.size;
+        std::fill_n(fim, n, c.unicode());
+        d.size += n;
+        fim[n] = u'\0';
+        return;
+    }
+    linha.append(QString(n, c));
 }
 
 } // namespace
+
+void anexaFormatado(QString& linha, QStringView t, QChar tipo, int n, bool cortar)
+{
+    const QStringView semBrancos = aparaVista(t);
+    const qsizetype b = semBrancos.data() - t.data();
+    const qsizetype tamanho = semBrancos.size();
+    if (tamanho >= n || (tipo != u'A' && tipo != u'N')) {
+        const qsizetype fica = !cortar ? tamanho : n >= 0 ? std::min<qsizetype>(tamanho, n) : t.size() - b;
+        if (fica > 0)
+            anexa(linha, t.sliced(b, fica));
+        return;
+    }
+    if (tipo == u'A') {
+        if (tamanho > 0)
+            anexa(linha, t.sliced(b, tamanho));
+        anexaRepetido(linha, u' ', n - tamanho);
+    } else {
+        anexaRepetido(linha, u'0', n - tamanho);
+        if (tamanho > 0)
+            anexa(linha, t.sliced(b, tamanho));
+    }
+}
 
 Valor lit(const QString& texto)
 {
@@ -71,10 +111,10 @@ Valor zeros(int n)
 
 Valor col(const QString& coluna)
 {
-    return Valor(Valor::Escrita([coluna = Coluna(coluna)](Contexto& c, QString& linha) {
-                     c.linha.escreveTexto(coluna, linha);
-                 }),
-                 {coluna}, coluna);
+    Valor v = Valor(Valor::Escrita([coluna = Coluna(coluna)](Contexto& c, QString& linha) { c.linha.escreveTexto(coluna, linha); }),
+                    {coluna}, coluna);
+    v.direto = Valor::Direto{coluna, false};
+    return v;
 }
 
 Valor unico(const QString& nome)
@@ -111,6 +151,17 @@ Valor soma(QStringList colunas)
 Valor fc(Valor v, QChar tipo, int n)
 {
     const QString desc = QStringLiteral("FC(%1, %2, %3)").arg(v.descricao, QString(tipo)).arg(n);
+    if (v.direto) {
+        // the column's text shaped as it is appended (upper-casing changes no
+        // blank and makes none, so it may follow the trim, cut and padding)
+        return deriva(v, [coluna = Coluna(v.direto->coluna), maiusculo = v.direto->maiusculo, tipo, n](Contexto& c, QString& linha) {
+            const qsizetype desde = linha.size();
+            QString convertido;
+            anexaFormatado(linha, c.linha.vista(coluna, convertido), tipo, n, true);
+            if (maiusculo)
+                maiusculasEm(linha, desde);
+        }, desc);
+    }
     return molda(v, desc, [tipo, n](Contexto&, QString& linha, qsizetype desde) {
         TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, tipo, n, true);
     });
@@ -119,6 +170,15 @@ Valor fc(Valor v, QChar tipo, int n)
 Valor quantia(Valor v, int n)
 {
     const QString desc = QStringLiteral("quantia(%1, %2)").arg(v.descricao).arg(n);
+    if (v.direto && !v.direto->maiusculo) {
+        return deriva(v, [coluna = Coluna(v.direto->coluna), n](Contexto& c, QString& linha) {
+            QString convertido;
+            const QStringView t = aparaVista(c.linha.vista(coluna, convertido));
+            if (t.size() > n || t.contains(u'#'))
+                c.recusaValor(t.toString());
+            anexaFormatado(linha, t, u'N', n, true);
+        }, desc);
+    }
     return molda(v, desc, [n](Contexto& c, QString& linha, qsizetype desde) {
         aparaEm(linha, desde);
         const QStringView t = QStringView(linha).sliced(desde);
@@ -189,12 +249,6 @@ void trocaEm(QString& s, qsizetype desde, F f)
         d[i] = QChar(f(d[i].unicode()));
 }
 
-// Upper-cases the end of s from `desde`, in place (untouched when nothing changes).
-void maiusculasEm(QString& s, qsizetype desde)
-{
-    trocaEm(s, desde, maiuscula);
-}
-
 // A rule on characters one at a time (upper-casing, cleaning, the two one
 // after the other) by a table made by the rule of every character it may
 // change: beyond kTamanho none of them changes anything.
@@ -233,6 +287,11 @@ PorTabela nomeLimpo()
 
 } // namespace
 
+void maiusculasEm(QString& s, qsizetype desde)
+{
+    trocaEm(s, desde, maiuscula);
+}
+
 QString maiusculas(const QString& s)
 {
     // a text without lower-case letters (codes, numbers) comes back as it is
@@ -251,6 +310,8 @@ Valor upper(Valor v)
     const QString desc = QStringLiteral("upper(%1)").arg(v.descricao);
     Valor r = molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { maiusculasEm(linha, desde); });
     r.maiusculo = true;
+    if (v.direto && !v.direto->maiusculo)
+        r.direto = Valor::Direto{v.direto->coluna, true};
     return r;
 }
 
@@ -260,6 +321,17 @@ Valor limpa(Valor v)
     if (v.maiusculo)
         return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { trocaEm(linha, desde, limpaMaiuscula()); });
     return molda(v, desc, [](Contexto&, QString& linha, qsizetype desde) { kel::core::RemoveAcentos(linha, desde); });
+}
+
+QStringView aparaVista(QStringView t)
+{
+    // as aparaEm: every character up to the blank counts as space
+    qsizetype b = 0, e = t.size();
+    while (b < e && t[b] <= u' ')
+        ++b;
+    while (e > b && t[e - 1] <= u' ')
+        --e;
+    return t.sliced(b, e - b);
 }
 
 QString apara(const QString& s)
@@ -314,7 +386,8 @@ Valor tabela(const QString& coluna, std::vector<std::pair<QString, QString>> cod
     partes << QStringLiteral("outro -> \"%1\"").arg(outro);
     return Valor(
         Valor::Escrita([col = Coluna(coluna), codigos = std::move(codigos), outro](Contexto& c, QString& linha) {
-            const QString v = c.linha.texto(col);
+            QString convertido;
+            const QStringView v = c.linha.vista(col, convertido);
             for (const auto& [chave, codigo] : codigos)
                 if (v == chave) {
                     anexa(linha, codigo);
@@ -331,6 +404,15 @@ Valor nome(Valor v, int n)
     // makes none, so it can follow the trim, cut and padding, and the three
     // character rules are one look-up per character of the field.
     const Valor composto = limpa(fcA(upper(v), n));
+    if (v.direto && !v.direto->maiusculo) {
+        return Valor(Valor::Escrita([coluna = Coluna(v.direto->coluna), n](Contexto& c, QString& linha) {
+                         const qsizetype desde = linha.size();
+                         QString convertido;
+                         anexaFormatado(linha, c.linha.vista(coluna, convertido), u'A', n, true);
+                         trocaEm(linha, desde, nomeLimpo());
+                     }),
+                     composto.colunas, composto.descricao, composto.maiusculo);
+    }
     return Valor(Valor::Escrita([e = std::move(v.escrita), n](Contexto& c, QString& linha) {
                      const qsizetype desde = linha.size();
                      e(c, linha);

@@ -9,6 +9,12 @@
 // it reads and how it is formed; they compose: fcA(upper(col("NOME")), 40).
 namespace kel::remessa::campos {
 
+// Appends t (no part of linha) to linha as FormataCampoEm shapes a text
+// appended as it stands: linha comes out the same as after
+// linha += t; TF_ArquivoRemessaDetalhe::FormataCampoEm(linha, desde, tipo, n, cortar),
+// without moving what was appended.
+void anexaFormatado(QString& linha, QStringView t, QChar tipo, int n, bool cortar);
+
 // ---- sources ----------------------------------------------------------------
 
 // Fixed text.
@@ -62,6 +68,9 @@ Valor limpa(Valor v);
 
 // Trim of leading and trailing blanks and control characters.
 QString apara(const QString& s);
+QStringView aparaVista(QStringView t);
+// maiusculas of the end of s from `desde`, in place.
+void maiusculasEm(QString& s, qsizetype desde);
 Valor apara(Valor v);
 
 // Concatenation of values.

@@ -19,6 +19,19 @@ bool ehTexto(FieldType t)
 {
     return t == FieldType::String || t == FieldType::Memo;
 }
+
+// QStringView::trimmed, without its call where there is nothing to trim: a
+// text that begins and ends with a printable ASCII character (no space of any kind).
+inline QStringView aparado(QStringView t)
+{
+    if (!t.isEmpty()) {
+        const char16_t a = t.front().unicode();
+        const char16_t z = t.back().unicode();
+        if (a > u' ' && a < 0x7F && z > u' ' && z < 0x7F)
+            return t;
+    }
+    return t.trimmed();
+}
 } // namespace
 
 std::optional<qint64> soDigitos(QStringView t)
@@ -79,7 +92,7 @@ const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido)
 {
     if (const QVariant* v = celula(f)) {
         // a text cell as it is (null reads as "" either way)
-        if (v->metaType() == QMetaType::fromType<QString>())
+        if (leitura::tipoE<QString>(v->data_ptr()))
             return *static_cast<const QString*>(v->constData());
         convertido = kel::db::variantAsString(*v);
     } else {
@@ -116,9 +129,12 @@ kel::db::Field& LinhaDados::campo(const Coluna& coluna) const
     if (i < m_porNumero.size() && m_porNumero[i])
         return *m_porNumero[i];
     kel::db::Field& f = campo(coluna.nome());
-    if (i >= m_porNumero.size())
+    if (i >= m_porNumero.size()) {
         m_porNumero.resize(i + 1, nullptr);
+        m_lugares.resize(i + 1);
+    }
     m_porNumero[i] = &f;
+    m_lugares[i] = Lugar{m_query ? f.Index() : -1, ehTexto(f.DataType())};
     return f;
 }
 
@@ -157,16 +173,23 @@ QString LinhaDados::texto(const Coluna& coluna) const
     return texto(campo(coluna));
 }
 
-void LinhaDados::escreveTexto(const Coluna& coluna, QString& destino) const
+QStringView LinhaDados::vistaGeral(const Coluna& coluna, QString& convertido) const
 {
     kel::db::Field& f = campo(coluna);
     if (!temLinha())
-        return;
-    QString convertido;
+        return {};
     const QString& t = textoDe(f, convertido);
-    if (temSubstituto(t))
-        anexa(destino, kel::text::cp1252Chars(t));
-    else
+    if (!temSubstituto(t))
+        return t;
+    convertido = kel::text::cp1252Chars(t);
+    return convertido;
+}
+
+void LinhaDados::escreveTexto(const Coluna& coluna, QString& destino) const
+{
+    QString convertido;
+    const QStringView t = vista(coluna, convertido);
+    if (!t.isEmpty())
         anexa(destino, t);
 }
 
@@ -193,11 +216,11 @@ T LinhaDados::leNumero(kel::db::Field& f, const QString& coluna, DoCampo doCampo
         return linha ? doCampo(f) : T(0);
     QString convertido;
     const QString& t = linha ? textoDe(f, convertido) : convertido;
-    const QStringView aparado = QStringView(t).trimmed();
+    const QStringView semBrancos = aparado(t);
     T v = 0;
-    if (const std::optional<qint64> digitos = soDigitos(aparado))
+    if (const std::optional<qint64> digitos = soDigitos(semBrancos))
         return T(*digitos);
-    if (aparado.isEmpty() || !doTexto(aparado.toString(), v))
+    if (semBrancos.isEmpty() || !doTexto(semBrancos.toString(), v))
         erroConversao(coluna, t, tipo);
     return v;
 }
@@ -209,12 +232,11 @@ double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                const QMetaType tipo = v->metaType();
-                if (tipo == QMetaType::fromType<double>())
+                if (leitura::tipoE<double>(v->data_ptr()))
                     return *static_cast<const double*>(v->constData());
-                if (tipo == QMetaType::fromType<qlonglong>())
+                if (leitura::tipoE<qlonglong>(v->data_ptr()))
                     return double(*static_cast<const qlonglong*>(v->constData()));
-                if (tipo == QMetaType::fromType<int>())
+                if (leitura::tipoE<int>(v->data_ptr()))
                     return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
@@ -233,12 +255,11 @@ qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
         f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                const QMetaType tipo = v->metaType();
-                if (tipo == QMetaType::fromType<double>())
+                if (leitura::tipoE<double>(v->data_ptr()))
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
-                if (tipo == QMetaType::fromType<qlonglong>())
+                if (leitura::tipoE<qlonglong>(v->data_ptr()))
                     return qint64(*static_cast<const qlonglong*>(v->constData()));
-                if (tipo == QMetaType::fromType<int>())
+                if (leitura::tipoE<int>(v->data_ptr()))
                     return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;
@@ -265,8 +286,8 @@ bool LinhaDados::nulo(kel::db::Field& f) const
 double LinhaDados::numero(const QString& coluna) const { return numero(campo(coluna), coluna); }
 qint64 LinhaDados::inteiro(const QString& coluna) const { return inteiro(campo(coluna), coluna); }
 bool LinhaDados::nulo(const QString& coluna) const { return nulo(campo(coluna)); }
-double LinhaDados::numero(const Coluna& coluna) const { return numero(campo(coluna), coluna.nome()); }
-qint64 LinhaDados::inteiro(const Coluna& coluna) const { return inteiro(campo(coluna), coluna.nome()); }
+double LinhaDados::numeroGeral(const Coluna& coluna) const { return numero(campo(coluna), coluna.nome()); }
+qint64 LinhaDados::inteiroGeral(const Coluna& coluna) const { return inteiro(campo(coluna), coluna.nome()); }
 bool LinhaDados::nulo(const Coluna& coluna) const { return nulo(campo(coluna)); }
 
 QString LinhaDados::titulo() const

@@ -114,11 +114,14 @@ public:
     bool nulo(const QString& coluna) const;
     // The same by a column named once (the engine's blocks).
     QString texto(const Coluna& coluna) const;
-    double numero(const Coluna& coluna) const;
-    qint64 inteiro(const Coluna& coluna) const;
+    inline double numero(const Coluna& coluna) const;
+    inline qint64 inteiro(const Coluna& coluna) const;
     bool nulo(const Coluna& coluna) const;
     // Appends to `destino` what texto(coluna) gives, without a text of its own.
     void escreveTexto(const Coluna& coluna, QString& destino) const;
+    // What texto(coluna) gives, as a view of the cell's own text where it can
+    // be (else of `convertido`); valid until the cursor moves.
+    inline QStringView vista(const Coluna& coluna, QString& convertido) const;
 
     // Whether the dataset stands on a row (false for an empty dataset or past its end).
     bool temLinha() const;
@@ -138,6 +141,13 @@ public:
     void solta();
 
 private:
+    // The reads above where the record's row is fixed and the column was
+    // looked up before: its cell in place, and whether its field is a text
+    // (nullptr: the general reads below).
+    const QVariant* celulaFixa(const Coluna& coluna, bool& texto) const;
+    QStringView vistaGeral(const Coluna& coluna, QString& convertido) const;
+    double numeroGeral(const Coluna& coluna) const;
+    qint64 inteiroGeral(const Coluna& coluna) const;
     kel::db::Field& campo(const QString& coluna) const;
     kel::db::Field& campo(const Coluna& coluna) const;
     // The field's value on the current row, by reference where the dataset is
@@ -165,8 +175,14 @@ private:
         kel::db::Field* campo;
     };
     mutable QHash<const QChar*, PorEndereco> m_porEndereco;
-    // The fields by the number of a Coluna (nullptr: not yet looked up).
+    // The fields by the number of a Coluna (nullptr: not yet looked up), and
+    // their cells' places in a row and whether they are texts.
     mutable std::vector<kel::db::Field*> m_porNumero;
+    struct Lugar {
+        int indice = -1;
+        bool texto = false;
+    };
+    mutable std::vector<Lugar> m_lugares;
     bool m_restrito = false;
     // The row fixed for a record (nullptr: none fixed, or not a query's).
     bool m_fixa = false;
@@ -174,6 +190,71 @@ private:
     const QVariantList* m_linhaFixa = nullptr;
     QSet<QString> m_declaradas;   // upper-case names
 };
+
+// The type of a value without the library's call.
+namespace leitura {
+template <class T>
+inline bool tipoE(const QVariant::Private& p)
+{
+    return p.typeInterface() == QMetaType::fromType<T>().iface();
+}
+} // namespace leitura
+
+inline const QVariant* LinhaDados::celulaFixa(const Coluna& coluna, bool& texto) const
+{
+    const auto i = size_t(coluna.numero());
+    if (!m_linhaFixa || i >= m_lugares.size() || m_lugares[i].indice < 0)
+        return nullptr;
+    texto = m_lugares[i].texto;
+    return &(*m_linhaFixa)[m_lugares[i].indice];
+}
+
+inline QStringView LinhaDados::vista(const Coluna& coluna, QString& convertido) const
+{
+    bool texto;
+    if (const QVariant* v = celulaFixa(coluna, texto)) {
+        const QVariant::Private& p = v->data_ptr();
+        if (!p.typeInterface())
+            return {};   // null reads as ""
+        if (leitura::tipoE<QString>(p) && !p.is_shared) {
+            const QString& t = *reinterpret_cast<const QString*>(&p.data.data);
+            if (!temSubstituto(t))
+                return t;
+        }
+    }
+    return vistaGeral(coluna, convertido);
+}
+
+inline double LinhaDados::numero(const Coluna& coluna) const
+{
+    bool texto;
+    if (const QVariant* v = celulaFixa(coluna, texto)) {
+        const QVariant::Private& p = v->data_ptr();
+        if (!texto && leitura::tipoE<double>(p))
+            return p.get<double>();
+        // (digits alone are their own trim; anything else is read in full below)
+        if (texto && leitura::tipoE<QString>(p) && !p.is_shared)
+            if (const std::optional<qint64> digitos = soDigitos(p.get<QString>()))
+                return double(*digitos);
+    }
+    return numeroGeral(coluna);
+}
+
+inline qint64 LinhaDados::inteiro(const Coluna& coluna) const
+{
+    bool texto;
+    if (const QVariant* v = celulaFixa(coluna, texto)) {
+        const QVariant::Private& p = v->data_ptr();
+        if (!texto && leitura::tipoE<qlonglong>(p))
+            return p.get<qlonglong>();
+        if (!texto && leitura::tipoE<int>(p))
+            return p.get<int>();
+        if (texto && leitura::tipoE<QString>(p) && !p.is_shared)
+            if (const std::optional<qint64> digitos = soDigitos(p.get<QString>()))
+                return *digitos;
+    }
+    return inteiroGeral(coluna);
+}
 
 // How a writer numbers its records (positions 395-400 in CNAB 400).
 enum class Numeracao {

@@ -131,7 +131,10 @@ void Escritor::escreve(const Registro& r)
         qsizetype inicio = 0;
         for (const Campo& c : r.campos) {
             m_ctx.campo = &c;
-            c.valor.escreve(m_ctx, m_linha);
+            if (c.valor.fixo)
+                anexa(m_linha, *c.valor.fixo);   // what its escrita does, without the call
+            else
+                c.valor.escreve(m_ctx, m_linha);
             const qsizetype fim = m_linha.size();
             desigual |= fim - inicio != c.tamanho;
             *fins++ = inicio = fim;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct Valor {
     // Upper-cased: a cleaning applied to it upper-cases again after it, so a
     // letter the cleaning turns into a lower-case one ("º" into "o") is upper-case.
     bool maiusculo = false;
+    // What the value is, where it is one of the plain forms the blocks shape
+    // without running it: a column's text as it stands (campos::col), or
+    // upper-cased (campos::upper of it); a fixed text (campos::lit, brancos,
+    // zeros). Empty for every other value.
+    struct Direto {
+        QString coluna;
+        bool maiusculo = false;
+    };
+    std::optional<Direto> direto;
+    std::optional<QString> fixo;
 
     Valor() = default;
     // A value computed as a text (its escrita appends that text).
