@@ -160,6 +160,7 @@ private:
     void trimFrom(int from, int to);
     void zerosChains(int from, int to);
     void roundedTexts(int from, int to);
+    bool unwrapProduct(int primeiro, int ultimo);
     void padToLength(int from, int to);
     void nvlInline(int from, int to);
     bool untouched(int a, int b) const;
@@ -1247,24 +1248,7 @@ void Translator::zerosChains(int from, int to)
             continue;
         // ROUND(x * y), an amount times 100: the product goes into the same
         // call (KEL_ZEROS_TIMES(x, y, mask)) instead of a KEL_CALC of its own
-        const int primeiro = nextSig(o3), ultimo = prevSig(t[o3].match);
-        int vezes = -1, operadores = 0;
-        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
-            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
-                m = t[m].match;
-                continue;
-            }
-            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
-                ++operadores;
-                vezes = t[m].text == u"*" ? m : -1;
-            }
-        }
-        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
-                             && t[ultimo].post.endsWith(u')');
-        if (produto) {
-            t[primeiro].pre.clear();
-            t[ultimo].post.chop(1);
-        }
+        const bool produto = unwrapProduct(nextSig(o3), prevSig(t[o3].match));
         t[k].repl = produto ? QStringLiteral("KEL_ZEROS_TIMES") : QStringLiteral("KEL_ZEROS");
         t[k].replaced = true;
         for (int m : {k2, o2, k3, o3, t[o3].match, t[o2].match}) {
@@ -1272,6 +1256,31 @@ void Translator::zerosChains(int from, int to)
             t[m].replaced = true;
         }
     }
+}
+
+// Whether tokens a to b are one product x * y already translated as
+// KEL_CALC('N*N', x, y); if so, the call is taken away, leaving "x, y" as two
+// arguments of the call that holds them.
+bool Translator::unwrapProduct(int primeiro, int ultimo)
+{
+    int vezes = -1, operadores = 0;
+    for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
+        if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
+            m = t[m].match;
+            continue;
+        }
+        if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
+            ++operadores;
+            vezes = t[m].text == u"*" ? m : -1;
+        }
+    }
+    const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
+                         && t[ultimo].post.endsWith(u')');
+    if (produto) {
+        t[primeiro].pre.clear();
+        t[ultimo].post.chop(1);
+    }
+    return produto;
 }
 
 // TO_CHAR(ROUND(x)), a whole number as its digits, is one call of
@@ -1296,24 +1305,7 @@ void Translator::roundedTexts(int from, int to)
         if (t[o2].match != a1[0].second || args(o2).size() != 1 || !untouched(o2, o2) || !untouched(t[o2].match, t[o2].match))
             continue;   // ROUND(x) alone, without places, is the whole argument
         // ROUND(x * y): the product goes into the same call
-        const int primeiro = nextSig(o2), ultimo = prevSig(t[o2].match);
-        int vezes = -1, operadores = 0;
-        for (int m = primeiro; m >= 0 && m <= ultimo; m = nextSig(m)) {
-            if ((t[m].type == T::Op && t[m].text == u"(") || (t[m].type == T::Ident && t[m].upper == u"CASE" && t[m].match >= 0)) {
-                m = t[m].match;
-                continue;
-            }
-            if (t[m].replaced && t[m].repl == u"," && t[m].type == T::Op) {
-                ++operadores;
-                vezes = t[m].text == u"*" ? m : -1;
-            }
-        }
-        const bool produto = operadores == 1 && vezes >= 0 && t[primeiro].pre == QLatin1String("KEL_CALC('N*N', ")
-                             && t[ultimo].post.endsWith(u')');
-        if (produto) {
-            t[primeiro].pre.clear();
-            t[ultimo].post.chop(1);
-        }
+        unwrapProduct(nextSig(o2), prevSig(t[o2].match));
         t[k].repl = QStringLiteral("KEL_ROUND_TEXT");
         t[k].replaced = true;
         for (int m : {k2, o2, t[o2].match}) {

@@ -2,6 +2,7 @@
 // title and kept through a reader's run: the line gets the same values, of
 // the same types, as the title's own lookup gives it, and a run sees the
 // species as they stand when it starts.
+#include "ContratoDemo.h"
 #include "support/TestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
@@ -18,25 +19,8 @@ using kel::retorno::ContratoRetorno;
 
 namespace {
 
-class EspecieDoTitulo : public ::testing::Test {
+class EspecieDoTitulo : public ContratoDemo {
 protected:
-    void SetUp() override
-    {
-        m_dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
-        m_conn = hostdb::openDemoInMemory();
-        executa("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, NOME_ARQUIVO, "
-                "SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO) VALUES (500, 237, 1, SYSDATE, '.', 10, 0)");
-        m_lista.setFields({FieldDef{QStringLiteral("SEQUENCIAL_RETORNO"), FieldType::Float},
-                           FieldDef{QStringLiteral("CODIGO_BANCO"), FieldType::Float},
-                           FieldDef{QStringLiteral("CODIGO_EMPRESA"), FieldType::Float},
-                           FieldDef{QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), FieldType::Float}});
-        m_lista.appendRow({500.0, 237.0, 1.0, 10.0});
-        c = std::make_unique<ContratoRetorno>(m_conn.get());
-        c->ListaRetorno = &m_lista;
-        c->codigo_banco = 237;
-        c->AbreLinhas();
-    }
-    void executa(const char* sql) { m_conn->ExecSQL(QString::fromUtf8(sql)); }
 
     // A line completed from title `titulo` (found first by its key when
     // `porChave`): whether it was found, then every field's value and type.
@@ -67,11 +51,6 @@ protected:
         c->cdsRetorno.Cancel();
         return v;
     }
-
-    std::unique_ptr<testsupport::ScriptedDialogsGuard> m_dialogs;
-    std::unique_ptr<kel::db::Connection> m_conn;
-    kel::data::ClientDataSet m_lista;
-    std::unique_ptr<ContratoRetorno> c;
 };
 
 } // namespace

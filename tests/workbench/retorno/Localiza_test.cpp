@@ -1,5 +1,6 @@
 // The reader contract on the demo database: the line defaults and store, the
 // file-name check, and the lookups of the return lines stage by stage.
+#include "ContratoDemo.h"
 #include "support/TestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
@@ -17,32 +18,10 @@ using kel::retorno::ContratoRetorno;
 
 namespace {
 
-class ContratoTest : public ::testing::Test {
+class ContratoTest : public ContratoDemo {
 protected:
-    void SetUp() override
-    {
-        m_dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
-        m_conn = hostdb::openDemoInMemory();
-        executa("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, NOME_ARQUIVO, "
-                "SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO) VALUES (500, 237, 1, SYSDATE, '.', 10, 0)");
-        m_lista.setFields({FieldDef{QStringLiteral("SEQUENCIAL_RETORNO"), FieldType::Float},
-                           FieldDef{QStringLiteral("CODIGO_BANCO"), FieldType::Float},
-                           FieldDef{QStringLiteral("CODIGO_EMPRESA"), FieldType::Float},
-                           FieldDef{QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), FieldType::Float}});
-        m_lista.appendRow({500.0, 237.0, 1.0, 10.0});
-        c = std::make_unique<ContratoRetorno>(m_conn.get());
-        c->ListaRetorno = &m_lista;
-        c->codigo_banco = 237;
-        c->AbreLinhas();
-    }
-    void executa(const char* sql) { m_conn->ExecSQL(QString::fromUtf8(sql)); }
     QVariant escalar(const char* sql) { return m_conn->ExecSQLScalar(QString::fromUtf8(sql)); }
     kel::db::Field& campo(const char* nome) { return c->cdsRetorno.FieldByName(QString::fromLatin1(nome)); }
-
-    std::unique_ptr<testsupport::ScriptedDialogsGuard> m_dialogs;
-    std::unique_ptr<kel::db::Connection> m_conn;
-    kel::data::ClientDataSet m_lista;
-    std::unique_ptr<ContratoRetorno> c;
 };
 
 TEST_F(ContratoTest, ANewLineStartsWithItsDefaultsAndIsStoredAtPost)
