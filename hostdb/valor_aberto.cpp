@@ -16,11 +16,10 @@
 // the column) or an error goes through the layer's statement instead, so that
 // the answer is always the layer's.
 //
-// In SQL the engine calls the function itself, on the engine's values: the
-// title's key as an integer goes straight to the statement, with no Qt value
-// made either way; any other argument is read as the layer hands it to a host
-// function. The layer keeps its own form of the function registered as well
-// (it knows the name by it); both give the same answer.
+// In SQL the function reads the engine's values itself: the title's key as an
+// integer goes straight to the statement, with no Qt value made either way;
+// any other argument is read as the layer hands it to a host function. Its
+// form on Qt values gives the same answers.
 #include "hostdb/HostInternal.h"
 #include "hostdb/Registry.h"
 #include "platform/db/DbInternal.h"
@@ -269,59 +268,21 @@ Open valorAberto(Connection& c, const QVariant& arg, SessionStatement& s)
 
 const char* const kName = "TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO";
 
-// The engine's own call of the function.
-struct NativeCall {
-    Connection* connection;
-    std::shared_ptr<SessionStatement> statement;
-};
-
-void resultError(sqlite3_context* ctx, const QString& message)
-{
-    const QByteArray m = message.toUtf8();
-    sqlite3_result_error(ctx, m.constData(), int(m.size()));
-}
-
-void valorAbertoCall(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    auto* call = static_cast<NativeCall*>(sqlite3_user_data(ctx));
-    sqlite3_value* arg = argv[0];
-    try {
-        // (a value with a subtype, a date, is read as the layer reads it)
-        const Open open = sqlite3_value_type(arg) == SQLITE_INTEGER && sqlite3_value_subtype(arg) == 0
-                              ? valorAberto(*call->connection, qint64(sqlite3_value_int64(arg)), *call->statement)
-                              : valorAberto(*call->connection, kel::db::hostArgument(arg), *call->statement);
-        if (open)
-            sqlite3_result_double(ctx, *open);
-        else
-            sqlite3_result_null(ctx);
-    } catch (const kel::db::EngineFailure& e) {
-        // As the layer's host functions report one: the statement that met it
-        // raises this failure itself.
-        call->connection->impl().engineFailureMet = std::current_exception();
-        resultError(ctx, e.message());
-    } catch (const std::exception& e) {
-        resultError(ctx, QStringLiteral("%1: %2").arg(QLatin1String(kName), QString::fromUtf8(e.what())));
-    }
-}
-
-void destroyCall(void* p) { delete static_cast<NativeCall*>(p); }
-
 PackageRegistration tituloReceber("TORVA_FIN titulo receber", [](Connection& c) {
     const std::shared_ptr<SessionStatement> statement = statementOf(c);
-    c.registerFunction(QString::fromLatin1(kName), 1, [statement](Connection& conn, const QVariantList& args) -> QVariant {
-        const Open open = valorAberto(conn, args.value(0), *statement);
-        return open ? QVariant(*open) : QVariant();
-    });
-    // The engine's call in place of the layer's, under the name the layer's
-    // translation gives it.
-    if (sqlite3* db = c.handle()) {
-        const QByteArray name = kel::db::detail::hostFunctionSqlName(QString::fromLatin1(kName)).toUtf8();
-        auto* call = new NativeCall{&c, statement};
-        const int rc = sqlite3_create_function_v2(db, name.constData(), 1, SQLITE_UTF8, call, valorAbertoCall, nullptr, nullptr,
-                                                  destroyCall);
-        if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(QLatin1String(kName), QString::fromUtf8(sqlite3_errmsg(db))));
-    }
+    c.registerNativeNumberFunction(
+        QString::fromLatin1(kName), 1,
+        [statement](Connection& conn, int, sqlite3_value** argv) {
+            // (a value with a subtype, a date, is read as the layer reads it)
+            sqlite3_value* arg = argv[0];
+            return sqlite3_value_type(arg) == SQLITE_INTEGER && sqlite3_value_subtype(arg) == 0
+                       ? valorAberto(conn, qint64(sqlite3_value_int64(arg)), *statement)
+                       : valorAberto(conn, kel::db::hostArgument(arg), *statement);
+        },
+        [statement](Connection& conn, const QVariantList& args) -> QVariant {
+            const Open open = valorAberto(conn, args.value(0), *statement);
+            return open ? QVariant(*open) : QVariant();
+        });
 });
 
 } // namespace

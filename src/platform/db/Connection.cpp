@@ -600,17 +600,22 @@ void addFunction(Connection::Impl& d, Connection::Impl::Fn fn)
 
 void Connection::registerFunction(const QString& name, int nArgs, HostFunction fn)
 {
-    addFunction(*d, {name, nArgs, std::move(fn), false, {}});
+    addFunction(*d, {name, nArgs, std::move(fn), false, {}, {}});
 }
 
 void Connection::registerPureFunction(const QString& name, int nArgs, HostFunction fn)
 {
-    addFunction(*d, {name, nArgs, std::move(fn), true, {}});
+    addFunction(*d, {name, nArgs, std::move(fn), true, {}, {}});
 }
 
 void Connection::registerNativeFunction(const QString& name, int nArgs, NativeHostFunction fn)
 {
-    addFunction(*d, {name, nArgs, {}, false, std::move(fn)});
+    addFunction(*d, {name, nArgs, {}, false, std::move(fn), {}});
+}
+
+void Connection::registerNativeNumberFunction(const QString& name, int nArgs, NativeNumberFunction native, HostFunction asValues)
+{
+    addFunction(*d, {name, nArgs, std::move(asValues), false, {}, std::move(native)});
 }
 
 void Connection::registerProcedure(const QString& name, HostProcedure fn)

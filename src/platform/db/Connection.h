@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ using HostProcedure = std::function<void(Connection&, QVariantList& args)>;
 // no Qt value either way. An empty `out` gives null. It throws as a
 // HostFunction does; hostArgument reads an argument as a HostFunction gets it.
 using NativeHostFunction = std::function<void(Connection&, int argc, sqlite3_value** argv, std::string& out)>;
+// The native form of a host function that gives a number (none gives null).
+using NativeNumberFunction = std::function<std::optional<double>(Connection&, int argc, sqlite3_value** argv)>;
 QVariant hostArgument(sqlite3_value* v);
 
 // The database connection (stands in for the host's Oracle connection).
@@ -97,6 +100,9 @@ public:
     // without running the function again.
     void registerPureFunction(const QString& name, int nArgs, HostFunction fn);
     void registerNativeFunction(const QString& name, int nArgs, NativeHostFunction fn);
+    // SQL calls `native`; `asValues` is the same function on Qt values, kept
+    // beside it for callers that hold arguments as values.
+    void registerNativeNumberFunction(const QString& name, int nArgs, NativeNumberFunction native, HostFunction asValues);
     void registerProcedure(const QString& name, HostProcedure fn);
     bool hasFunction(const QString& name) const;
     bool hasProcedure(const QString& name) const;

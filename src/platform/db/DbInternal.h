@@ -184,7 +184,14 @@ struct Connection::Impl {
     // its local time, whole seconds.
     qint64 sysdateSegundo = 0;
     QDateTime sysdateValor;
-    struct Fn { QString name; int nArgs; HostFunction fn; bool pure = false; NativeHostFunction native; };
+    struct Fn {
+        QString name;
+        int nArgs;
+        HostFunction fn;
+        bool pure = false;
+        NativeHostFunction native;
+        NativeNumberFunction nativeNumber;
+    };
     QHash<QString, std::shared_ptr<Fn>> functions;   // upper-case Oracle name
     QHash<QString, HostProcedure> procedures;        // upper-case Oracle name
     QHash<QString, qint64> currVals;                 // upper-case sequence name -> last NEXTVAL of the session

@@ -2188,6 +2188,19 @@ void nativeHostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv
         resultClosed(ctx, out.data(), out.size());
 }
 
+// A native host function that gives a number.
+void nativeNumberFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
+    std::optional<double> r;
+    if (!runHostFunction(ctx, *data, [&] { r = data->fn->nativeNumber(*data->conn, argc, argv); }))
+        return;
+    if (r)
+        sqlite3_result_double(ctx, *r);
+    else
+        sqlite3_result_null(ctx);
+}
+
 void hostFunctionCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* data = static_cast<HostFnData*>(sqlite3_user_data(ctx));
@@ -2258,7 +2271,9 @@ void Connection::Impl::registerHostFunction(const Fn& f)
     auto* data = new detail::HostFnData{self, *it};
     const QByteArray name = detail::hostFunctionSqlName(f.name).toUtf8();
     const int rc = sqlite3_create_function_v2(db, name.constData(), f.nArgs, SQLITE_UTF8, data,
-                                              f.native ? detail::nativeHostFunctionCall : detail::hostFunctionCall,
+                                              f.native         ? detail::nativeHostFunctionCall
+                                              : f.nativeNumber ? detail::nativeNumberFunctionCall
+                                                               : detail::hostFunctionCall,
                                               nullptr, nullptr, detail::destroyHostFn);
     if (rc != SQLITE_OK)
         throw DbError(QStringLiteral("Falha ao registrar a função %1: %2").arg(f.name, QString::fromUtf8(sqlite3_errmsg(db))));

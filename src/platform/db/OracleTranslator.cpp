@@ -130,6 +130,13 @@ private:
         return *it > 0 ? sig[*it - 1] : -1;
     }
     bool is(int i, const char* op) const { return i >= 0 && i < t.size() && (t[i].type == T::Op || t[i].type == T::Ident) && t[i].upper == QLatin1String(op); }
+    // A call of the dialect's function `name` not yet rewritten: the word, not
+    // qualified (a package's function of the same name is not it), then "(".
+    bool plainCall(int k, const char* name) const
+    {
+        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
+               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
+    }
     bool isWord(int i) const { return i >= 0 && t[i].type == T::Ident; }
     bool isKeyword(int i) const { return isWord(i) && keywords().contains(t[i].upper); }
     bool isOperandEnd(int i) const
@@ -1022,8 +1029,7 @@ void Translator::concat(int from, int to)
         bool pads = true;
         for (const auto& o : operands) {
             const int open = nextSig(o.first);
-            pads = pads && t[o.first].type == T::Ident && t[o.first].upper == u"LPAD" && !t[o.first].replaced
-                   && t[o.first].pre.isEmpty() && (prevSig(o.first) < 0 || !is(prevSig(o.first), ".")) && is(open, "(")
+            pads = pads && plainCall(o.first, "LPAD") && t[o.first].pre.isEmpty()
                    && t[open].match == o.second && untouched(open, open) && !t[o.second].replaced && t[o.second].pre.isEmpty()
                    && t[o.second].post.isEmpty() && args(open).size() == 3;
         }
@@ -1217,10 +1223,7 @@ void Translator::trimFrom(int from, int to)
 // values in between (it is in every amount column of the remittances).
 void Translator::zerosChains(int from, int to)
 {
-    auto call = [&](int k, const char* name) {
-        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
-               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
-    };
+    auto call = [&](int k, const char* name) { return plainCall(k, name); };
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
         if (!call(k, "TRIM"))
             continue;
@@ -1289,10 +1292,7 @@ bool Translator::unwrapProduct(int primeiro, int ultimo)
 // hundredths of the remittances).
 void Translator::roundedTexts(int from, int to)
 {
-    auto call = [&](int k, const char* name) {
-        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced && t[k].pre.isEmpty()
-               && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
-    };
+    auto call = [&](int k, const char* name) { return plainCall(k, name) && t[k].pre.isEmpty(); };
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
         if (!call(k, "TO_CHAR"))
             continue;
@@ -1337,13 +1337,9 @@ bool Translator::sameText(int a1, int b1, int a2, int b2) const
 // on the rewritten tokens: the second x is left out whole.
 void Translator::padToLength(int from, int to)
 {
-    auto call = [&](int k, const char* name) {
-        return k >= 0 && t[k].type == T::Ident && t[k].upper == QLatin1String(name) && !t[k].replaced
-               && t[k].pre.isEmpty() && (prevSig(k) < 0 || !is(prevSig(k), ".")) && is(nextSig(k), "(");
-    };
+    auto call = [&](int k, const char* name) { return plainCall(k, name) && t[k].pre.isEmpty(); };
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
-        if (!(t[k].type == T::Ident && t[k].upper == u"LPAD" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
-              && is(nextSig(k), "(")))
+        if (!plainCall(k, "LPAD"))
             continue;
         const auto a = args(nextSig(k));
         if (a.size() != 3)
@@ -1452,8 +1448,7 @@ void Translator::nvlInline(int from, int to)
         return !m_conn->impl().functions.contains(QStringList(chainParts(a, b)).join(u'.'));
     };
     for (int k = from; k >= 0 && k <= to; k = nextSig(k)) {
-        if (!(t[k].type == T::Ident && t[k].upper == u"NVL" && !t[k].replaced && (prevSig(k) < 0 || !is(prevSig(k), "."))
-              && is(nextSig(k), "(")))
+        if (!plainCall(k, "NVL"))
             continue;
         const int open = nextSig(k), close = t[open].match;
         const auto a = args(open);
