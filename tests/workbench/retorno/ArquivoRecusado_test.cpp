@@ -53,6 +53,25 @@ protected:
     }
     static QByteArray trailer(int linhas) { return registro({{1, "9201237"}, {395, QByteArray::number(linhas).rightJustified(6, '0')}}); }
 
+    // The file given to the import over the return's one line: refused with
+    // `motivo`, nothing concluded, the return as `antes` says it was.
+    void recusado(TF_ArquivoRetornoDetalhe& d, const QString& caminho, const QString& motivo, const QVariantList& antes)
+    {
+        dialogs->shown.clear();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+        dialogs->answerOpen(caminho);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
+                                                  .arg(QDir::toNativeSeparators(caminho), motivo));
+        d.B_ImportarArquivo->click();
+        EXPECT_FALSE(dialogs->pending());
+        for (const auto& m : dialogs->shown) {
+            EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains(QStringLiteral("Deseja processar"))) << m.text.toStdString();
+        }
+        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+    }
+
     // What the earlier import left, to compare after a refusal.
     QVariantList estado()
     {
@@ -110,19 +129,7 @@ TEST_F(ArquivoRecusado, FilesThatAreNoReturnOfTheReaderAreRefusedBeforeAnythingI
                 SCOPED_TRACE(c.nome);
                 const QString caminho = grava(QStringLiteral("CB0101B.RET"), c.conteudo);
                 d.TamanhoMaximoArquivo = c.maximo > 0 ? c.maximo : maximoUsual;
-                dialogs->shown.clear();
-                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
-                dialogs->answerOpen(caminho);
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
-                                                          .arg(QDir::toNativeSeparators(caminho), c.motivo));
-                d.B_ImportarArquivo->click();
-                EXPECT_FALSE(dialogs->pending());
-                for (const auto& m : dialogs->shown) {
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("Deseja processar"))) << m.text.toStdString();
-                }
-                EXPECT_EQ(estado(), antes);
-                EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+                recusado(d, caminho, c.motivo, antes);
                 EXPECT_TRUE(QFile::exists(caminho));
                 EXPECT_FALSE(QFile::exists(caminho + QStringLiteral(".BAK")));
             }
@@ -185,17 +192,7 @@ TEST_F(ArquivoRecusado, TheImportRefusesAFileOverTwoHundredFiftySixMiBAndReadsOn
             for (const auto& c : casos) {
                 SCOPED_TRACE(c.nome);
                 const QString caminho = esparso(QStringLiteral("CB0101B.RET"), c.tamanho);
-                dialogs->shown.clear();
-                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
-                dialogs->answerOpen(caminho);
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
-                                                          .arg(QDir::toNativeSeparators(caminho), c.motivo));
-                d.B_ImportarArquivo->click();
-                EXPECT_FALSE(dialogs->pending());
-                for (const auto& m : dialogs->shown)
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
-                EXPECT_EQ(estado(), antes);
-                EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+                recusado(d, caminho, c.motivo, antes);
                 QFile::remove(caminho);
             }
         });
