@@ -61,9 +61,10 @@ void aviso(const QString& caption, const QString& texto)
 }
 
 // The receipts (of the title and of its invoice) of the titles that the
-// active lines of the return would liquidate, each with the title's first
-// such line: as rows, by their keys, so that a receipt another user removed
-// is never taken for one added.
+// active lines of the return would liquidate, as rows, by their keys (so
+// that a receipt another user removed is never taken for one added), each
+// with a line of its title; in line order, so a title's first line comes
+// first (a title on several lines gives its receipts once for each).
 struct RecebimentoDoTitulo {
     qint64 titulo;
     QVariant linha;
@@ -74,17 +75,16 @@ struct RecebimentoDoTitulo {
 
 std::vector<RecebimentoDoTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
 {
-    const QString titulos = QStringLiteral(
-        "(SELECT AR.SEQUENCIAL_TITULO_RECEBER TITULO, MIN(AR.LINHA) LINHA FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+    const QString linhas = QStringLiteral(
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN %1 R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
         "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 "
-        "AND AR.SEQUENCIAL_TITULO_RECEBER > 0 GROUP BY AR.SEQUENCIAL_TITULO_RECEBER) L ");
+        "AND AR.SEQUENCIAL_TITULO_RECEBER > 0 ");
     Query q(&c);
-    q.setSQL(QStringLiteral("SELECT L.TITULO, L.LINHA, 0, R.ID_RECEBIMENTO_TITULO, R.DATA, R.VALOR_BRUTO FROM ") + titulos +
-             QStringLiteral("JOIN TORVA_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_TITULO_RECEBER = L.TITULO UNION ALL "
-                            "SELECT L.TITULO, L.LINHA, 1, F.SEQUENCIAL_RECEBIMENTO_FATURA, F.DATA, F.VALOR_BRUTO FROM ") +
-             titulos +
-             QStringLiteral("JOIN TORVA_FIN.RECEBIMENTO_FATURA F ON F.SEQUENCIAL_TITULO_RECEBER = L.TITULO "
-                            "ORDER BY 2, 1, 3, 4"));
+    q.setSQL(QStringLiteral("SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 0, R.ID_RECEBIMENTO_TITULO, R.DATA, R.VALOR_BRUTO ") +
+             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) +
+             QStringLiteral("UNION ALL SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 1, R.SEQUENCIAL_RECEBIMENTO_FATURA, R.DATA, "
+                            "R.VALOR_BRUTO ") +
+             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) + QStringLiteral("ORDER BY 2, 1, 3, 4"));
     q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
     q.Open();
     std::vector<RecebimentoDoTitulo> r;
