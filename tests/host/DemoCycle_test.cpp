@@ -128,6 +128,47 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
     EXPECT_TRUE(denovo.out.trimmed().endsWith(QStringLiteral("LibExit concluída"))) << denovo.out.toStdString();
 }
 
+// A second file paying the same titles (other days, so other bytes) after
+// the sample: the road meets the settled-titles question, answers Sim as the
+// README's operator does, and posts nothing on them: still 15 receipts,
+// 31.486,02 net, 15 bank movements; every line processed, none rejected.
+TEST(DemoCycle, ASecondFilePayingTheSameTitlesMeetsTheQuestionAndPostsNothing)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString banco = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const HostRun amostra =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
+    ASSERT_EQ(amostra.exitCode, 0) << amostra.err.toStdString() << amostra.out.toStdString();
+    const QString pergunta = QStringLiteral("O arquivo de retorno contém títulos já liquidados");
+    EXPECT_FALSE(amostra.out.contains(pergunta)) << amostra.out.toStdString();
+    const QString liquidados = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA IS NOT NULL");
+    EXPECT_EQ(conta(banco, liquidados), 15);
+
+    const QByteArray segunda =
+        hosttest::retornoQueLiquida(conteudo(arquivoDaRemessa(road)), QDate(2026, 12, 18), QDate(2026, 12, 19));
+    ASSERT_NE(segunda, conteudo(hosttest::amostraRetorno()));
+    const QString arquivo = dir.filePath(QStringLiteral("CB1812001.RET"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(segunda), segunda.size());
+    }
+    const HostRun denovo = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), arquivo}, hostEnvironment());
+    EXPECT_EQ(denovo.exitCode, 0) << denovo.err.toStdString() << denovo.out.toStdString();
+    EXPECT_TRUE(denovo.out.contains(QStringLiteral("Mensagem: ") + pergunta)) << denovo.out.toStdString();
+    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
+                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
+        EXPECT_TRUE(denovo.out.contains(QString::fromUtf8(linha))) << linha << "\n" << denovo.out.toStdString();
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 15);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT ROUND(SUM(VALOR_LIQUIDO) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 3148602);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA")), 0);
+    // The titles keep the day the sample settled them.
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA = DATE '2026-12-16'")), 15);
+}
+
 // --reset gives a fresh demo for the headless roads too: after it, the road
 // and the sample return run again as on a new folder, the processed copy
 // renamed to ".BAK" as the first time (the last cycle's files are gone with
