@@ -121,12 +121,14 @@ QStringList gatilhos()
     // Receipts of the title and of its invoice alike.
     for (const char* tabela : {"TORVA_FIN__RECEBIMENTO_TITULO", "TORVA_FIN__RECEBIMENTO_FATURA"}) {
         const QString t = QLatin1String(tabela);
-        g << gatilho(t + QStringLiteral("_RECUSA"), QStringLiteral("BEFORE INSERT"), t,
-                     QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
-                     recusaSeLiquidado(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER")));
+        // One trigger for both (each trigger a receipt fires costs the
+        // insert a program of its own): the title as it stood before this
+        // receipt refuses it, else this receipt may settle it. A refusal
+        // undoes the statement, the receipt with it.
         g << gatilho(t + QStringLiteral("_BAIXA"), QStringLiteral("AFTER INSERT"), t,
                      QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
-                     liquidaSeCoberto(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("NEW.DATA")));
+                     recusaSeLiquidado(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER")) +
+                         liquidaSeCoberto(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("NEW.DATA")));
         g << gatilho(t + QStringLiteral("_REABRE"), QStringLiteral("AFTER DELETE"), t,
                      QStringLiteral("OLD.SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
                      reabreSeDescoberto(QStringLiteral("OLD.SEQUENCIAL_TITULO_RECEBER")));
