@@ -349,6 +349,8 @@ struct MeioCentavoServico {
     double desconto;
 };
 
+void PrintTo(const MeioCentavoServico& k, std::ostream* os) { *os << k.valor << " at " << k.percentual << " %"; }
+
 class DescontoDeMeioCentavoServico : public RetornoServico, public ::testing::WithParamInterface<MeioCentavoServico> {};
 
 TEST_P(DescontoDeMeioCentavoServico, IsRoundedUpAndSettlesTheTitle)

@@ -231,6 +231,8 @@ struct MeioCentavo {
     double valor, percentual, desconto;
 };
 
+void PrintTo(const MeioCentavo& k, std::ostream* os) { *os << k.valor << " at " << k.percentual << " %"; }
+
 class DescontoDeMeioCentavo : public TituloPagoUmaVez, public ::testing::WithParamInterface<MeioCentavo> {};
 
 TEST_P(DescontoDeMeioCentavo, TheFileBranchRoundsItUpAndSettlesTheTitle)
