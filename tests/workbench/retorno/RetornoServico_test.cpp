@@ -349,7 +349,14 @@ struct MeioCentavoServico {
     double desconto;
 };
 
-void PrintTo(const MeioCentavoServico& k, std::ostream* os) { *os << k.valor << " at " << k.percentual << " %"; }
+// "V777_40_P25000": the value as the service writes it, the percentage in ten-thousandths.
+std::string nome(const MeioCentavoServico& k)
+{
+    return "V" + QString::fromLatin1(k.valor).replace(QLatin1Char(','), QLatin1Char('_')).toStdString() + "_P" +
+           std::to_string(qRound64(k.percentual * 10000));
+}
+
+void PrintTo(const MeioCentavoServico& k, std::ostream* os) { *os << nome(k); }
 
 class DescontoDeMeioCentavoServico : public RetornoServico, public ::testing::WithParamInterface<MeioCentavoServico> {};
 
@@ -384,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, DescontoDeMeioCentavoServico,
                          ::testing::Values(MeioCentavoServico{"777,40", 2.5, "757,96", 19.44},
                                            MeioCentavoServico{"67,00", 1.5, "65,99", 1.01},
                                            MeioCentavoServico{"8,20", 7.5, "7,58", 0.62},
-                                           MeioCentavoServico{"150,20", 2.5, "146,44", 3.76}));
+                                           MeioCentavoServico{"150,20", 2.5, "146,44", 3.76}),
+                         [](const ::testing::TestParamInfo<MeioCentavoServico>& i) { return nome(i.param); });
 
 // The service's lines take a title's discount as the file's lines do: only
 // what the payer did not pay, up to the title's percentage (1.890,00 with 2 %

@@ -231,7 +231,13 @@ struct MeioCentavo {
     double valor, percentual, desconto;
 };
 
-void PrintTo(const MeioCentavo& k, std::ostream* os) { *os << k.valor << " at " << k.percentual << " %"; }
+// "V77740_P25000": the value in cents, the percentage in ten-thousandths.
+std::string nome(const MeioCentavo& k)
+{
+    return "V" + std::to_string(qRound64(k.valor * 100)) + "_P" + std::to_string(qRound64(k.percentual * 10000));
+}
+
+void PrintTo(const MeioCentavo& k, std::ostream* os) { *os << nome(k); }
 
 class DescontoDeMeioCentavo : public TituloPagoUmaVez, public ::testing::WithParamInterface<MeioCentavo> {};
 
@@ -272,4 +278,5 @@ const MeioCentavo kMeiosCentavos[] = {
     {134.00, 0.75, 1.01}, {150.20, 2.5, 3.76}, {100.00, 1.2344, 1.23}, {100.00, 1.2351, 1.24},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, DescontoDeMeioCentavo, ::testing::ValuesIn(kMeiosCentavos));
+INSTANTIATE_TEST_SUITE_P(Casos, DescontoDeMeioCentavo, ::testing::ValuesIn(kMeiosCentavos),
+                         [](const ::testing::TestParamInfo<MeioCentavo>& i) { return nome(i.param); });
