@@ -121,14 +121,18 @@ QStringList gatilhos()
     // Receipts of the title and of its invoice alike.
     for (const char* tabela : {"TORVA_FIN__RECEBIMENTO_TITULO", "TORVA_FIN__RECEBIMENTO_FATURA"}) {
         const QString t = QLatin1String(tabela);
-        // One trigger for both (each trigger a receipt fires costs the
-        // insert a program of its own): the title as it stood before this
-        // receipt refuses it, else this receipt may settle it. A refusal
-        // undoes the statement, the receipt with it.
+        // One statement for both, as a receipt is written once per line of
+        // a return: the title as it stood before this receipt refuses it
+        // (the refusal undoes the statement, the receipt with it), else this
+        // receipt settles it when nothing stays open.
         g << gatilho(t + QStringLiteral("_BAIXA"), QStringLiteral("AFTER INSERT"), t,
                      QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
-                     recusaSeLiquidado(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER")) +
-                         liquidaSeCoberto(QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER"), QStringLiteral("NEW.DATA")));
+                     QStringLiteral("UPDATE %1 SET DATA_BAIXA = CASE WHEN DATA_BAIXA IS NOT NULL "
+                                    "THEN %2(SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_BAIXA) "
+                                    "ELSE COALESCE(NEW.DATA, KEL_TRUNC_DATE(KEL_SYSDATE())) END "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER "
+                                    "AND (DATA_BAIXA IS NOT NULL OR %3(SEQUENCIAL_TITULO_RECEBER) = 0);")
+                         .arg(QLatin1String(kTitulo), QLatin1String(kRecusa), QLatin1String(kAberto)));
         g << gatilho(t + QStringLiteral("_REABRE"), QStringLiteral("AFTER DELETE"), t,
                      QStringLiteral("OLD.SEQUENCIAL_TITULO_RECEBER IS NOT NULL"),
                      reabreSeDescoberto(QStringLiteral("OLD.SEQUENCIAL_TITULO_RECEBER")));
