@@ -59,8 +59,8 @@ PackageRegistration recusa("TORVA_FIN baixa do titulo", [](Connection& c) {
         kel::db::throwEngineError(c.handle(), rc, QStringLiteral("TORVA_FIN.PKG_TITULO_RECEBER"));
 });
 
-// The statements of the triggers, on the engine's names. %1 stands for the
-// title's key, %2 for the write-off date.
+// The statements of the triggers, on the engine's names: `titulo` is the SQL
+// of the title's key, `data` that of the write-off date.
 const char* const kTitulo = "TORVA_FIN__TITULO_RECEBER";
 const char* const kAberto = "TORVA_FIN__PKG_TITULO_RECEBER__VALOR_ABERTO";
 
