@@ -37,6 +37,8 @@
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +183,18 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
     confere(db, sqlite3_open_v2(banco, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), "open");
     // The same engine settings as the library's connection.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // The schema's triggers (the title's settlement) call the host's
+    // functions, which a plain handle has not: the floor writes the
+    // settlement itself, with the title's update.
+    {
+        sqlite3_stmt* gatilhos = prepara(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+        std::vector<std::string> nomes;
+        while (sqlite3_step(gatilhos) == SQLITE_ROW)
+            nomes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(gatilhos, 0)));
+        sqlite3_finalize(gatilhos);
+        for (const std::string& nome : nomes)
+            exec(db, ("DROP TRIGGER \"" + nome + "\"").c_str());
+    }
 
     // Import: the file read whole, each detail's title found by its key, one
     // return line inserted per detail, in one transaction.
@@ -350,8 +364,9 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         "INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
         "SEQUENCIAL_MOVIMENTO_BANCARIO, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, USUARIO) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 'KELMORAN')");
+    // (every line pays its title's whole value: the receipt settles it)
     sqlite3_stmt* tit = prepara(db,
-        "UPDATE TORVA_FIN__TITULO_RECEBER SET NUMERO_TITULO_BANCO = ? WHERE SEQUENCIAL_TITULO_RECEBER = ?");
+        "UPDATE TORVA_FIN__TITULO_RECEBER SET NUMERO_TITULO_BANCO = ?1, DATA_BAIXA = ?3 WHERE SEQUENCIAL_TITULO_RECEBER = ?2");
     sqlite3_stmt* ins = prepara(db,
         "INSERT INTO TORVA_FIN__INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
         "SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, COMPLEMENTO, SEQUENCIAL_RETORNO) VALUES (?, ?, ?, ?, '0', '-', ?)");
@@ -385,6 +400,7 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         confere(db, sqlite3_step(rec), "recebimento");
         sqlite3_reset(rec);
         sqlite3_bind_value(tit, 1, sqlite3_column_value(linhas, 7));
+        sqlite3_bind_value(tit, 3, sqlite3_column_value(linhas, 3));
         sqlite3_bind_int64(tit, 2, t0);
         confere(db, sqlite3_step(tit), "titulo");
         sqlite3_reset(tit);
