@@ -134,37 +134,14 @@ const char* digitos(const char* t, char (&d)[64])
 
 long long centavos(double v) { return std::llround(v * 100); }
 
-// A number the database holds as a decimal (an amount, a rate) as the whole
-// number of its 10^-casas parts: its shortest decimal form read digit by
-// digit, so that 9,075 is 9075 thousandths, not the binary neighbour below it.
+// A number the database holds as a decimal of at most `casas` places (an
+// amount, a rate) as the whole number of its 10^-casas parts: the binary
+// value scaled and rounded, which is exact for such numbers of this size, so
+// that 9,075 is 9075 thousandths, not the binary neighbour below it.
 long long partes(double v, int casas)
 {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.15g", v);
-    long long inteiro = 0, fracao = 0;
-    int digitosFracao = 0;
-    bool negativo = false, depois = false;
-    for (const char* c = b; *c; ++c) {
-        if (*c == '-')
-            negativo = true;
-        else if (*c == '.')
-            depois = true;
-        else if (*c == 'e' || *c == 'E')
-            falha("piso", "número em notação científica");
-        else if (depois) {
-            if (digitosFracao < casas)
-                fracao = fracao * 10 + (*c - '0'), ++digitosFracao;
-        } else {
-            inteiro = inteiro * 10 + (*c - '0');
-        }
-    }
-    for (; digitosFracao < casas; ++digitosFracao)
-        fracao *= 10;
-    long long escala = 1;
-    for (int i = 0; i < casas; ++i)
-        escala *= 10;
-    const long long r = inteiro * escala + fracao;
-    return negativo ? -r : r;
+    static const double escala[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    return std::llround(v * escala[casas]);
 }
 
 // ROUND(a × b / 100 × 100) of two decimals, half away from zero, in cents:
