@@ -48,7 +48,8 @@ void zeraPico()
 }
 
 // Titles, instructions (in sent remittances of another account) and receipts
-// that have nothing to do with the remittance under test.
+// that have nothing to do with the remittance under test (a title receipt and
+// an invoice receipt that settle each title between them).
 void historico(kel::db::Connection& c, int titulos)
 {
     c.ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA,"
@@ -63,7 +64,7 @@ void historico(kel::db::Connection& c, int titulos)
                      " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO)"
                      " VALUES (:I, 800, 1, :T, SYSDATE - 30, 'A')");
     recebimento.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, DATA,"
-                       " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 25, 25)");
+                       " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 24, 24)");
     fatura.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, DATA,"
                   " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 1, 1)");
     for (kel::db::Query* q : {&titulo, &instrucao, &recebimento, &fatura})
