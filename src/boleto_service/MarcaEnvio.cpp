@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 using kel::ui::dialogs;
 using kel::ui::MsgButtons;
@@ -51,6 +52,15 @@ QDateTime data(const QString& texto)
 qint64 duracaoMaximaMs(const ConfiguracaoServico& c)
 {
     return 3ll * c.TempoLimiteMs + 5000 + 60000;
+}
+
+// The marks of sends that ended in this process without a recorded answer:
+// one the row still shows as in progress (its update failed with the
+// database) is no send of another operator in progress.
+QSet<QString>& encerradas()
+{
+    static QSet<QString> marcas;
+    return marcas;
 }
 
 [[noreturn]] void recusa(const QString& texto)
@@ -225,7 +235,8 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
                                .arg(numero,
                                     pendente->tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração"),
                                     pendente->protocolo);
-            } else if (enviando.hasMatch() && data(agora) <= data(enviando.captured(4)) && mensagem != perguntada) {
+            } else if (enviando.hasMatch() && data(agora) <= data(enviando.captured(4)) && mensagem != perguntada
+                       && !encerradas().contains(mensagem)) {
                 recusada = QStringLiteral("A remessa %1 está sendo enviada ao PlugBoleto por %2 desde %3: nada foi enviado. "
                                           "Aguarde o fim desse envio; se ele foi interrompido, a remessa poderá ser enviada "
                                           "de novo a partir de %4.")
@@ -289,6 +300,7 @@ void PlugBoleto::encerraMarca(Etapa etapa) noexcept
     m_marca.reset();
     if (etapa == Etapa::Registrado)
         return;
+    encerradas().insert(m.texto);
     try {
         // Nothing went out: the row is as it was. Else the send stays marked,
         // as one without a recorded answer.

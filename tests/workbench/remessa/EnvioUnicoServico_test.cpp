@@ -1,0 +1,229 @@
+// A web-service batch is registered once per operator's decision: "Gerar
+// Arquivo" of a "PM"/"PA" account against the stand-in service with faults
+// that act after the service processed the request (a dropped connection, an
+// error status, a late answer, the database failing under the recording),
+// with a second operator on the same database and a protocol the service
+// forgets. Each click sends a batch at most once; a click after an unknown
+// outcome asks first; the operator reads what the service holds.
+#include "WorkbenchFixture.h"
+#include "support/FalhaDoMotor.h"
+#include "support/ServicoPlugBoletoSimulado.h"
+#include "core/CoreTestSupport.h"
+#include "boleto_service/U_PlugBoleto.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "workbench/ExibeJanela.h"
+#include "workbench/remessa/TF_ArquivoRemessa.h"
+#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include <QLineEdit>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace workbenchtest;
+using kel::plugboleto::RequisicaoRecebida;
+using kel::plugboleto::RespostaHttp;
+
+namespace {
+
+// A batch as the remittance's instruction and account make it.
+struct Lote {
+    const char* nome;
+    int instrucao;        // CODIGO_INSTRUCAO_COBRANCA of the remittance's instruction
+    const char* caminho;  // the POST, after "/api/v1/"
+    bool automatico;      // account of type "PA"
+};
+
+const Lote kRegistro{"registro", 1, "remessas/lote", false};
+const Lote kRegistroAutomatico{"registro_automatico", 1, "remessas/lote", true};
+const Lote kBaixa{"baixa", 2, "boletos/baixa/lote", false};
+const Lote kBaixaAutomatica{"baixa_automatica", 2, "boletos/baixa/lote", true};
+const Lote kAlteracao{"alteracao", 6, "boletos/altera/lote", false};
+
+const char* const kPodeTerRecebido = "pode ter recebido o lote";
+const char* const kPergunta = "o PlugBoleto pode já ter o lote";
+
+// The engine's file layer wrapped before the library connects.
+struct ComFalhaDoMotor {
+    testsupport::FalhaDoMotor falha;
+};
+
+class EnvioUnico : protected ComFalhaDoMotor, public WorkbenchTest {
+protected:
+    EnvioUnico()
+    {
+        auto& p = kel::plugboleto::padroes();
+        p.configuracao = [this] {
+            auto c = servico.configuracao();
+            c.TempoLimiteMs = tempoLimiteMs;
+            return c;
+        };
+        p.espera = [](int) {};
+        p.pastaDados = dir.path();
+        // Account 13 of the list's account 77777 carries title 1000 in
+        // remittance 900: registration (1, occurrence 99), write-off (2, 98)
+        // or due-date alteration (6, 0).
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 99 WHERE CODIGO_INSTRUCAO_COBRANCA = 1"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 98 WHERE CODIGO_INSTRUCAO_COBRANCA = 2"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 0 WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = 13, "
+                                    "ID_INTEGRACAO_PLUGBOLETO = '00123' WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, "
+                                    "NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (900, 1, 237, SYSDATE, 1, 13)"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 900, COMPLEMENTO = '05/03/2027' "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    }
+    ~EnvioUnico() override { kel::plugboleto::padroes() = {}; }
+
+    void prepara(const Lote& l)
+    {
+        lote = l;
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET CODIGO_INSTRUCAO_COBRANCA = :1 "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                     {l.instrucao});
+        if (l.automatico)
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PA' WHERE SEQUENCIAL_CONTA_CORRENTE = 13"));
+    }
+
+    // The list of account 77777 shown modally; the detail window of its
+    // remittance opened by Edit, where work runs.
+    void detalhe(const std::function<void(TF_ArquivoRemessaDetalhe&)>& work)
+    {
+        dialogs->answerModal([this, work](QDialog& d) {
+            auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+            lista.EDT_ContaCorrente->setText(QStringLiteral("77777"));
+            lista.EDT_ContaCorrenteExit();
+            dialogs->answerModal([work](QDialog& d2) {
+                work(static_cast<TF_ArquivoRemessaDetalhe&>(d2));
+                return int(QDialog::Rejected);
+            });
+            lista.B_Altera->click();
+            return int(QDialog::Rejected);
+        });
+        new TF_ArquivoRemessa();
+        kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+        EXPECT_FALSE(dialogs->pending());
+    }
+
+    // What the operator answers when the batch goes through: the save dialog
+    // of a manual batch's file (cancelled), the box of an automatic one.
+    void aceito()
+    {
+        if (lote.automatico)
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Remessa Automática enviada ao PlugBoleto com sucesso!"));
+        else
+            dialogs->answerSave(QString());
+    }
+    // The POSTs of the batch the service read.
+    int posts() const
+    {
+        int n = 0;
+        for (const auto& r : const_cast<kel::plugboleto::ServicoPlugBoletoSimulado&>(servico).recebidas())
+            n += r.metodo == "POST" && r.caminho == QStringLiteral("/api/v1/") + QLatin1String(lote.caminho);
+        return n;
+    }
+    int registros() const { return servico.vezes(QLatin1String(lote.caminho), QStringLiteral("00123")); }
+    QVariant remessa(const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900").arg(QLatin1String(coluna)));
+    }
+    // Recorded as the service answered.
+    void gravada()
+    {
+        EXPECT_EQ(remessa("SITUACAO").toString(), lote.automatico ? QStringLiteral("E") : QStringLiteral("G"));
+        EXPECT_FALSE(remessa("DATA_ENVIO").isNull());
+        EXPECT_FALSE(remessa("MENSAGEM").toString().contains(QStringLiteral("PlugBoleto:")));
+    }
+    // Not recorded: the row holds the mark of a send without an answer.
+    void semResposta()
+    {
+        EXPECT_TRUE(remessa("SITUACAO").isNull());
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        EXPECT_TRUE(remessa("MENSAGEM").toString().contains(QStringLiteral("sem resposta registrada")))
+            << remessa("MENSAGEM").toString().toStdString();
+    }
+    // The texts of the boxes shown since `desde`.
+    QStringList caixas(qsizetype desde = 0)
+    {
+        QStringList t;
+        for (qsizetype i = desde; i < dialogs->shown.size(); ++i)
+            if (dialogs->shown.at(i).kind == QLatin1String("message"))
+                t << dialogs->shown.at(i).text;
+        return t;
+    }
+
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    Lote lote = kRegistro;
+    int tempoLimiteMs = 10000;
+};
+
+// --- A fault after the service processed the batch ------------------------------------
+
+enum class Falha { Derrubada, Erro500, Atrasada };
+
+struct CasoFalha {
+    Lote lote;
+    Falha falha;
+    const char* nome;
+};
+
+class FalhaDepoisDoServico : public EnvioUnico, public ::testing::WithParamInterface<CasoFalha> {};
+
+// One click, a fault after the service registered the batch: the batch went
+// once, the operator reads that the service may hold it, nothing is recorded
+// and the row says so. The next click asks; Não sends nothing, Sim sends once.
+TEST_P(FalhaDepoisDoServico, EachClickSendsOnceAndTheNextAsksFirst)
+{
+    const CasoFalha& c = GetParam();
+    prepara(c.lote);
+    bool falhando = true;
+    if (c.falha == Falha::Atrasada)
+        tempoLimiteMs = 300;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (!falhando || r.metodo != "POST")
+            return;
+        if (c.falha == Falha::Derrubada)
+            a.derruba = true;
+        else if (c.falha == Falha::Erro500)
+            a.status = 500;
+        else
+            a.atrasoMs = 3000;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromLatin1(kPodeTerRecebido));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(registros(), 1);
+        semResposta();
+        EXPECT_TRUE(d.b_Enviar->isEnabled());
+
+        falhando = false;
+        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        semResposta();
+
+        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 2);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << t.toStdString();
+}
+
+std::vector<CasoFalha> casosDeFalha()
+{
+    std::vector<CasoFalha> v;
+    for (const Lote& l : {kRegistro, kRegistroAutomatico, kBaixa, kBaixaAutomatica, kAlteracao})
+        for (const auto& [f, n] : {std::pair{Falha::Derrubada, "derrubada"}, std::pair{Falha::Erro500, "erro500"},
+                                   std::pair{Falha::Atrasada, "atrasada"}})
+            v.push_back({l, f, n});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosDeFalha()),
+                         [](const auto& i) { return std::string(i.param.lote.nome) + "_" + i.param.nome; });
+
+} // namespace
