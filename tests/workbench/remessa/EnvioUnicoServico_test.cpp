@@ -226,4 +226,253 @@ std::vector<CasoFalha> casosDeFalha()
 INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosDeFalha()),
                          [](const auto& i) { return std::string(i.param.lote.nome) + "_" + i.param.nome; });
 
+// --- Protocols ---------------------------------------------------------------------------
+
+class Protocolo : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+protected:
+    int consultas() const
+    {
+        int n = 0;
+        for (const auto& r : const_cast<kel::plugboleto::ServicoPlugBoletoSimulado&>(servico).recebidas())
+            n += r.metodo == "GET" && r.caminho.startsWith(QStringLiteral("/api/v1/") + QLatin1String(lote.caminho) + u'/');
+        return n;
+    }
+};
+
+// The service took the batch and gave its protocol; the connection of the
+// result's request drops. The protocol is kept: the next click asks for the
+// result again and sends nothing.
+TEST_P(Protocolo, AResultLostOnTheWayIsAskedForAgainNeverSent)
+{
+    prepara(GetParam());
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (falhando && r.metodo == "GET" && r.caminho.contains(QStringLiteral("/lote/")))
+            a.derruba = true;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 1);
+        EXPECT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de")));
+
+        falhando = false;
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// A protocol the service no longer knows: the click that asks for it is told
+// so and releases it; the next one sends the batch again (once).
+TEST_P(Protocolo, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAgain)
+{
+    prepara(GetParam());
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST")
+            servico.pendentes.insert(servico.protocolos.last());
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+
+        servico.esqueceProtocolos();
+        servico.depois = nullptr;
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não conhece o protocolo"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_TRUE(remessa("MENSAGEM").isNull());
+
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 2);
+    });
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("código HTTP"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, Protocolo, ::testing::Values(kBaixa, kAlteracao),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// --- The database failing after the service's answer ------------------------------------
+
+class FalhaNoRegistro : public EnvioUnico, public ::testing::WithParamInterface<Lote> {};
+
+// The disk fails each write of the database in turn, from the moment the
+// service answered: every click sends the batch once; a failure before the
+// answer is recorded tells what the service accepted (the id) and never
+// "nada foi gravado", and leaves the row marked, so that the next click
+// asks (or, once a protocol was recorded, asks the service for its result);
+// a failure after it leaves the answer recorded.
+TEST_P(FalhaNoRegistro, EveryWriteAfterTheAnswerFailingInTurn)
+{
+    prepara(GetParam());
+    int armada = 0;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST" && armada > 0) {
+            falha.arma(testsupport::OperacaoDoMotor::Grava, SQLITE_IOERR_WRITE, armada);
+            armada = 0;
+        }
+    };
+    // The boxes of this sweep come in many orders: each is recorded and
+    // answered as the operator who wants the batch sent would.
+    dialogs->onUnexpected = [](const QString&) {};
+    int naoGravadas = 0;
+    int varridas = 0;
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        for (int vez = 1; vez < 200; ++vez) {
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET SITUACAO = NULL, DATA_ENVIO = NULL, MENSAGEM = NULL, "
+                                        "ARQUIVO = NULL, NOME_ARQUIVO = NULL WHERE SEQUENCIAL_REMESSA = 900"));
+            F_ArquivoRemessa->Main_CDS->Close();
+            F_ArquivoRemessa->Main_CDS->Open();
+            F_ArquivoRemessa->Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), 900.0);
+            d.b_Enviar->setEnabled(true);  // the remittance is unsent again
+            const int antes = posts();
+            const qsizetype caixa = dialogs->shown.size();
+            armada = vez;
+            d.b_Enviar->click();
+            const bool disparou = falha.disparou();
+            falha.desarma();
+            ASSERT_EQ(posts(), antes + 1) << "vez " << vez << ": " << caixas(caixa).join(u'\n').toStdString();
+            const QStringList textos = caixas(caixa);
+            for (const QString& t : textos)
+                EXPECT_FALSE(t.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << "vez " << vez << ": " << t.toStdString();
+            if (remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de"))) {
+                // The protocol was recorded, its result not: the next click
+                // asks the service for the result and sends nothing.
+                EXPECT_TRUE(textos.join(u'\n').contains(servico.protocolos.last())) << "vez " << vez;
+                d.b_Enviar->click();
+                EXPECT_EQ(posts(), antes + 1) << "vez " << vez;
+                gravada();
+            } else if (remessa("DATA_ENVIO").isNull()) {
+                ++naoGravadas;
+                semResposta();
+                EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("aceitou o lote"))) << "vez " << vez << ": "
+                                                                                           << textos.join(u'\n').toStdString();
+                EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("00123"))) << "vez " << vez;
+                // The next click asks before it sends; Não sends nothing.
+                dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+                d.b_Enviar->click();
+                EXPECT_EQ(posts(), antes + 1) << "vez " << vez;
+            } else {
+                gravada();
+            }
+            if (!disparou) {
+                varridas = vez;
+                break;
+            }
+        }
+    });
+    // The sweep reached the write after the last one (none failed).
+    EXPECT_GT(varridas, 1);
+    EXPECT_GT(naoGravadas, 0);
+    std::printf("%s: %d escritas, %d sem resposta registrada\n", GetParam().nome, varridas - 1, naoGravadas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::Values(kRegistro, kRegistroAutomatico, kBaixa),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// --- Two operators -------------------------------------------------------------------------
+
+class DoisOperadores : public EnvioUnico {
+protected:
+    // Another operator's session on the same database, on the service's road.
+    kel::plugboleto::PlugBoleto doOutro()
+    {
+        if (!outro.Connected())
+            coretest::openAsAnotherUser(outro, database);
+        return kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro));
+    }
+    kel::db::Connection outro;
+};
+
+// A detail window opened before another operator sent the remittance: its
+// click reads the remittance again, refuses naming it and sends nothing; what
+// the other operator recorded stays.
+TEST_F(DoisOperadores, ARemittanceAnotherOperatorSentIsRefused)
+{
+    prepara(kRegistro);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        {
+            auto pb = doOutro();
+            pb.MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+            dialogs->answerSave(QString());
+            pb.GeraRemessaLote({QStringLiteral("00123")}, 900, kel::plugboleto::Modo::Manual, 1);
+        }
+        const QVariant nome = remessa("NOME_ARQUIVO");
+        const QVariant arquivo = remessa("ARQUIVO");
+        ASSERT_FALSE(nome.isNull());
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 1 já foi enviada por KELMORAN"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(remessa("NOME_ARQUIVO"), nome);
+        EXPECT_EQ(remessa("ARQUIVO"), arquivo);
+        EXPECT_FALSE(d.b_Enviar->isEnabled());
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// Two clicks at once: while the first operator's batch is at the service,
+// the second operator's click is refused; the batch is registered once.
+TEST_F(DoisOperadores, TwoClicksAtOnceSendTheBatchOnce)
+{
+    prepara(kRegistro);
+    bool outroTentou = false;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo != "POST" || outroTentou)
+            return;
+        outroTentou = true;
+        kel::ui::guarded([&] {
+            auto pb = doOutro();
+            pb.MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+            ADD_FAILURE() << "the second operator marked a remittance being sent";
+        });
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 1 está sendo enviada ao PlugBoleto por KELMORAN"));
+        aceito();
+        d.b_Enviar->click();
+    });
+    EXPECT_TRUE(outroTentou);
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// A run killed during its send leaves the mark as it wrote it: refused as a
+// send in progress until the longest such a send takes has passed, then a
+// send without an answer, sent again only on Sim.
+TEST_F(DoisOperadores, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
+{
+    prepara(kRegistro);
+    doOutro().MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+    outro.Close();
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("está sendo enviada ao PlugBoleto"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 0);
+        const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
+        db().ServerClock = [depois] { return depois; };
+        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 0);
+        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
 } // namespace
