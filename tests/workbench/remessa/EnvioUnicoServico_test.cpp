@@ -5,17 +5,13 @@
 // with a second operator on the same database and a protocol the service
 // forgets. Each click sends a batch at most once; a click after an unknown
 // outcome asks first; the operator reads what the service holds.
-#include "WorkbenchFixture.h"
+#include "RemessaWindows.h"
 #include "support/FalhaDoMotor.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "core/CoreTestSupport.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
-#include "workbench/ExibeJanela.h"
-#include "workbench/remessa/TF_ArquivoRemessa.h"
-#include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
-#include <QLineEdit>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -47,7 +43,7 @@ struct ComFalhaDoMotor {
     testsupport::FalhaDoMotor falha;
 };
 
-class EnvioUnico : protected ComFalhaDoMotor, public WorkbenchTest {
+class EnvioUnico : protected ComFalhaDoMotor, public RemessaWindowsTest {
 protected:
     EnvioUnico()
     {
@@ -88,19 +84,11 @@ protected:
     // remittance opened by Edit, where work runs.
     void detalhe(const std::function<void(TF_ArquivoRemessaDetalhe&)>& work)
     {
-        dialogs->answerModal([this, work](QDialog& d) {
-            auto& lista = static_cast<TF_ArquivoRemessa&>(d);
-            lista.EDT_ContaCorrente->setText(QStringLiteral("77777"));
-            lista.EDT_ContaCorrenteExit();
-            dialogs->answerModal([work](QDialog& d2) {
-                work(static_cast<TF_ArquivoRemessaDetalhe&>(d2));
-                return int(QDialog::Rejected);
-            });
+        listaModal([this, work](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("77777"));
+            detalheModal(work);
             lista.B_Altera->click();
-            return int(QDialog::Rejected);
         });
-        new TF_ArquivoRemessa();
-        kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
         EXPECT_FALSE(dialogs->pending());
     }
 
@@ -474,5 +462,68 @@ TEST_F(DoisOperadores, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
     EXPECT_EQ(registros(), 1);
     gravada();
 }
+
+// --- What the mark lets through -----------------------------------------------------------
+
+struct CasoLivre {
+    const char* nome;
+    const char* caixa;  // the first click's box (none: the failures show in the window)
+    std::function<void(kel::plugboleto::ServicoPlugBoletoSimulado&, const RequisicaoRecebida&, RespostaHttp&)> falha;
+};
+
+class NadaPendente : public EnvioUnico, public ::testing::WithParamInterface<CasoLivre> {};
+
+// A first click whose batch the service refused, or that never reached it,
+// or whose refusals were recorded: the row holds no mark and the next click
+// sends at once, without a question.
+TEST_P(NadaPendente, TheNextClickSendsWithoutAsking)
+{
+    prepara(kRegistro);
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (falhando)
+            GetParam().falha(servico, r, a);
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        if (GetParam().caixa)
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(GetParam().caixa));
+        d.b_Enviar->click();
+        EXPECT_TRUE(remessa("MENSAGEM").isNull()) << remessa("MENSAGEM").toString().toStdString();
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        falhando = false;
+        servico.falhas.clear();
+        aceito();
+        d.b_Enviar->click();
+    });
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QString::fromUtf8(kPergunta))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lotes, NadaPendente,
+    ::testing::Values(
+        CasoLivre{"recusado", "código HTTP 422",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "POST")
+                          a.status = 422;
+                  }},
+        CasoLivre{"consulta_falhou", "código HTTP 503",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "GET")
+                          a.status = 503;
+                  }},
+        CasoLivre{"consulta_derrubada", "Não foi possível falar com o PlugBoleto",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "GET")
+                          a.derruba = true;
+                  }},
+        // The consultation comes before the batch: the service refuses the id.
+        CasoLivre{"titulos_recusados", nullptr,
+                  [](auto& s, const RequisicaoRecebida& r, RespostaHttp&) {
+                      if (r.metodo == "GET")
+                          s.falhas.insert(QStringLiteral("00123"), QStringLiteral(" - CEP inválido"));
+                  }}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace
