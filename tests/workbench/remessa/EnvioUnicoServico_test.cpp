@@ -12,6 +12,10 @@
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "workbench/ExibeJanela.h"
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -20,6 +24,26 @@ using kel::plugboleto::RequisicaoRecebida;
 using kel::plugboleto::RespostaHttp;
 
 namespace {
+
+// The child half of a two-process test, registered only in the processes the
+// test starts (the variable names the database).
+class FilhoDoEnvio : public ::testing::Test {
+public:
+    explicit FilhoDoEnvio(void (*corpo)()) : m_corpo(corpo) {}
+    void TestBody() override { m_corpo(); }
+
+private:
+    void (*m_corpo)();
+};
+
+bool registraFilhoDoEnvio(const char* variavel, const char* suite, const char* nome, void (*corpo)())
+{
+    if (qEnvironmentVariableIsEmpty(variavel))
+        return false;
+    ::testing::RegisterTest(suite, nome, nullptr, nullptr, __FILE__, __LINE__,
+                            [corpo]() -> ::testing::Test* { return new FilhoDoEnvio(corpo); });
+    return true;
+}
 
 // A batch as the remittance's instruction and account make it.
 struct Lote {
@@ -129,6 +153,20 @@ protected:
         EXPECT_TRUE(remessa("MENSAGEM").toString().contains(QStringLiteral("sem resposta registrada")))
             << remessa("MENSAGEM").toString().toStdString();
     }
+    // A click after a send without a recorded answer: the operator is asked;
+    // Não sends nothing, then Sim sends the batch once more.
+    void naoESim(TF_ArquivoRemessaDetalhe& d)
+    {
+        const int antes = posts();
+        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), antes);
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), antes + 1);
+    }
     // The texts of the boxes shown since `desde`.
     QStringList caixas(qsizetype desde = 0)
     {
@@ -185,15 +223,7 @@ TEST_P(FalhaDepoisDoServico, EachClickSendsOnceAndTheNextAsksFirst)
         EXPECT_TRUE(d.b_Enviar->isEnabled());
 
         falhando = false;
-        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
-        d.b_Enviar->click();
-        EXPECT_EQ(posts(), 1);
-        semResposta();
-
-        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
-        aceito();
-        d.b_Enviar->click();
-        EXPECT_EQ(posts(), 2);
+        naoESim(d);
     });
     EXPECT_EQ(registros(), 2);
     gravada();
@@ -216,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosD
 
 // --- Protocols ---------------------------------------------------------------------------
 
-class Protocolo : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+class ProtocoloDoServico : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
 protected:
     int consultas() const
     {
@@ -230,7 +260,7 @@ protected:
 // The service took the batch and gave its protocol; the connection of the
 // result's request drops. The protocol is kept: the next click asks for the
 // result again and sends nothing.
-TEST_P(Protocolo, AResultLostOnTheWayIsAskedForAgainNeverSent)
+TEST_P(ProtocoloDoServico, AResultLostOnTheWayIsAskedForAgainNeverSent)
 {
     prepara(GetParam());
     bool falhando = true;
@@ -257,7 +287,7 @@ TEST_P(Protocolo, AResultLostOnTheWayIsAskedForAgainNeverSent)
 
 // A protocol the service no longer knows: the click that asks for it is told
 // so and releases it; the next one sends the batch again (once).
-TEST_P(Protocolo, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAgain)
+TEST_P(ProtocoloDoServico, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAgain)
 {
     prepara(GetParam());
     servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
@@ -288,7 +318,7 @@ TEST_P(Protocolo, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAgain)
         EXPECT_FALSE(t.contains(QStringLiteral("código HTTP"))) << t.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lotes, Protocolo, ::testing::Values(kBaixa, kAlteracao),
+INSTANTIATE_TEST_SUITE_P(Lotes, ProtocoloDoServico, ::testing::Values(kBaixa, kAlteracao),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // --- The database failing after the service's answer ------------------------------------
@@ -371,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::Values(kRegistro, kR
 
 // --- Two operators -------------------------------------------------------------------------
 
-class DoisOperadores : public EnvioUnico {
+class DoisOperadoresNoServico : public EnvioUnico {
 protected:
     // Another operator's session on the same database, on the service's road.
     kel::plugboleto::PlugBoleto doOutro()
@@ -386,7 +416,7 @@ protected:
 // A detail window opened before another operator sent the remittance: its
 // click reads the remittance again, refuses naming it and sends nothing; what
 // the other operator recorded stays.
-TEST_F(DoisOperadores, ARemittanceAnotherOperatorSentIsRefused)
+TEST_F(DoisOperadoresNoServico, ARemittanceAnotherOperatorSentIsRefused)
 {
     prepara(kRegistro);
     detalhe([&](TF_ArquivoRemessaDetalhe& d) {
@@ -412,7 +442,7 @@ TEST_F(DoisOperadores, ARemittanceAnotherOperatorSentIsRefused)
 
 // Two clicks at once: while the first operator's batch is at the service,
 // the second operator's click is refused; the batch is registered once.
-TEST_F(DoisOperadores, TwoClicksAtOnceSendTheBatchOnce)
+TEST_F(DoisOperadoresNoServico, TwoClicksAtOnceSendTheBatchOnce)
 {
     prepara(kRegistro);
     bool outroTentou = false;
@@ -440,7 +470,7 @@ TEST_F(DoisOperadores, TwoClicksAtOnceSendTheBatchOnce)
 // A run killed during its send leaves the mark as it wrote it: refused as a
 // send in progress until the longest such a send takes has passed, then a
 // send without an answer, sent again only on Sim.
-TEST_F(DoisOperadores, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
+TEST_F(DoisOperadoresNoServico, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
 {
     prepara(kRegistro);
     doOutro().MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
@@ -451,13 +481,7 @@ TEST_F(DoisOperadores, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
         EXPECT_EQ(posts(), 0);
         const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
         db().ServerClock = [depois] { return depois; };
-        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
-        d.b_Enviar->click();
-        EXPECT_EQ(posts(), 0);
-        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
-        aceito();
-        d.b_Enviar->click();
-        EXPECT_EQ(posts(), 1);
+        naoESim(d);
     });
     EXPECT_EQ(registros(), 1);
     gravada();
@@ -525,5 +549,88 @@ INSTANTIATE_TEST_SUITE_P(
                           s.falhas.insert(QStringLiteral("00123"), QStringLiteral(" - CEP inválido"));
                   }}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// --- A run killed during its POST (two processes) ------------------------------------------
+
+// The child: the library on the parent's database and its stand-in service;
+// "Gerar Arquivo" of remittance 900. The parent kills it while its batch is
+// at the service.
+void enviaNoFilho()
+{
+    const QString banco = qEnvironmentVariable("KEL_ENVIO_BANCO");
+    const QString endereco = qEnvironmentVariable("KEL_ENVIO_SERVICO");
+    testsupport::ScriptedDialogsGuard dialogs;
+    auto& p = kel::plugboleto::padroes();
+    p.configuracao = [endereco] {
+        kel::plugboleto::ConfiguracaoServico c;
+        c.EnderecoServico = endereco;
+        c.CnpjSoftwareHouse = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kCnpjSh);
+        c.TokenSoftwareHouse = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kToken);
+        c.CnpjCedente = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kCnpjCedente);
+        return c;
+    };
+    p.espera = [](int) {};
+    kel::host::Library library;
+    library.start("test");
+    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    dialogs->answerModal([&](QDialog& d) {
+        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+        lista.EDT_ContaCorrente->setText(QStringLiteral("77777"));
+        lista.EDT_ContaCorrenteExit();
+        dialogs->answerModal([](QDialog& d2) {
+            static_cast<TF_ArquivoRemessaDetalhe&>(d2).b_Enviar->click();
+            return int(QDialog::Rejected);
+        });
+        lista.B_Altera->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRemessa();
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    ADD_FAILURE() << "the child was not killed during its send";
+}
+
+const bool filhoRegistrado = registraFilhoDoEnvio("KEL_ENVIO_BANCO", "EnvioUnicoFilho", "Envia", enviaNoFilho);
+
+// The child is killed once the service registered its batch: the mark it
+// wrote stays; this operator's click is refused while such a send could
+// still be running, then asks, and sends once more only on Sim.
+TEST_F(DoisOperadoresNoServico, ARunKilledDuringItsPostLeavesTheMark)
+{
+    prepara(kRegistro);
+    QProcess filho;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (r.metodo == "POST" && filho.state() != QProcess::NotRunning) {
+            filho.kill();
+            a.derruba = true;
+        }
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KEL_ENVIO_BANCO"), database);
+    env.insert(QStringLiteral("KEL_ENVIO_SERVICO"), servico.endereco());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioUnicoFilho.*")});
+    // The stand-in answers on this thread while the child runs.
+    for (int k = 0; k < 12000 && !filho.waitForFinished(10); ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(filho.state(), QProcess::NotRunning);
+    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAll().right(3000).toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Enviando ao PlugBoleto"))) << remessa("MENSAGEM").toString().toStdString();
+    EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+
+    servico.depois = nullptr;
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("está sendo enviada ao PlugBoleto"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
+        db().ServerClock = [depois] { return depois; };
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+}
 
 } // namespace
