@@ -12,12 +12,14 @@
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "workbench/ExibeJanela.h"
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QToolButton>
 #include <sqlite3.h>
+#include <tuple>
 
 using namespace workbenchtest;
 using kel::plugboleto::RequisicaoRecebida;
@@ -323,21 +325,29 @@ INSTANTIATE_TEST_SUITE_P(Lotes, ProtocoloDoServico, ::testing::Values(kBaixa, kA
 
 // --- The database failing after the service's answer ------------------------------------
 
-class FalhaNoRegistro : public EnvioUnico, public ::testing::WithParamInterface<Lote> {};
+struct CasoRegistro {
+    Lote lote;
+    testsupport::OperacaoDoMotor operacao;
+    int codigo;
+    const char* nome;
+};
 
-// The disk fails each write of the database in turn, from the moment the
-// service answered: every click sends the batch once; a failure before the
+class FalhaNoRegistro : public EnvioUnico, public ::testing::WithParamInterface<CasoRegistro> {};
+
+// The disk fails each write (or each flush, or each opening of the journal)
+// of the database in turn, from the moment the service answered: every click sends the batch once; a failure before the
 // answer is recorded tells what the service accepted (the id) and never
 // "nada foi gravado", and leaves the row marked, so that the next click
 // asks (or, once a protocol was recorded, asks the service for its result);
 // a failure after it leaves the answer recorded.
 TEST_P(FalhaNoRegistro, EveryWriteAfterTheAnswerFailingInTurn)
 {
-    prepara(GetParam());
+    const CasoRegistro& c = GetParam();
+    prepara(c.lote);
     int armada = 0;
     servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
         if (r.metodo == "POST" && armada > 0) {
-            falha.arma(testsupport::OperacaoDoMotor::Grava, SQLITE_IOERR_WRITE, armada);
+            falha.arma(c.operacao, c.codigo, armada);
             armada = 0;
         }
     };
@@ -393,11 +403,23 @@ TEST_P(FalhaNoRegistro, EveryWriteAfterTheAnswerFailingInTurn)
     // The sweep reached the write after the last one (none failed).
     EXPECT_GT(varridas, 1);
     EXPECT_GT(naoGravadas, 0);
-    std::printf("%s: %d escritas, %d sem resposta registrada\n", GetParam().nome, varridas - 1, naoGravadas);
+    std::printf("%s %s: %d chamadas, %d sem resposta registrada\n", c.lote.nome, c.nome, varridas - 1, naoGravadas);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::Values(kRegistro, kRegistroAutomatico, kBaixa),
-                         [](const auto& i) { return std::string(i.param.nome); });
+std::vector<CasoRegistro> casosDeRegistro()
+{
+    using testsupport::OperacaoDoMotor;
+    std::vector<CasoRegistro> v;
+    for (const Lote& l : {kRegistro, kRegistroAutomatico, kBaixa})
+        for (const auto& [op, codigo, nome] : {std::tuple{OperacaoDoMotor::Grava, SQLITE_IOERR_WRITE, "escrita"},
+                                               std::tuple{OperacaoDoMotor::Sincroniza, SQLITE_IOERR_FSYNC, "sincronizacao"},
+                                               std::tuple{OperacaoDoMotor::Abre, SQLITE_CANTOPEN, "abertura"}})
+            v.push_back({l, op, codigo, nome});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::ValuesIn(casosDeRegistro()),
+                         [](const auto& i) { return std::string(i.param.lote.nome) + "_" + i.param.nome; });
 
 // --- Two operators -------------------------------------------------------------------------
 
@@ -465,6 +487,38 @@ TEST_F(DoisOperadoresNoServico, TwoClicksAtOnceSendTheBatchOnce)
     EXPECT_EQ(posts(), 1);
     EXPECT_EQ(registros(), 1);
     gravada();
+}
+
+// Another operator holds the database when the service's answer comes: the
+// box says what the service accepted and that the database could not record
+// it (never that another user is working and nothing happened); once the
+// other operator is gone, the next click asks before it sends.
+TEST_F(DoisOperadoresNoServico, AnAnswerTheBusyDatabaseCouldNotRecordIsTold)
+{
+    prepara(kRegistro);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST" && !outro.InTransaction()) {
+            doOutro();
+            coretest::holdWriteLock(outro);
+        }
+    };
+    db().setBusyTimeout(20);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerSave(QString());
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O PlugBoleto aceitou o lote de registro da remessa 1 (1 "
+                                                             "boleto(s): 00123), mas o banco de dados não gravou a resposta "
+                                                             "na remessa: outro usuário estava trabalhando com os mesmos dados."));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        outro.Rollback();
+        servico.depois = nullptr;
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(kel::db::LockError::text())) << t.toStdString();
 }
 
 // A run killed during its send leaves the mark as it wrote it: refused as a
