@@ -149,14 +149,13 @@ public:
     // answers Sim to the question, else the silent abort. lote names the
     // batch ("registro de 2 boleto(s)"). The batch operations of this object
     // then carry the mark: the service's answer recorded takes it away in
-    // the same transaction; a failure before anything went out takes it
-    // away; any other end (no answer, an error status of the service, an
-    // answer that could not be read or recorded) leaves it, as a send
-    // without a recorded answer.
+    // the same transaction; a failure before anything went out, or the
+    // service's refusal of the request (a 4xx status), takes it away; any
+    // other end (no answer, a time-out, another error status, an answer that
+    // could not be read or recorded, a killed run) leaves it, as a send
+    // without a recorded answer. A mark of a send in progress older than the
+    // longest such a send can take counts as one without an answer.
     void MarcaEnvio(int remessa, const QString& lote);
-    // The mark's text on the row while this object's send runs; empty when
-    // there is none.
-    QString marca() const { return m_marca ? m_marca->texto : QString(); }
 
     // --- Returns -----------------------------------------------------------
     // Uploads the return file (its bytes) and stores the token on the return.

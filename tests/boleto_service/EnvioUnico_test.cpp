@@ -53,12 +53,14 @@ TEST_P(UmaVez, TheServerReadsTheRequestOnce)
         incerto = dynamic_cast<const kel::plugboleto::ErroEnvioIncerto*>(&e) != nullptr;
     }
     EXPECT_EQ(servidor.recebidas.size(), c.vezes);
-    if (c.derruba)
+    if (c.derruba) {
         EXPECT_FALSE(mensagem.isEmpty());
+    }
     EXPECT_EQ(mensagem.contains(QStringLiteral("o PlugBoleto pode ter recebido o lote")), c.podeTerRecebido) << mensagem.toStdString();
     EXPECT_EQ(incerto, c.podeTerRecebido);
-    if (c.derruba && c.metodo == "POST")
+    if (c.derruba && c.metodo == "POST") {
         EXPECT_EQ(servidor.recebidas.at(0).corpo, r.corpo);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Requisicoes, UmaVez,
