@@ -807,4 +807,87 @@ TEST_F(AssistenteEmLacoModal, EveryWayOutOfARunNotConcludedFreesItsInstructions)
     }
 }
 
+// An edit that a tick or an option enables is the next Tab stop after it:
+// Space on "Espécie" enables its edit and leaves the focus on the box, so Tab
+// goes into the edit; an option chosen with the arrows keeps the focus, also
+// with the box ticked, so Tab goes into the option's own edits. A disabled
+// edit is passed over. A click on the box hands the focus to its edit.
+TEST_F(AssistenteEmLacoModal, AnEditThatATickOrAnOptionEnablesIsTheNextTabStop)
+{
+    const auto dentro = [](QWidget* w) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    RoteiroModal roteiro;
+    abreAssistente(roteiro);
+    roteiro.passo<Primeira>("first page: the options and the species box by keys", [&](Primeira& w) {
+        ASSERT_TRUE(ativa(w));
+        // Back from Adiciona into the options, then up to the first one.
+        for (int i = 0; i < 20 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++i)
+            tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(qobject_cast<QRadioButton*>(QApplication::focusWidget())) << nome(QApplication::focusWidget());
+        for (int i = 0; i < 6 && QApplication::focusWidget() != w.RB_Todas; ++i)
+            tecla(Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), w.RB_Todas);
+        ASSERT_TRUE(w.RB_Todas->isChecked());
+        // The box unticked: its edit is no stop.
+        tecla(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.CHK_Especie);
+        ASSERT_FALSE(w.EDT_Especie->isEnabled());
+        tecla(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), w.EDT_Especie);
+        tabAte(w.CHK_Especie, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w.CHK_Especie);
+        // Ticked by Space: the focus stays, Tab goes into the edit, typing fills it.
+        tecla(Qt::Key_Space);
+        ASSERT_TRUE(w.CHK_Especie->isChecked());
+        EXPECT_TRUE(w.EDT_Especie->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), w.CHK_Especie) << nome(QApplication::focusWidget());
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.EDT_Especie) << nome(QApplication::focusWidget());
+        digita(QStringLiteral("DM"));
+        EXPECT_EQ(w.EDT_Especie->text(), QStringLiteral("DM"));
+        // The box stays ticked while "Instruções geradas em" is chosen by
+        // Down: the focus stays on the option and Tab goes into its dates.
+        tabAte(w.RB_Todas, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w.RB_Todas);
+        tecla(Qt::Key_Down);
+        ASSERT_TRUE(w.RB_GeradasEm->isChecked());
+        ASSERT_TRUE(w.CHK_Especie->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), w.RB_GeradasEm) << nome(QApplication::focusWidget());
+        tecla(Qt::Key_Tab);
+        EXPECT_TRUE(dentro(w.CXD_DataInicial)) << nome(QApplication::focusWidget());
+        // The title and the borderô: each option's edit is the next stop.
+        const struct {
+            QRadioButton* opcao;
+            QLineEdit* edit;
+        } opcoes[] = {{w.RB_TituloAvuslo, w.EDT_Avulso}, {w.RB_Bordero, w.EDT_Bordero}};
+        QRadioButton* anterior = w.RB_GeradasEm;
+        for (const auto& o : opcoes) {
+            SCOPED_TRACE(nome(o.opcao));
+            tabAte(anterior, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), anterior);
+            tecla(Qt::Key_Down);
+            ASSERT_TRUE(o.opcao->isChecked());
+            EXPECT_EQ(QApplication::focusWidget(), o.opcao) << nome(QApplication::focusWidget());
+            tecla(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), o.edit) << nome(QApplication::focusWidget());
+            anterior = o.opcao;
+        }
+        // Back on "Todas", a click on the box ticks it and hands the focus to its edit.
+        tabAte(w.RB_Bordero, Qt::ShiftModifier);
+        for (int i = 0; i < 6 && QApplication::focusWidget() != w.RB_Todas; ++i)
+            tecla(Qt::Key_Up);
+        ASSERT_TRUE(w.RB_Todas->isChecked());
+        ASSERT_FALSE(w.CHK_Especie->isChecked());
+        QTest::mouseClick(w.CHK_Especie, Qt::LeftButton, Qt::NoModifier, QPoint(6, w.CHK_Especie->height() / 2));
+        ASSERT_TRUE(w.CHK_Especie->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), w.EDT_Especie) << nome(QApplication::focusWidget());
+        tecla(Qt::Key_C, Qt::AltModifier);
+    });
+    roteiro.passo<Lista>("list: closed", [](Lista& lista) { lista.close(); });
+    percorre(roteiro);
+    EXPECT_EQ(remessas(), QStringList());
+}
+
 } // namespace
