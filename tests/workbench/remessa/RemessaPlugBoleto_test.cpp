@@ -847,31 +847,27 @@ TEST_F(AssistenteEmLacoModal, AnEditThatATickOrAnOptionEnablesIsTheNextTabStop)
         EXPECT_EQ(QApplication::focusWidget(), w.EDT_Especie) << nome(QApplication::focusWidget());
         digita(QStringLiteral("DM"));
         EXPECT_EQ(w.EDT_Especie->text(), QStringLiteral("DM"));
-        // The box stays ticked while "Instruções geradas em" is chosen by
-        // Down: the focus stays on the option and Tab goes into its dates.
-        tabAte(w.RB_Todas, Qt::ShiftModifier);
-        ASSERT_EQ(QApplication::focusWidget(), w.RB_Todas);
-        tecla(Qt::Key_Down);
-        ASSERT_TRUE(w.RB_GeradasEm->isChecked());
-        ASSERT_TRUE(w.CHK_Especie->isChecked());
-        EXPECT_EQ(QApplication::focusWidget(), w.RB_GeradasEm) << nome(QApplication::focusWidget());
-        tecla(Qt::Key_Tab);
-        EXPECT_TRUE(dentro(w.CXD_DataInicial)) << nome(QApplication::focusWidget());
-        // The title and the borderô: each option's edit is the next stop.
+        // Each option chosen by Down keeps the focus, and Tab goes into its
+        // own edits: the dates (the box stays ticked meanwhile), the title,
+        // the borderô (the box unticked and disabled by them).
         const struct {
             QRadioButton* opcao;
-            QLineEdit* edit;
-        } opcoes[] = {{w.RB_TituloAvuslo, w.EDT_Avulso}, {w.RB_Bordero, w.EDT_Bordero}};
-        QRadioButton* anterior = w.RB_GeradasEm;
+            QWidget* edit;
+            bool especie;
+        } opcoes[] = {{w.RB_GeradasEm, w.CXD_DataInicial, true},
+                      {w.RB_TituloAvuslo, w.EDT_Avulso, false},
+                      {w.RB_Bordero, w.EDT_Bordero, false}};
+        QRadioButton* anterior = w.RB_Todas;
         for (const auto& o : opcoes) {
             SCOPED_TRACE(nome(o.opcao));
             tabAte(anterior, Qt::ShiftModifier);
             ASSERT_EQ(QApplication::focusWidget(), anterior);
             tecla(Qt::Key_Down);
             ASSERT_TRUE(o.opcao->isChecked());
+            EXPECT_EQ(w.CHK_Especie->isChecked(), o.especie);
             EXPECT_EQ(QApplication::focusWidget(), o.opcao) << nome(QApplication::focusWidget());
             tecla(Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), o.edit) << nome(QApplication::focusWidget());
+            EXPECT_TRUE(dentro(o.edit)) << nome(QApplication::focusWidget());
             anterior = o.opcao;
         }
         // Back on "Todas", a click on the box ticks it and hands the focus to its edit.
