@@ -16,7 +16,9 @@ namespace kel::report {
 // A grid printed as a list: the title on top of the first page, the column
 // captions on top of every page, one line per row, the page number at the
 // bottom. The texts are read from the grid's model when the report is laid
-// out, so the pages show the rows as they are at that moment.
+// out, so the pages show the rows as they are at that moment. Each column is
+// as wide on paper as its caption and its longest value need, when the page
+// has room for all of them; only when it has not is the widest cut.
 class GridReport : public Report {
 public:
     explicit GridReport(QTableView* grid, const QString& title = {});
