@@ -1,16 +1,19 @@
 // Tables of the TORVA, TORVA_FIS, TORVA_RH, TORVA_MAT, TORVA_VEN and TORVA_NFE schemas.
 #include "hostdb/Registry.h"
+#include <sqlite3.h>
 
 namespace hostdb {
 namespace {
 
-const char* const kTorva = R"SQL(
-CREATE TABLE TORVA.CLAUSULA_IN (
+// The IN-list table's columns, as the schema declares them and as every
+// session's own copy of the table holds them.
+const char* const kColunasClausulaIn = R"SQL((
   CHAVE NUMBER(5) NOT NULL,
   NUMERO NUMBER,
   DATA DATE,
-  CARACTER VARCHAR2(4000));
+  CARACTER VARCHAR2(4000)))SQL";
 
+const char* const kTorva = R"SQL(
 CREATE TABLE TORVA.CONFIG_TORVA (
   ID_CONFIG NUMBER(2) NOT NULL,
   ATIVA_LOG_AUDITORIA NUMBER(1),
@@ -186,7 +189,27 @@ CREATE TABLE TORVA_NFE.PARAMETROS (
   PRIMARY KEY (CODIGO_EMPRESA));
 )SQL";
 
+// The IN-list table is private to each session, as a multi-user server's
+// temporary table is: every connection gets, as it opens, a table of its own
+// of the same name and columns that shadows the schema's, so one operator's
+// clearing or filling a key never changes what another's statements read
+// (the host's procedures read it through the session's connection too).
+// Like any table of the session it follows its transactions: a rollback
+// undoes what the session wrote into it.
+PackageRegistration clausulaInDaSessao("TORVA.CLAUSULA_IN (sessão)", [](kel::db::Connection& c) {
+    const QByteArray sql = QByteArray("CREATE TEMP TABLE IF NOT EXISTS \"TORVA__CLAUSULA_IN\" ") + kColunasClausulaIn;
+    char* erro = nullptr;
+    const int rc = sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, &erro);
+    const QString texto = QString::fromUtf8(erro ? erro : "?");
+    sqlite3_free(erro);
+    if (rc != SQLITE_OK) {
+        kel::db::throwIfEngineFailure(c.handle(), sqlite3_extended_errcode(c.handle()));
+        throw kel::db::DbError(QStringLiteral("Erro interno do servidor: %1").arg(texto));
+    }
+});
+
 SchemaRegistration torva(10, "TORVA", [](kel::db::Connection& c) {
+    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.CLAUSULA_IN ") + QString::fromLatin1(kColunasClausulaIn));
     execScript(c, kTorva);
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO"));
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO_ANEXO"));
