@@ -5,12 +5,18 @@
 // operator sent keeps exactly the instructions it was sent with.
 #include "RemessaWindows.h"
 #include "core/CoreTestSupport.h"
+#include "workbench/ExibeJanela.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "ui/controls/TztPesquisa.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRadioButton>
+#include <QThread>
 #include <QToolButton>
 
 using namespace workbenchtest;
@@ -45,15 +51,16 @@ private:
     std::function<void()> m_passo;
 };
 
+// The service `s` installed again, without taking it over.
+std::shared_ptr<kel::ui::DialogService> semDono(kel::ui::DialogService& s)
+{
+    return std::shared_ptr<kel::ui::DialogService>(&s, [](kel::ui::DialogService*) {});
+}
+
 class DoisOperadoresRemessa : public RemessaWindowsTest {
 protected:
     DoisOperadoresRemessa() { coretest::openAsAnotherUser(outro, database); }
     ~DoisOperadoresRemessa() override { kel::ui::setDialogService(semDono(*dialogs)); }
-
-    static std::shared_ptr<kel::ui::DialogService> semDono(kel::ui::DialogService& s)
-    {
-        return std::shared_ptr<kel::ui::DialogService>(&s, [](kel::ui::DialogService*) {});
-    }
     // The other operator's step runs just before the box that holds `texto`.
     AntesDaCaixa& antesDaCaixa(const QString& texto, std::function<void()> passo)
     {
@@ -349,6 +356,228 @@ TEST_F(DoisOperadoresRemessa, AnotherOperatorsKeysNeverChangeWhatTheAddDialogsLo
     });
     EXPECT_EQ(titulos, QStringList{QStringLiteral("NF1000-1")});
     EXPECT_FALSE(dialogs->pending());
+}
+
+// --- Two processes -------------------------------------------------------------------
+
+// Signals between the parent and its children: files in a folder both see.
+void sinaliza(const QDir& sinais, const char* nome)
+{
+    QFile(sinais.filePath(QLatin1String(nome))).open(QIODevice::WriteOnly);
+}
+
+bool aguarda(const QDir& sinais, const char* nome)
+{
+    for (int k = 0; k < 9000 && !QFile::exists(sinais.filePath(QLatin1String(nome))); ++k)
+        QThread::msleep(20);
+    return QFile::exists(sinais.filePath(QLatin1String(nome)));
+}
+
+// The child: one operator's step through the library's windows on the
+// parent's database, holding at a boundary until the parent's signal.
+// KEL_REM_MODO: "lista" lists the Bradesco account (the purge), holding
+// between its marks and its delete ("marcou", then "exclui") when
+// KEL_REM_PAUSA is set; "novo-recusado" and "novo-gera" make a new
+// remittance and hold in the add dialog before its OK ("novo", then
+// "segue"): the first expects the add refused, the second adds and
+// generates; "envia" generates the remittance KEL_REM_CHAVE; "exclui-todos"
+// holds at the confirmation of "Excluir Todos" on it ("confirma", then
+// "segue") and expects the refusal.
+void operadorNoFilho()
+{
+    const QString modo = qEnvironmentVariable("KEL_REM_MODO");
+    const QDir sinais(qEnvironmentVariable("KEL_REM_SINAIS"));
+    testsupport::ScriptedDialogsGuard dialogs;
+    kel::ui::ScriptedDialogs& roteiro = *dialogs;
+    kel::host::Library library;
+    library.start("test");
+    library.dbSync(QStringLiteral("SERVER NAME=") + qEnvironmentVariable("KEL_REM_BANCO")
+                   + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    const auto gera = [&](TF_ArquivoRemessaDetalhe& d) {
+        roteiro.answerModal([](QDialog& n) {
+            auto& nome = static_cast<TF_ArquivoRemessaDetalheArquivo&>(n);
+            nome.B_OK->click();
+            return nome.result();
+        });
+        roteiro.answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+        d.b_Enviar->click();
+    };
+    roteiro.answerModal([&](QDialog& dl) {
+        auto& lista = static_cast<TF_ArquivoRemessa&>(dl);
+        const auto aoAbrir = lista.Main_CDS->AfterOpen;
+        int aberturas = 0;
+        if (modo == QLatin1String("lista") && qEnvironmentVariableIsSet("KEL_REM_PAUSA"))
+            lista.Main_CDS->AfterOpen = [&](kel::data::ClientDataSet& ds) {
+                if (aoAbrir)
+                    aoAbrir(ds);
+                // The listing's open, then the one after the purge's marks.
+                if (++aberturas == 2) {
+                    sinaliza(sinais, "marcou");
+                    aguarda(sinais, "exclui");
+                }
+            };
+        lista.EDT_ContaCorrente->setText(QStringLiteral("12345"));
+        lista.EDT_ContaCorrenteExit();
+        lista.Main_CDS->AfterOpen = aoAbrir;
+        if (modo == QLatin1String("lista"))
+            return int(QDialog::Rejected);
+        if (modo.startsWith(QLatin1String("novo-"))) {
+            roteiro.answerModal([&](QDialog& dd) {
+                auto& d = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
+                roteiro.answerModal([&](QDialog& a) {
+                    auto& adiciona = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(a);
+                    adiciona.cxRadioButton1->click();
+                    sinaliza(sinais, "novo");
+                    aguarda(sinais, "segue");
+                    if (modo == QLatin1String("novo-recusado"))
+                        roteiro.answerMessage(kel::ui::mrOK, QString::fromUtf8(kDeOutroUsuario));
+                    adiciona.B_OK->click();
+                    return adiciona.result();
+                });
+                d.b_Adiciona->click();
+                if (modo == QLatin1String("novo-gera"))
+                    gera(d);
+                return int(QDialog::Rejected);
+            });
+            lista.B_Novo->click();
+            return int(QDialog::Rejected);
+        }
+        EXPECT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), qEnvironmentVariable("KEL_REM_CHAVE").toInt()));
+        roteiro.answerModal([&](QDialog& dd) {
+            auto& d = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
+            if (modo == QLatin1String("envia")) {
+                gera(d);
+                return int(QDialog::Rejected);
+            }
+            kel::ui::setDialogService(std::make_shared<AntesDaCaixa>(roteiro, QStringLiteral("Deseja remover todos"), [&] {
+                sinaliza(sinais, "confirma");
+                aguarda(sinais, "segue");
+            }));
+            roteiro.answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover todos os títulos dessa remessa ?"));
+            roteiro.answerMessage(kel::ui::mrOK, QString::fromUtf8(kDeOutroUsuario));
+            d.b_remove->click();
+            kel::ui::setDialogService(semDono(roteiro));
+            return int(QDialog::Rejected);
+        });
+        lista.B_Altera->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRemessa();
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    EXPECT_FALSE(roteiro.pending());
+}
+
+class Filho : public ::testing::Test {
+public:
+    void TestBody() override { operadorNoFilho(); }
+};
+
+// The child half exists only in the processes the parent starts.
+const bool filhoRegistrado = !qEnvironmentVariableIsEmpty("KEL_REM_BANCO")
+                             && ::testing::RegisterTest("DoisOperadoresRemessaFilho", "Opera", nullptr, nullptr, __FILE__,
+                                                        __LINE__, []() -> ::testing::Test* { return new Filho; });
+
+class DoisProcessosRemessa : public DoisOperadoresRemessa {
+protected:
+    DoisProcessosRemessa() : sinais(dir.path()) { contaComDiretorio(10); }
+    void inicia(QProcess& p, const QString& modo, const QMap<QString, QString>& extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KEL_REM_BANCO"), database);
+        env.insert(QStringLiteral("KEL_REM_MODO"), modo);
+        env.insert(QStringLiteral("KEL_REM_SINAIS"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DoisOperadoresRemessaFilho.*")});
+    }
+    // Waits for the child's signal (false, with its output, when it ended first).
+    bool chega(QProcess& p, const char* nome)
+    {
+        const QString f = sinais.filePath(QLatin1String(nome));
+        for (int k = 0; k < 9000 && !QFile::exists(f) && p.state() != QProcess::NotRunning; ++k)
+            p.waitForFinished(20);
+        if (!QFile::exists(f))
+            ADD_FAILURE() << "no signal " << nome << ": " << p.readAll().right(3000).toStdString();
+        return QFile::exists(f);
+    }
+    void termina(QProcess& p, const char* quem)
+    {
+        EXPECT_TRUE(p.waitForFinished(180000)) << quem;
+        const QByteArray saida = p.readAll();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << quem;
+        EXPECT_EQ(p.exitCode(), 0) << quem << ": " << saida.right(3000).toStdString();
+    }
+    QDir sinais;
+};
+
+// The second operator's listing runs while the first holds in its add
+// dialog: the purge deletes the first's new remittance (it is empty), and
+// the first's add then links nothing and says so.
+TEST_F(DoisProcessosRemessa, APurgeInAnotherProcessBetweenNewAndAdd)
+{
+    const int antes = pendentes();
+    QProcess primeiro;
+    inicia(primeiro, QStringLiteral("novo-recusado"));
+    ASSERT_TRUE(chega(primeiro, "novo"));
+    QProcess segundo;
+    inicia(segundo, QStringLiteral("lista"));
+    termina(segundo, "second");
+    sinaliza(sinais, "segue");
+    termina(primeiro, "first");
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE DATA > SYSDATE - 1")), 0);
+    EXPECT_EQ(orfas(), 0);
+    EXPECT_EQ(pendentes(), antes);
+}
+
+// The second operator's listing holds between the purge's marks and its
+// delete; meanwhile the first adds every pending instruction to the new
+// remittance the second marked, and generates it. The delete then leaves
+// the sent remittance with all its instructions.
+TEST_F(DoisProcessosRemessa, AnAddAndASendInAnotherProcessBetweenThePurgesMarkAndDelete)
+{
+    const int antes = pendentes();
+    QProcess primeiro;
+    inicia(primeiro, QStringLiteral("novo-gera"));
+    ASSERT_TRUE(chega(primeiro, "novo"));
+    QProcess segundo;
+    inicia(segundo, QStringLiteral("lista"), {{QStringLiteral("KEL_REM_PAUSA"), QStringLiteral("1")}});
+    ASSERT_TRUE(chega(segundo, "marcou"));
+    sinaliza(sinais, "segue");
+    termina(primeiro, "first");
+    sinaliza(sinais, "exclui");
+    termina(segundo, "second");
+    const QVariant remessa = valor(QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.REMESSA WHERE DATA > SYSDATE - 1"
+                                                  " AND DATA_ENVIO IS NOT NULL"));
+    ASSERT_FALSE(remessa.isNull()) << "the first operator's remittance is gone or was not sent";
+    EXPECT_EQ(instrucoes(remessa).size(), antes - pendentes());
+    EXPECT_GE(instrucoes(remessa).size(), 1);
+    EXPECT_EQ(orfas(), 0);
+}
+
+// The first operator holds at the confirmation of "Excluir Todos" while the
+// second generates that remittance: the removal is refused and the sent
+// remittance keeps what its file holds.
+TEST_F(DoisProcessosRemessa, ARemoveAllInAnotherProcessAfterTheSend)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (960, 1, 237, SYSDATE - 2, 41, 10)"));
+    ASSERT_GE(adicionaDoOutro(960), 1);
+    const QList<int> naRemessa = instrucoes(960);
+    QProcess primeiro;
+    const QMap<QString, QString> chave{{QStringLiteral("KEL_REM_CHAVE"), QStringLiteral("960")}};
+    inicia(primeiro, QStringLiteral("exclui-todos"), chave);
+    ASSERT_TRUE(chega(primeiro, "confirma"));
+    QProcess segundo;
+    inicia(segundo, QStringLiteral("envia"), chave);
+    termina(segundo, "second");
+    ASSERT_FALSE(valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 960")).isNull());
+    sinaliza(sinais, "segue");
+    termina(primeiro, "first");
+    EXPECT_EQ(instrucoes(960), naRemessa);
+    EXPECT_EQ(orfas(), 0);
 }
 
 } // namespace
