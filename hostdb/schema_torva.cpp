@@ -1,19 +1,18 @@
 // Tables of the TORVA, TORVA_FIS, TORVA_RH, TORVA_MAT, TORVA_VEN and TORVA_NFE schemas.
 #include "hostdb/Registry.h"
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace hostdb {
 namespace {
 
-// The IN-list table's columns, as the schema declares them and as every
-// session's own copy of the table holds them.
-const char* const kColunasClausulaIn = R"SQL((
+const char* const kTorva = R"SQL(
+CREATE TABLE TORVA.CLAUSULA_IN (
   CHAVE NUMBER(5) NOT NULL,
   NUMERO NUMBER,
   DATA DATE,
-  CARACTER VARCHAR2(4000)))SQL";
+  CARACTER VARCHAR2(4000));
 
-const char* const kTorva = R"SQL(
 CREATE TABLE TORVA.CONFIG_TORVA (
   ID_CONFIG NUMBER(2) NOT NULL,
   ATIVA_LOG_AUDITORIA NUMBER(1),
@@ -191,26 +190,43 @@ CREATE TABLE TORVA_NFE.PARAMETROS (
 
 // The IN-list table is private to each session, as a multi-user server's
 // temporary table is: every connection gets, as it opens, a table of its own
-// of the same name and columns that shadows the schema's, so one operator's
-// clearing or filling a key never changes what another's statements read
-// (the host's procedures read it through the session's connection too).
-// Like any table of the session it follows its transactions: a rollback
-// undoes what the session wrote into it.
-PackageRegistration clausulaInDaSessao("TORVA.CLAUSULA_IN (sessão)", [](kel::db::Connection& c) {
-    const QByteArray sql = QByteArray("CREATE TEMP TABLE IF NOT EXISTS \"TORVA__CLAUSULA_IN\" ") + kColunasClausulaIn;
+// of the same name and declaration that shadows the schema's, so one
+// operator's clearing or filling a key never changes what another's
+// statements read (the host's procedures read it through the session's
+// connection too). Like any table of the session it follows its
+// transactions: a rollback undoes what the session wrote into it. A file
+// without the table (one being created) gets its copy once the schema has it.
+void clausulaInDaSessao(kel::db::Connection& c)
+{
+    sqlite3* db = c.handle();
+    sqlite3_stmt* st = nullptr;
+    QString declaracao;
+    int rc = sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'TORVA__CLAUSULA_IN'",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        declaracao = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    const int codigo = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    sqlite3_finalize(st);
+    kel::db::throwIfEngineFailure(db, codigo);
+    static const QRegularExpression criacao(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
+    if (!declaracao.contains(criacao))
+        return;
+    const QByteArray sql = declaracao.replace(criacao, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ")).toUtf8();
     char* erro = nullptr;
-    const int rc = sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, &erro);
+    rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &erro);
     const QString texto = QString::fromUtf8(erro ? erro : "?");
     sqlite3_free(erro);
     if (rc != SQLITE_OK) {
-        kel::db::throwIfEngineFailure(c.handle(), sqlite3_extended_errcode(c.handle()));
+        kel::db::throwIfEngineFailure(db, sqlite3_extended_errcode(db));
         throw kel::db::DbError(QStringLiteral("Erro interno do servidor: %1").arg(texto));
     }
-});
+}
+
+PackageRegistration sessao("TORVA.CLAUSULA_IN da sessão", clausulaInDaSessao);
 
 SchemaRegistration torva(10, "TORVA", [](kel::db::Connection& c) {
-    c.ExecSQL(QStringLiteral("CREATE TABLE TORVA.CLAUSULA_IN ") + QString::fromLatin1(kColunasClausulaIn));
     execScript(c, kTorva);
+    clausulaInDaSessao(c);
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO"));
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO_ANEXO"));
 });
