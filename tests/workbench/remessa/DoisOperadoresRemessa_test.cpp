@@ -147,22 +147,6 @@ protected:
         instrucao(971, 1000, 6, chave);
         instrucao(972, 1002, 2, chave);
     }
-    void abre(int chave, const std::function<void(TF_ArquivoRemessaDetalhe&)>& work)
-    {
-        listaModal([&](TF_ArquivoRemessa& lista) {
-            escolheConta(lista, QStringLiteral("12345"));
-            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
-            detalheModal(work);
-            lista.B_Altera->click();
-        });
-    }
-    static void marca(TF_ArquivoRemessaDetalhe& d, int instrucao)
-    {
-        ASSERT_TRUE(d.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), instrucao));
-        d.CDS_InstrucaoTitulo->Edit();
-        d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
-        d.CDS_InstrucaoTitulo->Post();
-    }
 
     kel::db::Connection outro;
 
@@ -263,7 +247,7 @@ TEST_F(DoisOperadoresRemessa, ARemovalAfterAnotherOperatorsSendLeavesTheSentRemi
 {
     remessaComInstrucoes(950);
     QList<int> enviadas;
-    abre(950, [&](TF_ArquivoRemessaDetalhe& d) {
+    abre(950, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
         ASSERT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), 3);
         AntesDaCaixa& passo = antesDaCaixa(QStringLiteral("Deseja remover todos os títulos dessa remessa ?"),
                                            [&] { enviadas = enviaDoOutro(950); });
@@ -281,7 +265,7 @@ TEST_F(DoisOperadoresRemessa, ARemovalAfterAnotherOperatorsSendLeavesTheSentRemi
     // The ticked ones: 971 (title 1000's other instruction stays) and 972.
     outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = NULL WHERE SEQUENCIAL_REMESSA = 950"));
     enviadas.clear();
-    abre(950, [&](TF_ArquivoRemessaDetalhe& d) {
+    abre(950, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
         marca(d, 971);
         marca(d, 972);
         AntesDaCaixa& passo = antesDaCaixa(QStringLiteral("existem outras relacionadas nesta remessa"),
@@ -303,7 +287,7 @@ TEST_F(DoisOperadoresRemessa, ARemovalAfterAnotherOperatorsSendLeavesTheSentRemi
 TEST_F(DoisOperadoresRemessa, TheRemovalsStillWorkOnARemittanceNobodySent)
 {
     remessaComInstrucoes(951);
-    abre(951, [&](TF_ArquivoRemessaDetalhe& d) {
+    abre(951, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
         marca(d, 972);
         dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
         d.b_Exclui->click();
@@ -493,6 +477,12 @@ protected:
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DoisOperadoresRemessaFilho.*")});
     }
+    // Starts the child and waits until it holds at its signal `nome`.
+    bool paraEm(QProcess& p, const QString& modo, const char* nome, const QMap<QString, QString>& extra = {})
+    {
+        inicia(p, modo, extra);
+        return chega(p, nome);
+    }
     // Waits for the child's signal (false, with its output, when it ended first).
     bool chega(QProcess& p, const char* nome)
     {
@@ -519,10 +509,8 @@ protected:
 TEST_F(DoisProcessosRemessa, APurgeInAnotherProcessBetweenNewAndAdd)
 {
     const int antes = pendentes();
-    QProcess primeiro;
-    inicia(primeiro, QStringLiteral("novo-recusado"));
-    ASSERT_TRUE(chega(primeiro, "novo"));
-    QProcess segundo;
+    QProcess primeiro, segundo;
+    ASSERT_TRUE(paraEm(primeiro, QStringLiteral("novo-recusado"), "novo"));
     inicia(segundo, QStringLiteral("lista"));
     termina(segundo, "second");
     sinaliza(sinais, "segue");
@@ -539,12 +527,9 @@ TEST_F(DoisProcessosRemessa, APurgeInAnotherProcessBetweenNewAndAdd)
 TEST_F(DoisProcessosRemessa, AnAddAndASendInAnotherProcessBetweenThePurgesMarkAndDelete)
 {
     const int antes = pendentes();
-    QProcess primeiro;
-    inicia(primeiro, QStringLiteral("novo-gera"));
-    ASSERT_TRUE(chega(primeiro, "novo"));
-    QProcess segundo;
-    inicia(segundo, QStringLiteral("lista"), {{QStringLiteral("KEL_REM_PAUSA"), QStringLiteral("1")}});
-    ASSERT_TRUE(chega(segundo, "marcou"));
+    QProcess primeiro, segundo;
+    ASSERT_TRUE(paraEm(primeiro, QStringLiteral("novo-gera"), "novo"));
+    ASSERT_TRUE(paraEm(segundo, QStringLiteral("lista"), "marcou", {{QStringLiteral("KEL_REM_PAUSA"), QStringLiteral("1")}}));
     sinaliza(sinais, "segue");
     termina(primeiro, "first");
     sinaliza(sinais, "exclui");
@@ -566,11 +551,9 @@ TEST_F(DoisProcessosRemessa, ARemoveAllInAnotherProcessAfterTheSend)
                                 " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (960, 1, 237, SYSDATE - 2, 41, 10)"));
     ASSERT_GE(adicionaDoOutro(960), 1);
     const QList<int> naRemessa = instrucoes(960);
-    QProcess primeiro;
+    QProcess primeiro, segundo;
     const QMap<QString, QString> chave{{QStringLiteral("KEL_REM_CHAVE"), QStringLiteral("960")}};
-    inicia(primeiro, QStringLiteral("exclui-todos"), chave);
-    ASSERT_TRUE(chega(primeiro, "confirma"));
-    QProcess segundo;
+    ASSERT_TRUE(paraEm(primeiro, QStringLiteral("exclui-todos"), "confirma", chave));
     inicia(segundo, QStringLiteral("envia"), chave);
     termina(segundo, "second");
     ASSERT_FALSE(valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 960")).isNull());
