@@ -49,21 +49,38 @@ QVariant trocaInstrucao(Connection& c, const QVariantList& args)
 
 // REMOVE_INSTRUCAO_REMESSA: without argument, the instructions listed under
 // key 0 of TORVA.CLAUSULA_IN; with a remittance key, all of its instructions.
-// Removing only unlinks them: the instructions stay pending.
+// Removing only unlinks them: the instructions stay pending. An instruction
+// of a remittance already sent stays where it is, whoever asks: the bank has
+// it, and a pending copy would go out again in the next remittance. Such a
+// call is refused whole (the block undoes nothing else, it changed nothing).
+void recusaSeEnviada(Connection& c, const QString& enviadas, const QVariantList& valores)
+{
+    const QVariant numero = scalar(c, enviadas, valores);
+    if (!numero.isNull())
+        throw DbError(QStringLiteral("ORA-20001: a remessa %1 já foi enviada: suas instruções não podem ser removidas")
+                          .arg(toInt(numero)));
+}
+
 void removeInstrucaoRemessa(Connection& c, QVariantList& args)
 {
     if (args.isEmpty()) {
-        c.ExecSQL(QStringLiteral(
-            "UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL "
-            "WHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0)"));
+        const QString listadas = QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0)");
+        recusaSeEnviada(c, QStringLiteral(
+            "SELECT MIN(R.NUMERO_REMESSA) FROM TORVA_FIN.INSTRUCAO_TITULO I "
+            "JOIN TORVA_FIN.REMESSA R ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA "
+            "WHERE R.DATA_ENVIO IS NOT NULL AND I.") + listadas, {});
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL WHERE ") + listadas);
         return;
     }
     if (args.size() != 1)
         throw DbError(QStringLiteral("PLS-00306: número ou tipos de argumentos errados na chamada para 'REMOVE_INSTRUCAO_REMESSA'"));
     if (isNull(args[0]))
         return;
+    const qint64 remessa = toInt(args[0]);
+    recusaSeEnviada(c, QStringLiteral("SELECT NUMERO_REMESSA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"
+                                      " AND DATA_ENVIO IS NOT NULL"), {remessa});
     c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL WHERE SEQUENCIAL_REMESSA = :1"),
-              {toInt(args[0])});
+              {remessa});
 }
 
 // 1 when the bank already received this instruction of the title: it stands

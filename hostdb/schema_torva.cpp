@@ -1,5 +1,7 @@
 // Tables of the TORVA, TORVA_FIS, TORVA_RH, TORVA_MAT, TORVA_VEN and TORVA_NFE schemas.
 #include "hostdb/Registry.h"
+#include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace hostdb {
 namespace {
@@ -186,8 +188,45 @@ CREATE TABLE TORVA_NFE.PARAMETROS (
   PRIMARY KEY (CODIGO_EMPRESA));
 )SQL";
 
+// The IN-list table is private to each session, as a multi-user server's
+// temporary table is: every connection gets, as it opens, a table of its own
+// of the same name and declaration that shadows the schema's, so one
+// operator's clearing or filling a key never changes what another's
+// statements read (the host's procedures read it through the session's
+// connection too). Like any table of the session it follows its
+// transactions: a rollback undoes what the session wrote into it. A file
+// without the table (one being created) gets its copy once the schema has it.
+void clausulaInDaSessao(kel::db::Connection& c)
+{
+    sqlite3* db = c.handle();
+    sqlite3_stmt* st = nullptr;
+    QString declaracao;
+    int rc = sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'TORVA__CLAUSULA_IN'",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        declaracao = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    const int codigo = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    sqlite3_finalize(st);
+    kel::db::throwIfEngineFailure(db, codigo);
+    static const QRegularExpression criacao(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
+    if (!declaracao.contains(criacao))
+        return;
+    const QByteArray sql = declaracao.replace(criacao, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ")).toUtf8();
+    char* erro = nullptr;
+    rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &erro);
+    const QString texto = QString::fromUtf8(erro ? erro : "?");
+    sqlite3_free(erro);
+    if (rc != SQLITE_OK) {
+        kel::db::throwIfEngineFailure(db, sqlite3_extended_errcode(db));
+        throw kel::db::DbError(QStringLiteral("Erro interno do servidor: %1").arg(texto));
+    }
+}
+
+PackageRegistration sessao("TORVA.CLAUSULA_IN da sessão", clausulaInDaSessao);
+
 SchemaRegistration torva(10, "TORVA", [](kel::db::Connection& c) {
     execScript(c, kTorva);
+    clausulaInDaSessao(c);
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO"));
     c.createSequence(QStringLiteral("TORVA.SQ_NOTIFICACAO_ANEXO"));
 });

@@ -644,3 +644,132 @@ TEST(HostDbDemo, OracleStatementsGiveTheirRows)
         EXPECT_EQ(rows.join(u'\n').toStdString(), std::string(k.rows));
     }
 }
+
+// The IN-list table is each session's own: two connections on one database
+// file fill the same keys with other values and each reads only its own rows,
+// in plain statements and in the host's procedures; clearing a key clears
+// only the session's rows; a rollback undoes the session's writes; nothing a
+// session writes reaches the schema's table, so a new session starts empty.
+TEST(HostDbSessions, EachConnectionReadsOnlyTheInListRowsItWrote)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sessoes.db"));
+    hostdb::createDemoDatabase(path);
+    auto a = openFile(path, QString::fromLatin1(hostdb::kDemoUser), QString::fromLatin1(hostdb::kDemoPassword));
+    auto b = openFile(path, QString::fromLatin1(hostdb::kDemoUser), QString::fromLatin1(hostdb::kDemoPassword));
+    const auto chave = [](Connection& c, int k) {
+        QStringList valores;
+        Query q(&c);
+        q.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = :1 ORDER BY NUMERO"));
+        q.ParamByName(QStringLiteral("1")).setAsInteger(k);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            valores << q.Fields(0).AsString();
+        return valores.join(QLatin1Char(','));
+    };
+    const QString insere = QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:1, :2)");
+    // The add dialog's bank and company, one operator's and the other's.
+    a->ExecSQL(insere, {1, 237});
+    a->ExecSQL(insere, {2, 1});
+    b->ExecSQL(insere, {1, 1});
+    b->ExecSQL(insere, {2, 2});
+    b->ExecSQL(insere, {2, 3});
+    EXPECT_EQ(chave(*a, 1), QStringLiteral("237"));
+    EXPECT_EQ(chave(*a, 2), QStringLiteral("1"));
+    EXPECT_EQ(chave(*b, 1), QStringLiteral("1"));
+    EXPECT_EQ(chave(*b, 2), QStringLiteral("2,3"));
+
+    // Clearing a key is the session's own.
+    b->ExecSQL(QStringLiteral("DELETE TORVA.CLAUSULA_IN WHERE CHAVE = 1"));
+    EXPECT_EQ(chave(*b, 1), QString());
+    EXPECT_EQ(chave(*a, 1), QStringLiteral("237"));
+
+    // A session's rows follow its transactions; the columns keep their types.
+    const QDateTime dia(QDate(2026, 12, 25), QTime(0, 0));
+    a->StartTransaction();
+    a->ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (5, :1)"), {dia});
+    {
+        Query q(a.get());
+        q.setSQL(QStringLiteral("SELECT DATA FROM TORVA.CLAUSULA_IN WHERE CHAVE = 5"));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsDateTime(), dia);
+    }
+    a->Rollback();
+    EXPECT_EQ(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN WHERE CHAVE = 5")).toInt(), 0);
+
+    // The host's procedures read the caller's rows: each session's key 0
+    // names the instruction it removes, and only that one leaves.
+    a->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, NUMERO_REMESSA)"
+                              " VALUES (500, 1, 237, 1)"));
+    a->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 500"));
+    const QVariant primeira = scalar(*a, QStringLiteral("SELECT MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO"));
+    const QVariant ultima = scalar(*a, QStringLiteral("SELECT MAX(SEQUENCIAL_INSTRUCAO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO"));
+    ASSERT_NE(primeira, ultima);
+    a->ExecSQL(insere, {0, primeira});
+    b->ExecSQL(insere, {0, ultima});
+    a->ExecSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
+    const QString fora = QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                        " WHERE SEQUENCIAL_REMESSA IS NULL");
+    EXPECT_EQ(scalar(*b, fora), primeira);
+    EXPECT_EQ(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA IS NULL")).toInt(), 1);
+
+    // Nothing reached the schema's table; a new session starts with none.
+    a.reset();
+    auto c = openFile(path, QString::fromLatin1(hostdb::kDemoUser), QString::fromLatin1(hostdb::kDemoPassword));
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TORVA.CLAUSULA_IN")).toInt(), 0);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c->handle(), "SELECT COUNT(*) FROM main.TORVA__CLAUSULA_IN", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    EXPECT_EQ(chave(*b, 2), QStringLiteral("2,3"));
+}
+
+// The removal procedure leaves a sent remittance whole, however it is asked:
+// by its key, or with key 0 naming one of its instructions (alone or beside
+// an instruction of a remittance not sent). The call is refused and nothing
+// leaves; a remittance not sent still gives up its instructions.
+TEST(HostDbPackages, RemoveInstrucaoRemessaLeavesASentRemittanceWhole)
+{
+    auto c = hostdb::openDemoInMemory();
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, NUMERO_REMESSA,"
+                              " DATA_ENVIO) VALUES (500, 1, 237, 7, SYSDATE)"));
+    c->ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, NUMERO_REMESSA)"
+                              " VALUES (501, 1, 237, 8)"));
+    const QVariant primeira = scalar(*c, QStringLiteral("SELECT MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO"));
+    c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 500"));
+    c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 501 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"),
+               {primeira});
+    const QString enviadas = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA = 500");
+    const int naEnviada = scalar(*c, enviadas).toInt();
+    ASSERT_GE(naEnviada, 1);
+    const QVariant daEnviada = scalar(*c, QStringLiteral("SELECT MIN(SEQUENCIAL_INSTRUCAO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                                         " WHERE SEQUENCIAL_REMESSA = 500"));
+    const auto naChaveZero = [&](const QVariantList& instrucoes) {
+        c->ExecSQL(QStringLiteral("DELETE TORVA.CLAUSULA_IN WHERE CHAVE = 0"));
+        for (const QVariant& i : instrucoes)
+            c->ExecSQL(QStringLiteral("INSERT INTO TORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :1)"), {i});
+    };
+    const QString semArgumento = QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;");
+    naChaveZero({daEnviada});
+    EXPECT_TRUE(errorOf([&] { c->ExecSQL(semArgumento); }).contains(QStringLiteral("a remessa 7 já foi enviada")));
+    naChaveZero({primeira, daEnviada});
+    EXPECT_TRUE(errorOf([&] { c->ExecSQL(semArgumento); }).contains(QStringLiteral("a remessa 7 já foi enviada")));
+    EXPECT_TRUE(errorOf([&] {
+        c->ExecSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:rem); END;"), {500});
+    }).contains(QStringLiteral("a remessa 7 já foi enviada")));
+    EXPECT_EQ(scalar(*c, enviadas).toInt(), naEnviada);
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                        " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"), {primeira}).toInt(), 501);
+
+    // What is not sent still leaves, by key 0 and by the remittance.
+    naChaveZero({primeira});
+    c->ExecSQL(semArgumento);
+    EXPECT_TRUE(scalar(*c, QStringLiteral("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                          " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"), {primeira}).isNull());
+    c->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 501 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1"),
+               {primeira});
+    c->ExecSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:rem); END;"), {501});
+    EXPECT_EQ(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA = 501")).toInt(), 0);
+    EXPECT_EQ(scalar(*c, enviadas).toInt(), naEnviada);
+}

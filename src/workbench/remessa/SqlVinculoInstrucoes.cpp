@@ -1,4 +1,5 @@
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
+#include "platform/db/Connection.h"
 
 namespace kel::remessa {
 
@@ -45,8 +46,47 @@ QString SqlVinculaInstrucoes(const QString& subSelecao, bool bordero)
     QString sets = QStringLiteral("SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA");
     if (bordero)
         sets += QStringLiteral(", SEQUENCIAL_BORDERO = :SEQUENCIAL_BORDERO");
+    // The remittance is looked at by the statement itself, under its write
+    // lock: one deleted or sent since the window read it takes nothing.
     return QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET ") + sets
-           + QStringLiteral("\nWHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (") + subSelecao + QStringLiteral(")");
+           + QStringLiteral("\nWHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (") + subSelecao + QStringLiteral(")")
+           + QStringLiteral("\nAND EXISTS (SELECT 1 FROM TORVA_FIN.REMESSA RV WHERE RV.SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"
+                            " AND RV.DATA_ENVIO IS NULL)");
+}
+
+EstadoRemessa LeEstadoRemessa(kel::db::Connection& db, double sequencialRemessa)
+{
+    const QVariantList r = db.ExecSQLFirstRow(
+        QStringLiteral("SELECT /*PRG# 7572*/ CASE WHEN DATA_ENVIO IS NULL THEN 0 ELSE 1 END AS ENVIADA"
+                       " FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"),
+        {sequencialRemessa});
+    if (r.isEmpty())
+        return EstadoRemessa::Excluida;
+    return r.first().toInt() == 0 ? EstadoRemessa::Aberta : EstadoRemessa::Enviada;
+}
+
+QString MensagemRemessaDeOutroUsuario(const QString& numeroRemessa, const QString& feito)
+{
+    return QStringLiteral("A remessa %1 foi excluída ou enviada por outro usuário: %2.\r"
+                          "Feche esta janela e consulte as remessas novamente.")
+        .arg(numeroRemessa, feito);
+}
+
+void EmTransacao(kel::db::Connection& db, const std::function<void()>& passo)
+{
+    if (db.InTransaction()) {
+        passo();
+        return;
+    }
+    db.StartTransaction();
+    try {
+        passo();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
 }
 
 QString SqlContasDivergentes(const QString& candidatas, const QString& naRemessa)

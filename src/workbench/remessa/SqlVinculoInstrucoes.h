@@ -1,5 +1,10 @@
 #pragma once
 #include <QString>
+#include <functional>
+
+namespace kel::db {
+class Connection;
+}
 
 // Pieces of the statements both add-instructions windows (the file
 // remittance's dialog and the boleto service's wizard) build alike: linking
@@ -24,8 +29,24 @@ QString CondicaoPastaFechada();
 QString CondicaoSemRomaneio();
 
 // The UPDATE that links the instructions the sub-select returns to
-// :SEQUENCIAL_REMESSA (and to :SEQUENCIAL_BORDERO when `bordero`).
+// :SEQUENCIAL_REMESSA (and to :SEQUENCIAL_BORDERO when `bordero`). It links
+// nothing unless that remittance exists and is not sent when it runs.
 QString SqlVinculaInstrucoes(const QString& subSelecao, bool bordero);
+
+// A remittance as the database holds it at the moment it is read: still
+// open for instructions, sent, or gone (another operator's purge or delete).
+enum class EstadoRemessa { Aberta, Enviada, Excluida };
+EstadoRemessa LeEstadoRemessa(kel::db::Connection& db, double sequencialRemessa);
+
+// What the operator reads when another operator deleted or sent the
+// remittance meanwhile; `feito` says what was left undone ("nenhuma
+// instrução foi adicionada").
+QString MensagemRemessaDeOutroUsuario(const QString& numeroRemessa, const QString& feito);
+
+// Runs `passo` in a transaction of its own (which takes the write lock as it
+// begins), committed when the step ends and rolled back when it throws;
+// inside a caller's transaction it just runs.
+void EmTransacao(kel::db::Connection& db, const std::function<void()>& passo);
 
 // One row (CONTAS) when the accounts that `candidatas` and `naRemessa`
 // select (each a SELECT of one column CONTA) are more than one.

@@ -596,8 +596,16 @@ void TF_ArquivoRemessa::ExcluiRemessasMarcadas()
 {
     try {
         Query q(connection());
+        // The list was read before: another operator may have linked
+        // instructions (or parameters) to a marked remittance since. The
+        // delete looks again itself, under its own write lock, and leaves
+        // every remittance that holds anything now.
         q.setSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
-                                " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"));
+                                " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
+                                " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                                "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
+                                " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
+                                "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
         q.ExecSQL();
     } catch (const kel::ui::SilentAbort&) {
         throw;

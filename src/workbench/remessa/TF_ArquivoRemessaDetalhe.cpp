@@ -13,6 +13,7 @@
 #include "ui/controls/TztPesquisa.h"
 #include "ui/controls/WindowShortcut.h"
 #include "workbench/remessa/ServicoBoleto.h"
+#include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalheAdiciona.h"
 #include "workbench/PesquisaConta.h"
@@ -858,57 +859,86 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
     }
     CDS_InstrucaoTitulo->EnableControls();
 
-    // A title's instructions in a remittance leave together or not at all.
-    LimpaClausulaIn(99);
-    {
-        Query q(connection());
-        q.setSQL(QStringLiteral(
-            "SELECT /*PRG# 7572*/ I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA, T.NUMERO_TITULO"
-            " FROM TORVA_FIN.INSTRUCAO_TITULO I"
-            " JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
-            " WHERE I.SEQUENCIAL_REMESSA = :REMESSA"
-            " AND I.SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0)"
-            " AND (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
-            "      AND X.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
-            "      AND X.SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0))"
-            "  <> (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
-            "      AND X.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER)"
-            " ORDER BY T.NUMERO_TITULO, I.CODIGO_INSTRUCAO_COBRANCA"));
-        q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(remessa);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            linhas << QStringLiteral("Código Instrução ") + q.FieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).AsString()
-                          + QStringLiteral(" do Título ") + q.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString();
-            InsereClausulaIn(99, q.FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsFloat());
+    // The removal and its checks are one transaction, under the write lock:
+    // a remittance another operator sent since the grid was read keeps its
+    // instructions (the bank has them). The operator's boxes come after it.
+    QStringList linhas;
+    const bool aberta = removeNaRemessaAberta(remessa, [&] {
+        // A title's instructions in a remittance leave together or not at all.
+        LimpaClausulaIn(99);
+        {
+            Query q(connection());
+            q.setSQL(QStringLiteral(
+                "SELECT /*PRG# 7572*/ I.SEQUENCIAL_INSTRUCAO_RECEBER, I.CODIGO_INSTRUCAO_COBRANCA, T.NUMERO_TITULO"
+                " FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                " JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
+                " WHERE I.SEQUENCIAL_REMESSA = :REMESSA"
+                " AND I.SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0)"
+                " AND (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
+                "      AND X.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER"
+                "      AND X.SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0))"
+                "  <> (SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO X WHERE X.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
+                "      AND X.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER)"
+                " ORDER BY T.NUMERO_TITULO, I.CODIGO_INSTRUCAO_COBRANCA"));
+            q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(remessa);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                linhas << QStringLiteral("Código Instrução ") + q.FieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).AsString()
+                              + QStringLiteral(" do Título ") + q.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString();
+                InsereClausulaIn(99, q.FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsFloat());
+            }
+            if (!linhas.isEmpty())
+                connection()->ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO IN"
+                                                     " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 99)"));
         }
-        if (!linhas.isEmpty()) {
-            ExibeMensagem(QStringLiteral("Não é permitido excluir a instrução pois existem outras relacionadas nesta "
-                                         "remessa. Por favor verifique!\r")
-                              + linhas.join(QLatin1Char('\r')),
-                          alerta);
-            connection()->ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO IN"
-                                                 " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 99)"));
-        }
-    }
-    LimpaClausulaIn(99);
-    {
+        LimpaClausulaIn(99);
         Query q(connection());
         q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
         q.ExecSQL();
-    }
+    });
+    if (!aberta)
+        recusaRemessaDeOutroUsuario();
+    if (!linhas.isEmpty())
+        ExibeMensagem(QStringLiteral("Não é permitido excluir a instrução pois existem outras relacionadas nesta "
+                                     "remessa. Por favor verifique!\r")
+                          + linhas.join(QLatin1Char('\r')),
+                      alerta);
     reabreInstrucoes();
     atualizaBotoes();
+}
+
+bool TF_ArquivoRemessaDetalhe::removeNaRemessaAberta(double remessa, const std::function<void()>& remove)
+{
+    bool aberta = false;
+    kel::remessa::EmTransacao(*connection(), [&] {
+        aberta = kel::remessa::LeEstadoRemessa(*connection(), remessa) == kel::remessa::EstadoRemessa::Aberta;
+        if (aberta)
+            remove();
+    });
+    return aberta;
+}
+
+void TF_ArquivoRemessaDetalhe::recusaRemessaDeOutroUsuario()
+{
+    ExibeMensagem(kel::remessa::MensagemRemessaDeOutroUsuario(linha().FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
+                                                              QStringLiteral("nenhuma instrução foi removida")),
+                  alerta);
+    kel::ui::Abort();
 }
 
 void TF_ArquivoRemessaDetalhe::b_removeClick()
 {
     if (ExibeMensagem(QStringLiteral("Deseja remover todos os títulos dessa remessa ?"), confirmacao) != kel::ui::mrYes)
         return;
-    Query q(connection());
-    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); END;"));
-    q.ParamByName(QStringLiteral("sequencial_remessa")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
-    q.ExecSQL();
+    const double remessa = linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
+    const bool aberta = removeNaRemessaAberta(remessa, [&] {
+        Query q(connection());
+        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); END;"));
+        q.ParamByName(QStringLiteral("sequencial_remessa")).setAsFloat(remessa);
+        q.ExecSQL();
+    });
+    if (!aberta)
+        recusaRemessaDeOutroUsuario();
     reabreInstrucoes();
     atualizaBotoes();
 }

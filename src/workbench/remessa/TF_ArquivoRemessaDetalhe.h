@@ -7,6 +7,7 @@
 #include "ui/base/TCF_DetailGrid7.h"
 #include "ui/controls/TRadioGroup.h"
 #include <QLabel>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -158,6 +159,12 @@ public:
     void AdicionaDocumentosCobreBemX(kel::remessa::ContaCorrenteCobreBemX& conta);
 
 private:
+    // Runs `remove` in one transaction once the remittance, read again there
+    // under the write lock, is still open; false (nothing run) when another
+    // operator deleted or sent it meanwhile.
+    bool removeNaRemessaAberta(double remessa, const std::function<void()>& remove);
+    // The refusal when another operator deleted or sent the remittance: box, abort.
+    [[noreturn]] void recusaRemessaDeOutroUsuario();
     kel::data::ClientDataSet& linha() const;
     void reabreInstrucoes();
     void mostraLayoutDaConta(double conta);

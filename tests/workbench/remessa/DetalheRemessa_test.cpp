@@ -39,23 +39,6 @@ protected:
         return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA = :1"), {chave})
             .toInt();
     }
-    // Opens the existing remittance in the detail window.
-    void abre(int chave, const std::function<void(TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe&)>& work)
-    {
-        listaModal([&](TF_ArquivoRemessa& lista) {
-            escolheConta(lista, QStringLiteral("12345"));
-            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
-            detalheModal([&](TF_ArquivoRemessaDetalhe& d) { work(lista, d); });
-            lista.B_Altera->click();
-        });
-    }
-    static void marca(TF_ArquivoRemessaDetalhe& d, int instrucao)
-    {
-        ASSERT_TRUE(d.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), instrucao));
-        d.CDS_InstrucaoTitulo->Edit();
-        d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
-        d.CDS_InstrucaoTitulo->Post();
-    }
     // A new remittance whose add dialog runs criterion `criterio` with setup;
     // returns the instructions linked.
     int adiciona(int criterio, const std::function<void(TF_ArquivoRemessaDetalheAdiciona&)>& setup,

@@ -28,6 +28,11 @@ protected:
     void adicionaModal(int criterio, TF_ArquivoRemessaDetalhe* detalhe,
                        const std::function<void(TF_ArquivoRemessaDetalheAdiciona&)>& setup = {});
     void nomeArquivoModal(const std::function<void(TF_ArquivoRemessaDetalheArquivo&)>& work);
+    // Opens the existing remittance `chave` of the Bradesco account (12345)
+    // in the detail window; work runs while it is shown.
+    void abre(int chave, const std::function<void(TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe&)>& work);
+    // Ticks the "Excluir" box of an instruction's row of the detail window.
+    static void marca(TF_ArquivoRemessaDetalhe& d, int instrucao);
     // A new remittance with the pending instructions of the account by
     // criterion 1, posted; leaves the list open for work (inside its show).
     void novaRemessa(TF_ArquivoRemessa& lista, const std::function<void(TF_ArquivoRemessaDetalhe&)>& work);

@@ -1,4 +1,5 @@
 #include "RemessaWindows.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "workbench/ExibeJanela.h"
 #include <QDir>
@@ -64,6 +65,24 @@ void RemessaWindowsTest::nomeArquivoModal(const std::function<void(TF_ArquivoRem
         work(a);
         return a.result();
     });
+}
+
+void RemessaWindowsTest::abre(int chave, const std::function<void(TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe&)>& work)
+{
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) { work(lista, d); });
+        lista.B_Altera->click();
+    });
+}
+
+void RemessaWindowsTest::marca(TF_ArquivoRemessaDetalhe& d, int instrucao)
+{
+    ASSERT_TRUE(d.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), instrucao));
+    d.CDS_InstrucaoTitulo->Edit();
+    d.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+    d.CDS_InstrucaoTitulo->Post();
 }
 
 void RemessaWindowsTest::novaRemessa(TF_ArquivoRemessa& lista, const std::function<void(TF_ArquivoRemessaDetalhe&)>& work)
