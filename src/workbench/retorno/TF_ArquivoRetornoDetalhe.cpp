@@ -304,7 +304,11 @@ int TF_ArquivoRetornoDetalhe::rgLayoutItemIndex() const
 bool TF_ArquivoRetornoDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEContaCorrente) {
-        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled()) {
+        // Once the return has lines its account is fixed: leaving the edit
+        // (the buttons give its focus away after an import that was kept)
+        // asks the database nothing.
+        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled()
+            && !(cdsRetorno.Active() && !cdsRetorno.IsEmpty())) {
             kel::ui::guarded([this] { DBEContaCorrenteExit(); });
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
             ztPesquisa1->Click();
