@@ -223,6 +223,38 @@ bool TF_ArquivoRetornoDetalhe::atualizaTelaGravada(const QString& gravado, const
     return false;
 }
 
+void TF_ArquivoRetornoDetalhe::encerraExecucaoGravada(int processadas, const std::function<void()>& fechaTela,
+                                                      const std::function<void()>& reabre)
+{
+    ClientDataSet* l = lista();
+    if (atualizaTelaGravada(QStringLiteral("Processamento concluído!\rForam processadas %1 linhas e o processamento foi gravado")
+                                .arg(processadas),
+                            [&] {
+                                copiaLogParaLista();
+                                fechaTela();
+                                kel::retorno::GravaLinhaDaLista(l);
+                            },
+                            reabre))
+        kel::retorno::AvisaProcessamentoConcluido(processadas);
+}
+
+void TF_ArquivoRetornoDetalhe::encerraExecucaoRejeitada(int complementoInvalido, std::size_t rejeitadas,
+                                                        const std::function<void()>& fechaTela,
+                                                        const std::function<void()>& reabre)
+{
+    ClientDataSet* l = lista();
+    atualizaTelaGravada(QStringLiteral("Nada foi processado: as linhas com inconsistência foram marcadas como rejeitadas "
+                                       "e os erros foram gravados"),
+                        [&] {
+                            AbreErros();
+                            copiaLogParaLista();
+                            fechaTela();
+                            kel::retorno::GravaLinhaDaLista(l);
+                        },
+                        reabre);
+    kel::retorno::AvisaInconsistencias(complementoInvalido, rejeitadas);
+}
+
 void TF_ArquivoRetornoDetalhe::processaArquivo()
 {
     processamentoGravado = false;
@@ -793,14 +825,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         // ".BAK" (a file processed from the stored contents is not on disk).
         if (noDisco)
             kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        if (atualizaTelaGravada(QStringLiteral("Processamento concluído!\rForam processadas %1 linhas e o processamento foi gravado")
-                                    .arg(processadas),
-                                [&] {
-                                    copiaLogParaLista();
-                                    fechaTela();
-                                    kel::retorno::GravaLinhaDaLista(l);
-                                }))
-            kel::retorno::AvisaProcessamentoConcluido(processadas);
+        encerraExecucaoGravada(processadas, fechaTela);
     } else {
         gravaExecucaoRejeitada(erros, int(falhas.size()), ignoradas, fechaTela, [&] {
             LimpaClausulaIn(1);
@@ -809,14 +834,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
                                      "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
         });
-        atualizaTelaGravada(QStringLiteral("Nada foi processado: as linhas com inconsistência foram marcadas como rejeitadas "
-                                           "e os erros foram gravados"),
-                            [&] {
-                                AbreErros();
-                                fechaTela();
-                                kel::retorno::GravaLinhaDaLista(l);
-                            });
-        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
+        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela);
     }
     B_Grava->setEnabled(false);
 }

@@ -639,15 +639,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
     };
     if (falhas.empty()) {
         kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        if (atualizaTelaGravada(QStringLiteral("Processamento concluído!\rForam processadas %1 linhas e o processamento foi gravado")
-                                    .arg(processadas),
-                                [&] {
-                                    copiaLogParaLista();
-                                    fechaTela();
-                                    kel::retorno::GravaLinhaDaLista(l);
-                                },
-                                reabre))
-            kel::retorno::AvisaProcessamentoConcluido(processadas);
+        encerraExecucaoGravada(processadas, fechaTela, reabre);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
     } else {
         gravaExecucaoRejeitada(erros, int(falhas.size()), std::nullopt, fechaTela, [&] {
@@ -655,15 +647,6 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
                           {id});
         });
-        atualizaTelaGravada(QStringLiteral("Nada foi processado: as linhas com inconsistência foram marcadas como rejeitadas "
-                                           "e os erros foram gravados"),
-                            [&] {
-                                AbreErros();
-                                copiaLogParaLista();
-                                fechaTela();
-                                kel::retorno::GravaLinhaDaLista(l);
-                            },
-                            reabre);
-        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
+        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela, reabre);
     }
 }

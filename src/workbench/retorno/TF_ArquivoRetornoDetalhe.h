@@ -203,6 +203,16 @@ private:
     // log and errors. False when `tela` failed.
     bool atualizaTelaGravada(const QString& gravado, const std::function<void()>& tela,
                              const std::function<void()>& reabre = {});
+    // The end of a run that committed: the log's counters on the list's row,
+    // the run's screen closed (`fechaTela`), the list's row written, then
+    // "Processamento concluído!" (or, through atualizaTelaGravada, what was
+    // kept and why the screen is not up to date).
+    void encerraExecucaoGravada(int processadas, const std::function<void()>& fechaTela,
+                                const std::function<void()>& reabre = {});
+    // The same after a rejected run's own commit (its marks and error rows),
+    // then its closing messages.
+    void encerraExecucaoRejeitada(int complementoInvalido, std::size_t rejeitadas, const std::function<void()>& fechaTela,
+                                  const std::function<void()>& reabre = {});
     // Ends a processing run that failed before its end; called while the
     // failure is being handled. The run is rolled back, the log read again
     // and the run's screen closed (`fechaTela`); the operator's abort passes
