@@ -379,3 +379,46 @@ TEST_F(FalhaDoArquivoDoBanco, AFailureAfterTheProcessingsCommitKeepsItWholeAndTe
     // The screen's refresh reads the database after the commit: there were calls to fail.
     EXPECT_GT(falhasDepoisDoCommit, 0);
 }
+
+// When the lines cannot be read again after the commit either, the window is
+// closed rather than left showing what the run had in memory; the processing
+// stays whole and the operator reads that the window was closed.
+TEST_F(FalhaDoBanco, AScreenThatCannotBeReadAgainAfterTheCommitIsClosedAndTheRunKept)
+{
+    constexpr int kPorRetorno = 3;
+    copiasDoTitulo1000(3000, kPorRetorno);
+    const QString arquivo = arquivoRetorno(detalhesDasCopias(3000, kPorRetorno));
+    const auto sql = [&](const char* texto) { ASSERT_EQ(sqlite3_exec(db().handle(), texto, nullptr, nullptr, nullptr), SQLITE_OK) << texto; };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kPorRetorno);
+            // The accounts' table goes away as the screen is brought up to
+            // date: neither the lines' refresh nor their reading again can run.
+            d.AoMudarFase = [&](const QString& fase) {
+                if (fase == QStringLiteral("Atualizando a tela..."))
+                    sql("ALTER TABLE TORVA_FIN__CONTA_CORRENTE RENAME TO KEL_CONTA_FORA");
+            };
+            dialogs->shown.clear();
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A janela foi fechada"));
+            EXPECT_TRUE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            d.AoMudarFase = nullptr;
+            sql("ALTER TABLE KEL_CONTA_FORA RENAME TO TORVA_FIN__CONTA_CORRENTE");
+            EXPECT_FALSE(dialogs->pending());
+            dialogs->discardPending();
+            ASSERT_FALSE(dialogs->shown.isEmpty());
+            const QString caixa = dialogs->shown.last().text;
+            EXPECT_TRUE(caixa.startsWith(QStringLiteral("Processamento concluído!\rForam processadas 3 linhas e o processamento foi gravado, "
+                                                        "mas a tela não pôde ser atualizada depois: ")))
+                << caixa.toStdString();
+            EXPECT_FALSE(caixa.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << caixa.toStdString();
+            EXPECT_TRUE(caixa.endsWith(QStringLiteral("A janela foi fechada; abra-a de novo para ver o que o banco de dados guarda.")))
+                << caixa.toStdString();
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_TRUE(d.processamentoGravado);
+        });
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 3000")), kPorRetorno);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1")), 1);
+}
