@@ -178,6 +178,11 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
                 ++linhasSo;
                 EXPECT_EQ(agora.value(1).toInt() - antes.value(1).toInt(), 15) << saida;
                 EXPECT_TRUE(QFileInfo::exists(copia)) << saida;
+                // The import is kept: told as kept, with what stopped after it.
+                EXPECT_FALSE(e.texto.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << saida;
+                EXPECT_TRUE(e.texto.contains(QStringLiteral("O arquivo foi importado e gravado, mas o processamento não pôde ser feito"))
+                            || e.texto.contains(QStringLiteral("a tela não pôde ser atualizada")))
+                    << saida;
             }
         }
     }
