@@ -4,6 +4,7 @@
 #include "platform/data/ValueCompare.h"
 #include "platform/db/DbError.h"
 #include "platform/text/Format.h"
+#include "platform/QtInterno.h"
 #include <algorithm>
 
 namespace kel::data {
@@ -902,17 +903,14 @@ namespace {
 template <typename T>
 Q_ALWAYS_INLINE void poe(QVariant& slot, const T& x)
 {
-    QVariant::Private& s = slot.data_ptr();
-    if (!s.is_shared && !s.is_null && s.typeInterface() == QMetaType::fromType<T>().iface()) {
-        s.set<T>(x);
-    } else if (!s.is_shared && s.is_null && !s.typeInterface()) {
-        if constexpr (QVariant::Private::CanUseInternalSpace<T> &&
-                      (std::is_trivially_copyable_v<T> || std::is_same_v<T, QString>)) {
-            s = QVariant::Private(QMetaType::fromType<T>());
-            new (&s.data.data) T(x);
-        } else {
+    namespace qi = kel::qtinterno;
+    if (qi::trocaNoLugar(slot, x))
+        return;
+    if (qi::vazio(slot)) {
+        if constexpr (qi::constroiNoLugar<T>)
+            qi::constroiEmVazio<T>(slot, x);
+        else
             new (&slot) QVariant(x);
-        }
     } else {
         slot = QVariant(x);
     }
@@ -923,11 +921,7 @@ bool inteiro(FieldType tipo)
     return tipo == FieldType::Int8 || tipo == FieldType::Int16 || tipo == FieldType::Int32 || tipo == FieldType::Int64;
 }
 
-template <typename T>
-const QtPrivate::QMetaTypeInterface* tipoDe()
-{
-    return QMetaType::fromType<T>().iface();
-}
+using kel::qtinterno::tipoDe;
 
 // Writes v into slot, a value of a field of kind tipoCampo, as coerce would
 // give it. The engine's kinds (a plain number, a text, a date) are told by
@@ -936,38 +930,38 @@ const QtPrivate::QMetaTypeInterface* tipoDe()
 // the general conversion (coerce).
 Q_ALWAYS_INLINE bool escreve(QVariant& slot, FieldType tipoCampo, const QVariant& v)
 {
-    const QVariant::Private& o = v.data_ptr();
-    const QtPrivate::QMetaTypeInterface* t = o.typeInterface();
-    if (o.is_null || !t) {
+    namespace qi = kel::qtinterno;
+    const qi::TipoInterno t = qi::tipo(v);
+    if (qi::marcadoNulo(v) || !t) {
         // (a slot that holds nothing, as a new record's, is left as it is)
-        if (slot.data_ptr().typeInterface() || slot.data_ptr().is_shared)
+        if (qi::tipo(slot) || qi::compartilhado(slot))
             slot.clear();
         return true;
     }
-    if (!o.is_shared) {
+    if (!qi::compartilhado(v)) {
         const bool numero = tipoCampo == FieldType::Float;
         if (t == tipoDe<double>()) {
             // (an integer field rounds it to the nearest, ties to even, as coerce)
             if (numero)
-                return poe(slot, o.get<double>()), true;
+                return poe(slot, *static_cast<const double*>(v.constData())), true;
             if (inteiro(tipoCampo))
-                return poe(slot, qint64(std::nearbyint(o.get<double>()))), true;
+                return poe(slot, qint64(std::nearbyint(*static_cast<const double*>(v.constData())))), true;
         } else if (t == tipoDe<qlonglong>()) {
             if (inteiro(tipoCampo))
-                return poe(slot, o.get<qlonglong>()), true;
+                return poe(slot, *static_cast<const qlonglong*>(v.constData())), true;
             if (numero)
-                return poe(slot, double(o.get<qlonglong>())), true;
+                return poe(slot, double(*static_cast<const qlonglong*>(v.constData()))), true;
         } else if (t == tipoDe<int>()) {
             if (inteiro(tipoCampo))
-                return poe(slot, qint64(o.get<int>())), true;
+                return poe(slot, qint64(*static_cast<const int*>(v.constData()))), true;
             if (numero)
-                return poe(slot, double(o.get<int>())), true;
+                return poe(slot, double(*static_cast<const int*>(v.constData()))), true;
         } else if (t == tipoDe<QString>()) {
             if (tipoCampo == FieldType::String || tipoCampo == FieldType::Memo)
-                return poe(slot, o.get<QString>()), true;
+                return poe(slot, *static_cast<const QString*>(v.constData())), true;
         } else if (t == tipoDe<QDateTime>()) {
             if (tipoCampo == FieldType::DateTime)
-                return poe(slot, o.get<QDateTime>()), true;
+                return poe(slot, *static_cast<const QDateTime*>(v.constData())), true;
         }
     }
     const int tipo = v.typeId();

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/Format.h"
+#include "platform/QtInterno.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -18,23 +19,10 @@ namespace kel::db::detail {
 // The type id of a value without the library's out-of-line calls (0 for an
 // invalid value; also 0 for a type the library has not registered yet, which
 // none of the kinds the layer handles is).
-inline int typeOf(const QVariant& v)
-{
-    const QtPrivate::QMetaTypeInterface* i = v.data_ptr().typeInterface();
-    return i ? i->typeId.loadRelaxed() : 0;
-}
+inline int typeOf(const QVariant& v) { return qtinterno::idDoTipo(v); }
 
 // QVariant::isNull() inline: no value, no type, or a null pointer.
-inline bool isNullValue(const QVariant& v)
-{
-    const QVariant::Private& d = v.data_ptr();
-    if (d.is_null)
-        return true;
-    const QtPrivate::QMetaTypeInterface* i = d.typeInterface();
-    if (!i)
-        return true;
-    return (i->flags & QMetaType::IsPointer) ? v.isNull() : false;
-}
+inline bool isNullValue(const QVariant& v) { return qtinterno::nulo(v); }
 
 // The value of a kind the caller has checked (typeOf), read in place.
 template <typename T>

@@ -854,12 +854,27 @@ bool zerosDigits(sqlite3_context* ctx, double v, sqlite3_value** argv, int i)
 // The answer of `sql` (one SELECT of the functions a fused call stands for) on
 // the call's arguments, run on the same connection: what the fused function
 // does not write itself, it answers as those functions do.
+//
+// A failure there is the statement's own, told as the layer tells any other:
+// a failure of the database itself (the disk, memory, a lock) as the layer's
+// error for it, a function's refusal in the function's words.
 void answerBySql(sqlite3_context* ctx, const char* sql, int argc, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* st = nullptr;
+    const auto falhou = [&] {
+        try {
+            throwEngineMessage(db);
+        } catch (const EngineFailure& e) {
+            conn(ctx).impl().engineFailureMet = std::current_exception();
+            resultError(ctx, e.message());
+        } catch (const DbError& e) {
+            resultError(ctx, e.message());
+        }
+    };
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        falhou();
+        sqlite3_finalize(st);
         return;
     }
     for (int i = 0; i < argc; ++i)
@@ -867,7 +882,7 @@ void answerBySql(sqlite3_context* ctx, const char* sql, int argc, sqlite3_value*
     if (sqlite3_step(st) == SQLITE_ROW)
         sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
     else
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        falhou();
     sqlite3_finalize(st);
 }
 

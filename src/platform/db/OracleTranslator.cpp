@@ -27,6 +27,7 @@
 // whose results mix numbers, texts and dates (ORA-00932).
 #include "platform/db/DbInternal.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace kel::db::detail {
 
@@ -67,6 +68,11 @@ struct Tok {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+// The most arguments the engine takes in one call of a function
+// (SQLITE_MAX_FUNCTION_ARG as the engine is built by default); a fused chain
+// never passes it.
+constexpr qsizetype kMaxCallArguments = 127;
 
 class Translator {
 public:
@@ -162,6 +168,7 @@ private:
     void translateRange(int from, int to);   // token indices, inclusive
     void chains(int from, int to);
     void concat(int from, int to);
+    void wrapOperands(const QList<QPair<int, int>>& operands, qsizetype a, qsizetype b, const QString& leaf, qsizetype perLeaf);
     void division(int from, int to);
     void arithmetic(int from, int to);
     void trimFrom(int from, int to);
@@ -1040,8 +1047,9 @@ void Translator::concat(int from, int to)
                     t[m].replaced = true;
                 }
         }
-        t[start].pre += pads ? QStringLiteral("KEL_LPADS(") : QStringLiteral("KEL_CONCAT(");
-        t[operands.last().second].post += u')';
+        // (pads take three arguments each)
+        wrapOperands(operands, 0, operands.size(), pads ? QStringLiteral("KEL_LPADS(") : QStringLiteral("KEL_CONCAT("),
+                     pads ? kMaxCallArguments / 3 : kMaxCallArguments);
         for (const auto& o : operands) {
             if (infer(o.first, o.second) == SqlType::Date) {
                 t[o.first].pre += QStringLiteral("KEL_TO_CHAR_DATE(");
@@ -1049,6 +1057,27 @@ void Translator::concat(int from, int to)
             }
         }
     }
+}
+
+// The call `leaf` over operands [a, b), when the engine takes them in one call;
+// a longer chain becomes a KEL_CONCAT of such calls (of KEL_CONCATs of them,
+// as deep as it takes), the same text. The opening texts go outermost first.
+void Translator::wrapOperands(const QList<QPair<int, int>>& operands, qsizetype a, qsizetype b, const QString& leaf,
+                              qsizetype perLeaf)
+{
+    const qsizetype n = b - a;
+    if (n <= perLeaf) {
+        t[operands[a].first].pre += leaf;
+        t[operands[b - 1].second].post += u')';
+        return;
+    }
+    qsizetype part = perLeaf;
+    while ((n + part - 1) / part > kMaxCallArguments)
+        part *= kMaxCallArguments;
+    t[operands[a].first].pre += QStringLiteral("KEL_CONCAT(");
+    t[operands[b - 1].second].post += u')';
+    for (qsizetype c = a; c < b; c += part)
+        wrapOperands(operands, c, std::min(b, c + part), leaf, perLeaf);
 }
 
 bool Translator::isBinaryArith(int k) const

@@ -21,11 +21,10 @@ namespace {
 // count as the same.
 bool mesmoValor(const QVariant& a, const QVariant& b)
 {
-    const QVariant::Private& da = a.data_ptr();
-    const QVariant::Private& db = b.data_ptr();
-    if (da.typeInterface() != db.typeInterface() || da.is_null != db.is_null)
+    namespace qi = kel::qtinterno;
+    if (qi::tipo(a) != qi::tipo(b) || qi::marcadoNulo(a) != qi::marcadoNulo(b))
         return false;
-    if (!da.typeInterface())
+    if (!qi::tipo(a))
         return true;   // both without a value
     switch (detail::typeOf(a)) {
     case QMetaType::Bool:
@@ -50,45 +49,35 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     }
 }
 
-// The word after a value's storage: its type, null and shared marks at once.
-static_assert(sizeof(QVariant::Private) == sizeof(QVariant::Private::data) + sizeof(quintptr));
-inline quintptr marcasDe(const QVariant::Private& p)
-{
-    quintptr m;
-    std::memcpy(&m, reinterpret_cast<const char*>(&p) + sizeof(p.data), sizeof m);
-    return m;
-}
-
 // Whether b binds as a, bound before, did (a statement run for every line of
 // a file compares each of its values with the one bound before): mesmoValor
 // without a call for the common kinds, and a date by what its binding reads
 // of it (the day and the time of day).
 inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
 {
-    const QVariant::Private& da = a.data_ptr();
-    const QVariant::Private& db = b.data_ptr();
-    if (marcasDe(da) != marcasDe(db)) {
-        if (da.packedType != db.packedType || da.is_null != db.is_null)
+    namespace qi = kel::qtinterno;
+    if (qi::marcas(a) != qi::marcas(b)) {
+        if (qi::tipo(a) != qi::tipo(b) || qi::marcadoNulo(a) != qi::marcadoNulo(b))
             return false;
         return mesmoValor(a, b);
     }
-    if (!da.packedType)
+    const qi::TipoInterno t = qi::tipo(a);
+    if (!t)
         return true;   // both without a value
-    if (!da.is_shared) {
-        const QtPrivate::QMetaTypeInterface* t = da.typeInterface();
-        if (t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface())
-            return std::memcmp(&da.data, &db.data, sizeof(double)) == 0;   // (a double by its bits)
-        if (t == QMetaType::fromType<QString>().iface()) {
-            const QString& x = da.get<QString>();
-            const QString& y = db.get<QString>();
+    if (!qi::compartilhado(a)) {
+        if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>())
+            return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;   // (a double by its bits)
+        if (t == qi::tipoDe<QString>()) {
+            const QString& x = detail::valueAs<QString>(a);
+            const QString& y = detail::valueAs<QString>(b);
             return x.size() == y.size() && (x.constData() == y.constData() || x == y);
         }
-        if (t == QMetaType::fromType<QDateTime>().iface()) {
+        if (t == qi::tipoDe<QDateTime>()) {
             // the same representation is the same date and time
-            if (std::memcmp(&da.data, &db.data, sizeof(QDateTime)) == 0)
+            if (std::memcmp(a.constData(), b.constData(), sizeof(QDateTime)) == 0)
                 return true;
-            const QDateTime& x = da.get<QDateTime>();
-            const QDateTime& y = db.get<QDateTime>();
+            const QDateTime& x = detail::valueAs<QDateTime>(a);
+            const QDateTime& y = detail::valueAs<QDateTime>(b);
             if (!x.isValid() || !y.isValid())
                 return x.isValid() == y.isValid();
             return x.date() == y.date() && x.time() == y.time();
@@ -97,22 +86,10 @@ inline bool mesmaLigacao(const QVariant& a, const QVariant& b)
     return mesmoValor(a, b);
 }
 
-// A value with nothing to free or copy beyond its storage: none, a double or
-// an integer held in the value itself.
-inline bool semDono(const QVariant::Private& p)
-{
-    const QtPrivate::QMetaTypeInterface* t = p.typeInterface();
-    return !p.is_shared
-           && (!t || t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface()
-               || t == QMetaType::fromType<int>().iface());
-}
-
 // destino = origem, inline where neither holds anything of its own.
 inline void copiaValor(QVariant& destino, const QVariant& origem)
 {
-    if (semDono(destino.data_ptr()) && semDono(origem.data_ptr()))
-        destino.data_ptr() = origem.data_ptr();
-    else
+    if (!kel::qtinterno::copiaSemDono(destino, origem))
         destino = origem;
 }
 
@@ -600,18 +577,10 @@ QVariant readCell(sqlite3_value* v, FieldType type)
 // hold the text as QVariant(const QString&) would: the text in the value's
 // own storage. Inline, where the library's constructor is a call and a copy
 // of a value holding a text two.
-static_assert(QVariant::Private::CanUseInternalSpace<QString>);
-inline void poeTexto(QVariant& celula, const QString& texto)
-{
-    QVariant::Private& p = celula.data_ptr();
-    p = QVariant::Private(QMetaType::fromType<QString>());
-    new (&p.data.data) QString(texto);
-}
+inline void poeTexto(QVariant& celula, const QString& texto) { kel::qtinterno::constroiEmVazio<QString>(celula, texto); }
 inline void poeTexto(QVariant& celula, QString&& texto)
 {
-    QVariant::Private& p = celula.data_ptr();
-    p = QVariant::Private(QMetaType::fromType<QString>());
-    new (&p.data.data) QString(std::move(texto));
+    kel::qtinterno::constroiEmVazio<QString>(celula, std::move(texto));
 }
 
 // QString::fromUtf8 of a cell's text; a text of ASCII alone (nearly all of a
@@ -1185,12 +1154,9 @@ void antecipaTextos(const QList<QVariantList>& rows, qsizetype r)
 {
     if (r >= rows.size())
         return;
-    for (const QVariant& v : rows[r]) {
-        const QVariant::Private& p = v.data_ptr();
-        const QtPrivate::QMetaTypeInterface* tipo = p.typeInterface();
-        if (tipo && tipo->typeId.loadRelaxed() == QMetaType::QString && !p.is_shared)
-            __builtin_prefetch(static_cast<const QString*>(p.storage())->constData());
-    }
+    for (const QVariant& v : rows[r])
+        if (kel::qtinterno::tipoE<QString>(v) && !kel::qtinterno::compartilhado(v))
+            __builtin_prefetch(static_cast<const QString*>(v.constData())->constData());
 }
 
 } // namespace

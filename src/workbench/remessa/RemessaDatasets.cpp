@@ -25,8 +25,9 @@ namespace {
 //   for the rows of an abatement only.
 // - The bank mapping (IB) is keyed by bank and instruction, so it adds no row;
 //   the invoice (RT/NS) is the title's first one, so that a title with two
-//   invoices never doubles an instruction in the file. The invoice's access
-//   key is kept by its electronic document (NF).
+//   invoices never doubles an instruction in the file. The access key is the
+//   invoice's own (NS), whether or not an electronic document row stands
+//   beside it.
 // - The bank's code of an instruction (TR) depends on the instruction code
 //   only, so it is looked up once per mapped code (the grouped subquery is
 //   evaluated once), not once per row.
@@ -309,7 +310,7 @@ const char* const kSqlRemessaCNAB400 = R"SQL(SELECT /*PRG# 7572*/
   CASE WHEN $COBRANCA$ THEN TRIM(TRANSLATE(C.FONE_COBRANCA, '0-)(', '0'))
        ELSE TRIM(TRANSLATE(C.FONE, '0-)(', '0')) END AS FONE_CLIENTE,
 
-  NF.CHAVE_ACESSO AS CHAVE_ACESSO_NFE,
+  NS.CHAVE_ACESSO_NFE AS CHAVE_ACESSO_NFE,
   NS.NOTA_SAIDA AS NOTA_SAIDA,
   NS.SERIE AS SERIE,
   NS.VALOR_TOTAL AS VALOR_TOTAL_NOTA,
@@ -380,7 +381,6 @@ $CLIENTE_COBRANCA$
    AND RT.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(RT2.SEQUENCIAL_NOTA_SAIDA) FROM TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT2
                                     WHERE RT2.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
   LEFT JOIN TORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
-  LEFT JOIN TORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
   LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
   LEFT JOIN TORVA_FIN.BANCO BT ON BT.CODIGO_BANCO = T.CODIGO_BANCO)SQL";
 

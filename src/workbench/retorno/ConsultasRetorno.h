@@ -1,5 +1,6 @@
 #pragma once
 #include "workbench/retorno/ContratoRetorno.h"
+#include "platform/QtInterno.h"
 #include <QHash>
 #include <array>
 #include <cstring>
@@ -128,7 +129,7 @@ public:
     // for anything else.
     static bool numero(const QVariant& v, double& valor)
     {
-        if (v.data_ptr().is_null)
+        if (kel::qtinterno::marcadoNulo(v))
             return false;
         switch (v.typeId()) {
         case QMetaType::Int:

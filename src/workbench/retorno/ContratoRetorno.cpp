@@ -50,12 +50,12 @@ bool zeroOuNulo(const QVariant& v)
 {
     // (the kinds a number field holds, read in place: a line is posted for
     // every line of a file)
-    const QVariant::Private& d = v.data_ptr();
-    if (!d.is_shared && !d.is_null) {
-        if (d.typeInterface() == QMetaType::fromType<double>().iface())
-            return d.get<double>() == 0;
-        if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface())
-            return d.get<qlonglong>() == 0;
+    namespace qi = kel::qtinterno;
+    if (!qi::marcadoNulo(v)) {
+        if (qi::tipoE<double>(v))
+            return *static_cast<const double*>(v.constData()) == 0;
+        if (qi::tipoE<qlonglong>(v))
+            return *static_cast<const qlonglong*>(v.constData()) == 0;
     }
     return v.isNull() || !v.isValid() || v.toDouble() == 0;
 }
@@ -337,15 +337,13 @@ void ContratoRetorno::cdsRetornoBeforePost(ClientDataSet& ds)
     const QVariantList& valores = ds.currentValues();
     const QVariant* const v0 = valores.constData();
     const qsizetype n = valores.size();
-    const QtPrivate::QMetaTypeInterface* const texto = QMetaType::fromType<QString>().iface();
     static const QVariant nulo;
     std::vector<int>& vazios = m_textosVazios;
     vazios.clear();
     for (int i : m_textos) {
         if (i >= n)
             continue;
-        const QVariant::Private& t = v0[i].data_ptr();
-        if (t.typeInterface() == texto && static_cast<const QString*>(v0[i].constData())->isEmpty())
+        if (kel::qtinterno::tipoE<QString>(v0[i]) && static_cast<const QString*>(v0[i].constData())->isEmpty())
             vazios.push_back(i);
     }
     constexpr std::size_t bloco = 16;

@@ -720,12 +720,12 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
     // Null or without a value (the kinds read from the database answered
     // without a call).
     auto nulo = [](const QVariant& v) {
-        const QVariant::Private& d = v.data_ptr();
-        const QtPrivate::QMetaTypeInterface* t = d.typeInterface();
-        if (d.is_null || !t)
+        namespace qi = kel::qtinterno;
+        const qi::TipoInterno t = qi::tipo(v);
+        if (qi::marcadoNulo(v) || !t)
             return true;
-        if (t == QMetaType::fromType<double>().iface() || t == QMetaType::fromType<qlonglong>().iface() ||
-            t == QMetaType::fromType<QString>().iface() || t == QMetaType::fromType<QDateTime>().iface())
+        if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>() || t == qi::tipoDe<QString>() ||
+            t == qi::tipoDe<QDateTime>())
             return false;
         return v.isNull();
     };

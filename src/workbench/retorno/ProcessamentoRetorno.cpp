@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 #include <vector>
@@ -62,32 +63,64 @@ void aviso(const QString& caption, const QString& texto)
     dialogs().messageBox(caption, texto, MsgIcon::Warning, MsgButtons::OK);
 }
 
-// The receipts (of the title and of its invoice) of each title that an
-// active line of the return would liquidate, with the first such line; in
-// line order.
-struct RecebimentosTitulo {
+// The receipts (of the title and of its invoice) of the titles that the
+// active lines of the return would liquidate, as rows, by their keys (so
+// that a receipt another user removed is never taken for one added), each
+// with a line of its title; in line order, so a title's first line comes
+// first (a title on several lines gives its receipts once for each).
+struct RecebimentoDoTitulo {
     qint64 titulo;
     QVariant linha;
-    qint64 recebimentos;
+    bool fatura;      // RECEBIMENTO_FATURA, else RECEBIMENTO_TITULO
+    qint64 chave;     // the receipt's key in its table
+    QVariant data, valor;
 };
 
-std::vector<RecebimentosTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
+std::vector<RecebimentoDoTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
 {
+    const QString linhas = QStringLiteral(
+        "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN %1 R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+        "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 "
+        "AND AR.SEQUENCIAL_TITULO_RECEBER > 0 ");
     Query q(&c);
-    q.setSQL(QStringLiteral(
-        "SELECT AR.SEQUENCIAL_TITULO_RECEBER, MIN(AR.LINHA), "
-        "(SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER) + "
-        "(SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER) "
-        "FROM TORVA_FIN.ARQUIVO_RETORNO AR WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 "
-        "AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 AND AR.SEQUENCIAL_TITULO_RECEBER > 0 "
-        "GROUP BY AR.SEQUENCIAL_TITULO_RECEBER ORDER BY MIN(AR.LINHA), AR.SEQUENCIAL_TITULO_RECEBER"));
+    q.setSQL(QStringLiteral("SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 0, R.ID_RECEBIMENTO_TITULO, R.DATA, R.VALOR_BRUTO ") +
+             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) +
+             QStringLiteral("UNION ALL SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 1, R.SEQUENCIAL_RECEBIMENTO_FATURA, R.DATA, "
+                            "R.VALOR_BRUTO ") +
+             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) + QStringLiteral("ORDER BY 2, 1, 3, 4"));
     q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
     q.Open();
-    std::vector<RecebimentosTitulo> r;
-    r.reserve(size_t(q.RecordCount()));
+    std::vector<RecebimentoDoTitulo> r;
     for (q.First(); !q.Eof(); q.Next())
-        r.push_back({q.Fields(0).AsLargeInt(), q.Fields(1).Value(), q.Fields(2).AsLargeInt()});
+        r.push_back({q.Fields(0).AsLargeInt(), q.Fields(1).Value(), q.Fields(2).AsInteger() != 0, q.Fields(3).AsLargeInt(),
+                     q.Fields(4).Value(), q.Fields(5).Value()});
     return r;
+}
+
+// A receipt as its table and key tell it apart from every other.
+qint64 chaveRecebimento(const RecebimentoDoTitulo& r)
+{
+    return r.fatura ? -r.chave - 1 : r.chave;
+}
+
+// What the operator reads of a receipt another user posted on a title of the
+// return since the question about the settled titles: the title, its line,
+// and the receipt (its key, date and gross value).
+QString mensagemRecebimentoNovo(kel::db::Connection& c, const RecebimentoDoTitulo& r)
+{
+    const QString numero = c.ExecSQLScalar(QStringLiteral("SELECT NUMERO_TITULO FROM TORVA_FIN.TITULO_RECEBER "
+                                                          "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                           {double(r.titulo)})
+                               .toString();
+    QString recebimento = (r.fatura ? QStringLiteral("recebimento da fatura ") : QStringLiteral("recebimento ")) +
+                          QString::number(r.chave);
+    if (!nulo(r.data))
+        recebimento += QStringLiteral(" de ") + kel::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), r.data.toDateTime());
+    recebimento += QStringLiteral(", R$ ") + kel::text::FormatFloat(QStringLiteral("#,##0.00"), r.valor.toDouble());
+    return QStringLiteral("O título %1 (Chave Tít %2, linha %3 do retorno) recebeu uma baixa de outro usuário depois da "
+                          "verificação dos títulos já liquidados (%4).\r"
+                          "Nada foi processado. Revise o retorno e processe-o novamente.")
+        .arg(numero, QString::number(r.titulo), r.linha.toString(), recebimento);
 }
 
 } // namespace
@@ -359,9 +392,9 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // 4. The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
     // another user, and the operator has to see it.
-    QHash<qint64, qint64> recebimentosAntes;
-    for (const RecebimentosTitulo& r : recebimentosDosTitulos(c, retorno))
-        recebimentosAntes.insert(r.titulo, r.recebimentos);
+    QSet<qint64> recebimentosAntes;
+    for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno))
+        recebimentosAntes.insert(chaveRecebimento(r));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
@@ -477,21 +510,15 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             kel::ui::Abort();
         }
         // ... nor a title that got a receipt since the question about the
-        // settled titles: the operator reviews the return again.
-        for (const RecebimentosTitulo& r : recebimentosDosTitulos(c, retorno)) {
-            const auto antes = recebimentosAntes.constFind(r.titulo);
-            if (antes == recebimentosAntes.constEnd() || antes.value() == r.recebimentos)
+        // settled titles: the operator reviews the return again. A receipt
+        // removed meanwhile is no receipt added; a receipt that took the
+        // place of a removed one is.
+        for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno)) {
+            if (recebimentosAntes.contains(chaveRecebimento(r)))
                 continue;
-            const QString numero = c.ExecSQLScalar(QStringLiteral("SELECT NUMERO_TITULO FROM TORVA_FIN.TITULO_RECEBER "
-                                                                  "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                                                   {double(r.titulo)})
-                                       .toString();
+            const QString mensagem = mensagemRecebimentoNovo(c, r);
             c.Rollback();
-            ExibeMensagem(QStringLiteral("O título %1 (Chave Tít %2, linha %3 do retorno) recebeu uma baixa de outro usuário "
-                                         "depois da verificação dos títulos já liquidados.\r"
-                                         "Nada foi processado. Revise o retorno e processe-o novamente.")
-                              .arg(numero, QString::number(r.titulo), r.linha.toString()),
-                          alerta);
+            ExibeMensagem(mensagem, alerta);
             kel::ui::Abort();
         }
         kel::retorno::BlocoProcessaRetorno bloco(c);

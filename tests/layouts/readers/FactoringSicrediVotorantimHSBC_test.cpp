@@ -68,7 +68,7 @@ TEST_F(OutrosLeitoresTest, KoboldAndTrendBankReasonsAndLiquidation)
         {"trend 02 0003", U_ImportaRetornoCobrancaTrendBank::cartao, "02", "0003", QString(), 0},
         {"trend 27 9014", U_ImportaRetornoCobrancaTrendBank::cartao, "27", "9014", QString(), 0},
         {"trend 32 0106", U_ImportaRetornoCobrancaTrendBank::cartao, "32", "0106", QStringLiteral("Data de vencimento inválida"), 0},
-        {"trend '3 '", U_ImportaRetornoCobrancaTrendBank::cartao, "3 ", "0000", QString(), 0},
+        {"trend ' 3'", U_ImportaRetornoCobrancaTrendBank::cartao, " 3", "0000", QString(), 0},
         {"trend 15", U_ImportaRetornoCobrancaTrendBank::cartao, "15", "0000", QString(), 1},
         {"trend 17", U_ImportaRetornoCobrancaTrendBank::cartao, "17", "0000", QString(), 1},
         {"trend 10", U_ImportaRetornoCobrancaTrendBank::cartao, "10", "0000", QString(), 0},
@@ -80,6 +80,9 @@ TEST_F(OutrosLeitoresTest, KoboldAndTrendBankReasonsAndLiquidation)
         EXPECT_EQ(g["MOTIVO_REJEICAO"].toString(), k.motivo);
         EXPECT_EQ(g["EXECUTA_MOV_BANCARIO"].toInt(), k.liquida);
     }
+    // A blank after the digit is no occurrence code: the line is damaged.
+    EXPECT_TRUE(leArquivo(U_ImportaRetornoCobrancaTrendBank::cartao(), {linha({{109, "3 "}, {302, "0000"}})}).isEmpty());
+    EXPECT_EQ(linhasDanificadas(), QSet<int>{1});
 }
 
 TEST_F(OutrosLeitoresTest, KoboldAndTrendBankFields)

@@ -3,14 +3,17 @@
 // of digits, and with the company's inscription, the agreement, the account
 // and the nosso número all zeros (a CNAB 400 detail that then begins
 // "10200000" or "70000000" has the first characters of a CNAB 240 file
-// header, and is still a detail). A byte-order mark before the header, and a
+// header, and is still a detail), and with occurrence codes written as the
+// bank does, all zeros or all blanks. A byte-order mark before the header, and a
 // CNAB 240 return whose file header says "1" at 143 but whose batches are a
 // return's, are read as the same files without them; a CNAB 240 remittance is
-// refused by every reader of CNAB 240.
+// refused by every reader of CNAB 240. Every byte of each amount and of the
+// occurrence code is swept.
 #include "fuzz/FuzzLeitores.h"
 #include "layouts/readers/ReaderFixture.h"
 #include "layouts/readers/frame/Verificacao.h"
 #include <QRegularExpression>
+#include <map>
 #include <set>
 
 using namespace readertest;
@@ -151,6 +154,84 @@ QList<QVariantMap> semChaves(QList<QVariantMap> linhas)
     return linhas;
 }
 
+// What a reader makes of one record: read, skipped, stopped at a damaged
+// amount or occurrence code (naming the field), or failed otherwise.
+enum Leitura { Lida, Pulada, Danificada, Falhou };
+
+struct Dano {
+    bool ocorrencia = false;    // the occurrence code, else an amount
+    int primeira = 0, ultima = 0;
+    int posicao = 0;            // the character told
+    QString texto;              // what a failure said
+};
+
+Leitura leRegistro(const Cartao& cartao, int item, const QByteArray& bytes, Dano* dano = nullptr,
+                   QVariant* ocorrencia = nullptr)
+{
+    static const QRegularExpression danificado(
+        QStringLiteral("^a linha 1 tem (o valor [a-z ]+|o código de ocorrência) \\(posições (\\d+) a (\\d+)\\) danificado: o "
+                       "caractere da posição (\\d+) não é um algarismo\\.$"));
+    ServicosSemBusca srv(237);
+    Execucao exec;
+    exec.item = item;
+    exec.anoBase = 1975;
+    Linha l(bytes, 1, exec, srv, cartao);
+    Dano d;
+    Leitura r = Falhou;
+    try {
+        r = interpreta(cartao, l) ? Lida : Pulada;
+        if (ocorrencia)
+            *ocorrencia = l.le(CODIGO_OCORRENCIA);
+    } catch (const kel::core::Error& e) {
+        const QRegularExpressionMatch m = danificado.match(e.message());
+        d.texto = e.message();
+        if (m.hasMatch()) {
+            r = Danificada;
+            d.ocorrencia = m.captured(1) == QStringLiteral("o código de ocorrência");
+            d.primeira = m.captured(2).toInt();
+            d.ultima = m.captured(3).toInt();
+            d.posicao = m.captured(4).toInt();
+        }
+    } catch (const std::exception& e) {
+        d.texto = QString::fromUtf8(e.what());
+    }
+    if (dano)
+        *dano = d;
+    return r;
+}
+
+// The fields of a record its reader refuses a letter in, found by putting one
+// at every position in turn: (first, last position) of each amount and of
+// the occurrence code.
+struct CamposVerificados {
+    std::set<std::pair<int, int>> valores, ocorrencias;
+};
+
+CamposVerificados camposVerificados(const Cartao& cartao, int item, const QByteArray& detalhe)
+{
+    CamposVerificados c;
+    for (int p = 1; p <= detalhe.size(); ++p) {
+        QByteArray mudado = detalhe;
+        mudado[p - 1] = 'A';
+        Dano d;
+        const Leitura r = leRegistro(cartao, item, mudado, &d);
+        EXPECT_NE(r, Falhou) << p << ": " << d.texto.toStdString();
+        if (r != Danificada)
+            continue;
+        EXPECT_EQ(d.posicao, p);
+        EXPECT_TRUE(d.primeira <= p && p <= d.ultima) << p;
+        (d.ocorrencia ? c.ocorrencias : c.valores).insert({d.primeira, d.ultima});
+    }
+    return c;
+}
+
+// The details of a reader's file: a segment T and its U, or the CNAB
+// 400/444 details, after the header (and the batch header).
+QList<QByteArray> detalhesDe(const Formato& f, const QList<QByteArray>& arquivo)
+{
+    return f.cnab240 ? arquivo.mid(2, arquivo.size() - 4) : arquivo.mid(1, arquivo.size() - 2);
+}
+
 class VerificacaoLeitoresTest : public LeitorTest {
 protected:
     // The import's check of the file: nothing told, nothing refused.
@@ -207,12 +288,25 @@ TEST_F(VerificacaoLeitoresTest, EveryReaderPassesTheCheckOnItsOwnFilesAndReadsTh
     };
     constexpr int kDetalhes = 3;
     paraCadaLeitor([&](const Cartao& cartao, int item, const Formato& f, const QByteArray& banco) {
-        for (const auto& v : variantes) {
-            SCOPED_TRACE(v.nome);
-            const QList<QByteArray> linhas = arquivoDe(f, banco, v.id, kDetalhes);
-            passaNaVerificacao(cartao, linhas, item);
-            leInteiro(cartao, linhas, item, kDetalhes);
-        }
+        // Where each kind of detail (its record type, or its segment) carries
+        // the occurrence code, as the reader refuses a letter there.
+        const auto tipo = [&f](const QByteArray& detalhe) { return f.cnab240 ? detalhe[13] : detalhe[0]; };
+        std::map<char, std::set<std::pair<int, int>>> ocorrenciaDe;
+        for (const QByteArray& d : detalhesDe(f, arquivoDe(f, banco, Identificacao::Digitos, 1)))
+            ocorrenciaDe[tipo(d)] = camposVerificados(cartao, item, d).ocorrencias;
+        for (const auto& v : variantes)
+            // The occurrence code as the bank writes it, all zeros, all blanks.
+            for (const QByteArray& codigo : {QByteArray("06"), QByteArray("00"), QByteArray("  ")}) {
+                SCOPED_TRACE(std::string(v.nome) + ", occurrence \"" + codigo.toStdString() + "\"");
+                QList<QByteArray> linhas = arquivoDe(f, banco, v.id, kDetalhes);
+                const qsizetype primeiro = f.cnab240 ? 2 : 1;
+                for (qsizetype i = primeiro; i < primeiro + (f.cnab240 ? 2 : 1) * kDetalhes; ++i)
+                    for (const auto& [a, b] : ocorrenciaDe[tipo(linhas[i])])
+                        linhas[i].replace(a - 1, b - a + 1, codigo);
+                passaNaVerificacao(cartao, linhas, item);
+                for (const QVariantMap& l : leInteiro(cartao, linhas, item, kDetalhes))
+                    EXPECT_EQ(l.value(QStringLiteral("CODIGO_OCORRENCIA")).toInt(), codigo.trimmed().toInt());
+            }
     });
 }
 
@@ -283,96 +377,96 @@ TEST_F(VerificacaoLeitoresTest, ACnab240FileIsAReturnOrARemittanceByItsBatches)
     EXPECT_GE(leitores240, 3);
 }
 
-// Every reader's amounts, and only they, hold digits with blanks before them
-// at most: a letter anywhere in an amount field of a reader's own detail stops
-// the line, naming the field and its positions; a letter in any other field
-// (keys, occurrence, dates, texts) is read as before; an amount of blanks
-// reads 0, and blanks in place of its leading zeros read the same amount.
-TEST_F(VerificacaoLeitoresTest, EveryReadersAmountsAloneRefuseWhatNoAmountHolds)
+// Every reader's amounts and its occurrence code, and only they, hold digits
+// with blanks before them at most: a letter anywhere in such a field of a
+// reader's own detail stops the line, naming the field and its positions; a
+// letter in any other field (keys, dates, texts) is read as before. Every
+// byte of the field is checked; a field of blanks reads 0, and blanks in
+// place of its leading zeros read the same number.
+TEST_F(VerificacaoLeitoresTest, EveryReadersAmountsAndOccurrenceAloneRefuseWhatNoNumberHolds)
 {
-    const QRegularExpression posicoes(QStringLiteral("^a linha 1 tem o valor [a-z ]+ \\(posições (\\d+) a (\\d+)\\) danificado: o "
-                                                     "caractere da posição (\\d+) não é um algarismo\\.$"));
-    // The amounts (first, last position) of the record, and the outcome of a
-    // changed record: read, skipped, or stopped at an amount.
-    enum Leitura { Lida, Pulada, Danificada, Falhou };
-    const auto le = [&](const Cartao& cartao, int item, const QByteArray& bytes, std::pair<int, int>* campo = nullptr,
-                        int* posicao = nullptr, QString* texto = nullptr) {
-        ServicosSemBusca srv(237);
-        Execucao exec;
-        exec.item = item;
-        exec.anoBase = 1975;
-        Linha l(bytes, 1, exec, srv, cartao);
-        try {
-            return interpreta(cartao, l) ? Lida : Pulada;
-        } catch (const kel::core::Error& e) {
-            const QRegularExpressionMatch m = posicoes.match(e.message());
-            if (!m.hasMatch()) {
-                if (texto)
-                    *texto = e.message();
-                return Falhou;
-            }
-            if (campo)
-                *campo = {m.captured(1).toInt(), m.captured(2).toInt()};
-            if (posicao)
-                *posicao = m.captured(3).toInt();
-            return Danificada;
-        } catch (const std::exception& e) {
-            if (texto)
-                *texto = QString::fromUtf8(e.what());
-            return Falhou;
-        }
-    };
-    int campos = 0;
+    int valores = 0, ocorrencias = 0;
     for (const QString& exportacao : kel::fuzz::leitoresRegistrados()) {
         const Cartao* cartao = kel::fuzz::cartaoDoLeitor(exportacao);
         ASSERT_NE(cartao, nullptr);
         for (int item : cartao->itens) {
             const Formato f = formatoDe(*cartao, item);
-            const QList<QByteArray> arquivo = arquivoDe(f, "237", Identificacao::Digitos, 1);
-            // The details: a segment T and its U, or the one CNAB 400/444 detail.
-            const QList<QByteArray> detalhes = f.cnab240 ? arquivo.mid(2, 2) : arquivo.mid(1, 1);
+            const QList<QByteArray> detalhes = detalhesDe(f, arquivoDe(f, "237", Identificacao::Digitos, 1));
             for (const QByteArray& detalhe : detalhes) {
                 SCOPED_TRACE(exportacao.toStdString() + " item " + std::to_string(item) + " record " + detalhe.left(14).toStdString());
-                ASSERT_EQ(le(*cartao, item, detalhe), Lida);
-                std::set<std::pair<int, int>> valores;
-                for (int p = 1; p <= detalhe.size(); ++p) {
-                    QByteArray mudado = detalhe;
-                    mudado[p - 1] = 'A';
-                    std::pair<int, int> campo;
-                    int posicao = 0;
-                    QString texto;
-                    const Leitura r = le(*cartao, item, mudado, &campo, &posicao, &texto);
-                    ASSERT_NE(r, Falhou) << p << ": " << texto.toStdString();
-                    if (r == Danificada) {
-                        EXPECT_EQ(posicao, p);
-                        EXPECT_TRUE(campo.first <= p && p <= campo.second) << p;
-                        valores.insert(campo);
-                    }
-                }
-                for (const auto& [a, b] : valores) {
+                ASSERT_EQ(leRegistro(*cartao, item, detalhe), Lida);
+                const CamposVerificados campos = camposVerificados(*cartao, item, detalhe);
+                for (const auto& [a, b] : campos.valores) {
                     SCOPED_TRACE(QStringLiteral("amount at %1-%2").arg(a).arg(b).toStdString());
-                    ++campos;
+                    ++valores;
                     // The whole field is checked, every one of its characters.
                     for (int p = a; p <= b; ++p) {
                         QByteArray mudado = detalhe;
                         mudado[p - 1] = ',';
-                        EXPECT_EQ(le(*cartao, item, mudado), Danificada) << p;
+                        EXPECT_EQ(leRegistro(*cartao, item, mudado), Danificada) << p;
                     }
                     // Blanks read: the whole field, or before its digits.
                     QByteArray brancos = detalhe;
                     brancos.replace(a - 1, b - a + 1, QByteArray(b - a + 1, ' '));
-                    EXPECT_EQ(le(*cartao, item, brancos), Lida);
+                    EXPECT_EQ(leRegistro(*cartao, item, brancos), Lida);
                     QByteArray antes = detalhe;
                     antes.replace(a - 1, b - a + 1, QByteArray((b - a + 1) / 2, ' ') + QByteArray(b - a + 1 - (b - a + 1) / 2, '7'));
-                    EXPECT_EQ(le(*cartao, item, antes), Lida);
+                    EXPECT_EQ(leRegistro(*cartao, item, antes), Lida);
                     QByteArray depois = antes;
                     depois[b - 1] = ' ';
-                    EXPECT_EQ(le(*cartao, item, depois), Danificada);
+                    EXPECT_EQ(leRegistro(*cartao, item, depois), Danificada);
                 }
                 // Every reader reads an amount paid; a segment T reads none.
-                EXPECT_EQ(valores.empty(), f.cnab240 && detalhe[13] == 'T');
+                const bool segmentoT = f.cnab240 && detalhe[13] == 'T';
+                const bool segmentoU = f.cnab240 && detalhe[13] == 'U';
+                EXPECT_EQ(campos.valores.empty(), segmentoT);
+
+                // The occurrence code: one field, where the reader's layout
+                // puts it (CNAB 400/444 at 109-110, Votorantim's at 101-102;
+                // CNAB 240 in the segment T, at 16-17).
+                EXPECT_EQ(campos.ocorrencias.size(), segmentoU ? 0u : 1u);
+                for (const auto& [a, b] : campos.ocorrencias) {
+                    SCOPED_TRACE(QStringLiteral("occurrence at %1-%2").arg(a).arg(b).toStdString());
+                    ++ocorrencias;
+                    const std::set<std::pair<int, int>> onde = segmentoT ? std::set<std::pair<int, int>>{{16, 17}}
+                                                                         : std::set<std::pair<int, int>>{{109, 110}, {101, 102}};
+                    EXPECT_TRUE(onde.count({a, b})) << a << "-" << b;
+                    const auto com = [&](const QByteArray& codigo, QVariant* lido) {
+                        QByteArray mudado = detalhe;
+                        mudado.replace(a - 1, b - a + 1, codigo);
+                        Dano d;
+                        const Leitura r = leRegistro(*cartao, item, mudado, &d, lido);
+                        if (r == Danificada) {
+                            EXPECT_TRUE(d.ocorrencia) << d.texto.toStdString();
+                            EXPECT_EQ(d.primeira, a);
+                            EXPECT_EQ(d.ultima, b);
+                        }
+                        return r;
+                    };
+                    // Every byte of the field, each byte no code holds: the
+                    // line stops; a blank only before the digit reads.
+                    for (int j = 0; j < b - a + 1; ++j)
+                        for (int c = 0; c < 256; ++c) {
+                            QByteArray codigo = detalhe.mid(a - 1, b - a + 1);
+                            codigo[j] = char(c);
+                            const bool digito = c >= '0' && c <= '9';
+                            const bool brancoAntes = c == ' ' && j == 0;
+                            QVariant lido;
+                            EXPECT_EQ(com(codigo, &lido), digito || brancoAntes ? Lida : Danificada) << j << " byte " << c;
+                            if (digito || brancoAntes)
+                                EXPECT_EQ(lido.toInt(), (digito ? codigo : codigo.mid(1)).toInt());
+                        }
+                    // A field of blanks or of zeros reads 0; a blank after the digit stops.
+                    for (const QByteArray& zero : {QByteArray(b - a + 1, ' '), QByteArray(b - a + 1, '0')}) {
+                        QVariant lido;
+                        EXPECT_EQ(com(zero, &lido), Lida);
+                        EXPECT_EQ(lido.toInt(), 0);
+                    }
+                    EXPECT_EQ(com(QByteArray("6") + QByteArray(b - a, ' '), nullptr), Danificada);
+                }
             }
         }
     }
-    EXPECT_GT(campos, 100);
+    EXPECT_GT(valores, 100);
+    EXPECT_GE(ocorrencias, 53);
 }

@@ -104,6 +104,56 @@ TEST_F(DbFixture, FusedPadsAnswerAsTheirConcatenation)
               QStringLiteral("007a"));
 }
 
+// A chain longer than the engine takes in one call is cut into calls it
+// takes, with the same text: pads and plain texts, one level and two.
+TEST_F(DbFixture, LongFusedChainsAnswerAsTheirConcatenation)
+{
+    const auto cadeia = [](int pecas, bool pads) {
+        QStringList ps;
+        for (int i = 0; i < pecas; ++i)
+            ps << (pads ? QStringLiteral("LPAD(%1, 5, '0')").arg(i) : QStringLiteral("'%1.'").arg(i));
+        return ps.join(QStringLiteral(" || "));
+    };
+    const auto esperado = [](int pecas, bool pads) {
+        QString r;
+        for (int i = 0; i < pecas; ++i)
+            r += pads ? QString::number(i).rightJustified(5, u'0') : QString::number(i) + u'.';
+        return r;
+    };
+    for (const bool pads : {true, false})
+        for (const int pecas : {2, 42, 43, 127, 128, 300, 6000}) {
+            if (!pads && pecas == 6000)
+                continue;
+            const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(cadeia(pecas, pads));
+            EXPECT_EQ(linhas(c, sql), QStringLiteral("QString:%1|").arg(esperado(pecas, pads)))
+                << pecas << (pads ? " pads" : " texts");
+        }
+    // two levels of texts: more than 127 calls of 127
+    const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(cadeia(127 * 127 + 5, false));
+    EXPECT_EQ(linhas(c, sql), QStringLiteral("QString:%1|").arg(esperado(127 * 127 + 5, false)));
+}
+
+// What a fused call leaves to the functions it stands for fails as the layer
+// fails any statement: a failure of the database itself in the layer's words,
+// a function's refusal in its own.
+TEST_F(DbFixture, AFailureInAFusedCallsFallbackIsToldAsTheLayerTellsIt)
+{
+    // The fused TRIM(TO_CHAR(ROUND(x), '000')) of a text leaves it to the three
+    // functions; here the engine's TRIM meets a disk that failed.
+    const auto discoFalhou = [](sqlite3_context* ctx, int, sqlite3_value**) {
+        sqlite3_result_error(ctx, "disk I/O error", -1);
+        sqlite3_result_error_code(ctx, SQLITE_IOERR_READ);
+    };
+    ASSERT_EQ(sqlite3_create_function_v2(c.handle(), "TRIM", 1, SQLITE_UTF8, nullptr, discoFalhou, nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString resposta = linhas(c, QStringLiteral("SELECT TRIM(TO_CHAR(ROUND('12'), '000')) FROM DUAL"));
+    EXPECT_TRUE(resposta.startsWith(QStringLiteral("erro: Houve um erro de leitura ou gravação no disco"))) << resposta.toStdString();
+    EXPECT_FALSE(resposta.contains(QStringLiteral("disk I/O"))) << resposta.toStdString();
+    // A refusal of one of the functions keeps the function's own words.
+    EXPECT_EQ(linhas(c, QStringLiteral("SELECT TRIM(TO_CHAR(ROUND('x'), '000')) FROM DUAL")),
+              linhas(c, QStringLiteral("SELECT TRIM(TO_CHAR((ROUND('x')), '000')) FROM DUAL")));
+}
+
 // A mask's or a fill's reading is kept from row to row for a literal only: a
 // parameter given anew to the same statement, or a column that changes from
 // row to row, is read again (each answer as the literal's).

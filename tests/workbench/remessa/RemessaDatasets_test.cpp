@@ -4,7 +4,11 @@
 #include "workbench/remessa/RemessaVolume.h"
 #include "platform/db/Query.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "platform/module/Exports.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using kel::db::Connection;
@@ -42,11 +46,11 @@ protected:
         titulo(kTituloA, "NF77/3", "123", 101, 900, 1.5, 2.5, 0.033, 10, D(2025, 2, 20), D(2025, 2, 1), D(2025, 3, 1),
                "linha 1\r\nlinha 2");
         titulo(kTituloB, "NF12-2", N, 100, 1, 100, 0, 1, 0, N, D(2025, 2, 2), D(2025, 3, 10), N);
-        c.ExecSQL("INSERT INTO TORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, SERIE)"
-                  " VALUES (900, 'A', 1, :1, 4521, '1')", {QString(kChave)});
+        // The invoice carries its access key itself; it has no electronic
+        // document row beside it.
         c.ExecSQL("INSERT INTO TORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO,"
-                  " VALOR_TOTAL, SITUACAO, ID_NOTA_FISCAL) VALUES (900, 1, ' 4521 ', '1', :1, 1.5, 'A', 900)",
-                  {D(2025, 2, 1)});
+                  " VALOR_TOTAL, CHAVE_ACESSO_NFE, SITUACAO, ID_NOTA_FISCAL) VALUES (900, 1, ' 4521 ', '1', :1, 1.5, :2, 'A', NULL)",
+                  {D(2025, 2, 1), QString(kChave)});
         c.ExecSQL("INSERT INTO TORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
                   " VALUES (9001, 900)");
         remessa(kRemessa, D(2025, 2, 5, 14, 7, 9));
@@ -624,6 +628,33 @@ TEST_F(RemessaDatasets, ManyInstructionsAreNumberedInOrder)
     EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL_TITULOS").AsFloat(), 10.0 * kLinhas);
     // Linear in the rows: a per-row scan of the instructions would take minutes here.
     EXPECT_LT(ms, 20000) << "opening took " << ms << " ms";
+}
+
+// The electronic invoice's key reaches the file from the title's invoice row:
+// a CNAB 444 detail carries it at 401-444, a title without one 44 zeros.
+TEST_F(RemessaDatasets, TheInvoicesOwnAccessKeyGoesIntoTheCnab444Detail)
+{
+    db->ExecSQL("UPDATE TORVA_FIN.CONTA_CORRENTE SET LAYOUT_REMESSA = 2 WHERE SEQUENCIAL_CONTA_CORRENTE = 10");
+    TF_ArquivoRemessaDetalhe& d = form();
+    d.rgLayout->setItemIndex(2);
+    abreCnab400(kRemessa);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    d.nome_arquivo = QDir(pasta.path()).filePath(QStringLiteral("chave.rem"));
+    const kel::module::ExportResult r = kel::module::findExport("ex_gera_remessa_cobranca_bradesco");
+    ASSERT_EQ(r.status, kel::module::ExportLookup::Found);
+    TF_ArquivoRemessaDetalhe* janela = &d;
+    reinterpret_cast<void (*)(TF_ArquivoRemessaDetalhe**)>(r.function)(&janela);
+
+    QFile arquivo(d.nome_arquivo);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = arquivo.readAll().split('\n');
+    ASSERT_GE(linhas.size(), 4);   // header, three details, trailer
+    const auto chaveDe = [](const QByteArray& linha) { return QString::fromLatin1(linha.mid(400, 44)); };
+    EXPECT_EQ(linhas[1].size(), 445);   // with its CR
+    EXPECT_EQ(chaveDe(linhas[1]), QString::fromLatin1(kChave));   // title A's registration
+    EXPECT_EQ(chaveDe(linhas[2]), QString::fromLatin1(kChave));   // title A's abatement
+    EXPECT_EQ(chaveDe(linhas[3]), QString(44, QLatin1Char('0')));   // title B has no invoice
 }
 
 } // namespace

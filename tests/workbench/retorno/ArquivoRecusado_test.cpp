@@ -53,6 +53,25 @@ protected:
     }
     static QByteArray trailer(int linhas) { return registro({{1, "9201237"}, {395, QByteArray::number(linhas).rightJustified(6, '0')}}); }
 
+    // The file given to the import over the return's one line: refused with
+    // `motivo`, nothing concluded, the return as `antes` says it was.
+    void recusado(TF_ArquivoRetornoDetalhe& d, const QString& caminho, const QString& motivo, const QVariantList& antes)
+    {
+        dialogs->shown.clear();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
+        dialogs->answerOpen(caminho);
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
+                                                  .arg(QDir::toNativeSeparators(caminho), motivo));
+        d.B_ImportarArquivo->click();
+        EXPECT_FALSE(dialogs->pending());
+        for (const auto& m : dialogs->shown) {
+            EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
+            EXPECT_FALSE(m.text.contains(QStringLiteral("Deseja processar"))) << m.text.toStdString();
+        }
+        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+    }
+
     // What the earlier import left, to compare after a refusal.
     QVariantList estado()
     {
@@ -110,19 +129,7 @@ TEST_F(ArquivoRecusado, FilesThatAreNoReturnOfTheReaderAreRefusedBeforeAnythingI
                 SCOPED_TRACE(c.nome);
                 const QString caminho = grava(QStringLiteral("CB0101B.RET"), c.conteudo);
                 d.TamanhoMaximoArquivo = c.maximo > 0 ? c.maximo : maximoUsual;
-                dialogs->shown.clear();
-                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente sobrepor"));
-                dialogs->answerOpen(caminho);
-                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O arquivo \"%1\" não foi importado: %2\rNada foi alterado no retorno.")
-                                                          .arg(QDir::toNativeSeparators(caminho), c.motivo));
-                d.B_ImportarArquivo->click();
-                EXPECT_FALSE(dialogs->pending());
-                for (const auto& m : dialogs->shown) {
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("concluído"))) << m.text.toStdString();
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("Deseja processar"))) << m.text.toStdString();
-                }
-                EXPECT_EQ(estado(), antes);
-                EXPECT_EQ(d.cdsRetorno.RecordCount(), 1);
+                recusado(d, caminho, c.motivo, antes);
                 EXPECT_TRUE(QFile::exists(caminho));
                 EXPECT_FALSE(QFile::exists(caminho + QStringLiteral(".BAK")));
             }
@@ -149,6 +156,45 @@ TEST_F(ArquivoRecusado, FilesThatAreNoReturnOfTheReaderAreRefusedBeforeAnythingI
                             {QString::fromLatin1(DetalheRetorno().seuNumero)})
                           .toInt(),
                       2);
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
+// The usual limit, 256 MiB (about 667,000 CNAB 400 lines): a file one byte
+// past it is refused unread, told to the byte, and nothing of the return is
+// touched; a file of exactly that size is read and judged by its contents
+// (these, blanks only, are no return). Sparse files, so nothing is written.
+TEST_F(ArquivoRecusado, TheImportRefusesAFileOverTwoHundredFiftySixMiBAndReadsOneAtTheLimit)
+{
+    constexpr qint64 kLimite = 256LL * 1024 * 1024;
+    const QString bom = arquivoRetorno({DetalheRetorno()}, QStringLiteral("CB0101A.RET"));
+    const auto esparso = [&](const QString& nome, qint64 tamanho) {
+        const QString caminho = grava(nome, QByteArray());
+        EXPECT_TRUE(QFile::resize(caminho, tamanho));
+        return caminho;
+    };
+    const struct {
+        const char* nome;
+        qint64 tamanho;
+        QString motivo;
+    } casos[] = {
+        {"um byte além do limite", kLimite + 1,
+         QStringLiteral("tem 268.435.457 bytes, mais que os 268.435.456 bytes que um arquivo de retorno pode ter.")},
+        {"muito além do limite", 3 * kLimite, QStringLiteral("tem 768,0 MB, mais que os 256,0 MB que um arquivo de retorno pode ter.")},
+        {"no limite", kLimite, QStringLiteral("o arquivo está vazio ou só tem espaços em branco.")},
+    };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, bom);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), 1);
+            const QVariantList antes = estado();
+            for (const auto& c : casos) {
+                SCOPED_TRACE(c.nome);
+                const QString caminho = esparso(QStringLiteral("CB0101B.RET"), c.tamanho);
+                recusado(d, caminho, c.motivo, antes);
+                QFile::remove(caminho);
+            }
         });
     });
     EXPECT_FALSE(dialogs->pending());

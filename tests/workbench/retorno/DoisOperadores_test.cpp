@@ -212,6 +212,102 @@ TEST_F(DoisOperadores, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toInt(), 0);
 }
 
+// Between the question about settled titles and the processing's lock,
+// another user changes the receipts of the return's titles: the other holds
+// the lock, and makes its change and commits while this session waits for
+// it. Under the lock the processing compares the receipts as rows: one added
+// (also in place of one removed, so that their count stays; also an
+// invoice's) stops it, naming the title, its line and the receipt, and
+// nothing is posted; one removed is no receipt added, and the run goes on.
+TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
+{
+    copiasDoTitulo1000(3000, kLinhas);
+    const QString arquivo = arquivoRetorno(detalhes());
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // Earlier partial payments of two titles, before anything of the return.
+    for (const int titulo : {3005, 3006})
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
+                                    "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:1, :2, SYSDATE, 10, 10)"),
+                     {titulo + 6000, titulo});   // 9005, 9006
+    const QString recebimento = QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, "
+                                               "SEQUENCIAL_TITULO_RECEBER, DATA, VALOR_BRUTO, VALOR_LIQUIDO) "
+                                               "VALUES (%1, %2, SYSDATE, 12.5, 12.5)");
+    const struct Caso {
+        const char* nome;
+        QStringList doOutro;   // what the other user commits at the lock
+        int saldo;             // the title receipts it adds, less those it removes
+        int titulo;            // the title named when the run stops; 0: the run goes on
+        QString recebimento;   // the receipt named
+    } casos[] = {
+        {"a receipt added", {recebimento.arg(9100).arg(3010)}, 1, 3010, QStringLiteral("recebimento 9100 de %1, R$ 12,50").arg(hoje)},
+        {"a receipt removed and another added",
+         {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9006"), recebimento.arg(9101).arg(3006)},
+         0, 3006, QStringLiteral("recebimento 9101 de %1, R$ 12,50").arg(hoje)},
+        {"an invoice's receipt added",
+         {QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
+                         "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (77, 3012, 1234.56, 1234.56)")},
+         0, 3012, QStringLiteral("recebimento da fatura 77, R$ 1.234,56")},
+        {"a receipt removed", {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9005")}, -1, 0, {}},
+    };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                const qint64 antes = valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong();
+                outroTrabalhando();
+                struct Outro {
+                    kel::db::Connection* c;
+                    const QStringList* sql;
+                    int chamadas = 0;
+                } fim{&outro, &c.doOutro};
+                sqlite3_busy_handler(
+                    db().handle(),
+                    [](void* p, int) -> int {
+                        auto* o = static_cast<Outro*>(p);
+                        if (o->chamadas++ == 0) {
+                            for (const QString& sql : *o->sql)
+                                o->c->ExecSQL(sql);
+                            o->c->Commit();
+                        }
+                        return 1;
+                    },
+                    &fim);
+                if (c.titulo == 0) {
+                    processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+                    EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), antes + c.saldo + kLinhas);
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), kLinhas);
+                    EXPECT_EQ(valor("SELECT NVL(MAX(PROCESSADO), 0) FROM TORVA_FIN.LOG_RETORNO").toInt(), 1);
+                } else {
+                    const QVariant linha = valor("SELECT MIN(LINHA) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                                                 {c.titulo});
+                    dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+                    dialogs->answerMessage(
+                        kel::ui::mrOK,
+                        QStringLiteral("O título NF%1 (Chave Tít %1, linha %2 do retorno) recebeu uma baixa de outro usuário depois "
+                                       "da verificação dos títulos já liquidados (%3).\rNada foi processado.")
+                            .arg(c.titulo)
+                            .arg(linha.toInt())
+                            .arg(c.recebimento));
+                    EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+                    EXPECT_FALSE(dialogs->pending());
+                    EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
+                    // Only the other user's change is kept.
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), antes + c.saldo);
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 0);
+                    EXPECT_EQ(valor("SELECT NVL(MAX(PROCESSADO), 0) FROM TORVA_FIN.LOG_RETORNO").toInt(), 0);
+                    EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
+                }
+                EXPECT_FALSE(outro.InTransaction());
+                db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            }
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 // --- Two processes -------------------------------------------------------------------
 
 // The child: the library on the parent's database, the return processed

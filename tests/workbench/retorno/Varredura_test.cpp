@@ -1,7 +1,9 @@
 // The money rules of the return road, swept rather than picked: one detail of
 // each record family (Bradesco 400, Banco do Brasil 400, a 444 reader, CNAB
 // 240 segment T and segment U) cut at every length from 0 to its width, and
-// every byte of each of its amounts replaced by a character no amount holds,
+// every byte of each of its amounts and of its occurrence code replaced by a
+// character no number holds (a damaged occurrence code read as 0 would leave
+// a liquidation stored as an occurrence that moves nothing),
 // all in one file per family, each damaged title followed by a whole one,
 // imported and processed through the windows. Nothing the bank did not move
 // is ever posted: no receipt or bank movement of 0,00, no title with another
@@ -49,7 +51,7 @@ struct Familia {
     QList<QByteArray> (*titulo)(int titulo, int centavos);
     int linhaVarrida;       // of the title's lines
     int inteira;            // a cut at this length or more reads whole
-    QList<std::pair<int, int>> valores;   // (position, length) of each amount
+    QList<std::pair<int, int>> valores;   // (position, length) of each amount and of the occurrence code
 };
 
 QList<QByteArray> cabecalho400(const QByteArray& banco, int largura)
@@ -113,13 +115,13 @@ QList<QByteArray> rodape240()
 const Familia kFamilias[] = {
     {"Bradesco400", "ex_importa_retorno_cobranca_bradesco", 1, 400, 237, 237, [] { return cabecalho400("237", 400); },
      [] { return rodape400(400); }, [](int t, int c) { return bradesco(t, c, 400); }, 0, 400,
-     {{176, 13}, {189, 13}, {254, 13}}},
+     {{109, 2}, {176, 13}, {189, 13}, {254, 13}}},
     {"BancoDoBrasil400", "ex_importa_retorno_cobranca_brasil", 1, 400, 1, 1, [] { return cabecalho400("001", 400); },
-     [] { return rodape400(400); }, brasil, 0, 400, {{189, 13}, {254, 13}}},
+     [] { return rodape400(400); }, brasil, 0, 400, {{109, 2}, {189, 13}, {254, 13}}},
     {"BocomBBM444", "ex_importa_retorno_cobranca_bocombbm", 2, 444, 33, 107, [] { return cabecalho400("107", 444); },
      [] { return rodape400(444); }, [](int t, int c) { return bradesco(t, c, 444); }, 0, 400,
-     {{176, 13}, {189, 13}, {254, 13}}},
-    {"Cnab240SegmentoT", "ex_importa_retorno_cobranca_cnab240", 0, 240, 237, 0, cabecalho240, rodape240, cnab240, 0, 130, {}},
+     {{109, 2}, {176, 13}, {189, 13}, {254, 13}}},
+    {"Cnab240SegmentoT", "ex_importa_retorno_cobranca_cnab240", 0, 240, 237, 0, cabecalho240, rodape240, cnab240, 0, 130, {{16, 2}}},
     {"Cnab240SegmentoU", "ex_importa_retorno_cobranca_cnab240", 0, 240, 237, 0, cabecalho240, rodape240, cnab240, 1, 153,
      {{78, 15}, {108, 15}}},
 };
@@ -140,11 +142,11 @@ struct Dano {
         case Corte:
             return QStringLiteral("cut at %1").arg(n);
         case Caractere:
-            return QStringLiteral("byte %1 at %2 of the amount at %3").arg(int(uchar(c))).arg(n).arg(posicao);
+            return QStringLiteral("byte %1 at %2 of the number at %3").arg(int(uchar(c))).arg(n).arg(posicao);
         case Brancos:
             break;
         }
-        return QStringLiteral("%1 blanks before the amount at %2").arg(n).arg(posicao);
+        return QStringLiteral("%1 blanks before the number at %2").arg(n).arg(posicao);
     }
     void aplica(QByteArray& l) const
     {
@@ -305,7 +307,7 @@ TEST_P(Varredura, NothingTheBankDidNotMoveIsPosted)
         }
         EXPECT_TRUE(contado);
         if (d.tipo == Dano::Caractere) {
-            // The damaged amount is named with its positions.
+            // The damaged field is named with its positions.
             ASSERT_EQ(erros[varrida].size(), 1);
             EXPECT_TRUE(erros[varrida][0].contains(QStringLiteral("(posições %1 a %2) danificado").arg(d.posicao).arg(d.posicao + d.largura - 1)))
                 << erros[varrida][0].toStdString();

@@ -145,14 +145,24 @@ QByteArrayView Linha::campo(int p, int n) const
     return aparado(p, n);
 }
 
-double Linha::valor(Campo c, int p, int n) const
+QByteArrayView Linha::algarismos(Campo c, int p, int n) const
 {
     alcanca(p, n);
     const QByteArrayView v = cru(p, n);
     const qsizetype fora = foraDeValor(v);
     if (fora >= 0)
         throw ValorDanificado(numeroArquivo, c, p, n, p + int(fora));
-    return leitor::valor(apara(v));
+    return apara(v);
+}
+
+double Linha::valor(Campo c, int p, int n) const
+{
+    return leitor::valor(algarismos(c, p, n));
+}
+
+double Linha::codigoOcorrencia(int p, int n) const
+{
+    return leitor::numero(algarismos(CODIGO_OCORRENCIA, p, n));
 }
 
 QVariant Linha::data6(int p) const
@@ -287,6 +297,8 @@ QString nomeValor(Campo c)
         return QStringLiteral("o valor do desconto");
     case VALOR_ENCARGOS:
         return QStringLiteral("o valor dos encargos");
+    case CODIGO_OCORRENCIA:
+        return QStringLiteral("o código de ocorrência");
     default:
         return QStringLiteral("o campo ") + QLatin1StringView(nomeCampo(c));
     }
@@ -367,6 +379,10 @@ Passo identificacaoTexto(Campo c, int p, int n)
 
 Passo numero(Campo c, int p, int n)
 {
+    // The occurrence code decides what the line moves: it is read with the
+    // amounts' check, whichever card reads it.
+    if (c == CODIGO_OCORRENCIA)
+        return [p, n](Linha& l) { l.grava(CODIGO_OCORRENCIA, l.codigoOcorrencia(p, n)); };
     return [c, p, n](Linha& l) { l.grava(c, l.numero(p, n)); };
 }
 

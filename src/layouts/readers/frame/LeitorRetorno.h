@@ -72,7 +72,9 @@ namespace kel::retorno { class ContratoRetorno; }
 //  needs the line to reach the field's end (Linha::campo), a text does not;
 //  an amount (valor, somaValor, Linha::valor) holds digits, optionally with
 //  blanks before them (all blanks is 0), or the line is damaged
-//  (ValorDanificado, naming the line and the field);
+//  (ValorDanificado, naming the line and the field); so does the occurrence
+//  code: numero(CODIGO_OCORRENCIA, ...) reads it as Linha::codigoOcorrencia,
+//  for every card;
 //  somaValor adds to the value written before; limpa writes null; copia copies a field as it stands;
 //  identificacaoTexto keeps an identification exactly as read (never through a
 //  number, so 20 digits stay);
@@ -260,6 +262,13 @@ public:
     // ValorDanificado names the line and the field, and the run leaves the
     // line out with its error row.
     double valor(Campo c, int p, int n) const;
+    // The occurrence code of the field (p, n), as an amount is read: digits,
+    // optionally with blanks before them (all blanks is 0); anything else
+    // (a letter, a NUL, a comma, a blank between or after the digits) is
+    // damage of the transfer, told as ValorDanificado naming the field. A
+    // damaged code read as 0 would store a liquidation as an occurrence that
+    // moves nothing, and the paid title would stay open without a word.
+    double codigoOcorrencia(int p, int n) const;
     // The width of the record being read (its kind's, else the layout
     // item's): what a cut line's error row names.
     int largura = 400;
@@ -313,6 +322,9 @@ public:
 private:
     // LinhaIncompleta unless the line reaches the field's last character.
     void alcanca(int p, int n) const;
+    // The field c at (p, n), trimmed, once the line reaches it and it holds
+    // digits with blanks before them at most (ValorDanificado otherwise).
+    QByteArrayView algarismos(Campo c, int p, int n) const;
     QString m_reservaIdentificacao;   // the buffer of the last identification read
 };
 
@@ -331,8 +343,9 @@ public:
     LinhaIncompleta(int linha, int tamanho, int largura);
 };
 
-// A line whose amount field holds a character that no amount has. Its text
-// names the line, the field, its positions and the first such character's.
+// A line whose amount field, or occurrence code, holds a character that
+// neither has. Its text names the line, the field, its positions and the
+// first such character's.
 class ValorDanificado : public LinhaDanificada {
 public:
     ValorDanificado(int linha, Campo campo, int p, int n, int posicao);

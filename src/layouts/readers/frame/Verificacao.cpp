@@ -27,6 +27,15 @@ QString tamanhoExibido(qint64 bytes)
     return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
+// A size in bytes with "." between the thousands: 268.435.457 bytes.
+QString bytesExibidos(qint64 bytes)
+{
+    QString digitos = QString::number(bytes);
+    for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
+        digitos.insert(i, QLatin1Char('.'));
+    return digitos + QStringLiteral(" bytes");
+}
+
 bool emBranco(QByteArrayView linha)
 {
     return std::all_of(linha.begin(), linha.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
@@ -157,9 +166,14 @@ QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo)
         throw kel::text::TextFileError(
             QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminhoExibido(caminho), arquivo.errorString()));
     const auto grandeDemais = [&](qint64 tamanho) {
+        // Sizes that read alike once rounded (a byte past the limit) are told to the byte.
+        QString tem = tamanhoExibido(tamanho), limite = tamanhoExibido(maximo);
+        if (tem == limite) {
+            tem = bytesExibidos(tamanho);
+            limite = bytesExibidos(maximo);
+        }
         return kel::text::TextFileError(
-            mensagemRecusa(caminho, QStringLiteral("tem %1, mais que os %2 que um arquivo de retorno pode ter.")
-                                        .arg(tamanhoExibido(tamanho), tamanhoExibido(maximo))));
+            mensagemRecusa(caminho, QStringLiteral("tem %1, mais que os %2 que um arquivo de retorno pode ter.").arg(tem, limite)));
     };
     // Refused before a byte is read when its size says so. The bytes are read
     // into a buffer of the file's size, grown (never past the limit) for a

@@ -59,15 +59,8 @@ void anexaRepetido(QString& linha, QChar c, qsizetype n)
 {
     if (n <= 0)
         return;
-    QString::DataPointer& d = linha.data_ptr();
-    if (!d.needsDetach() && d.freeSpaceAtEnd() > n) {
-        char16_t* fim = d.data() + d.size;
-        std::fill_n(fim, n, c.unicode());
-        d.size += n;
-        fim[n] = u'\0';
-        return;
-    }
-    linha.append(QString(n, c));
+    if (!kel::qtinterno::anexaNaSobra(linha, n, [c, n](char16_t* fim) { std::fill_n(fim, n, c.unicode()); }))
+        linha.append(QString(n, c));
 }
 
 } // namespace

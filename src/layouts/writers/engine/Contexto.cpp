@@ -92,7 +92,7 @@ const QString& LinhaDados::textoDe(const kel::db::Field& f, QString& convertido)
 {
     if (const QVariant* v = celula(f)) {
         // a text cell as it is (null reads as "" either way)
-        if (leitura::tipoE<QString>(v->data_ptr()))
+        if (leitura::tipoE<QString>(*v))
             return *static_cast<const QString*>(v->constData());
         convertido = kel::db::variantAsString(*v);
     } else {
@@ -232,11 +232,11 @@ double LinhaDados::numero(kel::db::Field& f, const QString& coluna) const
         [this](kel::db::Field& f) {
             // numbers as the field reads them, without building its description
             if (const QVariant* v = celula(f)) {
-                if (leitura::tipoE<double>(v->data_ptr()))
+                if (leitura::tipoE<double>(*v))
                     return *static_cast<const double*>(v->constData());
-                if (leitura::tipoE<qlonglong>(v->data_ptr()))
+                if (leitura::tipoE<qlonglong>(*v))
                     return double(*static_cast<const qlonglong*>(v->constData()));
-                if (leitura::tipoE<int>(v->data_ptr()))
+                if (leitura::tipoE<int>(*v))
                     return double(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0.0;
@@ -255,11 +255,11 @@ qint64 LinhaDados::inteiro(kel::db::Field& f, const QString& coluna) const
         f, coluna,
         [this](kel::db::Field& f) -> qint64 {
             if (const QVariant* v = celula(f)) {
-                if (leitura::tipoE<double>(v->data_ptr()))
+                if (leitura::tipoE<double>(*v))
                     return qint64(std::nearbyint(*static_cast<const double*>(v->constData())));
-                if (leitura::tipoE<qlonglong>(v->data_ptr()))
+                if (leitura::tipoE<qlonglong>(*v))
                     return qint64(*static_cast<const qlonglong*>(v->constData()));
-                if (leitura::tipoE<int>(v->data_ptr()))
+                if (leitura::tipoE<int>(*v))
                     return qint64(*static_cast<const int*>(v->constData()));
                 if (v->isNull())
                     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/QtInterno.h"
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -57,16 +58,8 @@ inline bool temSubstituto(const QString& s)
 // general checks of QString::append.
 inline void anexa(QString& linha, QStringView t)
 {
-    const qsizetype n = t.size();
-    QString::DataPointer& d = linha.data_ptr();
-    if (n > 0 && !d.needsDetach() && d.freeSpaceAtEnd() > n) {
-        char16_t* fim = d.data() + d.size;
-        std::copy_n(t.utf16(), n, fim);
-        d.size += n;
-        fim[n] = u'\0';
-        return;
-    }
-    linha.append(t);
+    if (!kel::qtinterno::anexaNaSobra(linha, t.size(), [t](char16_t* fim) { std::copy_n(t.utf16(), t.size(), fim); }))
+        linha.append(t);
 }
 
 // A column the engine's blocks read, named when the block is declared. The
@@ -193,11 +186,7 @@ private:
 
 // The type of a value without the library's call.
 namespace leitura {
-template <class T>
-inline bool tipoE(const QVariant::Private& p)
-{
-    return p.typeInterface() == QMetaType::fromType<T>().iface();
-}
+using kel::qtinterno::tipoE;
 } // namespace leitura
 
 inline const QVariant* LinhaDados::celulaFixa(const Coluna& coluna, bool& texto) const
@@ -213,11 +202,10 @@ inline QStringView LinhaDados::vista(const Coluna& coluna, QString& convertido) 
 {
     bool texto;
     if (const QVariant* v = celulaFixa(coluna, texto)) {
-        const QVariant::Private& p = v->data_ptr();
-        if (!p.typeInterface())
+        if (!kel::qtinterno::tipo(*v))
             return {};   // null reads as ""
-        if (leitura::tipoE<QString>(p) && !p.is_shared) {
-            const QString& t = *reinterpret_cast<const QString*>(&p.data.data);
+        if (leitura::tipoE<QString>(*v)) {
+            const QString& t = *static_cast<const QString*>(v->constData());
             if (!temSubstituto(t))
                 return t;
         }
@@ -229,12 +217,11 @@ inline double LinhaDados::numero(const Coluna& coluna) const
 {
     bool texto;
     if (const QVariant* v = celulaFixa(coluna, texto)) {
-        const QVariant::Private& p = v->data_ptr();
-        if (!texto && leitura::tipoE<double>(p))
-            return p.get<double>();
+        if (!texto && leitura::tipoE<double>(*v))
+            return *static_cast<const double*>(v->constData());
         // (digits alone are their own trim; anything else is read in full below)
-        if (texto && leitura::tipoE<QString>(p) && !p.is_shared)
-            if (const std::optional<qint64> digitos = soDigitos(p.get<QString>()))
+        if (texto && leitura::tipoE<QString>(*v))
+            if (const std::optional<qint64> digitos = soDigitos(*static_cast<const QString*>(v->constData())))
                 return double(*digitos);
     }
     return numeroGeral(coluna);
@@ -244,13 +231,12 @@ inline qint64 LinhaDados::inteiro(const Coluna& coluna) const
 {
     bool texto;
     if (const QVariant* v = celulaFixa(coluna, texto)) {
-        const QVariant::Private& p = v->data_ptr();
-        if (!texto && leitura::tipoE<qlonglong>(p))
-            return p.get<qlonglong>();
-        if (!texto && leitura::tipoE<int>(p))
-            return p.get<int>();
-        if (texto && leitura::tipoE<QString>(p) && !p.is_shared)
-            if (const std::optional<qint64> digitos = soDigitos(p.get<QString>()))
+        if (!texto && leitura::tipoE<qlonglong>(*v))
+            return *static_cast<const qlonglong*>(v->constData());
+        if (!texto && leitura::tipoE<int>(*v))
+            return *static_cast<const int*>(v->constData());
+        if (texto && leitura::tipoE<QString>(*v))
+            if (const std::optional<qint64> digitos = soDigitos(*static_cast<const QString*>(v->constData())))
                 return *digitos;
     }
     return inteiroGeral(coluna);
