@@ -134,6 +134,26 @@ const char* digitos(const char* t, char (&d)[64])
 
 long long centavos(double v) { return std::llround(v * 100); }
 
+// A number the database holds as a decimal of at most `casas` places (an
+// amount, a rate) as the whole number of its 10^-casas parts: the binary
+// value scaled and rounded, which is exact for such numbers of this size, so
+// that 9,075 is 9075 thousandths, not the binary neighbour below it.
+long long partes(double v, int casas)
+{
+    static const double escala[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    return std::llround(v * escala[casas]);
+}
+
+// ROUND(a × b / 100 × 100) of two decimals, half away from zero, in cents:
+// the product of exact parts (the amount in cents, the rate in millionths).
+long long centavosDoProduto(double valor, double taxa)
+{
+    const __int128 p = __int128(partes(valor, 2)) * partes(taxa, 6);   // in 10^-8 of the amount's unit × 100
+    const __int128 meio = 50000000;
+    const __int128 r = p >= 0 ? (p + meio) / 100000000 : -((-p + meio) / 100000000);
+    return (long long)r;
+}
+
 // A Julian day of the engine as DDMMYY.
 char* ddmmaa(char* l, double jd)
 {
@@ -349,11 +369,12 @@ long long pisoRemessaBradesco(sqlite3* db, long long banco, long long remessa, c
         l = num(l, texto(st, kInstrucao1), 2);
         l = num(l, texto(st, kInstrucao2), 2);
         const double moraDiaria = sqlite3_column_double(st, kMora);
-        const double mora = std::strcmp(texto(st, kCalculoMora), "METODO_C") == 0 ? valor * moraDiaria / 100 : moraDiaria;
-        l = zeros(l, std::llround(mora * 100), 13);
+        l = zeros(l, std::strcmp(texto(st, kCalculoMora), "METODO_C") == 0 ? centavosDoProduto(valor, moraDiaria)
+                                                                            : (partes(moraDiaria, 3) + 5) / 10,
+                  13);
         l = nulo(st, kDataDesconto) ? repete(l, '0', 6) : ddmmaa(l, sqlite3_column_double(st, kDataDesconto));
         // the discount (an abatement only an abatement instruction has, which the floor does not write)
-        l = zeros(l, std::llround(valor * sqlite3_column_double(st, kDesconto) / 100 * 100), 13);
+        l = zeros(l, centavosDoProduto(valor, sqlite3_column_double(st, kDesconto)), 13);
         l = repete(l, '0', 26);
         const char* tipo = texto(st, kTipoPessoa);
         l = copia(l, std::strcmp(tipo, "F") == 0 ? "01" : std::strcmp(tipo, "J") == 0 ? "02" : "03");

@@ -48,7 +48,8 @@ void zeraPico()
 }
 
 // Titles, instructions (in sent remittances of another account) and receipts
-// that have nothing to do with the remittance under test.
+// that have nothing to do with the remittance under test (a title receipt and
+// an invoice receipt that settle each title between them).
 void historico(kel::db::Connection& c, int titulos)
 {
     c.ExecSQL("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, NUMERO_REMESSA,"
@@ -63,7 +64,7 @@ void historico(kel::db::Connection& c, int titulos)
                      " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO)"
                      " VALUES (:I, 800, 1, :T, SYSDATE - 30, 'A')");
     recebimento.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, DATA,"
-                       " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 25, 25)");
+                       " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 24, 24)");
     fatura.setSQL("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, DATA,"
                   " VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:R, :T, SYSDATE - 10, 1, 1)");
     for (kel::db::Query* q : {&titulo, &instrucao, &recebimento, &fatura})
@@ -147,7 +148,33 @@ struct Volume {
     std::unique_ptr<TF_ArquivoRemessaDetalhe> form;
 };
 
-std::unique_ptr<Volume> volume(int instrucoes, int remessa, int item)
+// A remittance of `count` registrations whose rows differ as a day's do:
+// three clients (billing and main addresses), values from 10,00 to 999,99,
+// fines of 0 to 3 %, daily interest of 0 to 0,132 % (half cents among the
+// amounts), discounts of 0 to 2 % with their dates, issue and due dates
+// spread over weeks, and every tenth instruction a write-off instead of an
+// entry.
+void preencheRemessaVariada(kel::db::Connection& c, int remessa, int count)
+{
+    remessavolume::insereTitulos(
+        c, count, QDate(2025, 2, 1), QDate(2025, 3, 1),
+        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA,"
+        " CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
+        " SITUACAO_APROVACAO) VALUES (:T, 'NF' || :T || '-' || MOD(:T, 9), :T, 237, 1, 100 + MOD(:T, 3), 10, 900, 'DM',"
+        " (1000 + MOD(:T * 7919, 99000)) / 100, MOD(:T, 4), MOD(:T, 5) * 33 / 1000, MOD(:T, 3),"
+        " CASE WHEN MOD(:T, 3) > 0 THEN :V + MOD(:T * 7, 60) - 5 END, :E + MOD(:T, 20), :V + MOD(:T * 7, 60), 'A')",
+        "INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+        " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO)"
+        " VALUES (:I, :R, CASE WHEN MOD(:T, 10) = 9 THEN 2 ELSE 1 END, :T, :E, 'A')",
+        [remessa](kel::db::Query& instrucao, int) { instrucao.ParamByName("R").setAsInteger(remessa); });
+}
+
+// Whether the run takes the uniform data of earlier figures (KEL_DADOS=uniformes):
+// one client, one value, one date on every row.
+bool dadosUniformes() { return qgetenv("KEL_DADOS") == "uniformes"; }
+
+std::unique_ptr<Volume> volume(int instrucoes, int remessa, int item, bool variados = false)
 {
     auto v = std::make_unique<Volume>();
     hostdb::installServer();
@@ -166,7 +193,10 @@ std::unique_ptr<Volume> volume(int instrucoes, int remessa, int item)
                                   " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, SITUACAO)"
                                   " VALUES (:1, 1, 237, SYSDATE, 1, 10, 'G')"),
                    {remessa});
-    remessavolume::preencheRemessa(*v->db, remessa, instrucoes);
+    if (variados)
+        preencheRemessaVariada(*v->db, remessa, instrucoes);
+    else
+        remessavolume::preencheRemessa(*v->db, remessa, instrucoes);
     v->form = std::make_unique<TF_ArquivoRemessaDetalhe>(v->db.get());
     v->form->nome_arquivo = v->dir.filePath(QStringLiteral("CB150301.REM"));
     v->form->rgLayout->setItemIndex(item);
@@ -199,14 +229,15 @@ KELMORAN_BENCH(remessa)
 // The generation of the Bradesco file (the dataset opened as the generation
 // opens it, and the file) against its floor in plain C over SQLite on the same
 // database: the two files must be the same bytes. 100,000 instructions, or
-// KEL_INSTRUCOES. Under callgrind (bench/instrucoes.sh) the two are counted
+// KEL_INSTRUCOES; rows that vary as a day's do (preencheRemessaVariada), or
+// all alike with KEL_DADOS=uniformes. Under callgrind (bench/instrucoes.sh) the two are counted
 // in instructions.
 KELMORAN_BENCH(remessa_piso)
 {
     const int instrucoes = qEnvironmentVariableIntValue("KEL_INSTRUCOES") > 0
         ? qEnvironmentVariableIntValue("KEL_INSTRUCOES") : 100000;
     constexpr int kRemessa = 900;
-    auto v = volume(instrucoes, kRemessa, cnab400);
+    auto v = volume(instrucoes, kRemessa, cnab400, !dadosUniformes());
     TF_ArquivoRemessaDetalhe& form = *v->form;
     const QString arquivoPiso = v->dir.filePath(QStringLiteral("PISO.REM"));
 

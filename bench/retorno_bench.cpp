@@ -8,8 +8,11 @@
 // The same run times a floor: plain C over the SQLite API on a copy of the
 // same database file (taken before the road), doing the least the road must
 // do: read the file, find each line's title by its key and insert one return
-// line; then, in one transaction, one receipt, one bank movement and one
-// title update per line. The road's figures are printed as ratios to it, so
+// line; then, in one transaction, one receipt, one bank movement, the
+// title's settlement, one instruction and one log item per line, and the
+// lines' outcome at once.
+// The titles' values, the days the bank moved and credited them and their
+// due dates vary from line to line (KEL_DADOS=uniformes: all alike). The road's figures are printed as ratios to it, so
 // that a change is judged against this machine's speed of the moment.
 #include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
@@ -37,22 +40,42 @@
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Whether the run takes the uniform data of earlier figures (KEL_DADOS=uniformes):
+// every title of one value and one due date, every line paid the same day.
+// By default the data vary from line to line, as a real return's do.
+bool dadosUniformes() { return qgetenv("KEL_DADOS") == "uniformes"; }
+
+// The title of key t: its value in cents, and the days its due date lies
+// after the first due date (the same formulas in the titles' SQL below).
+long long centavosDoTitulo(long long t) { return dadosUniformes() ? 15000 : 5000 + (t * 7919) % 95000; }
 
 void titulos(kel::db::Connection& c, int count)
 {
     remessavolume::insereTitulos(
         c, count, QDate(2026, 12, 1), QDate(2027, 3, 1),
-        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
-        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
-        " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO,"
-        " CODIGO_INDICE) VALUES (:T, 'NF' || :T, LPAD(:T, 11, '0'), 237, 1, 1, 100, 10, 1, 'DM', 150, :E, :V, 'A', 1, 1)");
+        dadosUniformes()
+            ? "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+              " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+              " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO,"
+              " CODIGO_INDICE) VALUES (:T, 'NF' || :T, LPAD(:T, 11, '0'), 237, 1, 1, 100, 10, 1, 'DM', 150, :E, :V, 'A', 1, 1)"
+            // values from 50,00 to 999,99, three clients, due dates over the
+            // four months before the uniform one (some paid late, some early)
+            : "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+              " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+              " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO,"
+              " CODIGO_INDICE) VALUES (:T, 'NF' || :T || '-' || MOD(:T, 7), LPAD(:T, 11, '0'), 237, 1, 1, 100 + MOD(:T, 3), 10,"
+              " 1, 'DM', (5000 + MOD(:T * 7919, 95000)) / 100, :E, :V - 120 + MOD(:T * 13, 120), 'A', 1, 1)");
 }
 
 QString arquivo(const QString& caminho, int count)
 {
-    const QByteArray data = QDate::currentDate().toString(QStringLiteral("ddMMyy")).toLatin1();
+    const QDate hoje = QDate::currentDate();
+    const bool uniformes = dadosUniformes();
     QByteArray conteudo;
     conteudo.reserve(qsizetype(count + 2) * 402);
     QByteArray cabecalho(400, ' ');
@@ -61,16 +84,21 @@ QString arquivo(const QString& caminho, int count)
     for (int i = 0; i < count; ++i) {
         QByteArray l(400, ' ');
         auto poe = [&l](int p, const QByteArray& v) { l.replace(p - 1, v.size(), v); };
-        const QByteArray chave = QByteArray::number(100000 + i);
+        const long long titulo = 100000 + i;
+        const QByteArray chave = QByteArray::number(titulo);
+        // the day the bank moved the title (the last ten days) and the day it
+        // credited the amount (one to three days later)
+        const QDate movimento = uniformes ? hoje : hoje.addDays(-(i % 10));
+        const QDate credito = uniformes ? hoje : movimento.addDays(1 + i % 3);
         poe(1, "102");
         poe(21, "00090123400123456");
         poe(38, "0000000010" + chave.rightJustified(15, '0'));
         poe(71, chave.rightJustified(11, '0'));
         poe(108, "106");
-        poe(111, data);
+        poe(111, movimento.toString(QStringLiteral("ddMMyy")).toLatin1());
         poe(176, QByteArray(26, '0'));
-        poe(254, "0000000015000");
-        poe(296, data);
+        poe(254, QByteArray::number(centavosDoTitulo(titulo)).rightJustified(13, '0'));
+        poe(296, credito.toString(QStringLiteral("ddMMyy")).toLatin1());
         poe(319, QByteArray(10, '0'));
         poe(395, QByteArray::number(i + 2).rightJustified(6, '0'));
         conteudo += l + "\r\n";
@@ -170,9 +198,11 @@ void exec(sqlite3* db, const char* sql) { confere(db, sqlite3_exec(db, sql, null
 // The floor writes every row the road writes, with the same values: the
 // return (with the file's bytes) and its log row, one return line per detail
 // (every column the road fills), the sequences taken; then, processing, per
-// line the receipt, the bank movement, the title's update, the instruction
-// that records the return, the log item and the line's state, and the log
-// row's and the sequences' updates. The per-return values (account, company
+// line the receipt, the bank movement, the title's settlement, the
+// instruction that records the return and the log item, the lines' outcome
+// in one statement, and the log
+// row's and the sequences' updates (the bank's number is not written: the
+// lines do not ask for it). The per-return values (account, company
 // parameters, the occurrence's instruction and description) are read once.
 Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
 {
@@ -181,6 +211,18 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
     confere(db, sqlite3_open_v2(banco, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), "open");
     // The same engine settings as the library's connection.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // The schema's triggers (the title's settlement) call the host's
+    // functions, which a plain handle has not: the floor writes the
+    // settlement itself, with the title's update.
+    {
+        sqlite3_stmt* gatilhos = prepara(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+        std::vector<std::string> nomes;
+        while (sqlite3_step(gatilhos) == SQLITE_ROW)
+            nomes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(gatilhos, 0)));
+        sqlite3_finalize(gatilhos);
+        for (const std::string& nome : nomes)
+            exec(db, ("DROP TRIGGER \"" + nome + "\"").c_str());
+    }
 
     // Import: the file read whole, each detail's title found by its key, one
     // return line inserted per detail, in one transaction.
@@ -203,7 +245,8 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
     const double dia = sqlite3_column_double(hoje, 0), agoraJuliano = sqlite3_column_double(hoje, 1);
     sqlite3_finalize(hoje);
     sqlite3_stmt* dadosConta = linhaUnica(db,
-        "SELECT CC.NUMERO_CONTA, CC.DIGITO, AG.CODIGO_AGENCIA, AG.DIGITO, CC.CODIGO_EMPRESA FROM TORVA_FIN__CONTA_CORRENTE CC "
+        "SELECT CC.NUMERO_CONTA, CC.DIGITO, AG.CODIGO_AGENCIA, AG.DIGITO, CC.CODIGO_EMPRESA, CC.RETORNO_DATA_BAIXA_TITULO "
+        "FROM TORVA_FIN__CONTA_CORRENTE CC "
         "LEFT JOIN TORVA_FIN__AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA WHERE CC.SEQUENCIAL_CONTA_CORRENTE = ?",
         conta);
     sqlite3_stmt* empresa = linhaUnica(db,
@@ -328,8 +371,8 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
     r.importar = agora() - t;
 
     // Processing: the return's lines read in order and, in one transaction,
-    // per line a bank movement, a receipt, the title's update, the
-    // instruction of the return, the log item and the line's state.
+    // per line a bank movement, a receipt, the title's settlement, the
+    // instruction of the return and the log item; then the lines' outcome.
     t = agora();
     trecho = std::make_unique<bench::Trecho>("retorno: processar: piso");
     exec(db, "BEGIN IMMEDIATE");
@@ -340,8 +383,12 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
     sqlite3_stmt* linhas = prepara(db,
         "SELECT SEQUENCIAL_TITULO_RECEBER, VALOR_PAGO, VALOR_BRUTO, DATA_CREDITO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO, "
         "CODIGO_EMPRESA, NOSSO_NUMERO, CODIGO_HISTORICO, CODIGO_ESPECIE_MOVIMENTO, CODIGO_TIPO_BAIXA, ID_ARQUIVO_RETORNO, "
-        "CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, VALOR_ACRESCIMO, VALOR_DESCONTO, VALOR_TITULO, DATA_OPERACAO "
-        "FROM TORVA_FIN__ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = ? AND EXCLUIDO = 0 ORDER BY ID_ARQUIVO_RETORNO");
+        "CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, VALOR_ACRESCIMO, VALOR_DESCONTO, VALOR_TITULO, DATA_OPERACAO, "
+        "DATA_MOVIMENTO FROM TORVA_FIN__ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = ? AND EXCLUIDO = 0 ORDER BY ID_ARQUIVO_RETORNO");
+    // The day a line settles its title in the log: the credit's when the
+    // account says so ("C"), else the movement's.
+    const char* dataBaixa = reinterpret_cast<const char*>(sqlite3_column_text(dadosConta, 5));
+    const int colunaLiquidacao = dataBaixa && std::strcmp(dataBaixa, "C") == 0 ? 3 : 19;
     sqlite3_stmt* mov = prepara(db,
         "INSERT INTO TORVA_FIN__MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, ORIGEM, CODIGO_HISTORICO, VALOR, "
         "SEQUENCIAL_CONTA_CORRENTE, DATA, DOCUMENTO, CODIGO_ESPECIE_MOVIMENTO, CODIGO_EMPRESA) "
@@ -350,8 +397,9 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         "INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
         "SEQUENCIAL_MOVIMENTO_BANCARIO, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, USUARIO) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 'KELMORAN')");
-    sqlite3_stmt* tit = prepara(db,
-        "UPDATE TORVA_FIN__TITULO_RECEBER SET NUMERO_TITULO_BANCO = ? WHERE SEQUENCIAL_TITULO_RECEBER = ?");
+    // (every line pays its title's whole value: the receipt settles it, on
+    // the receipt's day)
+    sqlite3_stmt* tit = prepara(db, "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = ?1 WHERE SEQUENCIAL_TITULO_RECEBER = ?2");
     sqlite3_stmt* ins = prepara(db,
         "INSERT INTO TORVA_FIN__INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
         "SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, COMPLEMENTO, SEQUENCIAL_RETORNO) VALUES (?, ?, ?, ?, '0', '-', ?)");
@@ -359,7 +407,6 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         "INSERT INTO TORVA_FIN__LOG_RETORNO_ITEM (ID_LOG_RETORNO_ITEM, ID_LOG_RETORNO, SEQUENCIAL_TITULO_RECEBER, "
         "CODIGO_OCORRENCIA, DESCRICAO_OCORRENCIA, DATA_VENCIMENTO, DATA_LIQUIDACAO, ACRESCIMO, DESCONTO, VALOR_TITULO, "
         "VALOR_PAGO, LIQUIDADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    sqlite3_stmt* situacao = prepara(db, "UPDATE TORVA_FIN__ARQUIVO_RETORNO SET SITUACAO = 'O' WHERE ID_ARQUIVO_RETORNO = ?");
     sqlite3_bind_int64(linhas, 1, retorno);
     sqlite3_bind_int64(ins, 5, retorno);
     sqlite3_bind_int64(itemLog, 2, log);
@@ -379,19 +426,20 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         sqlite3_bind_int64(rec, 2, t0);
         sqlite3_bind_int64(rec, 3, movimento);
         sqlite3_bind_value(rec, 4, sqlite3_column_value(linhas, 10));
-        sqlite3_bind_value(rec, 5, sqlite3_column_value(linhas, 3));
+        // the receipt is of the day of the operation (the credit's without one)
+        sqlite3_bind_value(rec, 5, sqlite3_column_value(linhas, sqlite3_column_type(linhas, 18) != SQLITE_NULL ? 18 : 3));
         sqlite3_bind_value(rec, 6, sqlite3_column_value(linhas, 2));
         sqlite3_bind_value(rec, 7, sqlite3_column_value(linhas, 1));
         confere(db, sqlite3_step(rec), "recebimento");
         sqlite3_reset(rec);
-        sqlite3_bind_value(tit, 1, sqlite3_column_value(linhas, 7));
+        sqlite3_bind_value(tit, 1, sqlite3_column_value(linhas, sqlite3_column_type(linhas, 18) != SQLITE_NULL ? 18 : 3));
         sqlite3_bind_int64(tit, 2, t0);
         confere(db, sqlite3_step(tit), "titulo");
         sqlite3_reset(tit);
         sqlite3_bind_int64(ins, 1, ++instrucao);
         sqlite3_bind_int64(ins, 2, ocorrencias[sqlite3_column_int(linhas, 12) % 100].instrucao);
         sqlite3_bind_int64(ins, 3, t0);
-        sqlite3_bind_value(ins, 4, sqlite3_column_value(linhas, 18));
+        sqlite3_bind_double(ins, 4, dia);   // the instruction is of today
         confere(db, sqlite3_step(ins), "instrucao");
         sqlite3_reset(ins);
         sqlite3_bind_int64(itemLog, 1, ++item);
@@ -399,18 +447,20 @@ Piso piso(const char* banco, const char* arquivoRetorno, long long conta)
         sqlite3_bind_value(itemLog, 4, sqlite3_column_value(linhas, 12));
         sqlite3_bind_value(itemLog, 5, sqlite3_column_value(linhas, 13));
         sqlite3_bind_value(itemLog, 6, sqlite3_column_value(linhas, 14));
-        sqlite3_bind_value(itemLog, 7, sqlite3_column_value(linhas, 3));
+        sqlite3_bind_value(itemLog, 7, sqlite3_column_value(linhas, colunaLiquidacao));
         sqlite3_bind_value(itemLog, 8, sqlite3_column_value(linhas, 15));
         sqlite3_bind_value(itemLog, 9, sqlite3_column_value(linhas, 16));
         sqlite3_bind_value(itemLog, 10, sqlite3_column_value(linhas, 17));
         sqlite3_bind_value(itemLog, 11, sqlite3_column_value(linhas, 1));
         confere(db, sqlite3_step(itemLog), "item do log");
         sqlite3_reset(itemLog);
-        sqlite3_bind_value(situacao, 1, sqlite3_column_value(linhas, 11));
-        confere(db, sqlite3_step(situacao), "situação");
-        sqlite3_reset(situacao);
         ++r.recebimentos;
     }
+    // every line's outcome at once, as the lines all gave their titles
+    sqlite3_stmt* situacao = prepara(db, "UPDATE TORVA_FIN__ARQUIVO_RETORNO SET SITUACAO = 'O' "
+                                         "WHERE SEQUENCIAL_RETORNO = ? AND SEQUENCIAL_TITULO_RECEBER IS NOT NULL");
+    sqlite3_bind_int64(situacao, 1, retorno);
+    confere(db, sqlite3_step(situacao), "situação");
     sqlite3_stmt* processado = prepara(db, "UPDATE TORVA_FIN__LOG_RETORNO SET PROCESSADO = 1 WHERE ID_LOG_RETORNO = ?");
     sqlite3_bind_int64(processado, 1, log);
     confere(db, sqlite3_step(processado), "processado");

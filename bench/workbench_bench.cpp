@@ -5,6 +5,7 @@
 // dataset, writer, recording, the titles typed). Instructions per second each.
 #include "bench/BenchDemo.h"
 #include "bench/BenchRegistry.h"
+#include "bench/Instrucoes.h"
 #include "core/GlobalLibrary.h"
 #include "host/Library.h"
 #include "hostdb/HostDb.h"
@@ -26,16 +27,29 @@
 
 namespace {
 
-// count titles of client 101 on account 10, each with one pending entry instruction.
+// count titles on account 10, each with one pending entry instruction: of
+// client 101, one value and one date (KEL_DADOS=uniformes), or, by default,
+// of three clients with values, fines, interest, discounts and dates that
+// vary from title to title.
 void pendentes(kel::db::Connection& c, int count)
 {
+    const bool uniformes = qgetenv("KEL_DADOS") == "uniformes";
     remessavolume::insereTitulos(
         c, count, QDate(2026, 12, 1), QDate(2027, 3, 1),
-        "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
-        " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
-        " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
-        " SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
-        " VALUES (:T, 'NF' || :T || '-1', :T, 237, 1, 1, 101, 10, 900, 'DM', 10, 2, 0.1, 0, :E, :V, 'A', 1, 1)",
+        uniformes
+            ? "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+              " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+              " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
+              " SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
+              " VALUES (:T, 'NF' || :T || '-1', :T, 237, 1, 1, 101, 10, 900, 'DM', 10, 2, 0.1, 0, :E, :V, 'A', 1, 1)"
+            : "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+              " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+              " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, DATA_EMISSAO,"
+              " DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
+              " VALUES (:T, 'NF' || :T || '-' || MOD(:T, 9), :T, 237, 1, 1, 100 + MOD(:T, 3), 10, 900, 'DM',"
+              " (1000 + MOD(:T * 7919, 99000)) / 100, MOD(:T, 4), MOD(:T, 5) * 33 / 1000, MOD(:T, 3),"
+              " CASE WHEN MOD(:T, 3) > 0 THEN :V + MOD(:T * 7, 60) - 5 END, :E + MOD(:T, 20), :V + MOD(:T * 7, 60),"
+              " 'A', 1, 1)",
         "INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
         " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:I, 1, :T, :E, 'A')");
 }
@@ -74,7 +88,12 @@ void estrada(int count)
         });
         roteiro->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
         t.restart();
-        detalhe.b_Enviar->click();
+        {
+            // the whole of the operator's "Gerar Arquivo": the checks, the
+            // dataset, the writer, the recording and the closing steps
+            bench::Trecho trecho("remessa: gerar arquivo: estrada");
+            detalhe.b_Enviar->click();
+        }
         gerar = t.nsecsElapsed() / 1e9;
         return int(QDialog::Rejected);
     });
@@ -89,7 +108,8 @@ void estrada(int count)
 
 } // namespace
 
+// 20,000 instructions, or KEL_INSTRUCOES.
 KELMORAN_BENCH(workbench_remessa)
 {
-    estrada(20000);
+    estrada(qEnvironmentVariableIntValue("KEL_INSTRUCOES") > 0 ? qEnvironmentVariableIntValue("KEL_INSTRUCOES") : 20000);
 }

@@ -1,19 +1,23 @@
 // TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(title): the title's value less
-// what its receipts already settled (gross amounts of title and invoice
-// receipts), rounded to cents and never below zero; null for a null or
-// unknown title.
+// what already settled it (the gross amounts of its title and invoice
+// receipts, and the abatements the return processing linked to its receipts:
+// a liquidation whose discount became an abatement instruction), rounded to
+// cents and never below zero; null for a null or unknown title.
 //
-// The return workbench asks it once per line in several queries, so a large
-// return calls it hundreds of thousands of times. Its statement is prepared
-// once per session on the engine's handle, in the engine's own dialect: the
-// title's value and the two sums of receipts (the data layer's exact SUM,
-// registered on the handle) are read as they stand and subtracted here with
-// the layer's decimal arithmetic, as its NVL and chained subtraction would.
-// That spares, per call, the statement cache lookup, the binding of values,
-// the layer's cursor and four of its SQL functions; the value and the gross
-// amounts come from indexes alone (the title's below, the receipts' among the
-// remittance indexes). A value the layer would read another way (a text in
-// the column) or an error goes through the layer's statement instead, so that
+// The return workbench asks it once per line in several queries, and the
+// title's settlement (baixa_titulo.cpp) once per receipt, so a large return
+// calls it hundreds of thousands of times. Its statement is prepared once per
+// session on the engine's handle, in the engine's own dialect: the title's
+// value, the two sums of receipts (the data layer's exact SUM, registered on
+// the handle) and the linked abatement are read as they stand and subtracted
+// here with the layer's decimal arithmetic, as its NVL and chained
+// subtraction would. That spares, per call, the statement cache lookup, the
+// binding of values, the layer's cursor and four of its SQL functions; the
+// value and the gross amounts come from indexes alone (the title's below, the
+// receipts' among the remittance indexes), and the abatements are looked for
+// only in a database that links any. A value the layer would read another way
+// (a text in the column, an abatement that is no number, more than one
+// abatement) or an error goes through the layer's statement instead, so that
 // the answer is always the layer's.
 //
 // In SQL the function reads the engine's values itself: the title's key as an
@@ -37,10 +41,20 @@ using kel::db::DbError;
 using namespace detail;
 
 // The open value as the host's package computes it, through the data layer.
+// An abatement counts while the receipt it is linked to is one of the title's
+// (a link names a title receipt or an invoice receipt, whichever the line
+// inserted); its value is the instruction's complement.
 const char* const kValorAbertoLayerSql =
     "SELECT NVL(T.VALOR, 0)"
     " - NVL((SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
     " - NVL((SELECT SUM(F.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
+    " - NVL((SELECT SUM(TO_NUMBER(I.COMPLEMENTO)) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA A"
+    " JOIN TORVA_FIN.INSTRUCAO_TITULO I ON I.SEQUENCIAL_INSTRUCAO_RECEBER = A.SEQUENCIAL_INSTRUCAO_RECEBER"
+    " WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+    " AND (EXISTS (SELECT 1 FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.ID_RECEBIMENTO_TITULO = A.ID_RECEBIMENTO_TITULO"
+    " AND R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
+    " OR EXISTS (SELECT 1 FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.ID_RECEBIMENTO_TITULO"
+    " AND F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))), 0)"
     " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1";
 
 // The title's key with its value, so that the open value finds the value in
@@ -49,14 +63,23 @@ const char* const kValorAbertoLayerSql =
 // statement names this one.
 const char* const kIndex = "IX_TITULO_RECEBER_VALOR";
 
-// After the TORVA_FIN tables (orders 20 to 22).
+// After the TORVA_FIN tables (orders 20 to 22). The links of abatements are
+// found from their instruction (the title's instructions come from the
+// remittance's index of instructions by title).
 SchemaRegistration indices(92, "TORVA_FIN open value index", [](Connection& c) {
     c.ExecSQL(QStringLiteral("CREATE INDEX TORVA_FIN.%1 ON TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR)")
                   .arg(QLatin1String(kIndex)));
+    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA_FIN.IX_RELAC_ABATIMENTO_INSTRUCAO ON TORVA_FIN.RELAC_ABATIMENTO_COBRANCA "
+                             "(SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO)"));
 });
 
 // The same amounts in the engine's dialect, before NVL and the subtraction;
-// with `indexed`, through the index above.
+// with `indexed`, through the index above. The fourth column is the linked
+// abatements' complement: null for none (or a null complement, which the
+// layer's sum counts as none), the complement of the only one, or a blob when
+// there are more (the layer sums them). A database that links no abatement
+// at all is told by one look at the links, before any of the title's
+// instructions is read.
 QByteArray engineSql(bool indexed)
 {
     using kel::db::detail::mangleObject;
@@ -64,11 +87,21 @@ QByteArray engineSql(bool indexed)
     return QStringLiteral(
                "SELECT T.VALOR,"
                " (SELECT SUM(R.VALOR_BRUTO) FROM %2 R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER),"
-               " (SELECT SUM(F.VALOR_BRUTO) FROM %3 F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
+               " (SELECT SUM(F.VALOR_BRUTO) FROM %3 F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER),"
+               " CASE WHEN EXISTS (SELECT 1 FROM %5) THEN"
+               " (SELECT CASE WHEN COUNT(*) > 1 THEN X'00' ELSE MAX(I.COMPLEMENTO) END FROM %5 A"
+               " JOIN %6 I ON I.SEQUENCIAL_INSTRUCAO_RECEBER = A.SEQUENCIAL_INSTRUCAO_RECEBER"
+               " WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+               " AND (EXISTS (SELECT 1 FROM %2 R WHERE R.ID_RECEBIMENTO_TITULO = A.ID_RECEBIMENTO_TITULO"
+               " AND R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
+               " OR EXISTS (SELECT 1 FROM %3 F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.ID_RECEBIMENTO_TITULO"
+               " AND F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))) END"
                " FROM %1 T%4 WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1")
         .arg(mangleObject(fin, QStringLiteral("TITULO_RECEBER")), mangleObject(fin, QStringLiteral("RECEBIMENTO_TITULO")),
              mangleObject(fin, QStringLiteral("RECEBIMENTO_FATURA")),
-             indexed ? QStringLiteral(" INDEXED BY ") + mangleObject(fin, QLatin1String(kIndex)) : QString())
+             indexed ? QStringLiteral(" INDEXED BY ") + mangleObject(fin, QLatin1String(kIndex)) : QString(),
+             mangleObject(fin, QStringLiteral("RELAC_ABATIMENTO_COBRANCA")),
+             mangleObject(fin, QStringLiteral("INSTRUCAO_TITULO")))
         .toUtf8();
 }
 
@@ -160,6 +193,30 @@ bool readAmount(sqlite3_stmt* st, int col, Amount& a)
     }
 }
 
+// The linked abatement as the layer's TO_NUMBER reads the complement and its
+// SUM adds it up: a number as it stands, a text read with the session's
+// decimal ","; false for anything the layer must answer itself (more than
+// one abatement, a text that is no number: its error).
+bool readAbatement(sqlite3_stmt* st, int col, Amount& a)
+{
+    if (sqlite3_column_type(st, col) != SQLITE_TEXT)
+        return readAmount(st, col, a);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                           sqlite3_column_bytes(st, col));
+    double v = 0;
+    try {
+        v = kel::db::detail::parseNumberMask(text, QString());
+    } catch (const DbError&) {
+        return false;
+    }
+    if (!std::isfinite(v))
+        return false;
+    a.v = v;
+    a.integer = v == std::trunc(v) && std::fabs(v) < 9e15;
+    a.i = a.integer ? qint64(v) : 0;
+    return true;
+}
+
 // a - b as the layer's chained arithmetic subtracts: integers exactly while
 // they fit, else the decimal difference (no binary residue), which is an
 // integer again when it has no fraction.
@@ -225,7 +282,7 @@ Open valorAberto(Connection& c, qint64 title, SessionStatement& s)
             return valorAbertoByLayer(c, title);   // (no tables yet: the layer's own error)
         s.db = db;
     }
-    Amount value, settled, invoiced;
+    Amount value, settled, invoiced, abated;
     bool found = false;
     bool asNumbers = true;
     {
@@ -240,7 +297,8 @@ Open valorAberto(Connection& c, qint64 title, SessionStatement& s)
             asNumbers = false;
         } else {
             found = true;
-            asNumbers = readAmount(s.st, 0, value) && readAmount(s.st, 1, settled) && readAmount(s.st, 2, invoiced);
+            asNumbers = readAmount(s.st, 0, value) && readAmount(s.st, 1, settled) && readAmount(s.st, 2, invoiced)
+                        && readAbatement(s.st, 3, abated);
         }
     }
     if (!found) {
@@ -251,6 +309,7 @@ Open valorAberto(Connection& c, qint64 title, SessionStatement& s)
         return valorAbertoByLayer(c, title);
     subtract(value, settled);
     subtract(value, invoiced);
+    subtract(value, abated);
     // (beyond the host's numbers the layer's arithmetic fails: its error)
     if (!std::isfinite(value.v) || std::fabs(value.v) >= 1e126)
         return valorAbertoByLayer(c, title);

@@ -84,15 +84,16 @@ QUrl ClienteServico::url(const QString& caminho) const
 
 QByteArray ClienteServico::get(const QString& caminho) const
 {
-    return executa("GET", caminho, {});
+    return executa("GET", caminho, {}, QString());
 }
 
-QByteArray ClienteServico::post(const QString& caminho, const QByteArray& corpo) const
+QByteArray ClienteServico::post(const QString& caminho, const QByteArray& corpo, const QString& envio) const
 {
-    return executa("POST", caminho, corpo);
+    return executa("POST", caminho, corpo, envio);
 }
 
-QByteArray ClienteServico::executa(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) const
+QByteArray ClienteServico::executa(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo,
+                                   const QString& envio) const
 {
     RequisicaoHttp r;
     r.metodo = metodo;
@@ -104,6 +105,8 @@ QByteArray ClienteServico::executa(const QByteArray& metodo, const QString& cami
         {"cnpj-cedente", m_cfg.CnpjCedente.trimmed().toUtf8()},
     };
     r.corpo = corpo;
+    if (!envio.isEmpty())
+        r.envio = envio;
     r.tempoLimiteMs = m_cfg.TempoLimiteMs;
     r.limiteResposta = m_cfg.LimiteResposta;
     r.servico = QString::fromLatin1(kNomeServico);

@@ -39,13 +39,14 @@ public:
     // path is appended to EnderecoServico as it stands (its variable parts
     // already percent-encoded by the caller).
     QByteArray get(const QString& caminho) const;
-    QByteArray post(const QString& caminho, const QByteArray& corpo) const;
+    // envio names the body in the message of a send whose outcome is unknown.
+    QByteArray post(const QString& caminho, const QByteArray& corpo, const QString& envio = QStringLiteral("o lote")) const;
 
     const ConfiguracaoServico& configuracao() const { return m_cfg; }
     QUrl url(const QString& caminho) const;
 
 private:
-    QByteArray executa(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) const;
+    QByteArray executa(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo, const QString& envio) const;
     ConfiguracaoServico m_cfg;
     QString m_base;
 };

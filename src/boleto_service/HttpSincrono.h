@@ -31,6 +31,15 @@ public:
     using Error::Error;
 };
 
+// A request with a body went out (whole or in part) and no answer that can be
+// read came back: the connection was lost, the time ran out, or the answer
+// passed the limit. The service may have received it and acted on it; the
+// request was not sent again.
+class ErroEnvioIncerto : public ErroConexao {
+public:
+    using ErroConexao::ErroConexao;
+};
+
 struct RequisicaoHttp {
     QByteArray metodo = "GET";                    // GET or POST
     QUrl url;
@@ -39,6 +48,7 @@ struct RequisicaoHttp {
     int tempoLimiteMs = 30000;                      // the whole request
     qint64 limiteResposta = 256ll * 1024 * 1024;    // bytes of the answer's body
     QString servico;                                // the service's name, for messages
+    QString envio = QStringLiteral("o pedido");     // what the body is, for messages ("o lote")
     // Values sent that must never come back in a text (a token): masked in
     // the answer's body, whatever form the service echoes them in, before
     // anything reads it.
@@ -46,8 +56,10 @@ struct RequisicaoHttp {
 };
 
 // The body of a 2xx answer; ErroProtocolo otherwise; ErroConexao when there
-// is no answer. Either body has the request's secrets masked. Redirections are not followed (the headers may carry
-// credentials): they count as answers outside 2xx.
+// is no answer (ErroEnvioIncerto once a body went out). Either body has the
+// request's secrets masked. Redirections are not followed (the headers may
+// carry credentials): they count as answers outside 2xx. A request goes out
+// once: when its connection closes before the answer it is not sent again.
 QByteArray executa(const RequisicaoHttp& r);
 
 // The body with every secret replaced by "***": as it stands, percent-encoded,

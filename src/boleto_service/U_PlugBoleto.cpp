@@ -1,9 +1,12 @@
 #include "boleto_service/U_PlugBoleto.h"
 #include "boleto_service/FMXUtils.h"
+#include "boleto_service/EnvioLote.h"
 #include "boleto_service/Json.h"
+#include "boleto_service/Transacao.h"
 #include "core/GlobalLibrary.h"
 #include "core/Settings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
@@ -32,37 +35,6 @@ namespace {
 
 const char* const kArquivoAutomatico = "KELMORANRemessaAutomatica.txt";
 const char* const kPendente = "Aguardando o PlugBoleto: protocolo de %1 %2";
-
-// A transaction of its own unless the caller already holds one; rolled back
-// when not committed.
-class Transacao {
-public:
-    explicit Transacao(kel::db::Connection& c) : m_c(c), m_propria(!c.InTransaction())
-    {
-        if (m_propria)
-            m_c.StartTransaction();
-    }
-    ~Transacao()
-    {
-        if (m_propria && !m_feita && m_c.InTransaction()) {
-            try {
-                m_c.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void confirma()
-    {
-        if (m_propria)
-            m_c.Commit();
-        m_feita = true;
-    }
-
-private:
-    kel::db::Connection& m_c;
-    bool m_propria;
-    bool m_feita = false;
-};
 
 QString idsDaLista(const QStringList& ids)
 {
@@ -381,40 +353,53 @@ void PlugBoleto::GeraRemessaLote(const QStringList& ids, int remessa, Modo modo,
 {
     if (ids.isEmpty())
         return;
+    Envio envio(*this, QStringLiteral("registro"), ids);
+    envio.remessa = remessa;
     const ClienteServico c = cliente();
     consultaBoletos(c, ids);
     const QByteArray corpo = MontaJsonIds(ids);
-    const QByteArray resposta = c.post(QStringLiteral("remessas/lote"), corpo);
-    if (modo == Modo::Automatico) {
-        registraAutomatico(corpo, resposta, remessa, int(ids.size()));
-        return;
-    }
-    if (!ProcessaRetornoRemessa(resposta, remessa, empresa))
-        dialogs().messageBox(QString::fromUtf8(kTitulo),
-                             QStringLiteral("O PlugBoleto não devolveu nenhum resultado para o lote enviado: nada foi "
-                                            "registrado na remessa."),
-                             MsgIcon::Warning, MsgButtons::OK);
+    const QByteArray resposta = envia(envio, c, QStringLiteral("remessas/lote"), corpo);
+    envio.depoisDaResposta([&] {
+        if (modo == Modo::Automatico) {
+            registraAutomatico(corpo, resposta, remessa, int(ids.size()));
+            return;
+        }
+        if (!ProcessaRetornoRemessa(resposta, remessa, empresa))
+            dialogs().messageBox(QString::fromUtf8(kTitulo),
+                                 QStringLiteral("O PlugBoleto não devolveu nenhum resultado para o lote enviado: nada foi "
+                                                "registrado na remessa.")
+                                     + avisoDaMarca(),
+                                 MsgIcon::Warning, MsgButtons::OK);
+    });
 }
 
 void PlugBoleto::BaixaBoletosLote(const QStringList& ids, int remessa, Modo modo, int empresa)
 {
     if (ids.isEmpty())
         return;
+    Envio envio(*this, QStringLiteral("baixa"), ids);
+    envio.remessa = remessa;
     const ClienteServico c = cliente();
     consultaBoletos(c, ids);
     const QByteArray corpo = MontaJsonIds(ids);
-    const QByteArray resposta = c.post(QStringLiteral("boletos/baixa/lote"), corpo);
-    if (modo == Modo::Automatico) {
-        registraAutomatico(corpo, resposta, remessa, int(ids.size()));
+    const QByteArray resposta = envia(envio, c, QStringLiteral("boletos/baixa/lote"), corpo);
+    envio.depoisDaResposta([&] {
+        if (modo == Modo::Automatico) {
+            registraAutomatico(corpo, resposta, remessa, int(ids.size()));
+            return;
+        }
+        QString protocolo = texto(objeto(objetoDaResposta(resposta), QStringLiteral("_dados"), {}),
+                                  QStringLiteral("protocolo"), QStringLiteral("_dados"));
+        protocolo.remove(u'\'');
+        if (protocolo.isEmpty())
+            throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o protocolo do lote de baixa veio vazio."));
+        envio.protocolo = protocolo;
+        guardaPendente(remessa, {LotePendente::Baixa, protocolo});
+    });
+    if (modo == Modo::Automatico)
         return;
-    }
-    QString protocolo = texto(objeto(objetoDaResposta(resposta), QStringLiteral("_dados"), {}),
-                              QStringLiteral("protocolo"), QStringLiteral("_dados"));
-    protocolo.remove(u'\'');
-    if (protocolo.isEmpty())
-        throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o protocolo do lote de baixa veio vazio."));
     m_amb.espera(2500);
-    processaResultadoProtocolo(c, {LotePendente::Baixa, protocolo}, remessa, empresa);
+    processaResultadoProtocolo(c, {LotePendente::Baixa, envio.protocolo}, remessa, empresa);
 }
 
 QByteArray PlugBoleto::MontaJsonAlteracao(kel::db::DataSet& instrucoes, int tipo)
@@ -463,6 +448,8 @@ void PlugBoleto::AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo 
         ids.append(instrucoes.FieldByName(QStringLiteral("ID_INTEGRACAO_PLUGBOLETO")).AsString());
     instrucoes.Last();
 
+    Envio envio(*this, QStringLiteral("alteração"), ids);
+    envio.remessa = remessa;
     const ClienteServico c = cliente();
     auto recusada = [&] {
         dialogs().messageBox(QStringLiteral(".:: Advertência ::."),
@@ -474,31 +461,43 @@ void PlugBoleto::AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo 
     };
     QByteArray resposta;
     try {
-        resposta = c.post(QStringLiteral("boletos/altera/lote"), corpo);
+        resposta = envia(envio, c, QStringLiteral("boletos/altera/lote"), corpo);
     } catch (const ErroProtocolo&) {
         recusada();
     }
-    {
-        // The titles of an accepted alteration take the account's type.
-        Transacao t(*m_amb.conexao);
-        for (const QString& id : ids)
-            MarcaTitulo(id, tipoRemessa(modo));
-        t.confirma();
-    }
-    if (modo == Modo::Automatico) {
-        registraAutomatico(corpo, resposta, remessa, int(ids.size()));
+    envio.depoisDaResposta([&] {
+        {
+            // The titles of an accepted alteration take the account's type.
+            Transacao t(*m_amb.conexao);
+            for (const QString& id : ids)
+                MarcaTitulo(id, tipoRemessa(modo));
+            t.confirma();
+        }
+        if (modo == Modo::Automatico) {
+            registraAutomatico(corpo, resposta, remessa, int(ids.size()));
+            return;
+        }
+        const QString protocolo = texto(objeto(objetoDaResposta(resposta), QStringLiteral("_dados"), {}),
+                                        QStringLiteral("protocolo"), QStringLiteral("_dados"));
+        if (protocolo.isEmpty())
+            throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o protocolo do lote de alteração veio vazio."));
+        envio.protocolo = protocolo;
+        guardaPendente(remessa, {LotePendente::Alteracao, protocolo});
+    });
+    if (modo == Modo::Automatico)
         return;
-    }
-    const QString protocolo = texto(objeto(objetoDaResposta(resposta), QStringLiteral("_dados"), {}),
-                                    QStringLiteral("protocolo"), QStringLiteral("_dados"));
-    if (protocolo.isEmpty())
-        throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o protocolo do lote de alteração veio vazio."));
     m_amb.espera(5000);
     try {
-        processaResultadoProtocolo(c, {LotePendente::Alteracao, protocolo}, remessa, empresa);
+        processaResultadoProtocolo(c, {LotePendente::Alteracao, envio.protocolo}, remessa, empresa);
     } catch (const ErroProtocolo&) {
         recusada();
     }
+}
+
+QString PlugBoleto::textoPendente(const LotePendente& lote)
+{
+    return QString::fromLatin1(kPendente)
+        .arg(lote.tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração"), lote.protocolo);
 }
 
 void PlugBoleto::processaResultadoProtocolo(const ClienteServico& c, LotePendente lote, int remessa, int empresa)
@@ -506,10 +505,51 @@ void PlugBoleto::processaResultadoProtocolo(const ClienteServico& c, LotePendent
     const QString caminho = (lote.tipo == LotePendente::Baixa ? QStringLiteral("boletos/baixa/lote/")
                                                               : QStringLiteral("boletos/altera/lote/"))
         + parteUrl(lote.protocolo);
-    const QByteArray resultado = c.get(caminho);
-    if (ProcessaRetornoRemessa(resultado, remessa, empresa))
-        return;
-    guardaPendente(remessa, lote);
+    const QString tipo = lote.tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração");
+    const QString pendente = textoPendente(lote);
+    // The result is recorded only while the row still waits for it: another
+    // operator may have fetched it first.
+    m_pendenteEmConsulta = pendente;
+    struct Limpa {
+        QString& p;
+        ~Limpa() { p.clear(); }
+    } limpa{m_pendenteEmConsulta};
+    const QString guardado = QStringLiteral("\rO protocolo %1 ficou guardado na remessa: gere a remessa de novo para "
+                                            "buscar o resultado; o lote não será enviado outra vez.")
+                                 .arg(lote.protocolo);
+    QByteArray resultado;
+    try {
+        resultado = c.get(caminho);
+    } catch (const ErroProtocolo& e) {
+        if (e.status() == 404) {
+            // A protocol the service does not know holds nothing back: the
+            // batch may be sent again.
+            m_amb.conexao->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = NULL WHERE SEQUENCIAL_REMESSA = "
+                                                  ":1 AND MENSAGEM = :2"),
+                                   {remessa, pendente});
+            dialogs().messageBox(QString::fromUtf8(kTitulo),
+                                 QStringLiteral("O PlugBoleto não conhece o protocolo %1 do lote de %2 da remessa %3: o "
+                                                "protocolo foi liberado e o lote pode ser enviado de novo com Gerar "
+                                                "Arquivo.")
+                                     .arg(lote.protocolo, tipo, nomeDaRemessa(remessa)),
+                                 MsgIcon::Warning, MsgButtons::OK);
+            kel::ui::Abort();
+        }
+        if (lote.tipo == LotePendente::Alteracao)
+            throw;
+        throw kel::core::Error(e.message() + guardado);
+    } catch (const ErroConexao& e) {
+        throw kel::core::Error(e.message() + guardado);
+    }
+    try {
+        if (ProcessaRetornoRemessa(resultado, remessa, empresa))
+            return;
+    } catch (const kel::db::DbError& e) {
+        throw ErroRegistroDaResposta(QStringLiteral("O PlugBoleto deu o resultado do lote de %1 da remessa %2 (protocolo "
+                                                    "%3), mas o banco de dados não o gravou na remessa: %4.")
+                                         .arg(tipo, nomeDaRemessa(remessa), lote.protocolo, motivoDoBanco(e))
+                                     + guardado);
+    }
     dialogs().messageBox(QString::fromUtf8(kTitulo),
                          QStringLiteral("O PlugBoleto ainda não processou o lote (protocolo %1). O protocolo ficou "
                                         "guardado na remessa: gere a remessa de novo em alguns instantes para buscar o "
@@ -520,11 +560,13 @@ void PlugBoleto::processaResultadoProtocolo(const ClienteServico& c, LotePendent
 
 void PlugBoleto::guardaPendente(int remessa, const LotePendente& lote)
 {
+    // The protocol is the service's answer: recorded at once, in place of
+    // the mark, so that the next click asks for its result instead of
+    // sending the batch again.
     m_amb.conexao->ExecSQL(
         QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = :MENSAGEM WHERE SEQUENCIAL_REMESSA = :SEQUENCIAL_REMESSA"),
-        {QString::fromLatin1(kPendente)
-             .arg(lote.tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração"), lote.protocolo),
-         remessa});
+        {textoPendente(lote), remessa});
+    registrado();
 }
 
 std::optional<LotePendente> PlugBoleto::ProtocoloPendente(int remessa)
@@ -563,7 +605,7 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
         const QJsonObject f = itemObjeto(falha, i, QStringLiteral("_dados._falha"));
         falhas.append({texto(f, QStringLiteral("idintegracao"), onde), texto(f, QStringLiteral("_erro"), onde)});
     }
-    struct Gerado { QString situacao, texto, mensagem, nome, pasta; };
+    struct Gerado { QString situacao, texto, mensagem, proposto; QByteArray bytes; };
     QList<Gerado> gerados;
     for (qsizetype i = 0; i < sucesso.size(); ++i) {
         const QString onde = QStringLiteral("_dados._sucesso[%1]").arg(i);
@@ -578,39 +620,108 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
         g.situacao = sit == QStringLiteral("GERADA") ? QStringLiteral("G") : sit == QStringLiteral("FALHA") ? QStringLiteral("F") : QStringLiteral("E");
         g.mensagem = texto(s, QStringLiteral("mensagem"), onde);
         g.texto = QString::fromLatin1(*bytes);
-        g.nome = QFileInfo(proposto).fileName();
-
-        kel::ui::FileDialogOptions o;
-        o.fileName = g.nome;
-        o.filter = QStringLiteral("txt|*.txt");
-        o.defaultExt = QStringLiteral("txt");
-        o.initialDir = m_amb.conexao
-                           ->ExecSQLScalar(QStringLiteral("SELECT DIRETORIO_REMESSA FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
-                                           {empresa})
-                           .toString();
-        const QString caminho = dialogs().saveFile(o);
-        if (!caminho.isEmpty()) {
-            QSaveFile arquivo(caminho);
-            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(*bytes + "\r\n") < 0 || !arquivo.commit())
-                throw kel::core::Error(QStringLiteral("Não foi possível gravar o arquivo de remessa \"%1\": %2")
-                                           .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
-            g.nome = QDir::toNativeSeparators(caminho);
-            g.pasta = QDir::toNativeSeparators(QFileInfo(caminho).absolutePath());
-        }
+        g.proposto = QFileInfo(proposto).fileName();
+        g.bytes = *bytes;
         gerados.append(g);
     }
 
-    Transacao t(*m_amb.conexao);
-    for (const Falha& f : falhas)
-        GravaErroRemessa(remessa, f.id + f.erro);
-    for (const Gerado& g : gerados) {
-        AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.nome);
-        if (!g.pasta.isEmpty())
-            m_amb.conexao->ExecSQL(
-                QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET DIRETORIO_REMESSA = :DIRETORIO WHERE CODIGO_EMPRESA = :EMPRESA"),
-                {g.pasta, empresa});
+    // The answer is recorded before the operator is asked where to keep the
+    // files: from here on the service holds the batch, and a run that ends
+    // while a dialog is open must not lose what it answered.
+    kel::db::Connection& db = *m_amb.conexao;
+    std::optional<QString> naoGravada;
+    try {
+        Transacao t(db);
+        if (!m_pendenteEmConsulta.isEmpty()
+            && db.ExecSQLScalar(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa})
+                       .toString()
+                   != m_pendenteEmConsulta) {
+            dialogs().messageBox(QString::fromUtf8(kTitulo),
+                                 QStringLiteral("O resultado do lote da remessa %1 já foi registrado por outro usuário: "
+                                                "nada mudou.")
+                                     .arg(nomeDaRemessa(remessa)),
+                                 MsgIcon::Information, MsgButtons::OK);
+            return true;
+        }
+        tiraMarcaNaTransacao(remessa);
+        for (const Falha& f : falhas)
+            GravaErroRemessa(remessa, f.id + f.erro);
+        for (const Gerado& g : gerados)
+            AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.proposto);
+        t.confirma();
+        registrado();
+    } catch (const kel::db::DbError& e) {
+        if (gerados.isEmpty())
+            throw;
+        // The bank's files are still offered: the service made them and the
+        // operator needs them whatever the database could not keep.
+        naoGravada = m_envio ? aceitoSemRegistro(e)
+                             : QStringLiteral("O PlugBoleto aceitou o lote da remessa %1, mas o banco de dados não gravou "
+                                              "a resposta na remessa: %2.")
+                                   .arg(nomeDaRemessa(remessa), motivoDoBanco(e));
     }
-    t.confirma();
+
+    if (gerados.isEmpty())
+        return true;
+    QString ultimoNome;
+    QString ultimaPasta;
+    QStringList salvos;
+    QStringList naoSalvos;
+    const QString inicial =
+        db.ExecSQLScalar(QStringLiteral("SELECT DIRETORIO_REMESSA FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"), {empresa})
+            .toString();
+    for (const Gerado& g : gerados) {
+        kel::ui::FileDialogOptions o;
+        o.fileName = g.proposto;
+        o.filter = QStringLiteral("txt|*.txt");
+        o.defaultExt = QStringLiteral("txt");
+        o.initialDir = inicial;
+        const QString caminho = dialogs().saveFile(o);
+        ultimoNome = g.proposto;
+        if (caminho.isEmpty())
+            continue;
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(g.bytes + "\r\n") < 0 || !arquivo.commit()) {
+            naoSalvos << QStringLiteral("\"%1\" (%2)").arg(QDir::toNativeSeparators(caminho), arquivo.errorString());
+            continue;
+        }
+        ultimoNome = QDir::toNativeSeparators(caminho);
+        ultimaPasta = QDir::toNativeSeparators(QFileInfo(caminho).absolutePath());
+        salvos << ultimoNome;
+    }
+    const QString arquivos = (salvos.isEmpty() ? QString()
+                                               : QStringLiteral("\rO arquivo do PlugBoleto foi salvo em %1.")
+                                                     .arg(salvos.join(QStringLiteral(", "))))
+                             + (naoSalvos.isEmpty() ? QString()
+                                                    : QStringLiteral("\rNão foi possível salvar o arquivo em %1; o texto "
+                                                                     "do arquivo %2.")
+                                                          .arg(naoSalvos.join(QStringLiteral(", ")),
+                                                               naoGravada ? QStringLiteral("não ficou guardado")
+                                                                          : QStringLiteral("está guardado na remessa")));
+    if (naoGravada)
+        throw ErroRegistroDaResposta(*naoGravada + arquivos);
+
+    // The place chosen for the last file.
+    if (!salvos.isEmpty() || ultimoNome != gerados.last().proposto) {
+        try {
+            Transacao t(db);
+            if (ultimoNome != gerados.last().proposto)
+                db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_REMESSA = :2"),
+                           {ultimoNome, remessa});
+            if (!ultimaPasta.isEmpty())
+                db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET DIRETORIO_REMESSA = :DIRETORIO WHERE CODIGO_EMPRESA = :EMPRESA"),
+                           {ultimaPasta, empresa});
+            t.confirma();
+        } catch (const kel::db::DbError& e) {
+            throw kel::core::Error(QStringLiteral("A resposta do PlugBoleto foi gravada na remessa %1, mas o lugar do "
+                                                  "arquivo salvo não pôde ser gravado: %2.")
+                                       .arg(nomeDaRemessa(remessa), motivoDoBanco(e))
+                                   + arquivos);
+        }
+    }
+    if (!naoSalvos.isEmpty())
+        throw kel::core::Error(QStringLiteral("A resposta do PlugBoleto foi gravada na remessa %1.").arg(nomeDaRemessa(remessa))
+                               + arquivos);
     return true;
 }
 
@@ -674,11 +785,13 @@ void PlugBoleto::registraAutomatico(const QByteArray& corpo, const QByteArray& r
     const bool nenhumAceito = !recusas.isEmpty() && recusas.size() >= totalIds;
     {
         Transacao t(*m_amb.conexao);
+        tiraMarcaNaTransacao(remessa);
         for (const QString& r : recusas)
             GravaErroRemessa(remessa, r);
         if (!nenhumAceito)
             RegistraRemessaAutomatica(corpo, remessa);
         t.confirma();
+        registrado();
     }
     if (nenhumAceito) {
         dialogs().messageBox(QString::fromUtf8(kTituloAutomatico),
@@ -723,7 +836,8 @@ void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteA
     const ClienteServico c = cliente();
     QByteArray resposta;
     try {
-        resposta = c.post(QStringLiteral("retornos"), MontaJsonRetorno(QString::fromLatin1(arquivo.toBase64())));
+        resposta = c.post(QStringLiteral("retornos"), MontaJsonRetorno(QString::fromLatin1(arquivo.toBase64())),
+                          QStringLiteral("o arquivo de retorno"));
     } catch (const ErroProtocolo& e) {
         dialogs().messageBox(QStringLiteral(".:: Erro ::."), QStringLiteral("Ocorreu o Erro ") + e.corpoTexto(),
                              MsgIcon::Error, MsgButtons::OK);
@@ -733,7 +847,7 @@ void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteA
                                 QStringLiteral("protocolo"), QStringLiteral("_dados"));
     if (token.trimmed().isEmpty())
         throw ErroResposta(QStringLiteral("Resposta inválida do PlugBoleto: o token do retorno veio vazio."));
-    {
+    try {
         Transacao t(*m_amb.conexao);
         if (excluiLinhas)
             m_amb.conexao->ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = :1"),
@@ -742,6 +856,15 @@ void PlugBoleto::EnviaArquivoRetorno(const RetornoServico& retorno, const QByteA
             QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = :TOKEN WHERE SEQUENCIAL_RETORNO = :SEQ"),
             {token, retorno.SEQUENCIAL_RETORNO});
         t.confirma();
+    } catch (const kel::db::DbError& e) {
+        // The service holds the file: the operator learns under which token.
+        throw ErroRegistroDaResposta(QStringLiteral("O PlugBoleto recebeu o arquivo de retorno (token %1), mas o banco de "
+                                                    "dados não gravou o token no retorno %2: %3.\rO retorno continua sem o "
+                                                    "arquivo do PlugBoleto; ao importar de novo, o arquivo é enviado outra "
+                                                    "vez e o PlugBoleto dá um novo token.")
+                                         .arg(token)
+                                         .arg(retorno.SEQUENCIAL_RETORNO)
+                                         .arg(motivoDoBanco(e)));
     }
     dialogs().messageBox(QString::fromUtf8(kTitulo), QString::fromUtf8(kMsgRetornoImportado), MsgIcon::Information,
                          MsgButtons::OK);

@@ -4,11 +4,13 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
 namespace kel::db {
 class Connection;
+class DbError;
 class DataSet;
 class Query;
 }
@@ -94,6 +96,13 @@ inline const char* const kMsgAutomaticaEnviada = "Remessa Automática enviada ao
 inline const char* const kMsgRetornoImportado = "Arquivo de Retorno Importado com sucesso.";
 inline const char* const kMsgOcorrenciaSemInstrucao = "Verifique em Codigo Instrucao Cobranca, a Ocorrencia do Plug Boleto";
 
+// The service took a batch (or may have) and its answer could not be
+// recorded: the message says what the service holds and what is missing.
+class ErroRegistroDaResposta : public kel::core::Error {
+public:
+    using Error::Error;
+};
+
 class PlugBoleto {
 public:
     explicit PlugBoleto(Ambiente ambiente);
@@ -125,8 +134,28 @@ public:
 
     // A batch of the remittance whose result is still to be fetched.
     std::optional<LotePendente> ProtocoloPendente(int remessa);
-    // Asks the service again for that result and stores it.
+    // Asks the service again for that result and stores it. A protocol the
+    // service no longer knows is released (with a message): the batch can
+    // be sent again.
     void ConsultaLotePendente(int remessa, int empresa);
+
+    // --- The mark of a send ------------------------------------------------
+    // Before the first POST of a remittance's batch: reads the remittance
+    // again under the write lock and marks it, on its row, as being sent by
+    // this operator (committed). A remittance deleted, already sent, being
+    // sent by another operator or waiting for a protocol's result is refused
+    // with a message naming it (and the silent abort); one whose earlier send
+    // ended without a recorded answer is sent again only when the operator
+    // answers Sim to the question, else the silent abort. lote names the
+    // batch ("registro de 2 boleto(s)"). The batch operations of this object
+    // then carry the mark: the service's answer recorded takes it away in
+    // the same transaction; a failure before anything went out, or the
+    // service's refusal of the request (a 4xx status), takes it away; any
+    // other end (no answer, a time-out, another error status, an answer that
+    // could not be read or recorded, a killed run) leaves it, as a send
+    // without a recorded answer. A mark of a send in progress older than the
+    // longest such a send can take counts as one without an answer.
+    void MarcaEnvio(int remessa, const QString& lote);
 
     // --- Returns -----------------------------------------------------------
     // Uploads the return file (its bytes) and stores the token on the return.
@@ -146,13 +175,42 @@ public:
     void AtualizaDespesasTitulo(double valor, int titulo);
 
 private:
+    // How far a batch went: the mark on the row follows it when the batch ends.
+    enum class Etapa { AntesDoEnvio, Enviado, Registrado };
+    struct Marca {
+        int remessa = 0;
+        QString texto;    // on MENSAGEM while the send runs
+        QString numero;   // the remittance's number, for messages
+        QString lote;
+        QString semResposta;  // on MENSAGEM once the send ended without a recorded answer
+        QVariant anterior;    // MENSAGEM before the mark
+    };
+    class Envio;
+    friend class Envio;
+    QByteArray envia(Envio& envio, const ClienteServico& c, const QString& caminho, const QByteArray& corpo);
+    void encerraMarca(Etapa etapa) noexcept;
+    // In the transaction that records an answer: the mark (or the pending
+    // protocol answered) leaves the row with it.
+    void tiraMarcaNaTransacao(int remessa);
+    // The recording of the service's answer committed.
+    void registrado();
+    QString avisoDaMarca() const;
+    QString nomeDaRemessa(int remessa) const;
+    QString descricaoDoEnvio() const;
+    QString aceitoSemRegistro(const kel::db::DbError& e) const;
     ClienteServico cliente();
     QByteArray consultaBoletos(const ClienteServico& c, const QStringList& ids);
     void registraAutomatico(const QByteArray& corpo, const QByteArray& resposta, int remessa, int totalIds);
     void processaResultadoProtocolo(const ClienteServico& c, LotePendente lote, int remessa, int empresa);
     void guardaPendente(int remessa, const LotePendente& lote);
+    static QString textoPendente(const LotePendente& lote);
     QString usuario();
     Ambiente m_amb;
+    std::optional<Marca> m_marca;
+    Envio* m_envio = nullptr;
+    // The pending protocol's text whose result is being recorded: recorded
+    // only while the row still holds it (another operator may have been first).
+    QString m_pendenteEmConsulta;
 };
 
 } // namespace kel::plugboleto

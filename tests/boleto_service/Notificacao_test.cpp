@@ -61,6 +61,7 @@ protected:
         RespostaHttp a;
         a.tipo = "application/xml";
         a.corpo = respostas.value(chave, "EXCEPTION|500|Nota não encontrada");
+        a.derruba = derruba;
         return a;
     }
 
@@ -77,8 +78,23 @@ protected:
     std::unique_ptr<kel::db::Connection> db;
     kel::plugboleto::ServidorHttpLocal edoc;
     QHash<QString, QByteArray> respostas;
+    bool derruba = false;  // the manager closes the connection instead of answering
     testsupport::ScriptedDialogsGuard dialogs;
 };
+
+// The manager closes the connection once it read the first request: that
+// request reached it once, the operator reads the failure, nothing is queued.
+TEST_F(Notificacao, ADroppedDownloadIsAskedOnceAndQueuesNothing)
+{
+    instrucao(1001);
+    instrucao(1002);
+    derruba = true;
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Problemas ao exportar XML!"));
+    EXPECT_FALSE(envia());
+    EXPECT_EQ(edoc.recebidas.size(), 1);
+    EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM TORVA.NOTIFICACAO")), 0);
+    EXPECT_FALSE(dialogs->pending());
+}
 
 TEST_F(Notificacao, TwoXmlsAreZippedAndQueuedWithTheirAttachment)
 {

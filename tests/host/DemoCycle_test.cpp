@@ -47,6 +47,25 @@ qint64 conta(const QString& banco, const QString& sql)
     return c.ExecSQLScalar(sql).toLongLong();
 }
 
+// A return file of the test's folder holding `bytes`; its path.
+QString arquivoDeRetorno(const QTemporaryDir& dir, const QString& nome, const QByteArray& bytes)
+{
+    const QString caminho = dir.filePath(nome);
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "could not write " << caminho.toStdString();
+    return caminho;
+}
+
+// The return road's report of the sample's postings: every line imported and
+// processed, 15 receipts of 31.486,02 net and their 15 bank movements.
+void esperaPostagensDaAmostra(const HostRun& run)
+{
+    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
+                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(linha))) << linha << "\n" << run.out.toStdString();
+}
+
 // The shipped sample is the generator's answer to the road's remittance,
 // liquidating each of its titles on 16/12/2026 (credited on the 17th).
 // KELMORAN_GRAVA_AMOSTRA=1 writes it again after a change of the demo data.
@@ -89,9 +108,7 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
     const HostRun retorno =
         runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
     ASSERT_EQ(retorno.exitCode, 0) << retorno.err.toStdString() << retorno.out.toStdString();
-    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
-                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
-        EXPECT_TRUE(retorno.out.contains(QString::fromUtf8(linha))) << linha << "\n" << retorno.out.toStdString();
+    esperaPostagensDaAmostra(retorno);
     // Liquidated: the receipts' gross amounts settle each title's whole value.
     const QString liquidados = QStringLiteral(
         "SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER T WHERE ABS(T.VALOR - NVL((SELECT SUM(R.VALOR_BRUTO)"
@@ -126,6 +143,40 @@ TEST(DemoCycle, RoadThenTheSampleReturnLiquidatesEveryTitleOnce)
     EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO WHERE NOME_ARQUIVO = '.'")), 0);
     EXPECT_EQ(QDir(demo + QStringLiteral("/road/retornos")).entryList(QDir::Files), QStringList{QStringLiteral("CB1612001.BAK")});
     EXPECT_TRUE(denovo.out.trimmed().endsWith(QStringLiteral("LibExit concluída"))) << denovo.out.toStdString();
+}
+
+// A second file paying the same titles (other days, so other bytes) after
+// the sample: the road meets the settled-titles question, answers Sim as the
+// README's operator does, and posts nothing on them: still 15 receipts,
+// 31.486,02 net, 15 bank movements; every line processed, none rejected.
+TEST(DemoCycle, ASecondFilePayingTheSameTitlesMeetsTheQuestionAndPostsNothing)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString banco = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    const HostRun amostra =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
+    ASSERT_EQ(amostra.exitCode, 0) << amostra.err.toStdString() << amostra.out.toStdString();
+    const QString pergunta = QStringLiteral("O arquivo de retorno contém títulos já liquidados");
+    EXPECT_FALSE(amostra.out.contains(pergunta)) << amostra.out.toStdString();
+    const QString liquidados = QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA IS NOT NULL");
+    EXPECT_EQ(conta(banco, liquidados), 15);
+
+    const QByteArray segunda =
+        hosttest::retornoQueLiquida(conteudo(arquivoDaRemessa(road)), QDate(2026, 12, 18), QDate(2026, 12, 19));
+    ASSERT_NE(segunda, conteudo(hosttest::amostraRetorno()));
+    const QString arquivo = arquivoDeRetorno(dir, QStringLiteral("CB1812001.RET"), segunda);
+    const HostRun denovo = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), arquivo}, hostEnvironment());
+    EXPECT_EQ(denovo.exitCode, 0) << denovo.err.toStdString() << denovo.out.toStdString();
+    EXPECT_TRUE(denovo.out.contains(QStringLiteral("Mensagem: ") + pergunta)) << denovo.out.toStdString();
+    esperaPostagensDaAmostra(denovo);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 15);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT ROUND(SUM(VALOR_LIQUIDO) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")), 3148602);
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA")), 0);
+    // The titles keep the day the sample settled them.
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA = DATE '2026-12-16'")), 15);
 }
 
 // --reset gives a fresh demo for the headless roads too: after it, the road
@@ -217,17 +268,10 @@ TEST(DemoCycle, AReturnWhoseCompanyInscriptionIsZerosImportsAndPostsEveryLine)
     const QByteArray retorno =
         hosttest::retornoQueLiquida(remessa, QDate(2026, 12, 16), QDate(2026, 12, 17), QByteArray(14, '0'));
     ASSERT_EQ(retorno.count("\r\n10200000000000000000"), 15);
-    const QString arquivo = dir.filePath(QStringLiteral("CB1612001.RET"));
-    {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(retorno), retorno.size());
-    }
+    const QString arquivo = arquivoDeRetorno(dir, QStringLiteral("CB1612001.RET"), retorno);
     const HostRun run = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), arquivo}, hostEnvironment());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
-    for (const char* linha : {"Linhas importadas: 15", "Linhas processadas: 15", "Linhas rejeitadas: 0", "Processado: sim",
-                              "Erros de linha: 0", "Recebimentos: 15 (total 31486.02)", "Movimentos bancários: 15"})
-        EXPECT_TRUE(run.out.contains(QString::fromUtf8(linha))) << linha << "\n" << run.out.toStdString();
+    esperaPostagensDaAmostra(run);
 }
 
 // A return road that did not complete ends with a non-zero exit, whatever stopped it.

@@ -85,11 +85,14 @@ TEST(ValorAbertoArguments, EveryKindOfArgumentGivesTheAnswerOfTheQtForm)
     raw(*c, "INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (7002, '12,5')");
     raw(*c, "INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (-3, 40)");
     raw(*c, "INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (0, 7)");
-    raw(*c, "INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (70, 1e300)");
     raw(*c, "INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) "
             "VALUES (99001, 7001, 0.1)");
+    // A title whose open value is beyond the host's numbers: its receipt
+    // comes first (the settlement's check on a receipt of an existing title
+    // asks the open value, and would fail the insert).
     raw(*c, "INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) "
             "VALUES (99002, 70, -1e300)");
+    raw(*c, "INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (70, 1e300)");
     const char* const arguments[] = {
         // null, and what the package reads as null
         "NULL", "''",

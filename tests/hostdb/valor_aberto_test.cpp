@@ -21,7 +21,8 @@ namespace {
 const QString kCall = QStringLiteral("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:1) V FROM DUAL");
 
 // The package's definition: value less the gross amounts of the title's and
-// the invoice's receipts, rounded to cents, never below zero.
+// the invoice's receipts and the abatements linked to one of them, rounded to
+// cents, never below zero.
 QVariant reference(Connection& c, const QVariant& title)
 {
     if (title.isNull())
@@ -30,6 +31,13 @@ QVariant reference(Connection& c, const QVariant& title)
         "SELECT NVL(T.VALOR, 0)"
         " - NVL((SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
         " - NVL((SELECT SUM(F.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
+        " - NVL((SELECT SUM(TO_NUMBER(I.COMPLEMENTO)) FROM TORVA_FIN.INSTRUCAO_TITULO I"
+        " WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND I.SEQUENCIAL_INSTRUCAO_RECEBER IN"
+        " (SELECT A.SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA A WHERE"
+        " A.ID_RECEBIMENTO_TITULO IN (SELECT R.ID_RECEBIMENTO_TITULO FROM TORVA_FIN.RECEBIMENTO_TITULO R"
+        " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
+        " OR A.ID_RECEBIMENTO_TITULO IN (SELECT F.SEQUENCIAL_RECEBIMENTO_FATURA FROM TORVA_FIN.RECEBIMENTO_FATURA F"
+        " WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))), 0)"
         " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1"), {title});
     if (v.isNull())
         return {};
@@ -76,6 +84,16 @@ int openHandlesOf(const QString& path)
     return n;
 }
 
+// An abatement instruction of the title (its complement as an SQL literal)
+// linked to one of the case's receipts (its place among the title receipts
+// and then the invoice receipts), to no receipt (kNone) or to a receipt of
+// another title (kOther).
+struct Abatement {
+    const char* complement;
+    int receipt;
+};
+constexpr int kNone = -1, kOther = -2;
+
 struct Case {
     const char* name;
     qint64 title;
@@ -83,6 +101,7 @@ struct Case {
     std::vector<const char*> receipts;    // VALOR_BRUTO of title receipts
     std::vector<const char*> invoices;    // VALOR_BRUTO of invoice receipts
     std::optional<double> expected;       // none: null
+    std::vector<Abatement> abatements = {};
 };
 
 const Case kCases[] = {
@@ -105,6 +124,17 @@ const Case kCases[] = {
     {"large integers", 7015, "9007199254740993", {"1"}, {}, 9007199254740992.0},
     {"integer difference beyond 64 bits", 7016, "9223372036854775807", {"-1"}, {}, 9223372036854775808.0},
     {"value kept as text with a decimal comma", 7017, "'12,5'", {"2.25"}, {}, 10.25},
+    {"abatement linked to the title receipt", 7020, "150", {"140"}, {}, 0.0, {{"'10'", 0}}},
+    {"abatement with a decimal comma", 7021, "1890", {"1852.2"}, {}, 0.0, {{"'37,8'", 0}}},
+    {"abatement linked to the invoice receipt", 7022, "100", {"10"}, {"80"}, 0.0, {{"'10'", 1}}},
+    {"two abatements", 7023, "100", {"50", "30"}, {}, 4.5, {{"'10'", 0}, {"'5,5'", 1}}},
+    {"abatement linked to no receipt", 7024, "100", {"90"}, {}, 10.0, {{"'10'", kNone}}},
+    {"abatement linked to another title's receipt", 7025, "100", {"90"}, {}, 10.0, {{"'10'", kOther}}},
+    {"abatement written with blanks around it", 7026, "100", {"90"}, {}, 0.75, {{"' 9,25 '", 0}}},
+    {"abatement with a null complement", 7027, "100", {"90"}, {}, 10.0, {{"NULL", 0}}},
+    {"abatement whose binary difference leaves a residue", 7028, "0.6", {"0.1"}, {}, 0.3, {{"'0,2'", 0}}},
+    {"half cent after an abatement", 7029, "10.225", {"0.1"}, {}, 9.93, {{"'0,2'", 0}}},
+    {"whole abatement of an integer title", 7030, "7", {"0"}, {}, 0.0, {{"'7'", 0}}},
 };
 
 class ValorAberto : public ::testing::Test {
@@ -113,17 +143,39 @@ protected:
     {
         c = hostdb::openDemoInMemory();
         int receipt = 90000;
+        // A receipt of a title of no case, for the links to another title's receipt.
+        const int other = ++receipt;
+        raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
+                               "VALOR_BRUTO) VALUES (%1, 1000, 1)")
+                    .arg(other).toUtf8().constData());
         for (const Case& k : kCases) {
             raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (%1, %2)")
                         .arg(k.title).arg(QLatin1String(k.value)).toUtf8().constData());
-            for (const char* r : k.receipts)
+            std::vector<int> keys;
+            for (const char* r : k.receipts) {
+                keys.push_back(++receipt);
                 raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, "
                                        "SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) VALUES (%1, %2, %3)")
-                            .arg(++receipt).arg(k.title).arg(QLatin1String(r)).toUtf8().constData());
-            for (const char* f : k.invoices)
+                            .arg(receipt).arg(k.title).arg(QLatin1String(r)).toUtf8().constData());
+            }
+            for (const char* f : k.invoices) {
+                keys.push_back(++receipt);
                 raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, "
                                        "SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) VALUES (%1, %2, %3)")
-                            .arg(++receipt).arg(k.title).arg(QLatin1String(f)).toUtf8().constData());
+                            .arg(receipt).arg(k.title).arg(QLatin1String(f)).toUtf8().constData());
+            }
+            for (const Abatement& a : k.abatements) {
+                const int instruction = ++receipt;
+                raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
+                                       "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, COMPLEMENTO) VALUES (%1, 4, %2, %3)")
+                            .arg(instruction).arg(k.title).arg(QLatin1String(a.complement)).toUtf8().constData());
+                const QString linked = a.receipt == kNone    ? QStringLiteral("NULL")
+                                       : a.receipt == kOther ? QString::number(other)
+                                                             : QString::number(keys.at(size_t(a.receipt)));
+                raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__RELAC_ABATIMENTO_COBRANCA (ID_RELAC_ABATIMENTO_COBRANCA, "
+                                       "SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO) VALUES (%1, %2, %3)")
+                            .arg(++receipt).arg(instruction).arg(linked).toUtf8().constData());
+            }
         }
     }
 

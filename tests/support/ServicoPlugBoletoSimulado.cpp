@@ -84,7 +84,30 @@ QJsonObject ServicoPlugBoletoSimulado::resultado(const QStringList& ids)
                         QJsonObject{{QStringLiteral("_sucesso"), sucesso}, {QStringLiteral("_falha"), falha}}}};
 }
 
+void ServicoPlugBoletoSimulado::esqueceProtocolos()
+{
+    m_resultados.clear();
+    pendentes.clear();
+}
+
+int ServicoPlugBoletoSimulado::vezes(const QString& caminho, const QString& id) const
+{
+    int n = 0;
+    for (const auto& [c, ids] : m_lotesPorCaminho)
+        if (c == caminho)
+            n += int(ids.count(id));
+    return n;
+}
+
 RespostaHttp ServicoPlugBoletoSimulado::trata(const RequisicaoRecebida& r)
+{
+    RespostaHttp resposta = processa(r);
+    if (depois)
+        depois(r, resposta);
+    return resposta;
+}
+
+RespostaHttp ServicoPlugBoletoSimulado::processa(const RequisicaoRecebida& r)
 {
     if (responde)
         if (std::optional<RespostaHttp> propria = responde(r))
@@ -118,6 +141,7 @@ RespostaHttp ServicoPlugBoletoSimulado::trata(const RequisicaoRecebida& r)
         for (const QJsonValue& v : a)
             ids.append(comoTexto(v));
         lotes.append(ids);
+        m_lotesPorCaminho.append({caminho, ids});
         return ids;
     };
 

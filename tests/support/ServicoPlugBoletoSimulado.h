@@ -46,6 +46,17 @@ public:
     // When set, it answers every request it gives a value for, before the
     // protocol and the forced answers (a service that misbehaves).
     std::function<std::optional<RespostaHttp>(const RequisicaoRecebida&)> responde;
+    // When set, it sees (and may change) every answer after the service
+    // handled the request: what the request did stays done (a batch
+    // registered, a protocol handed out) whatever answer goes back — a
+    // connection dropped, an error status, a late answer.
+    std::function<void(const RequisicaoRecebida&, RespostaHttp&)> depois;
+    // The results of the batches handed out so far are gone: asking for
+    // their protocols answers 404, as a service that no longer knows them.
+    void esqueceProtocolos();
+    // How many times the service registered, wrote off or altered each id
+    // (by the path of the batch after "/api/v1/").
+    int vezes(const QString& caminho, const QString& id) const;
 
     // Files uploaded, decoded, by the token given back.
     QHash<QString, QByteArray> arquivosRecebidos;
@@ -59,9 +70,11 @@ public:
 
 private:
     RespostaHttp trata(const RequisicaoRecebida& r);
+    RespostaHttp processa(const RequisicaoRecebida& r);
     QJsonObject resultado(const QStringList& ids);
     std::unique_ptr<ServidorHttpLocal> m_servidor;
     QHash<QString, QJsonObject> m_resultados;
+    QList<QPair<QString, QStringList>> m_lotesPorCaminho;
     int m_contador = 0;
 };
 

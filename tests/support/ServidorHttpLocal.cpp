@@ -111,10 +111,14 @@ void ServidorHttpLocal::le(QTcpSocket* s)
         saida += "Content-Length: " + QByteArray::number(resposta.corpo.size()) + "\r\n";
         saida += "Connection: keep-alive\r\n\r\n";
         saida += resposta.corpo;
-        auto responde = [this, indice](QTcpSocket* alvo, const QByteArray& bytes) {
+        const bool derruba = resposta.derruba;
+        auto responde = [this, indice, derruba](QTcpSocket* alvo, const QByteArray& bytes) {
             if (indice < recebidas.size())
                 recebidas[indice].respondida = std::chrono::steady_clock::now();
-            alvo->write(bytes);
+            if (derruba)
+                alvo->abort();
+            else
+                alvo->write(bytes);
         };
         if (resposta.atrasoMs > 0) {
             QPointer<QTcpSocket> alvo(s);
@@ -124,6 +128,8 @@ void ServidorHttpLocal::le(QTcpSocket* s)
             });
         } else {
             responde(s, saida);
+            if (derruba)
+                return;
         }
     }
     s->setProperty("kel_buffer", buffer);

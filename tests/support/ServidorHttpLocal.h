@@ -33,6 +33,9 @@ struct RespostaHttp {
     QByteArray corpo;
     QByteArray tipo = "application/json; charset=utf-8";
     int atrasoMs = 0;   // wait before answering
+    // Close the connection instead of answering (after the wait): the
+    // request was read whole and handled, and no answer comes.
+    bool derruba = false;
 };
 
 class ServidorHttpLocal : public QObject {

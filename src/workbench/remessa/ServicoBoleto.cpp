@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QSaveFile>
+#include <QToolButton>
 #include <QUrl>
 
 using kel::db::Query;
@@ -57,6 +58,11 @@ void TF_ArquivoRemessaDetalhe::EnviaRemessaServico()
                     lista.Close();
                     lista.Open();
                     lista.Locate(QStringLiteral("SEQUENCIAL_REMESSA"), remessa);
+                    // Sent by this click or by another operator: the buttons
+                    // follow what the row holds now.
+                    const bool naoEnviada = lista.FieldByName(QStringLiteral("DATA_ENVIO")).IsNull();
+                    janela->b_Enviar->setEnabled(naoEnviada);
+                    janela->b_cancela->setEnabled(!naoEnviada);
                 }
             } catch (...) {
             }
@@ -90,8 +96,11 @@ void TF_ArquivoRemessaDetalhe::EnviaRemessaServico()
         kel::ui::Abort();
     }
 
-    // c. An alteration.
+    // c. An alteration. The remittance is read again and marked as being
+    // sent before anything goes out (refused or asked about when another
+    // operator sent it or its last send has no recorded answer).
     if (ocorrencia != 98 && ocorrencia != 99) {
+        servico.MarcaEnvio(int(remessa), QStringLiteral("alteração de %1 boleto(s)").arg(CDS_InstrucaoTitulo->RecordCount()));
         servico.AlteraBoletosLote(*CDS_InstrucaoTitulo, ocorrencia, modo);
         return;
     }
@@ -125,6 +134,9 @@ void TF_ArquivoRemessaDetalhe::EnviaRemessaServico()
     }
     if (ids.isEmpty())
         return;
+    servico.MarcaEnvio(int(remessa), QStringLiteral("%1 de %2 boleto(s)")
+                                         .arg(ocorrencia == 98 ? QStringLiteral("baixa") : QStringLiteral("registro"))
+                                         .arg(ids.size()));
     if (ocorrencia == 98)
         servico.BaixaBoletosLote(ids, int(remessa), modo, empresa);
     else

@@ -6,26 +6,51 @@ namespace kel::retorno {
 
 namespace {
 
-double centavos(double v)
+// Amounts are split on whole cents and percentages on millionths, as the
+// decimal numbers they were (a binary product would put an exact half cent
+// on either side of it).
+constexpr qint64 kPartesDoPercentual = 1000000;
+
+qint64 emCentavos(double v)
 {
-    return std::round(v * 100.0) / 100.0;
+    return std::llround(v * 100.0);
+}
+
+double emReais(qint64 centavos)
+{
+    return double(centavos) / 100.0;
 }
 
 } // namespace
 
+qint64 descontoEmCentavos(qint64 valorEmCentavos, double percentual)
+{
+    // (beyond a million per cent the discount is the whole value anyway)
+    if (!(std::fabs(percentual) <= 1e6))
+        percentual = std::isnan(percentual) ? 0 : std::copysign(1e6, percentual);
+    const qint64 partes = std::llround(percentual * double(kPartesDoPercentual));
+    // cents × millionths of a percent: cents × percent / 100, in
+    // hundred-millionths of a cent
+    const __int128 produto = __int128(valorEmCentavos) * partes;
+    const __int128 divisor = __int128(100) * kPartesDoPercentual;
+    const __int128 metade = divisor / 2;
+    // half away from zero
+    return qint64(produto >= 0 ? (produto + metade) / divisor : -((-produto + metade) / divisor));
+}
+
 DivisaoRecebimento divideRecebimento(double aberto, double pago, double percentualDesconto)
 {
-    const double t = centavos(aberto);
-    const double p = centavos(pago);
+    const qint64 t = emCentavos(aberto);
+    const qint64 p = emCentavos(pago);
     if (p > t)
-        return {t, centavos(p - t), 0};
+        return {emReais(t), emReais(p - t), 0};
     if (percentualDesconto > 0) {
-        const double desconto = std::max(0.0, std::min(centavos(t * percentualDesconto / 100.0), centavos(t - p)));
-        return {centavos(p + desconto), 0, desconto};
+        const qint64 desconto = std::max<qint64>(0, std::min(descontoEmCentavos(t, percentualDesconto), t - p));
+        return {emReais(p + desconto), 0, emReais(desconto)};
     }
     if (p < t && p != 0)
-        return {t, 0, centavos(t - p)};
-    return {p, 0, 0};
+        return {emReais(t), 0, emReais(t - p)};
+    return {emReais(p), 0, 0};
 }
 
 } // namespace kel::retorno

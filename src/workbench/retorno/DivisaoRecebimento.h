@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 
 // How the amount a bank says a payer paid for a title splits into the gross
 // amount settled on the title, the surcharge and the discount: alike for the
@@ -22,5 +23,11 @@ struct DivisaoRecebimento {
 // and the gross never passes the open value. Otherwise a part payment settles
 // the whole title with the rest as a discount.
 DivisaoRecebimento divideRecebimento(double aberto, double pago, double percentualDesconto);
+
+// A title's discount of `percentual` per cent on a value of
+// `valorEmCentavos`, in cents: value × percentage / 100 on the exact decimal
+// amounts (the percentage to six places), rounded to the cent half away from
+// zero, as the remittance's amounts are (777,40 at 2,5 % is 19,44).
+qint64 descontoEmCentavos(qint64 valorEmCentavos, double percentual);
 
 } // namespace kel::retorno

@@ -168,16 +168,6 @@ protected:
     {
         CaminhoRetornoTest::SetUp();
         copiasDoTitulo1000(3000, kLinhas);
-        // As the host does, a title whose receipts reach its value is settled
-        // (it gets its write-off date) with them.
-        ASSERT_EQ(sqlite3_exec(db().handle(),
-                               "CREATE TRIGGER baixa_teste AFTER INSERT ON TORVA_FIN__RECEBIMENTO_TITULO BEGIN "
-                               "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = NEW.DATA "
-                               "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER AND DATA_BAIXA IS NULL "
-                               "AND VALOR <= 0.005 + (SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN__RECEBIMENTO_TITULO R "
-                               "WHERE R.SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
         original = arquivoRetorno(detalhes(), QStringLiteral("CB0101A.RET"));
         copia = dir.filePath(QStringLiteral("CB0102A.RET"));
         ASSERT_TRUE(QFile::copy(original, copia));

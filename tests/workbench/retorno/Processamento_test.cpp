@@ -165,15 +165,13 @@ TEST_F(Processamento, ASettledTitleGetsItsInstructionButNoReceipt)
 }
 
 // The titles are read at once when the run begins, but a later line of a
-// title sees what the run's earlier line did to it: here the database settles
-// a title on its first receipt, so its second line posts no second receipt.
+// title sees what the run's earlier line did to it: the database settles a
+// title on the receipt that covers it, so its second line posts no second
+// receipt.
 TEST_F(Processamento, ALaterLineOfATitleSeesWhatItsEarlierLinePosted)
 {
     copiasDoTitulo1000(4100, 2);
     const QString arquivo = arquivoRetorno({detalhe(4100), detalhe(4101), detalhe(4100)});
-    noMotor("CREATE TRIGGER baixa_no_recebimento AFTER INSERT ON TORVA_FIN__RECEBIMENTO_TITULO BEGIN "
-            "UPDATE TORVA_FIN__TITULO_RECEBER SET DATA_BAIXA = julianday('2026-03-05') "
-            "WHERE SEQUENCIAL_TITULO_RECEBER = NEW.SEQUENCIAL_TITULO_RECEBER; END;");
     ciclo(arquivo, QStringLiteral("Processamento concluído!\rForam processadas 3 linhas."));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4100"), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 4101"), 1);

@@ -21,7 +21,7 @@ using namespace workbenchtest;
 
 namespace {
 
-class RetornoServico : public WorkbenchTest {
+class RetornoServico : public CaminhoRetornoTest {
 protected:
     RetornoServico()
     {
@@ -72,14 +72,14 @@ protected:
                                                                   {"titulosNaoConciliados", QJsonArray()}});
     }
 
-    // The list shown modally, on return 902; the detail window opened by
-    // Edit, where work runs.
-    void detalhe(const std::function<void(TF_ArquivoRetornoDetalhe&)>& work)
+    // The list shown modally, on return 902 (or `retorno`); the detail
+    // window opened by Edit, where work runs.
+    void detalhe(const std::function<void(TF_ArquivoRetornoDetalhe&)>& work, double retorno = 902)
     {
-        dialogs->answerModal([this, work](QDialog& d) {
+        dialogs->answerModal([this, work, retorno](QDialog& d) {
             auto& l = static_cast<TF_ArquivoRetorno&>(d);
             l.B_LocalizaClick(l.B_Localiza);
-            EXPECT_TRUE(l.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"), 902));
+            EXPECT_TRUE(l.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_RETORNO"), retorno));
             workbenchtest::alteraRetorno(dialogs, l, work);
             return int(QDialog::Rejected);
         });
@@ -88,6 +88,35 @@ protected:
     }
 
     int linhas() { return valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(); }
+
+    // The service's return `retorno` consulted into the web grid and processed.
+    void consultaEProcessa(double retorno, int linhas)
+    {
+        detalhe(
+            [&](TF_ArquivoRetornoDetalhe& d) {
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+                d.B_ConsultaRetornoPlugBoleto->click();
+                ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), linhas);
+                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+                dialogs->answerMessage(kel::ui::mrOK,
+                                       QStringLiteral("Processamento concluído!\rForam processadas %1 linhas.").arg(linhas));
+                d.B_ProcessarRetorno->click();
+            },
+            retorno);
+        EXPECT_FALSE(dialogs->pending());
+    }
+    // What title 1000 holds: receipts, bank movements, abatement instructions.
+    int recebimentos1000() { return conta("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000"); }
+    int movimentos() { return conta("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"); }
+    int abatimentos1000()
+    {
+        return conta("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                     "AND CODIGO_INSTRUCAO_COBRANCA = 4");
+    }
+    QDate baixa1000()
+    {
+        return valor("SELECT DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toDateTime().date();
+    }
 
     kel::plugboleto::ServicoPlugBoletoSimulado servico;
     QList<int> esperas;
@@ -259,6 +288,111 @@ TEST_F(RetornoServico, AFailingWebLinePostsNothingAndIsMarkedRejected)
     EXPECT_TRUE(valor("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = 902").isNull());
     EXPECT_TRUE(valor("SELECT MENSAGEM FROM TORVA_FIN.LOG_RETORNO_ERRO").toString().contains(QStringLiteral("Título não encontrado.")));
 }
+
+// Title 1000 liquidated by a bank's file; the service's return then reports
+// it paid (its own liquidation of it): the processing posts nothing on the
+// settled title, neither a receipt nor a bank movement nor an abatement.
+TEST_F(RetornoServico, ATitleAFileSettledGetsNothingFromTheService)
+{
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET TIPO_DESCONTO_COBRANCA = 'I'"));
+    const QString arquivo = arquivoRetorno({DetalheRetorno()});
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            processa(d, QStringLiteral("Processamento concluído!\rForam processadas 1 linhas."));
+        });
+    });
+    ASSERT_EQ(recebimentos1000(), 1);
+    const QDate pelaLinha = baixa1000();
+    ASSERT_TRUE(pelaLinha.isValid());
+
+    boletoLiquidado();
+    // Paid short: were the title open, the rule "I" would book an abatement.
+    QJsonObject b = servico.boletos.value(QStringLiteral("B1"));
+    b[QStringLiteral("PagamentoValorPago")] = QStringLiteral("140,00");
+    servico.boletos.insert(QStringLiteral("B1"), b);
+    consultaEProcessa(902, 2);
+    EXPECT_EQ(recebimentos1000(), 1);
+    EXPECT_EQ(movimentos(), 1);
+    EXPECT_EQ(abatimentos1000(), 0);
+    EXPECT_EQ(baixa1000(), pelaLinha);
+    EXPECT_EQ(valor("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902").toInt(), 1);
+}
+
+// The service's return that settled title 1000, and a later return of the
+// service reporting the same payment again: the later one posts nothing.
+TEST_F(RetornoServico, ATitleTheServiceSettledGetsNothingFromItsNextReturn)
+{
+    boletoLiquidado();
+    consultaEProcessa(902, 2);
+    ASSERT_EQ(recebimentos1000(), 1);
+    ASSERT_EQ(movimentos(), 1);
+    EXPECT_EQ(baixa1000(), QDate(2027, 1, 4));
+
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, "
+                                "NOME_ARQUIVO, SEQUENCIAL_CONTA_CORRENTE, EXCLUIDO, TOKEN_RETORNO_PLUGBOLETO) "
+                                "VALUES (903, 237, 1, SYSDATE, '.', 13, 0, 'TK2')"));
+    servico.retornos.insert(QStringLiteral("TK2"), servico.retornos.value(QStringLiteral("TK")));
+    consultaEProcessa(903, 2);
+    EXPECT_EQ(recebimentos1000(), 1);
+    EXPECT_EQ(movimentos(), 1);
+    EXPECT_EQ(valor("SELECT PROCESSADO FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 903").toInt(), 1);
+}
+
+// A discount of an exact half cent in the service's branch: rounded up, as
+// in the file's, so the payer who paid the value less the discount on time
+// settles the title.
+struct MeioCentavoServico {
+    const char* valor;
+    double percentual;
+    const char* pago;
+    double desconto;
+};
+
+// "V777_40_P25000": the value as the service writes it, the percentage in ten-thousandths.
+std::string nome(const MeioCentavoServico& k)
+{
+    return "V" + QString::fromLatin1(k.valor).replace(QLatin1Char(','), QLatin1Char('_')).toStdString() + "_P" +
+           std::to_string(qRound64(k.percentual * 10000));
+}
+
+void PrintTo(const MeioCentavoServico& k, std::ostream* os) { *os << nome(k); }
+
+class DescontoDeMeioCentavoServico : public RetornoServico, public ::testing::WithParamInterface<MeioCentavoServico> {};
+
+TEST_P(DescontoDeMeioCentavoServico, IsRoundedUpAndSettlesTheTitle)
+{
+    const MeioCentavoServico& k = GetParam();
+    const double total = kel::text::StrToFloat(QString::fromLatin1(k.valor));
+    boletoLiquidado();
+    QJsonObject b = servico.boletos.value(QStringLiteral("B1"));
+    b[QStringLiteral("TituloValor")] = QString::fromLatin1(k.valor);
+    b[QStringLiteral("PagamentoValorPago")] = QString::fromLatin1(k.pago);
+    b[QStringLiteral("PagamentoData")] = QStringLiteral("10/12/2026");
+    b[QStringLiteral("TituloMovimentos")] =
+        QJsonArray{QJsonObject{{"codigo", 2}, {"mensagem", "Entrada confirmada"}, {"data", "02/12/2026"}, {"taxa", "0,00"}},
+                   QJsonObject{{"codigo", 6}, {"mensagem", "Liquidação"}, {"data", "10/12/2026"}, {"taxa", "0,00"}}};
+    servico.boletos.insert(QStringLiteral("B1"), b);
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = :1, DESCONTO = :2, DATA_DESCONTO = :3 "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                 {total, k.percentual, kel::text::MakeDateTime(QDate(2026, 12, 15))});
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.PARAMETROS SET TIPO_DESCONTO_COBRANCA = 'S', TIPO_ACRESCIMO_COBRANCA = 'S'"));
+    consultaEProcessa(902, 2);
+    const QVariantList recibo = db().ExecSQLFirstRow(QStringLiteral(
+        "SELECT COUNT(*), SUM(VALOR_BRUTO), SUM(DESCONTO1) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    EXPECT_EQ(recibo[0].toInt(), 1);
+    EXPECT_DOUBLE_EQ(recibo[1].toDouble(), total);
+    EXPECT_DOUBLE_EQ(recibo[2].toDouble(), k.desconto);
+    EXPECT_EQ(baixa1000(), QDate(2026, 12, 10));
+    EXPECT_EQ(valor("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1000) FROM DUAL").toDouble(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DescontoDeMeioCentavoServico,
+                         ::testing::Values(MeioCentavoServico{"777,40", 2.5, "757,96", 19.44},
+                                           MeioCentavoServico{"67,00", 1.5, "65,99", 1.01},
+                                           MeioCentavoServico{"8,20", 7.5, "7,58", 0.62},
+                                           MeioCentavoServico{"150,20", 2.5, "146,44", 3.76}),
+                         [](const ::testing::TestParamInfo<MeioCentavoServico>& i) { return nome(i.param); });
 
 // The service's lines take a title's discount as the file's lines do: only
 // what the payer did not pay, up to the title's percentage (1.890,00 with 2 %

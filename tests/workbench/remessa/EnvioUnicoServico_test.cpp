@@ -1,0 +1,690 @@
+// A web-service batch is registered once per operator's decision: "Gerar
+// Arquivo" of a "PM"/"PA" account against the stand-in service with faults
+// that act after the service processed the request (a dropped connection, an
+// error status, a late answer, the database failing under the recording),
+// with a second operator on the same database and a protocol the service
+// forgets. Each click sends a batch at most once; a click after an unknown
+// outcome asks first; the operator reads what the service holds.
+#include "RemessaWindows.h"
+#include "support/FalhaDoMotor.h"
+#include "support/ServicoPlugBoletoSimulado.h"
+#include "core/CoreTestSupport.h"
+#include "boleto_service/U_PlugBoleto.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "workbench/ExibeJanela.h"
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QToolButton>
+#include <sqlite3.h>
+#include <tuple>
+
+using namespace workbenchtest;
+using kel::plugboleto::RequisicaoRecebida;
+using kel::plugboleto::RespostaHttp;
+
+namespace {
+
+// The child half of a two-process test, registered only in the processes the
+// test starts (the variable names the database).
+class FilhoDoEnvio : public ::testing::Test {
+public:
+    explicit FilhoDoEnvio(void (*corpo)()) : m_corpo(corpo) {}
+    void TestBody() override { m_corpo(); }
+
+private:
+    void (*m_corpo)();
+};
+
+bool registraFilhoDoEnvio(const char* variavel, const char* suite, const char* nome, void (*corpo)())
+{
+    if (qEnvironmentVariableIsEmpty(variavel))
+        return false;
+    ::testing::RegisterTest(suite, nome, nullptr, nullptr, __FILE__, __LINE__,
+                            [corpo]() -> ::testing::Test* { return new FilhoDoEnvio(corpo); });
+    return true;
+}
+
+// A batch as the remittance's instruction and account make it.
+struct Lote {
+    const char* nome;
+    int instrucao;        // CODIGO_INSTRUCAO_COBRANCA of the remittance's instruction
+    const char* caminho;  // the POST, after "/api/v1/"
+    bool automatico;      // account of type "PA"
+};
+
+const Lote kRegistro{"registro", 1, "remessas/lote", false};
+const Lote kRegistroAutomatico{"registro_automatico", 1, "remessas/lote", true};
+const Lote kBaixa{"baixa", 2, "boletos/baixa/lote", false};
+const Lote kBaixaAutomatica{"baixa_automatica", 2, "boletos/baixa/lote", true};
+const Lote kAlteracao{"alteracao", 6, "boletos/altera/lote", false};
+
+const char* const kPodeTerRecebido = "pode ter recebido o lote";
+const char* const kPergunta = "o PlugBoleto pode já ter o lote";
+
+// The engine's file layer wrapped before the library connects.
+struct ComFalhaDoMotor {
+    testsupport::FalhaDoMotor falha;
+};
+
+class EnvioUnico : protected ComFalhaDoMotor, public RemessaWindowsTest {
+protected:
+    EnvioUnico()
+    {
+        auto& p = kel::plugboleto::padroes();
+        p.configuracao = [this] {
+            auto c = servico.configuracao();
+            c.TempoLimiteMs = tempoLimiteMs;
+            return c;
+        };
+        p.espera = [](int) {};
+        p.pastaDados = dir.path();
+        // Account 13 of the list's account 77777 carries title 1000 in
+        // remittance 900: registration (1, occurrence 99), write-off (2, 98)
+        // or due-date alteration (6, 0).
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 99 WHERE CODIGO_INSTRUCAO_COBRANCA = 1"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 98 WHERE CODIGO_INSTRUCAO_COBRANCA = 2"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 0 WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = 13, "
+                                    "ID_INTEGRACAO_PLUGBOLETO = '00123' WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, "
+                                    "NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (900, 1, 237, SYSDATE, 1, 13)"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = 900, COMPLEMENTO = '05/03/2027' "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+    }
+    ~EnvioUnico() override { kel::plugboleto::padroes() = {}; }
+
+    void prepara(const Lote& l)
+    {
+        lote = l;
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET CODIGO_INSTRUCAO_COBRANCA = :1 "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                     {l.instrucao});
+        if (l.automatico)
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PA' WHERE SEQUENCIAL_CONTA_CORRENTE = 13"));
+    }
+
+    // The list of account 77777 shown modally; the detail window of its
+    // remittance opened by Edit, where work runs.
+    void detalhe(const std::function<void(TF_ArquivoRemessaDetalhe&)>& work)
+    {
+        listaModal([this, work](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("77777"));
+            detalheModal(work);
+            lista.B_Altera->click();
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
+
+    // What the operator answers when the batch goes through: the save dialog
+    // of a manual batch's file (cancelled), the box of an automatic one.
+    void aceito()
+    {
+        if (lote.automatico)
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Remessa Automática enviada ao PlugBoleto com sucesso!"));
+        else
+            dialogs->answerSave(QString());
+    }
+    // The POSTs of the batch the service read.
+    int posts() const
+    {
+        int n = 0;
+        for (const auto& r : const_cast<kel::plugboleto::ServicoPlugBoletoSimulado&>(servico).recebidas())
+            n += r.metodo == "POST" && r.caminho == QStringLiteral("/api/v1/") + QLatin1String(lote.caminho);
+        return n;
+    }
+    int registros() const { return servico.vezes(QLatin1String(lote.caminho), QStringLiteral("00123")); }
+    QVariant remessa(const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900").arg(QLatin1String(coluna)));
+    }
+    // Recorded as the service answered.
+    void gravada()
+    {
+        EXPECT_EQ(remessa("SITUACAO").toString(), lote.automatico ? QStringLiteral("E") : QStringLiteral("G"));
+        EXPECT_FALSE(remessa("DATA_ENVIO").isNull());
+        EXPECT_FALSE(remessa("MENSAGEM").toString().contains(QStringLiteral("PlugBoleto:")));
+    }
+    // Not recorded: the row holds the mark of a send without an answer.
+    void semResposta()
+    {
+        EXPECT_TRUE(remessa("SITUACAO").isNull());
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        EXPECT_TRUE(remessa("MENSAGEM").toString().contains(QStringLiteral("sem resposta registrada")))
+            << remessa("MENSAGEM").toString().toStdString();
+    }
+    // A click after a send without a recorded answer: the operator is asked;
+    // Não sends nothing, then Sim sends the batch once more.
+    void naoESim(TF_ArquivoRemessaDetalhe& d)
+    {
+        const int antes = posts();
+        dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), antes);
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), antes + 1);
+    }
+    // The texts of the boxes shown since `desde`.
+    QStringList caixas(qsizetype desde = 0)
+    {
+        QStringList t;
+        for (qsizetype i = desde; i < dialogs->shown.size(); ++i)
+            if (dialogs->shown.at(i).kind == QLatin1String("message"))
+                t << dialogs->shown.at(i).text;
+        return t;
+    }
+
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    Lote lote = kRegistro;
+    int tempoLimiteMs = 10000;
+};
+
+// --- A fault after the service processed the batch ------------------------------------
+
+enum class Falha { Derrubada, Erro500, Atrasada };
+
+struct CasoFalha {
+    Lote lote;
+    Falha falha;
+    const char* nome;
+};
+
+class FalhaDepoisDoServico : public EnvioUnico, public ::testing::WithParamInterface<CasoFalha> {};
+
+// One click, a fault after the service registered the batch: the batch went
+// once, the operator reads that the service may hold it, nothing is recorded
+// and the row says so. The next click asks; Não sends nothing, Sim sends once.
+TEST_P(FalhaDepoisDoServico, EachClickSendsOnceAndTheNextAsksFirst)
+{
+    const CasoFalha& c = GetParam();
+    prepara(c.lote);
+    bool falhando = true;
+    if (c.falha == Falha::Atrasada)
+        tempoLimiteMs = 300;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (!falhando || r.metodo != "POST")
+            return;
+        if (c.falha == Falha::Derrubada)
+            a.derruba = true;
+        else if (c.falha == Falha::Erro500)
+            a.status = 500;
+        else
+            a.atrasoMs = 3000;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromLatin1(kPodeTerRecebido));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(registros(), 1);
+        semResposta();
+        EXPECT_TRUE(d.b_Enviar->isEnabled());
+
+        falhando = false;
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << t.toStdString();
+}
+
+std::vector<CasoFalha> casosDeFalha()
+{
+    std::vector<CasoFalha> v;
+    for (const Lote& l : {kRegistro, kRegistroAutomatico, kBaixa, kBaixaAutomatica, kAlteracao})
+        for (const auto& [f, n] : {std::pair{Falha::Derrubada, "derrubada"}, std::pair{Falha::Erro500, "erro500"},
+                                   std::pair{Falha::Atrasada, "atrasada"}})
+            v.push_back({l, f, n});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosDeFalha()),
+                         [](const auto& i) { return std::string(i.param.lote.nome) + "_" + i.param.nome; });
+
+// --- Protocols ---------------------------------------------------------------------------
+
+class ProtocoloDoServico : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+protected:
+    int consultas() const
+    {
+        int n = 0;
+        for (const auto& r : const_cast<kel::plugboleto::ServicoPlugBoletoSimulado&>(servico).recebidas())
+            n += r.metodo == "GET" && r.caminho.startsWith(QStringLiteral("/api/v1/") + QLatin1String(lote.caminho) + u'/');
+        return n;
+    }
+};
+
+// The service took the batch and gave its protocol; the connection of the
+// result's request drops. The protocol is kept: the next click asks for the
+// result again and sends nothing.
+TEST_P(ProtocoloDoServico, AResultLostOnTheWayIsAskedForAgainNeverSent)
+{
+    prepara(GetParam());
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (falhando && r.metodo == "GET" && r.caminho.contains(QStringLiteral("/lote/")))
+            a.derruba = true;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 1);
+        EXPECT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de")));
+
+        falhando = false;
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// A protocol the service no longer knows: the click that asks for it is told
+// so and releases it; the next one sends the batch again (once).
+TEST_P(ProtocoloDoServico, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAgain)
+{
+    prepara(GetParam());
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST")
+            servico.pendentes.insert(servico.protocolos.last());
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+
+        servico.esqueceProtocolos();
+        servico.depois = nullptr;
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não conhece o protocolo"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_TRUE(remessa("MENSAGEM").isNull());
+
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 2);
+    });
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("código HTTP"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, ProtocoloDoServico, ::testing::Values(kBaixa, kAlteracao),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// --- The database failing after the service's answer ------------------------------------
+
+struct CasoRegistro {
+    Lote lote;
+    testsupport::OperacaoDoMotor operacao;
+    int codigo;
+    const char* nome;
+};
+
+class FalhaNoRegistro : public EnvioUnico, public ::testing::WithParamInterface<CasoRegistro> {};
+
+// The disk fails each write (or each flush, or each opening of the journal)
+// of the database in turn, from the moment the service answered: every click sends the batch once; a failure before the
+// answer is recorded tells what the service accepted (the id) and never
+// "nada foi gravado", and leaves the row marked, so that the next click
+// asks (or, once a protocol was recorded, asks the service for its result);
+// a failure after it leaves the answer recorded.
+TEST_P(FalhaNoRegistro, EveryWriteAfterTheAnswerFailingInTurn)
+{
+    const CasoRegistro& c = GetParam();
+    prepara(c.lote);
+    int armada = 0;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST" && armada > 0) {
+            falha.arma(c.operacao, c.codigo, armada);
+            armada = 0;
+        }
+    };
+    // The boxes of this sweep come in many orders: each is recorded and
+    // answered as the operator who wants the batch sent would.
+    dialogs->onUnexpected = [](const QString&) {};
+    int naoGravadas = 0;
+    int varridas = 0;
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        for (int vez = 1; vez < 200; ++vez) {
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET SITUACAO = NULL, DATA_ENVIO = NULL, MENSAGEM = NULL, "
+                                        "ARQUIVO = NULL, NOME_ARQUIVO = NULL WHERE SEQUENCIAL_REMESSA = 900"));
+            F_ArquivoRemessa->Main_CDS->Close();
+            F_ArquivoRemessa->Main_CDS->Open();
+            F_ArquivoRemessa->Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), 900.0);
+            d.b_Enviar->setEnabled(true);  // the remittance is unsent again
+            const int antes = posts();
+            const qsizetype caixa = dialogs->shown.size();
+            armada = vez;
+            d.b_Enviar->click();
+            const bool disparou = falha.disparou();
+            falha.desarma();
+            ASSERT_EQ(posts(), antes + 1) << "vez " << vez << ": " << caixas(caixa).join(u'\n').toStdString();
+            const QStringList textos = caixas(caixa);
+            for (const QString& t : textos)
+                EXPECT_FALSE(t.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << "vez " << vez << ": " << t.toStdString();
+            if (remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de"))) {
+                // The protocol was recorded, its result not: the next click
+                // asks the service for the result and sends nothing.
+                EXPECT_TRUE(textos.join(u'\n').contains(servico.protocolos.last())) << "vez " << vez;
+                d.b_Enviar->click();
+                EXPECT_EQ(posts(), antes + 1) << "vez " << vez;
+                gravada();
+            } else if (remessa("DATA_ENVIO").isNull()) {
+                ++naoGravadas;
+                semResposta();
+                EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("aceitou o lote"))) << "vez " << vez << ": "
+                                                                                           << textos.join(u'\n').toStdString();
+                EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("00123"))) << "vez " << vez;
+                // The next click asks before it sends; Não sends nothing.
+                dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+                d.b_Enviar->click();
+                EXPECT_EQ(posts(), antes + 1) << "vez " << vez;
+            } else {
+                gravada();
+            }
+            if (!disparou) {
+                varridas = vez;
+                break;
+            }
+        }
+    });
+    // The sweep reached the write after the last one (none failed).
+    EXPECT_GT(varridas, 1);
+    EXPECT_GT(naoGravadas, 0);
+    std::printf("%s %s: %d chamadas, %d sem resposta registrada\n", c.lote.nome, c.nome, varridas - 1, naoGravadas);
+}
+
+std::vector<CasoRegistro> casosDeRegistro()
+{
+    using testsupport::OperacaoDoMotor;
+    std::vector<CasoRegistro> v;
+    for (const Lote& l : {kRegistro, kRegistroAutomatico, kBaixa})
+        for (const auto& [op, codigo, nome] : {std::tuple{OperacaoDoMotor::Grava, SQLITE_IOERR_WRITE, "escrita"},
+                                               std::tuple{OperacaoDoMotor::Sincroniza, SQLITE_IOERR_FSYNC, "sincronizacao"},
+                                               std::tuple{OperacaoDoMotor::Abre, SQLITE_CANTOPEN, "abertura"}})
+            v.push_back({l, op, codigo, nome});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::ValuesIn(casosDeRegistro()),
+                         [](const auto& i) { return std::string(i.param.lote.nome) + "_" + i.param.nome; });
+
+// --- Two operators -------------------------------------------------------------------------
+
+class DoisOperadoresNoServico : public EnvioUnico {
+protected:
+    // Another operator's session on the same database, on the service's road.
+    kel::plugboleto::PlugBoleto doOutro()
+    {
+        if (!outro.Connected())
+            coretest::openAsAnotherUser(outro, database);
+        return kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro));
+    }
+    kel::db::Connection outro;
+};
+
+// A detail window opened before another operator sent the remittance: its
+// click reads the remittance again, refuses naming it and sends nothing; what
+// the other operator recorded stays.
+TEST_F(DoisOperadoresNoServico, ARemittanceAnotherOperatorSentIsRefused)
+{
+    prepara(kRegistro);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        {
+            auto pb = doOutro();
+            pb.MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+            dialogs->answerSave(QString());
+            pb.GeraRemessaLote({QStringLiteral("00123")}, 900, kel::plugboleto::Modo::Manual, 1);
+        }
+        const QVariant nome = remessa("NOME_ARQUIVO");
+        const QVariant arquivo = remessa("ARQUIVO");
+        ASSERT_FALSE(nome.isNull());
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 1 já foi enviada por KELMORAN"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(remessa("NOME_ARQUIVO"), nome);
+        EXPECT_EQ(remessa("ARQUIVO"), arquivo);
+        EXPECT_FALSE(d.b_Enviar->isEnabled());
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// Two clicks at once: while the first operator's batch is at the service,
+// the second operator's click is refused; the batch is registered once.
+TEST_F(DoisOperadoresNoServico, TwoClicksAtOnceSendTheBatchOnce)
+{
+    prepara(kRegistro);
+    bool outroTentou = false;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo != "POST" || outroTentou)
+            return;
+        outroTentou = true;
+        kel::ui::guarded([&] {
+            auto pb = doOutro();
+            pb.MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+            ADD_FAILURE() << "the second operator marked a remittance being sent";
+        });
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 1 está sendo enviada ao PlugBoleto por KELMORAN"));
+        aceito();
+        d.b_Enviar->click();
+    });
+    EXPECT_TRUE(outroTentou);
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// Another operator holds the database when the service's answer comes: the
+// box says what the service accepted and that the database could not record
+// it (never that another user is working and nothing happened); once the
+// other operator is gone, the next click asks before it sends.
+TEST_F(DoisOperadoresNoServico, AnAnswerTheBusyDatabaseCouldNotRecordIsTold)
+{
+    prepara(kRegistro);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST" && !outro.InTransaction()) {
+            doOutro();
+            coretest::holdWriteLock(outro);
+        }
+    };
+    db().setBusyTimeout(20);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerSave(QString());
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("O PlugBoleto aceitou o lote de registro da remessa 1 (1 "
+                                                             "boleto(s): 00123), mas o banco de dados não gravou a resposta "
+                                                             "na remessa: outro usuário estava trabalhando com os mesmos dados."));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        outro.Rollback();
+        servico.depois = nullptr;
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(kel::db::LockError::text())) << t.toStdString();
+}
+
+// A run killed during its send leaves the mark as it wrote it: refused as a
+// send in progress until the longest such a send takes has passed, then a
+// send without an answer, sent again only on Sim.
+TEST_F(DoisOperadoresNoServico, ASendKilledMidwayIsAskedAboutOnceItsTimeIsUp)
+{
+    prepara(kRegistro);
+    doOutro().MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+    outro.Close();
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("está sendo enviada ao PlugBoleto"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 0);
+        const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
+        db().ServerClock = [depois] { return depois; };
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+}
+
+// --- What the mark lets through -----------------------------------------------------------
+
+struct CasoLivre {
+    const char* nome;
+    const char* caixa;  // the first click's box (none: the failures show in the window)
+    std::function<void(kel::plugboleto::ServicoPlugBoletoSimulado&, const RequisicaoRecebida&, RespostaHttp&)> falha;
+};
+
+class NadaPendente : public EnvioUnico, public ::testing::WithParamInterface<CasoLivre> {};
+
+// A first click whose batch the service refused, or that never reached it,
+// or whose refusals were recorded: the row holds no mark and the next click
+// sends at once, without a question.
+TEST_P(NadaPendente, TheNextClickSendsWithoutAsking)
+{
+    prepara(kRegistro);
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (falhando)
+            GetParam().falha(servico, r, a);
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        if (GetParam().caixa)
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(GetParam().caixa));
+        d.b_Enviar->click();
+        EXPECT_TRUE(remessa("MENSAGEM").isNull()) << remessa("MENSAGEM").toString().toStdString();
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        falhando = false;
+        servico.falhas.clear();
+        aceito();
+        d.b_Enviar->click();
+    });
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QString::fromUtf8(kPergunta))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lotes, NadaPendente,
+    ::testing::Values(
+        CasoLivre{"recusado", "código HTTP 422",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "POST")
+                          a.status = 422;
+                  }},
+        CasoLivre{"consulta_falhou", "código HTTP 503",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "GET")
+                          a.status = 503;
+                  }},
+        CasoLivre{"consulta_derrubada", "Não foi possível falar com o PlugBoleto",
+                  [](auto&, const RequisicaoRecebida& r, RespostaHttp& a) {
+                      if (r.metodo == "GET")
+                          a.derruba = true;
+                  }},
+        // The consultation comes before the batch: the service refuses the id.
+        CasoLivre{"titulos_recusados", nullptr,
+                  [](auto& s, const RequisicaoRecebida& r, RespostaHttp&) {
+                      if (r.metodo == "GET")
+                          s.falhas.insert(QStringLiteral("00123"), QStringLiteral(" - CEP inválido"));
+                  }}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// --- A run killed during its POST (two processes) ------------------------------------------
+
+// The child: the library on the parent's database and its stand-in service;
+// "Gerar Arquivo" of remittance 900. The parent kills it while its batch is
+// at the service.
+void enviaNoFilho()
+{
+    const QString banco = qEnvironmentVariable("KEL_ENVIO_BANCO");
+    const QString endereco = qEnvironmentVariable("KEL_ENVIO_SERVICO");
+    testsupport::ScriptedDialogsGuard dialogs;
+    auto& p = kel::plugboleto::padroes();
+    p.configuracao = [endereco] {
+        kel::plugboleto::ConfiguracaoServico c;
+        c.EnderecoServico = endereco;
+        c.CnpjSoftwareHouse = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kCnpjSh);
+        c.TokenSoftwareHouse = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kToken);
+        c.CnpjCedente = QString::fromLatin1(kel::plugboleto::ServicoPlugBoletoSimulado::kCnpjCedente);
+        return c;
+    };
+    p.espera = [](int) {};
+    kel::host::Library library;
+    library.start("test");
+    library.dbSync(QStringLiteral("SERVER NAME=") + banco + QStringLiteral("\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1"));
+    dialogs->answerModal([&](QDialog& d) {
+        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+        lista.EDT_ContaCorrente->setText(QStringLiteral("77777"));
+        lista.EDT_ContaCorrenteExit();
+        dialogs->answerModal([](QDialog& d2) {
+            static_cast<TF_ArquivoRemessaDetalhe&>(d2).b_Enviar->click();
+            return int(QDialog::Rejected);
+        });
+        lista.B_Altera->click();
+        return int(QDialog::Rejected);
+    });
+    new TF_ArquivoRemessa();
+    kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
+    ADD_FAILURE() << "the child was not killed during its send";
+}
+
+const bool filhoRegistrado = registraFilhoDoEnvio("KEL_ENVIO_BANCO", "EnvioUnicoFilho", "Envia", enviaNoFilho);
+
+// The child is killed once the service registered its batch: the mark it
+// wrote stays; this operator's click is refused while such a send could
+// still be running, then asks, and sends once more only on Sim.
+TEST_F(DoisOperadoresNoServico, ARunKilledDuringItsPostLeavesTheMark)
+{
+    prepara(kRegistro);
+    QProcess filho;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (r.metodo == "POST" && filho.state() != QProcess::NotRunning) {
+            filho.kill();
+            a.derruba = true;
+        }
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KEL_ENVIO_BANCO"), database);
+    env.insert(QStringLiteral("KEL_ENVIO_SERVICO"), servico.endereco());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioUnicoFilho.*")});
+    // The stand-in answers on this thread while the child runs.
+    for (int k = 0; k < 12000 && !filho.waitForFinished(10); ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(filho.state(), QProcess::NotRunning);
+    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAll().right(3000).toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Enviando ao PlugBoleto"))) << remessa("MENSAGEM").toString().toStdString();
+    EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+
+    servico.depois = nullptr;
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("está sendo enviada ao PlugBoleto"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
+        db().ServerClock = [depois] { return depois; };
+        naoESim(d);
+    });
+    EXPECT_EQ(registros(), 2);
+    gravada();
+}
+
+} // namespace
