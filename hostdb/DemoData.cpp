@@ -175,10 +175,14 @@ void loadCollectionSetup(Connection& c, const QString& remessas, const QString& 
     Insert instrucao(c, QStringLiteral("TORVA_FIN.INSTRUCAO_COBRANCA"),
                      cols("CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, GERA_REMESSA, TIPO_COMPLEMENTO, OCORRENCIA_PLUGBOLETO, "
                           "CAMPO_MODIFICACAO, ATUALIZA_TITULO, TIPO_MODIFICACAO"));
-    instrucao({1, "Entrada de título", 1, N, 1, N, 0, N});
-    instrucao({2, "Pedido de baixa", 1, N, 2, N, 0, N});
-    instrucao({4, "Concessão de abatimento", 1, "N", 4, "A", 1, "A"});
-    instrucao({6, "Alteração de vencimento", 1, "D", 6, "V", 1, "U"});
+    // The web service's occurrence of each code: 99 registers the boletos,
+    // 98 writes them off, any other code alters them and names the
+    // alteration (2 a rebate, 0 a new due date). Only accounts served by the
+    // service read it; file accounts send the bank codes below.
+    instrucao({1, "Entrada de título", 1, N, 99, N, 0, N});
+    instrucao({2, "Pedido de baixa", 1, N, 98, N, 0, N});
+    instrucao({4, "Concessão de abatimento", 1, "N", 2, "A", 1, "A"});
+    instrucao({6, "Alteração de vencimento", 1, "D", 0, "V", 1, "U"});
     instrucao({20, "Liquidação", 0, N, N, N, 0, N});
     instrucao({21, "Entrada confirmada", 0, N, N, N, 0, N});
     instrucao({22, "Entrada rejeitada", 0, N, N, N, 0, N});
@@ -440,15 +444,18 @@ void loadShowcase(Connection& c, const QString& remessas)
     entradas(novosFilial, N, N);
 
     // Bradesco PlugBoleto 77777 (company 1): four entries for the web
-    // service, and two registered titles, one to write off and one with a
-    // new due date.
+    // service, and three registered titles: one to write off, one with a new
+    // due date and one with an abatement. Every title carries the id the
+    // service knows its boleto by, which each batch sends: the entries'
+    // boletos were included at the service when the titles were issued.
     const Titulo servico[] = {
-        {3061, "PB2501-1", "00000003061", 237, 1, 200, 13, 1, "DM", 730.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 9), D(2027, 1, 19), N, nullptr},
-        {3062, "PB2502-1", "00000003062", 237, 1, 201, 13, 1, "DM", 1045.50, 2.0, 0.033, 2.0, D(2027, 1, 15), 0, D(2026, 12, 10), D(2027, 1, 20), N, nullptr},
-        {3063, "PB2503-1", "00000003063", 237, 1, 202, 13, 1, "DS", 199.90, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 21), N, nullptr},
-        {3064, "PB2504-1", "00000003064", 237, 1, 205, 13, 1, "DS", 4200.00, 2.0, 0.05, 2.0, D(2027, 1, 18), 0, D(2026, 12, 15), D(2027, 1, 22), N, nullptr},
+        {3061, "PB2501-1", "00000003061", 237, 1, 200, 13, 1, "DM", 730.00, 2.0, 0.033, 0, N, 0, D(2026, 12, 9), D(2027, 1, 19), N, "ID3061"},
+        {3062, "PB2502-1", "00000003062", 237, 1, 201, 13, 1, "DM", 1045.50, 2.0, 0.033, 2.0, D(2027, 1, 15), 0, D(2026, 12, 10), D(2027, 1, 20), N, "ID3062"},
+        {3063, "PB2503-1", "00000003063", 237, 1, 202, 13, 1, "DS", 199.90, 0, 0, 0, N, 0, D(2026, 12, 14), D(2027, 1, 21), N, "ID3063"},
+        {3064, "PB2504-1", "00000003064", 237, 1, 205, 13, 1, "DS", 4200.00, 2.0, 0.05, 2.0, D(2027, 1, 18), 0, D(2026, 12, 15), D(2027, 1, 22), N, "ID3064"},
         {3065, "PB2401-1", "00000003065", 237, 1, 203, 13, 1, "DM", 310.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 1, 5), N, "ID3065"},
         {3066, "PB2402-1", "00000003066", 237, 1, 204, 13, 1, "DM", 860.00, 2.0, 0.033, 0, N, 0, D(2026, 11, 20), D(2027, 2, 12), D(2027, 1, 12), "ID3066"},
+        {3067, "PB2403-1", "00000003067", 237, 1, 205, 13, 1, "DM", 1520.00, 2.0, 0.033, 0, N, 40.00, D(2026, 11, 21), D(2027, 1, 26), N, "ID3067"},
     };
     for (const Titulo& t : servico)
         poe(t);
@@ -456,6 +463,7 @@ void loadShowcase(Connection& c, const QString& remessas)
         instrui(N, 1, chave, D(2026, 12, 15));
     instrui(N, 2, 3065, D(2026, 12, 15));
     instrui(N, 6, 3066, D(2026, 12, 16), QStringLiteral("12/02/2027"));
+    instrui(N, 4, 3067, D(2026, 12, 16), QStringLiteral("40,00"));
 }
 
 } // namespace

@@ -52,8 +52,8 @@ TEST_F(HostDbShowcase, EveryAccountHasTitlesAndPendingInstructions)
     EXPECT_GE(n(pendentes + QStringLiteral(" AND I.CODIGO_INSTRUCAO_COBRANCA = 4 AND I.COMPLEMENTO IS NOT NULL")), 3);
     EXPECT_GE(n(pendentes + QStringLiteral(" AND I.CODIGO_INSTRUCAO_COBRANCA = 6 AND I.COMPLEMENTO IS NOT NULL")), 4);
     EXPECT_GE(n(pendentes + QStringLiteral(" AND I.CODIGO_INSTRUCAO_COBRANCA = 2")), 4);
-    // the web-service account's wizard has entries, a write-off and an alteration
-    for (int codigo : {1, 2, 6})
+    // the web-service account's wizard has entries, a write-off and both alterations
+    for (int codigo : {1, 2, 4, 6})
         EXPECT_GE(n(pendentes + QStringLiteral(" AND T.SEQUENCIAL_CONTA_CORRENTE = 13 AND I.CODIGO_INSTRUCAO_COBRANCA = :1"),
                     {codigo}),
                   1)

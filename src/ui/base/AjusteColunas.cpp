@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <array>
@@ -125,6 +126,7 @@ public:
     }
 
     void setFill(bool fill) { m_fill = fill; }
+    void inteira(int column) { m_inteiras.insert(column); }
 
     void bind()
     {
@@ -177,7 +179,7 @@ public:
             if (g->isColumnHidden(c))
                 continue;
             int conteudo = model->rowCount() > 0 ? static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c) : 0;
-            if (textoLivre(model, c))
+            if (textoLivre(model, c) && !m_inteiras.contains(c))
                 conteudo = std::min(conteudo, kLarguraMaximaTexto);
             larguras[c] = std::max(larguraTitulo(g, c), conteudo);
             total += larguras[c];
@@ -225,9 +227,20 @@ private:
     QPointer<QAbstractItemModel> m_model;
     bool m_fill;
     bool m_shown = false;
+    QSet<int> m_inteiras;
 };
 
 } // namespace
+
+void colunaInteira(QTableView* grid, int column)
+{
+    auto* ajuste = grid ? static_cast<Ajuste*>(grid->findChild<QObject*>(QLatin1String(Ajuste::kNome), Qt::FindDirectChildrenOnly))
+                        : nullptr;
+    if (!ajuste)
+        return;
+    ajuste->inteira(column);
+    ajuste->ajusta();
+}
 
 int larguraTitulo(const QTableView* grid, int column)
 {

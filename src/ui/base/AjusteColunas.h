@@ -13,6 +13,12 @@ namespace kel::ui {
 // got a new model) re-binds it to the grid's current model.
 void ajustaColunas(QTableView* grid, bool fillWidth = false);
 
+// A column whose values are read whole (a file's name, where the end tells
+// one file from another): ajustaColunas gives it the width of its widest
+// value among the rows it measures, without the readable width that holds
+// other texts. The grid must have been given to ajustaColunas first.
+void colunaInteira(QTableView* grid, int column);
+
 // The width of a column's caption in the grid's header, margins included.
 int larguraTitulo(const QTableView* grid, int column);
 

@@ -537,6 +537,12 @@ bool TF_PesquisaBase::eventFilter(QObject* watched, QEvent* event)
                 OK1->trigger();
             return true;
         }
+        // Down from the search text goes into the list, on its current row,
+        // as Enter does after a search: the text has nowhere below to go.
+        if (watched == Word_Search && k->key() == Qt::Key_Down && k->modifiers() == Qt::NoModifier) {
+            m_grid->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -81,17 +81,20 @@ void TF_ArquivoRemessaDetalhe::EnviaRemessaServico()
         CDS_InstrucaoTitulo->Close();
     CDS_InstrucaoTitulo->Open();
     CDS_InstrucaoTitulo->First();
-    int ocorrencia = 0;
+    QVariant lida;
     if (!CDS_InstrucaoTitulo->Eof())
-        ocorrencia = db.ExecSQLScalar(QStringLiteral("SELECT NVL(OCORRENCIA_PLUGBOLETO, 0) FROM TORVA_FIN.INSTRUCAO_COBRANCA "
-                                                     "WHERE CODIGO_INSTRUCAO_COBRANCA = :1"),
-                                      {CDS_InstrucaoTitulo->FieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).AsFloat()})
-                         .toInt();
-    // b. It must be one the service knows.
-    if (db.ExecSQLScalar(QStringLiteral("SELECT OCORRENCIA_PLUGBOLETO FROM TORVA_FIN.V_TIPO_INSTRUCAO_PLUGBOLETO "
-                                        "WHERE OCORRENCIA_PLUGBOLETO = :CODIGO_OCORRENCIA"),
-                         {ocorrencia})
-            .isNull()) {
+        lida = db.ExecSQLScalar(QStringLiteral("SELECT OCORRENCIA_PLUGBOLETO FROM TORVA_FIN.INSTRUCAO_COBRANCA "
+                                               "WHERE CODIGO_INSTRUCAO_COBRANCA = :1"),
+                                {CDS_InstrucaoTitulo->FieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).AsFloat()});
+    const int ocorrencia = lida.toInt();
+    // b. It must be one the service knows. A code without an occurrence is
+    // none: read as 0 it would pass for the due-date alteration, whose type
+    // is 0, and change the boletos' due dates.
+    if (lida.isNull()
+        || db.ExecSQLScalar(QStringLiteral("SELECT OCORRENCIA_PLUGBOLETO FROM TORVA_FIN.V_TIPO_INSTRUCAO_PLUGBOLETO "
+                                           "WHERE OCORRENCIA_PLUGBOLETO = :CODIGO_OCORRENCIA"),
+                            {ocorrencia})
+               .isNull()) {
         ExibeMensagem(QStringLiteral("Esse Tipo de Instrução não esta Cadastrada! Verifique"), alerta);
         kel::ui::Abort();
     }

@@ -20,6 +20,7 @@
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include <QApplication>
+#include <memory>
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -532,7 +533,28 @@ TF_RemessaPlugBoleto::TF_RemessaPlugBoleto(QWidget* owner, kel::db::Connection* 
     connect(RB_TituloAvuslo, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_TituloAvusloClick(); }); });
     connect(RB_Bordero, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_BorderoClick(); }); });
     connect(RB_PastaFechada, &QRadioButton::clicked, this, [this] { kel::ui::guarded([this] { RB_PastaFechadaClick(); }); });
-    connect(CHK_Especie, &QCheckBox::clicked, this, [this] { kel::ui::guarded([this] { CHK_EspecieClick(); }); });
+    // Ticked by a click, the box hands the focus to the edit it enables, to
+    // be typed in; ticked by Space, the focus stays on the box, so that the
+    // next Tab goes into the edit, as every enabled edit is the next stop
+    // after the control that enabled it.
+    auto peloMouse = std::make_shared<bool>(false);
+    new AoEvento(
+        CHK_Especie,
+        [peloMouse](QEvent* e) {
+            if (e->type() == QEvent::MouseButtonPress)
+                *peloMouse = true;
+            else if (e->type() == QEvent::KeyPress)
+                *peloMouse = false;
+            return false;
+        },
+        [] {});
+    connect(CHK_Especie, &QCheckBox::clicked, this, [this, peloMouse] {
+        kel::ui::guarded([this, peloMouse] {
+            CHK_EspecieClick();
+            if (CHK_Especie->isChecked() && *peloMouse)
+                EDT_Especie->setFocus(Qt::MouseFocusReason);
+        });
+    });
     kel::ui::setOnClick(B_Adiciona, [this] { B_AdicionaClick(); });
     kel::ui::setOnClick(B_Remove, [this] { B_RemoveClick(); });
     kel::ui::setOnClick(B_SelecionarTodos, [this] { B_SelecionarTodosClick(); });
@@ -685,11 +707,12 @@ void TF_RemessaPlugBoleto::RB_PastaFechadaClick()
 
 void TF_RemessaPlugBoleto::CHK_EspecieClick()
 {
+    // The focus stays where the operator is (the box, or the option whose
+    // click runs this too): the edit is the next Tab stop after the box, and
+    // an option's own edits the next after the option.
     const bool on = CHK_Especie->isChecked();
     liga(EDT_Especie, on);
     ztP_Especie->setEnabled(on);
-    if (on)
-        EDT_Especie->setFocus();
 }
 
 TF_RemessaPlugBoleto::Opcao TF_RemessaPlugBoleto::opcao() const

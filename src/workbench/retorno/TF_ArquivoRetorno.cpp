@@ -5,6 +5,7 @@
 #include "platform/data/DataSetTableModel.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include "ui/base/AjusteColunas.h"
 #include "ui/preview/GridReport.h"
 #include "ui/base/ToolBarStrip.h"
 #include "ui/controls/TNumEdit.h"
@@ -243,7 +244,9 @@ TF_ArquivoRetorno::TF_ArquivoRetorno(QWidget* owner, kel::db::Connection* connec
                         {QStringLiteral("REGISTROS_EXCLUIDOS"), QStringLiteral("Ignorado"), {}},
                         {QStringLiteral("TOTAL_REGISTROS"), QStringLiteral("Total"), {}}});
     grdRetornoPrincipal->setItemDelegate(new CoresSituacao(modelo, grdRetornoPrincipal));
-    grdRetornoPrincipal->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // A file's name is read to its end (the day and sequence that tell one
+    // return from another): the column is as wide as the longest one listed.
+    kel::ui::colunaInteira(grdRetornoPrincipal, 2);
     clientLayout()->addWidget(grdRetornoPrincipal, 1);
     PrintGrid->setCurrentLink(grdRetornoPrincipal);
     btnExportaExcel = new QToolButton(clientArea());

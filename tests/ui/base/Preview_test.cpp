@@ -5,6 +5,7 @@
 #include "ui/preview/TCF_Preview7.h"
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -273,6 +274,59 @@ TEST(GridReport, AYesNoColumnPrintsAnXWhenTicked)
     const int semMarca = tintaNaMarca();
     EXPECT_EQ(report.cellText(0, 0), QString());
     EXPECT_GT(comMarca, semMarca);
+}
+
+} // namespace
+
+namespace {
+
+// Every column of the list prints its caption and values whole when the
+// paper has room for them, whatever share of the grid's width the screen
+// gave it; on paper too narrow for all, the narrow columns stay whole and
+// only the widest is cut, never a column that fits beside it.
+TEST(GridReport, ColumnsPrintWholeWhenThePaperHasRoomAndOnlyTheWidestIsCutWhenNot)
+{
+    using kel::db::FieldType;
+    kel::data::ClientDataSet ds;
+    ds.setFields({{"CODIGO", FieldType::Int32}, {"DATA", FieldType::String, 20}, {"NOME", FieldType::String, 200}});
+    const QString longo = QStringLiteral("\\\\servidor\\cobranca\\retornos\\Kelmoran Demonstração\\Bradesco\\CB2512001.RET");
+    ds.appendRow({902, "25/12/2026 09:14:37", longo});
+    ds.appendRow({903, "25/12/2026 09:15:02", "CB2512002.RET"});
+    ds.First();
+    kel::data::DataSetTableModel model(&ds);
+    model.setColumns({{"CODIGO", "Nº Retorno", {}}, {"DATA", "Data", {}}, {"NOME", "Nome do Arquivo", {}}});
+    QTableView grid;
+    grid.setModel(&model);
+    // The screen gives the name less than it needs and the others much more.
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 300);
+    grid.setColumnWidth(2, 120);
+    kel::report::GridReport report(&grid, QStringLiteral("Retornos"));
+    const auto textos = [&](bool mostrados) {
+        QStringList r;
+        for (int l = 0; l < 2; ++l)
+            for (int c = 0; c < 3; ++c)
+                r << (mostrados ? report.shownText(l, c) : report.cellText(l, c));
+        return r;
+    };
+
+    QImage folha(1600, 1100, QImage::Format_RGB32);
+    report.generate(folha, QRectF(0, 0, folha.width(), folha.height()));
+    EXPECT_EQ(textos(true), textos(false));
+    EXPECT_EQ(report.shownText(0, 2), longo);
+
+    // Paper narrower than the three together: the key and the date whole,
+    // the name cut at its right.
+    QImage estreita(420, 1100, QImage::Format_RGB32);
+    report.generate(estreita, QRectF(0, 0, estreita.width(), estreita.height()));
+    for (int l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(report.shownText(l, 0), report.cellText(l, 0));
+        EXPECT_EQ(report.shownText(l, 1), report.cellText(l, 1));
+    }
+    EXPECT_NE(report.shownText(0, 2), longo);
+    EXPECT_TRUE(report.shownText(0, 2).endsWith(QChar(0x2026))) << report.shownText(0, 2).toStdString();
+    EXPECT_TRUE(longo.startsWith(report.shownText(0, 2).chopped(1)));
 }
 
 } // namespace

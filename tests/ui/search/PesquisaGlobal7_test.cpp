@@ -265,6 +265,47 @@ TEST_F(PesquisaGlobal7, WrongQueryFailsTheOpen)
     EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
+namespace {
+
+// A key as the operator types it: to whatever has the focus of the active window.
+void teclaNoFoco(Qt::Key key)
+{
+    QWidget* alvo = QApplication::focusWidget();
+    ASSERT_NE(alvo, nullptr) << "nothing has the focus";
+    QTest::keyClick(alvo, key);
+}
+
+} // namespace
+
+// Down from the search text goes into the list as Enter does after a
+// search, on the row the list stands on; there Down moves on and Enter takes
+// the row. The lists of the search panel keep their own Down.
+TEST_F(PesquisaGlobal7, DownFromTheSearchTextGoesIntoTheList)
+{
+    dialogs->answerModal([&](QDialog& d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(QApplication::focusWidget(), dlg->Word_Search);
+        // In the operator list Down picks the next operator, focus kept.
+        dlg->ComboBox2->setFocus();
+        const int operador = dlg->ComboBox2->currentIndex();
+        teclaNoFoco(Qt::Key_Down);
+        EXPECT_EQ(dlg->ComboBox2->currentIndex(), operador + 1);
+        EXPECT_EQ(QApplication::focusWidget(), dlg->ComboBox2);
+        dlg->Word_Search->setFocus();
+        EXPECT_EQ(dlg->cdsMain.RecNo(), 1);
+        teclaNoFoco(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), dlg->DBGrid1);
+        EXPECT_EQ(dlg->DBGrid1->currentIndex().row(), 0);
+        EXPECT_EQ(dlg->cdsMain.RecNo(), 1);
+        teclaNoFoco(Qt::Key_Down);
+        EXPECT_EQ(dlg->cdsMain.RecNo(), 2);
+        teclaNoFoco(Qt::Key_Return);
+        return d.result();
+    });
+    const QVariant v = dlg->Open(QString::fromLatin1(kClientes), 1, 1, 3, pgWordSearch, QStringLiteral("CODIGO_CLIENTE"));
+    EXPECT_EQ(v.toInt(), 101);
+}
+
 // An Alt+letter in the search text is a key for the dialog's buttons, never
 // a letter of the text.
 TEST_F(PesquisaGlobal7, AnAltLetterIsNeverTypedIntoTheSearchText)

@@ -807,4 +807,83 @@ TEST_F(AssistenteEmLacoModal, EveryWayOutOfARunNotConcludedFreesItsInstructions)
     }
 }
 
+// An edit that a tick or an option enables is the next Tab stop after it:
+// Space on "Espécie" enables its edit and leaves the focus on the box, so Tab
+// goes into the edit; an option chosen with the arrows keeps the focus, also
+// with the box ticked, so Tab goes into the option's own edits. A disabled
+// edit is passed over. A click on the box hands the focus to its edit.
+TEST_F(AssistenteEmLacoModal, AnEditThatATickOrAnOptionEnablesIsTheNextTabStop)
+{
+    const auto dentro = [](QWidget* w) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    RoteiroModal roteiro;
+    abreAssistente(roteiro);
+    roteiro.passo<Primeira>("first page: the options and the species box by keys", [&](Primeira& w) {
+        ASSERT_TRUE(ativa(w));
+        // Back from Adiciona into the options, then up to the first one.
+        for (int i = 0; i < 20 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++i)
+            tecla(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(qobject_cast<QRadioButton*>(QApplication::focusWidget())) << nome(QApplication::focusWidget());
+        for (int i = 0; i < 6 && QApplication::focusWidget() != w.RB_Todas; ++i)
+            tecla(Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), w.RB_Todas);
+        ASSERT_TRUE(w.RB_Todas->isChecked());
+        // The box unticked: its edit is no stop.
+        tecla(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.CHK_Especie);
+        ASSERT_FALSE(w.EDT_Especie->isEnabled());
+        tecla(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), w.EDT_Especie);
+        tabAte(w.CHK_Especie, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w.CHK_Especie);
+        // Ticked by Space: the focus stays, Tab goes into the edit, typing fills it.
+        tecla(Qt::Key_Space);
+        ASSERT_TRUE(w.CHK_Especie->isChecked());
+        EXPECT_TRUE(w.EDT_Especie->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), w.CHK_Especie) << nome(QApplication::focusWidget());
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.EDT_Especie) << nome(QApplication::focusWidget());
+        digita(QStringLiteral("DM"));
+        EXPECT_EQ(w.EDT_Especie->text(), QStringLiteral("DM"));
+        // Each option chosen by Down keeps the focus, and Tab goes into its
+        // own edits: the dates (the box stays ticked meanwhile), the title,
+        // the borderô (the box unticked and disabled by them).
+        const struct {
+            QRadioButton* opcao;
+            QWidget* edit;
+            bool especie;
+        } opcoes[] = {{w.RB_GeradasEm, w.CXD_DataInicial, true},
+                      {w.RB_TituloAvuslo, w.EDT_Avulso, false},
+                      {w.RB_Bordero, w.EDT_Bordero, false}};
+        QRadioButton* anterior = w.RB_Todas;
+        for (const auto& o : opcoes) {
+            SCOPED_TRACE(nome(o.opcao));
+            tabAte(anterior, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), anterior);
+            tecla(Qt::Key_Down);
+            ASSERT_TRUE(o.opcao->isChecked());
+            EXPECT_EQ(w.CHK_Especie->isChecked(), o.especie);
+            EXPECT_EQ(QApplication::focusWidget(), o.opcao) << nome(QApplication::focusWidget());
+            tecla(Qt::Key_Tab);
+            EXPECT_TRUE(dentro(o.edit)) << nome(QApplication::focusWidget());
+            anterior = o.opcao;
+        }
+        // Back on "Todas", a click on the box ticks it and hands the focus to its edit.
+        tabAte(w.RB_Bordero, Qt::ShiftModifier);
+        for (int i = 0; i < 6 && QApplication::focusWidget() != w.RB_Todas; ++i)
+            tecla(Qt::Key_Up);
+        ASSERT_TRUE(w.RB_Todas->isChecked());
+        ASSERT_FALSE(w.CHK_Especie->isChecked());
+        QTest::mouseClick(w.CHK_Especie, Qt::LeftButton, Qt::NoModifier, QPoint(6, w.CHK_Especie->height() / 2));
+        ASSERT_TRUE(w.CHK_Especie->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), w.EDT_Especie) << nome(QApplication::focusWidget());
+        tecla(Qt::Key_C, Qt::AltModifier);
+    });
+    roteiro.passo<Lista>("list: closed", [](Lista& lista) { lista.close(); });
+    percorre(roteiro);
+    EXPECT_EQ(remessas(), QStringList());
+}
+
 } // namespace

@@ -219,6 +219,7 @@ TEST_F(DoisOperadores, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
 // (also in place of one removed, so that their count stays; also an
 // invoice's) stops it, naming the title, its line and the receipt, and
 // nothing is posted; one removed is no receipt added, and the run goes on.
+// (The receipts are partial: a title they settled would meet the question.)
 TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
 {
     copiasDoTitulo1000(3000, kLinhas);
@@ -245,8 +246,8 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
          0, 3006, QStringLiteral("recebimento 9101 de %1, R$ 12,50").arg(hoje)},
         {"an invoice's receipt added",
          {QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
-                         "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (77, 3012, 1234.56, 1234.56)")},
-         0, 3012, QStringLiteral("recebimento da fatura 77, R$ 1.234,56")},
+                         "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (77, 3012, 123.45, 123.45)")},
+         0, 3012, QStringLiteral("recebimento da fatura 77, R$ 123,45")},
         {"a receipt removed", {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9005")}, -1, 0, {}},
     };
     listaRetorno([&](TF_ArquivoRetorno& lista) {

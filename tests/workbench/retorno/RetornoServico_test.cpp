@@ -30,7 +30,10 @@ protected:
         p.espera = [this](int ms) { esperas.append(ms); };
         p.pastaDados = dir.path();
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 2 WHERE CODIGO_INSTRUCAO_COBRANCA = 21"));
-        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 2"));
+        // The service's movement 2 is the confirmed entry alone (the demo's
+        // abatement sends the alteration type 2).
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL"
+                                    " WHERE OCORRENCIA_PLUGBOLETO = 2 AND CODIGO_INSTRUCAO_COBRANCA <> 21"));
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'B1' WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'B2' WHERE SEQUENCIAL_TITULO_RECEBER = 1002"));
         db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RETORNO (SEQUENCIAL_RETORNO, CODIGO_BANCO, CODIGO_EMPRESA, DATA, "
@@ -57,7 +60,8 @@ protected:
     void boletoLiquidado()
     {
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = 6 WHERE CODIGO_INSTRUCAO_COBRANCA = 20"));
-        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL WHERE CODIGO_INSTRUCAO_COBRANCA = 6"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_COBRANCA SET OCORRENCIA_PLUGBOLETO = NULL"
+                                    " WHERE OCORRENCIA_PLUGBOLETO = 6 AND CODIGO_INSTRUCAO_COBRANCA <> 20"));
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET TOKEN_RETORNO_PLUGBOLETO = 'TK' WHERE SEQUENCIAL_RETORNO = 902"));
         QJsonObject b = boleto(QStringLiteral("B1"));
         b[QStringLiteral("situacao")] = QStringLiteral("LIQUIDADO");
