@@ -1,5 +1,6 @@
 #include "workbench/ListaEmpresas.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "ui/base/TCF_EntryGrid7.h"
 #include "ui/controls/TztDataControl.h"
 #include <QComboBox>
@@ -62,11 +63,30 @@ TztDataControl* CriaControleDados(TCF_EntryGrid7& janela, QTableView* grade, std
     // The list's computed columns (type, counts, status) are worked out by
     // its query: a row inserted through the detail window, or one whose
     // lines it changed, shows them once the list is read again.
+    // What the detail window committed is kept whatever this reading meets:
+    // a failure is told as the list not brought up to date, and the list is
+    // opened again, or closed when it cannot be.
     kel::data::ClientDataSet* lista = janela.Main_CDS;
-    controle->AfterFormDetail = [lista] {
-        if (lista->Active() && !lista->IsEmpty() && lista->State() == kel::data::DataSetState::Browse
-            && lista->ChangeCount() == 0)
+    controle->AfterFormDetail = [lista, &janela] {
+        if (!lista->Active() || lista->IsEmpty() || lista->State() != kel::data::DataSetState::Browse
+            || lista->ChangeCount() != 0)
+            return;
+        try {
             lista->Refresh();
+        } catch (...) {
+            const std::exception_ptr falha = std::current_exception();
+            bool reaberta = true;
+            try {
+                lista->Close();
+                lista->Open();
+            } catch (...) {
+                reaberta = false;
+            }
+            kel::ui::avisaGravadoSemTela(QStringLiteral("O que a janela de detalhe gravou está no banco de dados"), falha,
+                                         !reaberta);
+            if (!reaberta)
+                janela.close();
+        }
     };
     return controle;
 }

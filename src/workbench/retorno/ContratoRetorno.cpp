@@ -1,5 +1,6 @@
 #include "workbench/retorno/ContratoRetorno.h"
 #include "workbench/retorno/ConsultasRetorno.h"
+#include "workbench/retorno/MensagensDaJanela.h"
 #include "layouts/readers/frame/Verificacao.h"
 #include "core/Error.h"
 #include "core/GlobalLibrary.h"
@@ -197,7 +198,10 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     QList<QVariantList> contas;   // NOME, LAYOUT_REMESSA, LAYOUT_RETORNO, VALOR_LIQUIDAR_RETORNO
     QHash<qint64, int> indiceConta;
     q.Open();
+    unsigned lidas = 0;
     for (q.First(); !q.Eof(); q.Next()) {
+        if ((++lidas & 1023) == 0)
+            processaMensagens(ProgressaoImportacao);
         Linha l{q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(4).Value(), q.Fields(5).Value(), -1};
         const kel::db::Field& conta = q.Fields(3);
         const auto daConta = [&]() -> QVariantList {

@@ -7,9 +7,11 @@
 #include "core/Rotinas.h"
 #include "layouts/readers/frame/Verificacao.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/module/Exports.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/CobreBemXRetorno.h"
@@ -213,8 +215,18 @@ void TF_ArquivoRetornoDetalhe::B_ImportarArquivoClick()
     if (falha)
         std::rethrow_exception(falha);
     if (B_ProcessarRetorno->isEnabled() &&
-        ExibeMensagem(QStringLiteral("Deseja processar o retorno?"), confirmacao) == kel::ui::mrYes)
-        B_ProcessarRetornoClick();
+        ExibeMensagem(QStringLiteral("Deseja processar o retorno?"), confirmacao) == kel::ui::mrYes) {
+        try {
+            B_ProcessarRetornoClick();
+        } catch (const kel::db::EngineFailure&) {
+            // The import is kept whatever stopped the processing before its
+            // commit: the operator reads both.
+            throw kel::core::Error(QStringLiteral("O arquivo foi importado e gravado, mas o processamento não pôde ser feito: ")
+                                   + kel::ui::motivoDaFalha(std::current_exception())
+                                   + QStringLiteral(".\rNenhum título foi baixado: processe o retorno quando o banco de dados "
+                                                    "estiver disponível."));
+        }
+    }
 }
 
 void TF_ArquivoRetornoDetalhe::ImportaRetornoServico()

@@ -2,6 +2,7 @@
 // completion of a line from its title and account, the bank's instructions,
 // and the helpers of the processing and the review.
 #include "workbench/retorno/ConsultasRetorno.h"
+#include "workbench/retorno/MensagensDaJanela.h"
 #include "workbench/retorno/DivisaoRecebimento.h"
 #include "workbench/retorno/RecusaConfiguracao.h"
 #include "core/TextUtils.h"
@@ -30,31 +31,6 @@ QString numeroTexto(double v)
     return kel::text::FloatToStr(v);
 }
 
-// Lets the interface paint during a long import, without paying for it on
-// every line: at most every 50 ms and, while a file is read (its progress
-// has a length), at most once per hundredth of it, so that a slower run (a
-// busy machine, a profiler) does not process the window's events more often
-// for the same file. A run's first look-up (its position not past the last
-// one that processed them) is let through as before.
-void processaMensagens(const Progressao& progresso)
-{
-    static QElapsedTimer relogio;
-    static const Progressao* leitura = nullptr;
-    static int total = 0, ultima = 0;
-    if (!QCoreApplication::instance())
-        return;
-    if (progresso.Max > 0 && &progresso == leitura && progresso.Max == total && progresso.Position > ultima &&
-        progresso.Position - ultima < std::max(1, progresso.Max / 100))
-        return;
-    if (relogio.isValid() && relogio.elapsed() < 50)
-        return;
-    relogio.start();
-    leitura = &progresso;
-    total = progresso.Max;
-    ultima = progresso.Position;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 // The digits of a text read as a number; false when it has none.
 bool numeroDe(const QString& texto, double& valor)
 {
@@ -64,6 +40,34 @@ bool numeroDe(const QString& texto, double& valor)
 }
 
 } // namespace
+
+// Lets the interface paint during a long step, without paying for it on
+// every line: at most every 50 ms and, while a file is read or lines are
+// posted (the progress has a length), at most once per hundredth of it, so
+// that a slower run (a busy machine, a profiler) does not process the
+// window's events more often for the same work. A run's first call (its
+// position not past the last one that processed them) is let through as
+// before, and so is a call that opens a phase of a step (`agora`).
+void processaMensagens(const Progressao& progresso, bool agora)
+{
+    static QElapsedTimer relogio;
+    static const Progressao* leitura = nullptr;
+    static int total = 0, ultima = 0;
+    if (!QCoreApplication::instance())
+        return;
+    if (!agora) {
+        if (progresso.Max > 0 && &progresso == leitura && progresso.Max == total && progresso.Position > ultima &&
+            progresso.Position - ultima < std::max(1, progresso.Max / 100))
+            return;
+        if (relogio.isValid() && relogio.elapsed() < 50)
+            return;
+    }
+    relogio.start();
+    leitura = &progresso;
+    total = progresso.Max;
+    ultima = progresso.Position;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 const QString& ContratoRetorno::Consultas::nomeCampo(CampoLinha c)
 {

@@ -5,7 +5,8 @@
 
 namespace kel::retorno {
 
-void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLogRetorno>& itens)
+void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLogRetorno>& itens,
+                  const std::function<void()>& aCadaItens)
 {
     // One statement, prepared once, each item's values set by position.
     kel::db::Query q(&c);
@@ -17,7 +18,10 @@ void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLog
     if (q.ParamCount() != 13)
         throw kel::db::DbError(QStringLiteral("LOG_RETORNO_ITEM: parâmetros inesperados"));
     q.Params(0).setValue(log);
+    unsigned n = 0;
     for (const ItemLogRetorno& i : itens) {
+        if (aCadaItens && (++n & 255) == 0)
+            aCadaItens();
         q.Params(1).setValue(i.titulo);
         q.Params(2).setValue(i.ocorrencia);
         q.Params(3).setValue(i.descricao);

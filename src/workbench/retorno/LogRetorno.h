@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace kel::db {
@@ -28,7 +29,10 @@ struct ErroLogRetorno {
     QString mensagem;   // stored cut to 4000 characters
 };
 
-void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLogRetorno>& itens);
+// The run's items under the log row `log`; `aCadaItens`, when given, is
+// called every few hundred items (the window processes its events).
+void gravaItensLog(kel::db::Connection& c, double log, const std::vector<ItemLogRetorno>& itens,
+                   const std::function<void()>& aCadaItens = {});
 void gravaErrosLog(kel::db::Connection& c, double log, const std::vector<ErroLogRetorno>& erros);
 
 } // namespace kel::retorno

@@ -9,10 +9,12 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include "workbench/retorno/DuplicidadeRetorno.h"
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LogRetorno.h"
+#include "workbench/retorno/MensagensDaJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 #include <QToolButton>
@@ -204,8 +207,90 @@ void TF_ArquivoRetornoDetalhe::gravaExecucaoRejeitada(const std::vector<kel::ret
     }
 }
 
+void TF_ArquivoRetornoDetalhe::faseDoProcessamento(const QString& texto)
+{
+    barraProgressao->setFormat(texto);
+    if (AoMudarFase)
+        AoMudarFase(texto);
+    kel::retorno::processaMensagens(ProgressaoImportacao, true);
+}
+
+bool TF_ArquivoRetornoDetalhe::atualizaTelaGravada(const QString& gravado, const std::function<void()>& tela,
+                                                   const std::function<void()>& reabre)
+{
+    std::exception_ptr falha;
+    try {
+        tela();
+        return true;
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // What the database holds, read again: the list's row without the change
+    // that could not be written, the lines, the log and the errors.
+    bool reaberta = true;
+    try {
+        if (ClientDataSet* l = lista(); l && l->Active()) {
+            if (emEdicao(*l))
+                l->Cancel();
+            if (l->ChangeCount() > 0)
+                l->CancelUpdates();
+        }
+        if (reabre) {
+            reabre();
+        } else {
+            AbreLinhas();
+            AbreLog();
+            AbreErros();
+            mostraArquivoImportado();
+            AtualizaBotoesLinhas();
+        }
+    } catch (...) {
+        reaberta = false;
+    }
+    ProgressaoImportacao.setPosition(0);
+    barraProgressao->setVisible(false);
+    barraProgressao->resetFormat();
+    kel::ui::avisaGravadoSemTela(gravado, falha, !reaberta);
+    if (!reaberta)
+        close();
+    return false;
+}
+
+void TF_ArquivoRetornoDetalhe::encerraExecucaoGravada(int processadas, const std::function<void()>& fechaTela,
+                                                      const std::function<void()>& reabre)
+{
+    ClientDataSet* l = lista();
+    if (atualizaTelaGravada(QStringLiteral("Processamento concluído!\rForam processadas %1 linhas e o processamento foi gravado")
+                                .arg(processadas),
+                            [&] {
+                                copiaLogParaLista();
+                                fechaTela();
+                                kel::retorno::GravaLinhaDaLista(l);
+                            },
+                            reabre))
+        kel::retorno::AvisaProcessamentoConcluido(processadas);
+}
+
+void TF_ArquivoRetornoDetalhe::encerraExecucaoRejeitada(int complementoInvalido, std::size_t rejeitadas,
+                                                        const std::function<void()>& fechaTela,
+                                                        const std::function<void()>& reabre)
+{
+    ClientDataSet* l = lista();
+    atualizaTelaGravada(QStringLiteral("Nada foi processado: as linhas com inconsistência foram marcadas como rejeitadas "
+                                       "e os erros foram gravados"),
+                        [&] {
+                            AbreErros();
+                            copiaLogParaLista();
+                            fechaTela();
+                            kel::retorno::GravaLinhaDaLista(l);
+                        },
+                        reabre);
+    kel::retorno::AvisaInconsistencias(complementoInvalido, rejeitadas);
+}
+
 void TF_ArquivoRetornoDetalhe::processaArquivo()
 {
+    processamentoGravado = false;
     kel::db::Connection& c = *conexao();
     ClientDataSet* l = lista();
     // 1.
@@ -288,12 +373,29 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
 
+    // The run's controls stay disabled while it runs (it lets the window
+    // process its events, never the operator's input); a run that ends
+    // before its screen is closed gives them back as they were.
+    const bool importarAntes = B_ImportarArquivo->isEnabled(), processarAntes = B_ProcessarRetorno->isEnabled(),
+               excluirAntes = btnExcluir->isEnabled();
+    B_ImportarArquivo->setEnabled(false);
+    B_ProcessarRetorno->setEnabled(false);
+    btnExcluir->setEnabled(false);
+    auto devolveControles = qScopeGuard([&] {
+        B_ImportarArquivo->setEnabled(importarAntes);
+        B_ProcessarRetorno->setEnabled(processarAntes);
+        btnExcluir->setEnabled(excluirAntes);
+        barraProgressao->resetFormat();
+    });
+    faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
+
     // 4. The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
     // another user, and the operator has to see it.
     QSet<qint64> recebimentosAntes;
     for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno))
         recebimentosAntes.insert(chaveRecebimento(r));
+    kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
         barraProgressao->setVisible(false);
@@ -333,15 +435,38 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // After a run that committed, the rows in memory take what it changed;
     // otherwise (or when they cannot) the lines are opened again.
     bool concluido = false;
+    bool controlesDesligados = true;
+    const auto ligaControles = [&] {
+        if (controlesDesligados) {
+            controlesDesligados = false;
+            cdsRetorno.EnableControls();
+        }
+    };
     const auto fechaTela = [&] {
-        ProgressaoImportacao.setPosition(0);
-        barraProgressao->setVisible(false);
+        devolveControles.dismiss();
+        // A failure while the screen is brought up to date leaves the grid
+        // drawn and the bar put away all the same.
+        auto guarda = qScopeGuard([&] {
+            ligaControles();
+            ProgressaoImportacao.setPosition(0);
+            barraProgressao->setVisible(false);
+            barraProgressao->resetFormat();
+        });
+        if (concluido)
+            faseDoProcessamento(QStringLiteral("Atualizando a tela..."));
+        else
+            barraProgressao->setVisible(false);
         if (!concluido || !AtualizaLinhasProcessadas())
             AbreLinhas();
-        cdsRetorno.EnableControls();
+        ligaControles();
         if (!nulo(linhaAtual))
             cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
-        AtualizaBotoesLinhas();
+        // A run that committed processed the return: the buttons say so
+        // without asking the database again.
+        if (concluido)
+            AtualizaBotoesLinhas(true);
+        else
+            AtualizaBotoesLinhas();
         // A run that did not commit left the return as it was: it can be
         // imported again, as before the run.
         if (!concluido)
@@ -475,9 +600,11 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         Field& f_NumeroTitulo = campo("NUMERO_TITULO");
         Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
 
+        faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"));
         cdsRetorno.First();
         while (!cdsRetorno.Eof()) {
             ProgressaoImportacao.passo();
+            kel::retorno::processaMensagens(ProgressaoImportacao);
             const double titulo = fTitulo.AsFloat();
             const QString liquidar = fLiquidar.AsString();
             const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
@@ -682,6 +809,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
         // 10. Closing.
         if (falhas.empty()) {
+            faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."));
             // Every line went through the block: the lines' outcomes at once.
             using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
             const bool todas = !cdsRetorno.Filtered() && processadas + ignoradas == total;
@@ -691,7 +819,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             if (!emEdicao(cdsLog))
                 cdsLog.Edit();
             const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
-            kel::retorno::gravaItensLog(c, log, itens);
+            kel::retorno::gravaItensLog(c, log, itens, [this] { kel::retorno::processaMensagens(ProgressaoImportacao); });
             std::vector<ItemLog>().swap(itens);   // stored: not held while the grid is brought up to date
             // The file's contents stay as the import stored them (checked above).
             if (gravaConteudo)
@@ -703,6 +831,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                           {arquivo, retorno});
             c.Commit();
             concluido = true;
+            processamentoGravado = true;
         } else {
             c.Rollback();
         }
@@ -713,6 +842,9 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         });
     }
 
+    // From here on the run is kept (posted, or its rejected lines marked): a
+    // failure while the screen and the list's row are brought up to date is
+    // told as such, never as a run that kept nothing.
     if (falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
@@ -720,9 +852,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         // ".BAK" (a file processed from the stored contents is not on disk).
         if (noDisco)
             kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        copiaLogParaLista();
-        fechaTela();
-        kel::retorno::AvisaProcessamentoConcluido(processadas);
+        encerraExecucaoGravada(processadas, fechaTela);
     } else {
         gravaExecucaoRejeitada(erros, int(falhas.size()), ignoradas, fechaTela, [&] {
             LimpaClausulaIn(1);
@@ -731,10 +861,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
                                      "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
         });
-        AbreErros();
-        fechaTela();
-        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
+        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela);
     }
-    kel::retorno::GravaLinhaDaLista(l);
     B_Grava->setEnabled(false);
 }

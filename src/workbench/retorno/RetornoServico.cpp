@@ -369,6 +369,7 @@ bool vazio(const QVariant& v)
 
 void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
 {
+    processamentoGravado = false;
     kel::db::Connection& c = *conexao();
     ClientDataSet* l = lista();
     // The web-service lines of the return.
@@ -614,6 +615,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             // Marked in the same transaction, so that it can never be processed again.
             MarcaRetornoProcessadoPlugBoleto(retorno);
             c.Commit();
+            processamentoGravado = true;
         } else {
             c.Rollback();
         }
@@ -621,11 +623,23 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         encerraExecucaoFalha(fechaTela);
     }
 
+    // From here on the run is kept: a failure while the screen and the list's
+    // row are brought up to date is told as such, never as a run that kept
+    // nothing.
+    const auto reabre = [&] {
+        if (l && l->Active() && l->State() != kel::data::DataSetState::Browse)
+            l->Cancel();
+        if (l && l->Active() && l->ChangeCount() > 0)
+            l->CancelUpdates();
+        PGB_RetornoPlugBoleto->setVisible(false);
+        AbreRetornoPlugBoleto();
+        AbreLog();
+        AbreErros();
+        AtualizaBotoesPlugBoleto(true);
+    };
     if (falhas.empty()) {
         kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        copiaLogParaLista();
-        fechaTela();
-        kel::retorno::AvisaProcessamentoConcluido(processadas);
+        encerraExecucaoGravada(processadas, fechaTela, reabre);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
     } else {
         gravaExecucaoRejeitada(erros, int(falhas.size()), std::nullopt, fechaTela, [&] {
@@ -633,10 +647,6 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
                 c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
                           {id});
         });
-        AbreErros();
-        copiaLogParaLista();
-        fechaTela();
-        kel::retorno::AvisaInconsistencias(complementoInvalido, falhas.size());
+        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela, reabre);
     }
-    kel::retorno::GravaLinhaDaLista(l);
 }

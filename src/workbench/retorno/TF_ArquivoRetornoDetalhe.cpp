@@ -1,4 +1,5 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
+#include "workbench/retorno/FechamentoRetorno.h"
 #include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
@@ -305,7 +306,20 @@ bool TF_ArquivoRetornoDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEContaCorrente) {
         if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled()) {
-            kel::ui::guarded([this] { DBEContaCorrenteExit(); });
+            // Once the return has lines its account is fixed: leaving the
+            // edit (the buttons give its focus away after an import) looks
+            // nothing up and only stores the list's row; after an import that
+            // was kept, a failure of that is told as such.
+            if (cdsRetorno.Active() && !cdsRetorno.IsEmpty())
+                kel::ui::guarded([this] {
+                    if (importacaoGravada)
+                        atualizaTelaGravada(QStringLiteral("A importação do arquivo foi gravada"),
+                                            [this] { kel::retorno::GravaLinhaDaLista(lista()); });
+                    else
+                        kel::retorno::GravaLinhaDaLista(lista());
+                });
+            else
+                kel::ui::guarded([this] { DBEContaCorrenteExit(); });
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
             ztPesquisa1->Click();
             return true;

@@ -78,6 +78,9 @@ public:
     bool processou = false;
     // The click's import committed its lines.
     bool importacaoGravada = false;
+    // The last processing run committed its postings (whatever the screen
+    // could show of them afterwards).
+    bool processamentoGravado = false;
     int utiliza_cobrebemx = 0;
 
     int rgLayoutItemIndex() const override;
@@ -135,6 +138,10 @@ public:
     // When set, a processing run calls it after each line (line number,
     // lines done): the bar's mirror for tests and the host stand-in.
     std::function<void(int linha, int feitas)> AoProcessarLinha;
+    // When set, a processing run calls it as each of its phases begins, with
+    // the text the bar shows for it (the checks before the lines, the lines,
+    // the recording of the outcome, the screen brought up to date).
+    std::function<void(const QString& fase)> AoMudarFase;
 
     // --- Handlers -------------------------------------------------------------------
     void FormCreate(QObject* Sender) override;
@@ -185,6 +192,27 @@ private:
     void mostraNomeNaLista(const QString& nome);
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
+    // A phase of the processing begins: the bar says which, and the window
+    // processes its pending events.
+    void faseDoProcessamento(const QString& texto);
+    // After a run's commit: `tela` brings the screen up to date; when it
+    // fails the operator reads that `gravado` is recorded and why the screen
+    // is not, and the window shows what the database holds (its lines, log
+    // and errors opened again, or the window closed when they cannot be).
+    // `reabre`, when given, opens what the window shows instead of the lines,
+    // log and errors. False when `tela` failed.
+    bool atualizaTelaGravada(const QString& gravado, const std::function<void()>& tela,
+                             const std::function<void()>& reabre = {});
+    // The end of a run that committed: the log's counters on the list's row,
+    // the run's screen closed (`fechaTela`), the list's row written, then
+    // "Processamento concluído!" (or, through atualizaTelaGravada, what was
+    // kept and why the screen is not up to date).
+    void encerraExecucaoGravada(int processadas, const std::function<void()>& fechaTela,
+                                const std::function<void()>& reabre = {});
+    // The same after a rejected run's own commit (its marks and error rows),
+    // then its closing messages.
+    void encerraExecucaoRejeitada(int complementoInvalido, std::size_t rejeitadas, const std::function<void()>& fechaTela,
+                                  const std::function<void()>& reabre = {});
     // Ends a processing run that failed before its end; called while the
     // failure is being handled. The run is rolled back, the log read again
     // and the run's screen closed (`fechaTela`); the operator's abort passes

@@ -6,8 +6,11 @@
 // the step is kept; with room again the same step goes through whole.
 #include "CaminhoRetorno.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "support/FalhaDoMotor.h"
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QToolButton>
 #include <sqlite3.h>
 #include <functional>
@@ -296,4 +299,126 @@ TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDur
         });
     });
     processadoInteiro();
+}
+
+// A disk that fails a read, a write, a flush or a lock, a journal that cannot
+// be opened, memory run out, at each call the window makes once the
+// processing has committed (the lines' refresh, the list's row): the
+// processing stays whole, and the operator reads that it was recorded and why
+// the screen could not be brought up to date, never that nothing was kept;
+// the window then shows what the database holds. Each call is failed on a
+// return of its own (titles of their own), so that every run posts afresh.
+TEST_F(FalhaDoArquivoDoBanco, AFailureAfterTheProcessingsCommitKeepsItWholeAndTellsItAsKept)
+{
+    constexpr int kPorRetorno = 4;
+    int primeiro = 3000;
+    int falhasDepoisDoCommit = 0;
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        for (const testsupport::FalhaDoArquivo& f : testsupport::falhasDoArquivo()) {
+            // From the first call after the commit on, until the run makes no more.
+            for (int vez = 1;; ++vez) {
+                SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " after the commit");
+                copiasDoTitulo1000(primeiro, kPorRetorno);
+                const QString arquivo = arquivoRetorno(detalhesDasCopias(primeiro, kPorRetorno));
+                const QString titulos = QStringLiteral("SEQUENCIAL_TITULO_RECEBER BETWEEN %1 AND %2").arg(primeiro).arg(primeiro + kPorRetorno - 1);
+                primeiro += kPorRetorno;
+                bool disparou = false;
+                novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+                    importa(d, arquivo);
+                    ASSERT_EQ(d.cdsRetorno.RecordCount(), kPorRetorno);
+                    d.AoMudarFase = [&](const QString& fase) {
+                        if (fase == QStringLiteral("Atualizando a tela..."))
+                            falha.arma(f.operacao, f.codigo, vez);
+                    };
+                    dialogs->shown.clear();
+                    dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+                    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!"));
+                    EXPECT_TRUE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+                    disparou = falha.disparou();
+                    falha.desarma();
+                    d.AoMudarFase = nullptr;
+                    EXPECT_FALSE(dialogs->pending());
+                    dialogs->discardPending();
+                    // Kept whole, whatever the screen met.
+                    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ") + titulos), kPorRetorno);
+                    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1 AND SEQUENCIAL_RETORNO = :1"),
+                                    {d.SequencialRetorno()}),
+                              1);
+                    EXPECT_TRUE(d.processamentoGravado);
+                    ASSERT_EQ(dialogs->shown.size(), 2);
+                    const QString caixa = dialogs->shown.last().text;
+                    EXPECT_FALSE(caixa.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << caixa.toStdString();
+                    EXPECT_FALSE(caixa.contains(QStringLiteral("novamente"), Qt::CaseInsensitive)) << caixa.toStdString();
+                    if (disparou) {
+                        // The failure's reason, naming the database file, after what was kept.
+                        EXPECT_EQ(caixa, kel::ui::textoGravadoSemTela(
+                                             QStringLiteral("Processamento concluído!\rForam processadas %1 linhas e o "
+                                                            "processamento foi gravado")
+                                                 .arg(kPorRetorno),
+                                             std::make_exception_ptr(kel::db::EngineFailure(f.texto(banco())))));
+                        EXPECT_TRUE(caixa.contains(banco())) << caixa.toStdString();
+                        EXPECT_TRUE(caixa.contains(QStringLiteral("a tela não pôde ser atualizada"))) << caixa.toStdString();
+                        EXPECT_EQ(dialogs->shown.last().icon, kel::ui::MsgIcon::Warning);
+                    } else {
+                        EXPECT_EQ(caixa, QStringLiteral("Processamento concluído!\rForam processadas %1 linhas.").arg(kPorRetorno));
+                    }
+                    // The window shows what the database holds: every line
+                    // posted, nothing left to process.
+                    EXPECT_EQ(d.cdsRetorno.RecordCount(), kPorRetorno);
+                    for (d.cdsRetorno.First(); !d.cdsRetorno.Eof(); d.cdsRetorno.Next())
+                        EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("DESC_SITUACAO")).AsString(), QStringLiteral("OK"));
+                    EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled());
+                    EXPECT_FALSE(d.barraProgressao->isVisible());
+                });
+                if (!disparou)
+                    break;
+                ++falhasDepoisDoCommit;
+            }
+        }
+    });
+    // The screen's refresh reads the database after the commit: there were calls to fail.
+    EXPECT_GT(falhasDepoisDoCommit, 0);
+}
+
+// When the lines cannot be read again after the commit either, the window is
+// closed rather than left showing what the run had in memory; the processing
+// stays whole and the operator reads that the window was closed.
+TEST_F(FalhaDoBanco, AScreenThatCannotBeReadAgainAfterTheCommitIsClosedAndTheRunKept)
+{
+    constexpr int kPorRetorno = 3;
+    copiasDoTitulo1000(3000, kPorRetorno);
+    const QString arquivo = arquivoRetorno(detalhesDasCopias(3000, kPorRetorno));
+    const auto sql = [&](const char* texto) { ASSERT_EQ(sqlite3_exec(db().handle(), texto, nullptr, nullptr, nullptr), SQLITE_OK) << texto; };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kPorRetorno);
+            // The accounts' table goes away as the screen is brought up to
+            // date: neither the lines' refresh nor their reading again can run.
+            d.AoMudarFase = [&](const QString& fase) {
+                if (fase == QStringLiteral("Atualizando a tela..."))
+                    sql("ALTER TABLE TORVA_FIN__CONTA_CORRENTE RENAME TO KEL_CONTA_FORA");
+            };
+            dialogs->shown.clear();
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A janela foi fechada"));
+            EXPECT_TRUE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            d.AoMudarFase = nullptr;
+            sql("ALTER TABLE KEL_CONTA_FORA RENAME TO TORVA_FIN__CONTA_CORRENTE");
+            EXPECT_FALSE(dialogs->pending());
+            dialogs->discardPending();
+            ASSERT_FALSE(dialogs->shown.isEmpty());
+            const QString caixa = dialogs->shown.last().text;
+            EXPECT_TRUE(caixa.startsWith(QStringLiteral("Processamento concluído!\rForam processadas 3 linhas e o processamento foi gravado, "
+                                                        "mas a tela não pôde ser atualizada depois: ")))
+                << caixa.toStdString();
+            EXPECT_FALSE(caixa.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << caixa.toStdString();
+            EXPECT_TRUE(caixa.endsWith(QStringLiteral("A janela foi fechada; abra-a de novo para ver o que o banco de dados guarda.")))
+                << caixa.toStdString();
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_TRUE(d.processamentoGravado);
+        });
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 3000")), kPorRetorno);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1")), 1);
 }

@@ -6,6 +6,10 @@
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <sqlite3.h>
@@ -638,3 +642,80 @@ TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)
 }
 
 } // namespace
+
+// The window stays alive through every phase of a run: an event posted as a
+// phase begins (a repaint, a timer) is delivered before the next phase
+// begins, the bar (shown) says which phase runs, and the run's controls stay
+// disabled meanwhile, so that the operator's input waits for the run.
+TEST_F(Processamento, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysWhichRuns)
+{
+    constexpr int kLinhas = 20;
+    copiasDoTitulo1000(2000, kLinhas);
+    const QString arquivo = arquivoRetorno(detalhesDasCopias(2000, kLinhas));
+    struct Sonda : QObject {
+        std::function<void()> aoReceber;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            aoReceber();
+            return true;
+        }
+    } sonda;
+    QStringList fases, entregues;
+    QString faseAtual;
+    sonda.aoReceber = [&] { entregues << faseAtual; };
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_TRUE(d.B_ImportarArquivo->isEnabled());
+            d.AoMudarFase = [&](const QString& fase) {
+                // The event of the phase before has arrived within it.
+                EXPECT_EQ(entregues, fases);
+                faseAtual = fase;
+                fases << fase;
+                EXPECT_TRUE(d.barraProgressao->isVisible()) << fase.toStdString();
+                EXPECT_EQ(d.barraProgressao->format(), fase);
+                EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled()) << fase.toStdString();
+                EXPECT_FALSE(d.B_ImportarArquivo->isEnabled()) << fase.toStdString();
+                EXPECT_FALSE(d.btnExcluir->isEnabled()) << fase.toStdString();
+                QCoreApplication::postEvent(&sonda, new QEvent(QEvent::User));
+            };
+            processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+            EXPECT_EQ(fases, (QStringList{QStringLiteral("Conferindo os títulos do retorno..."),
+                                          QStringLiteral("Processando as linhas: %p%"),
+                                          QStringLiteral("Gravando o resultado do processamento..."),
+                                          QStringLiteral("Atualizando a tela...")}));
+            EXPECT_EQ(entregues, fases);
+            // The bar is put away with its own text again for the next import.
+            EXPECT_FALSE(d.barraProgressao->isVisible());
+            EXPECT_EQ(d.barraProgressao->format(), QProgressBar().format());
+            d.AoMudarFase = nullptr;
+        });
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 2000")), kLinhas);
+}
+
+// A run the operator stops before its lines (Não to the settled titles'
+// question) gives the controls back as they were.
+TEST_F(Processamento, ARunStoppedBeforeItsLinesGivesTheControlsBack)
+{
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivoRetorno({DetalheRetorno{}}));
+            const bool importar = d.B_ImportarArquivo->isEnabled(), processar = d.B_ProcessarRetorno->isEnabled(),
+                       excluir = d.btnExcluir->isEnabled();
+            ASSERT_TRUE(processar);
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
+            dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("contém títulos já liquidados"));
+            EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            EXPECT_FALSE(dialogs->pending());
+            EXPECT_EQ(d.B_ImportarArquivo->isEnabled(), importar);
+            EXPECT_EQ(d.B_ProcessarRetorno->isEnabled(), processar);
+            EXPECT_EQ(d.btnExcluir->isEnabled(), excluir);
+            EXPECT_FALSE(d.barraProgressao->isVisible());
+            EXPECT_EQ(d.barraProgressao->format(), QProgressBar().format());
+        });
+    });
+}

@@ -1,0 +1,201 @@
+// The headless return road with the database failing under it: a disk that
+// fails a read, a write, a flush or a lock, a file that cannot be opened or
+// memory run out, at each call of the engine's file layer in turn, over the
+// whole road (the list, the new return, the import, the processing, the
+// list's row, the road's own counters). Whatever the call, the database holds
+// the start, the imported lines, or the whole processing, and the road tells
+// which: a run whose postings are kept ends with exit 0 and a warning, never
+// saying that nothing was kept; a run that kept no posting ends with exit 1,
+// stopped at the failed step, and leaves no copy of the file unless a return
+// refers to it.
+#include "VidaPropria.h"
+#include "core/GlobalLibrary.h"
+#include "host/Exports.h"
+#include "HostRun.h"
+#include "platform/db/Connection.h"
+#include "support/FalhaDoMotor.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+QStringList& linhasDoCaminho()
+{
+    static QStringList linhas;
+    return linhas;
+}
+
+void guardaLinha(const char* linha)
+{
+    linhasDoCaminho() << QString::fromUtf8(linha);
+}
+
+struct Execucao {
+    int saida = -1;   // 0: completed, 1: refused (the host's exit status)
+    QString texto;    // every line the road printed, and its failure
+};
+
+// Copies one database into another through the engine (both open).
+bool copiaBanco(sqlite3* destino, sqlite3* origem)
+{
+    sqlite3_backup* b = sqlite3_backup_init(destino, "main", origem, "main");
+    if (!b)
+        return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
+}
+
+// One failure of the list, at every call of its kind the sound road makes.
+class FalhasDoCaminhoRetorno : public ::testing::TestWithParam<int> {};
+
+TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheWholeProcessingAndSaysWhich)
+{
+    if (hosttest::rodouEmProcessoProprio())
+        return;
+    QTemporaryDir dir;
+    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
+    qunsetenv("KELMORAN_ROLE_PASSWORD");
+    qunsetenv("KELMORAN_SETTINGS");
+    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
+    testsupport::FalhaDoMotor falha;
+    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
+    DBSyncXE(nullptr, nullptr, texto.constData());
+    kel::db::Connection& db = Global_Library->DBXConnection;
+    const QString nomeDoBanco = QFileInfo(banco).canonicalFilePath();
+    // The road's remittance, which the shipped sample answers.
+    KelmoranDemoRoadRemessa(dir.filePath(QStringLiteral("remessas")).toUtf8().constData(), nullptr);
+
+    // The database as every run starts from it.
+    sqlite3* inicio = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);
+    ASSERT_TRUE(copiaBanco(inicio, db.handle()));
+    const QString retornos = dir.filePath(QStringLiteral("retornos"));
+    const QString copia = QDir(retornos).filePath(QStringLiteral("CB1612001.RET"));
+    const auto estado = [&] {
+        return QVariantList{db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT ROUND(NVL(SUM(VALOR_LIQUIDO), 0) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM")),
+                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"))};
+    };
+    // The start again, the file's copy in the road's folder (no failure armed).
+    const auto prepara = [&] {
+        if (db.InTransaction())
+            db.Rollback();
+        EXPECT_TRUE(copiaBanco(db.handle(), inicio));
+        QDir(retornos).removeRecursively();
+        QDir().mkpath(retornos);
+        EXPECT_TRUE(QFile::copy(hosttest::amostraRetorno(), copia));
+    };
+    const auto corre = [&] {
+        linhasDoCaminho().clear();
+        Execucao e;
+        try {
+            KelmoranDemoRoadRetorno(copia.toUtf8().constData(), guardaLinha);
+            e.saida = 0;
+        } catch (const std::exception& x) {
+            linhasDoCaminho() << QString::fromUtf8(x.what());
+            e.saida = 1;
+        }
+        e.texto = linhasDoCaminho().join(QLatin1Char('\n'));
+        return e;
+    };
+
+    // A sound run: the whole processing, and the calls it makes of each kind.
+    prepara();
+    falha.desarma();
+    const Execucao limpa = corre();
+    int chamadas[testsupport::kOperacoesDoMotor];
+    for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+        chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+    ASSERT_EQ(limpa.saida, 0) << limpa.texto.toStdString();
+    ASSERT_TRUE(limpa.texto.contains(QStringLiteral("Processado: sim"))) << limpa.texto.toStdString();
+    const QVariantList inteiro = estado();
+    ASSERT_EQ(inteiro.value(2).toInt() , 15);
+    ASSERT_EQ(inteiro.value(3).toLongLong(), 3148602);
+    falha.desarma();
+    ASSERT_TRUE(copiaBanco(db.handle(), inicio));
+    const QVariantList antes = estado();
+
+    int mantidas = 0, paradas = 0, linhasSo = 0;
+    {
+        const testsupport::FalhaDoArquivo& f = testsupport::falhasDoArquivo().at(GetParam());
+        const int n = chamadas[int(f.operacao)];
+        EXPECT_GT(n, 0) << f.nome;
+        for (int vez = 1; vez <= n; ++vez) {
+            SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " of " + std::to_string(n));
+            prepara();
+            falha.arma(f.operacao, f.codigo, vez);
+            const Execucao e = corre();
+            const bool disparou = falha.disparou();
+            falha.desarma();
+            const QVariantList agora = estado();
+            const std::string saida = e.texto.toStdString();
+            // Never the engine's words, whatever the road says.
+            EXPECT_TRUE(testsupport::semPalavrasDoMotor(QString(e.texto).remove(nomeDoBanco).remove(QDir(retornos).absolutePath())))
+                << saida;
+            if (agora.value(2) != antes.value(2)) {
+                // The processing committed: all of it, told as kept.
+                ++mantidas;
+                EXPECT_EQ(agora, inteiro) << saida;
+                EXPECT_EQ(e.saida, 0) << saida;
+                EXPECT_FALSE(e.texto.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << saida;
+                EXPECT_FALSE(e.texto.contains(QStringLiteral("tente novamente"), Qt::CaseInsensitive)) << saida;
+                EXPECT_FALSE(e.texto.contains(QStringLiteral("execute a operação novamente"), Qt::CaseInsensitive)) << saida;
+                if (disparou && !e.texto.contains(QStringLiteral("Processamento concluído!")))
+                    ADD_FAILURE() << "neither the completion nor the warning: " << saida;
+                EXPECT_FALSE(QFileInfo::exists(copia)) << "the processed copy is renamed";
+                continue;
+            }
+            // Nothing posted: the road stopped where the step failed.
+            EXPECT_TRUE(disparou);
+            EXPECT_EQ(e.saida, 1) << saida;
+            EXPECT_FALSE(e.texto.contains(QStringLiteral("Processamento concluído"))) << saida;
+            EXPECT_FALSE(e.texto.contains(QStringLiteral("Processado: sim"))) << saida;
+            // The failure is told (the error box of the step, or the road's own).
+            EXPECT_TRUE(e.texto.contains(f.texto(nomeDoBanco)) || e.texto.contains(QStringLiteral("não pôde ser feito"))
+                        || e.texto.contains(QStringLiteral("o retorno não foi")))
+                << saida;
+            for (int i : {2, 3, 4, 5, 6, 7})
+                EXPECT_EQ(agora.value(i), antes.value(i)) << "column " << i << ": " << saida;
+            if (agora.value(0) == antes.value(0)) {
+                ++paradas;
+                // No return kept: nothing of the run is left, the copy included.
+                EXPECT_EQ(agora, antes) << saida;
+                EXPECT_FALSE(QFileInfo::exists(copia)) << saida;
+            } else {
+                // The return kept with its lines (imported whole), for the
+                // operator to process again: its copy stays beside it.
+                ++linhasSo;
+                EXPECT_EQ(agora.value(1).toInt() - antes.value(1).toInt(), 15) << saida;
+                EXPECT_TRUE(QFileInfo::exists(copia)) << saida;
+                // The import is kept: told as kept, with what stopped after it.
+                EXPECT_FALSE(e.texto.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << saida;
+                EXPECT_TRUE(e.texto.contains(QStringLiteral("O arquivo foi importado e gravado, mas o processamento não pôde ser feito"))
+                            || e.texto.contains(QStringLiteral("a tela não pôde ser atualizada")))
+                    << saida;
+            }
+        }
+    }
+    // Every call before the first commit stops the road with nothing kept;
+    // the calls after the processing's commit keep it whole.
+    EXPECT_GT(paradas, 0);
+    if (testsupport::falhasDoArquivo().at(GetParam()).operacao == testsupport::OperacaoDoMotor::Le)
+        EXPECT_GT(mantidas, 0);
+    std::printf("%d runs kept the processing, %d kept the lines only, %d kept nothing\n", mantidas, linhasSo, paradas);
+    sqlite3_close(inicio);
+    LibExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaFalha, FalhasDoCaminhoRetorno, ::testing::Range(0, int(testsupport::falhasDoArquivo().size())));
+
+} // namespace
