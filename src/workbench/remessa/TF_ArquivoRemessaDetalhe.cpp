@@ -6,6 +6,7 @@
 #include <cstring>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
+#include "core/TelaDesatualizada.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -804,12 +805,40 @@ void TF_ArquivoRemessaDetalhe::b_AdicionaClick()
     }
     if (l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat() > 0)
         mostraLayoutDaConta(l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat());
+    int vinculadas = 0;
     {
         TF_ArquivoRemessaDetalheAdiciona dialogo(nullptr, connection());
         dialogo.Detalhe = this;
         dialogs().execModal(dialogo);
+        vinculadas = dialogo.Vinculadas();
     }
-    reabreInstrucoes();
+    try {
+        reabreInstrucoes();
+    } catch (const kel::ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (vinculadas == 0)
+            throw;
+        // The instructions were linked: the operator reads so, and the window
+        // shows what the database holds, or closes when it cannot.
+        const QString motivo = kel::core::MotivoDaFalha(e);
+        bool reaberta = false;
+        try {
+            reabreInstrucoes();
+            reaberta = true;
+        } catch (...) {
+        }
+        ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(
+                          QStringLiteral("Instruções adicionadas à remessa %1: %2.")
+                              .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())
+                              .arg(vinculadas),
+                          motivo),
+                      alerta);
+        if (!reaberta) {
+            close();
+            return;
+        }
+    }
     const bool temLinhas = CDS_InstrucaoTitulo->RecordCount() > 0;
     b_Enviar->setEnabled(temLinhas);
     b_Exclui->setEnabled(temLinhas);
