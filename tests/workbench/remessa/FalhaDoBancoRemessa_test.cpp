@@ -99,6 +99,9 @@ TEST_F(EstradaComFalhas, EveryCallOfTheRoadFailedInTurnStopsItBeforeTheRecording
                   {"a lock", testsupport::OperacaoDoMotor::Bloqueia, SQLITE_IOERR_LOCK},
                   {"a file that cannot be opened", testsupport::OperacaoDoMotor::Abre, SQLITE_CANTOPEN}};
     int antesDaGravacao = 0, depoisDaGravacao = 0;
+    // Runs that met the warning of the instructions' refresh after their
+    // link, and of the titles' type after the recording.
+    int refrescoDasInstrucoes = 0, tipoDosTitulos = 0;
     for (const auto& f : falhas) {
         const int n = chamadas[int(f.operacao)];
         for (int vez = 1; vez <= n; ++vez) {
@@ -115,6 +118,8 @@ TEST_F(EstradaComFalhas, EveryCallOfTheRoadFailedInTurnStopsItBeforeTheRecording
                 // After the recording's commit: the road's whole file, a
                 // normal end, and nothing said about nothing kept.
                 ++depoisDaGravacao;
+                refrescoDasInstrucoes += e.diz(QStringLiteral("Mas a tela não pôde ser atualizada")) ? 1 : 0;
+                tipoDosTitulos += e.diz(QStringLiteral("Mas o tipo de remessa dos títulos não pôde ser atualizado")) ? 1 : 0;
                 EXPECT_TRUE(e.terminou) << e.erro.toStdString();
                 EXPECT_TRUE(e.diz(QStringLiteral("Processo de Geração do Arquivo concluído!")));
                 EXPECT_FALSE(e.diz(QStringLiteral("nada foi gravado"))) << e.linhas.join(QLatin1Char('\n')).toStdString();
@@ -140,6 +145,8 @@ TEST_F(EstradaComFalhas, EveryCallOfTheRoadFailedInTurnStopsItBeforeTheRecording
     }
     EXPECT_GT(antesDaGravacao, 0);
     EXPECT_GT(depoisDaGravacao, 0);
+    EXPECT_GT(refrescoDasInstrucoes, 0);
+    EXPECT_GT(tipoDosTitulos, 0);
     // The disk sound again: the road goes through whole.
     restaura();
     const Execucao ultima = roda();

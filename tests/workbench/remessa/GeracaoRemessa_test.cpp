@@ -764,6 +764,43 @@ TEST_F(ArquivosDoDia, TwoOperatorsNeverShareAFile)
     EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{doDia(2)});
 }
 
+// A step after the recording's commit that fails (the titles' remittance
+// type, another user holding them): the operator reads "concluído", then that
+// the remittance is sent and its file complete, and what could not be done
+// with its reason; never that nothing was kept. The remittance stays sent.
+TEST_F(ArquivosDoDia, AFailureAfterTheRecordingSaysTheRemittanceIsSent)
+{
+    db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
+                          [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF TIPO_REMESSA ON TORVA_FIN__TITULO_RECEBER "
+                           "BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    hora(9);
+    int a = 0;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            a = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger();
+            nomeDoDialogo({});
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("foi gravada como enviada"));
+            detalhe.b_Enviar->click();
+            EXPECT_FALSE(detalhe.isVisible());
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    const auto& aviso = dialogs->shown.last();
+    EXPECT_EQ(aviso.icon, kel::ui::MsgIcon::Warning);
+    EXPECT_EQ(aviso.text, QStringLiteral("A remessa 1 foi gravada como enviada e o seu arquivo %1 está completo.\r"
+                                         "Mas o tipo de remessa dos títulos não pôde ser atualizado: "
+                                         "Outro usuário está trabalhando com os mesmos dados neste momento.")
+                              .arg(caminho(doDia(1))));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(1)));
+    cadaArquivoComAsSuasInstrucoes(1);
+}
+
 TEST(ProximoNumeroDoDia, TheDaysNumberCountsUpInTheSameForm)
 {
     const struct {
