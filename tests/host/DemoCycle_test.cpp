@@ -35,15 +35,21 @@ QString arquivoDaRemessa(const HostRun& run)
     return linha.match(run.out).captured(1);
 }
 
-// One number from the demo database file.
-qint64 conta(const QString& banco, const QString& sql)
+// A connection to the demo database file, as the demo's user.
+void abre(kel::db::Connection& c, const QString& banco)
 {
     hostdb::installServer();
-    kel::db::Connection c;
     c.Database = banco;
     c.UserName = QString::fromLatin1(hostdb::kDemoUser);
     c.Password = QString::fromLatin1(hostdb::kDemoPassword);
     c.Open();
+}
+
+// One number from the demo database file.
+qint64 conta(const QString& banco, const QString& sql)
+{
+    kel::db::Connection c;
+    abre(c, banco);
     return c.ExecSQLScalar(sql).toLongLong();
 }
 
@@ -143,12 +149,8 @@ TEST(DemoCycle, TwoRoadsOfOneDayWriteTwoFiles)
     EXPECT_EQ(QFileInfo(arquivo1).fileName(), QStringLiteral("CB") + dia + QStringLiteral("001.REM"));
     const QByteArray conteudo1 = conteudo(arquivo1);
     {
-        hostdb::installServer();
         kel::db::Connection c;
-        c.Database = banco;
-        c.UserName = QString::fromLatin1(hostdb::kDemoUser);
-        c.Password = QString::fromLatin1(hostdb::kDemoPassword);
-        c.Open();
+        abre(c, banco);
         // The first remittance an hour earlier: two remittances of the bank
         // with the very same date and time would give the second an
         // identifier without its 001 (CB2512.REM), which no file holds either.

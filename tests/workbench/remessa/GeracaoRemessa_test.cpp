@@ -33,6 +33,16 @@ public:
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET %1 = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10").arg(coluna),
                      {v});
     }
+    // Another user holds the data the first time the statement changes
+    // `coluna` of `tabela` (the engine's name of the table).
+    void bloqueiaAoAtualizar(const char* coluna, const char* tabela)
+    {
+        db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
+                              [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
+        const QByteArray gatilho = QByteArray("CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF ") + coluna + " ON " + tabela
+                                   + " BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;";
+        ASSERT_EQ(sqlite3_exec(db().handle(), gatilho.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     QString nomeEsperado() const
     {
         return QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("001.REM");
@@ -374,13 +384,7 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
 
             // The lock met when the written file is recorded as sent: no
             // "concluído" for a remittance that was not recorded.
-            db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
-                                  [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
-            ASSERT_EQ(sqlite3_exec(db().handle(),
-                                   "CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF DATA_ENVIO ON TORVA_FIN__REMESSA "
-                                   "BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            bloqueiaAoAtualizar("DATA_ENVIO", "TORVA_FIN__REMESSA");
             nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
             detalhe.b_Enviar->click();
@@ -770,13 +774,7 @@ TEST_F(ArquivosDoDia, TwoOperatorsNeverShareAFile)
 // with its reason; never that nothing was kept. The remittance stays sent.
 TEST_F(ArquivosDoDia, AFailureAfterTheRecordingSaysTheRemittanceIsSent)
 {
-    db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
-                          [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
-    ASSERT_EQ(sqlite3_exec(db().handle(),
-                           "CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF TIPO_REMESSA ON TORVA_FIN__TITULO_RECEBER "
-                           "BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    bloqueiaAoAtualizar("TIPO_REMESSA", "TORVA_FIN__TITULO_RECEBER");
     hora(9);
     int a = 0;
     listaModal([&](TF_ArquivoRemessa& lista) {
