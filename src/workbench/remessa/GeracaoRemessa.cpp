@@ -654,7 +654,7 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
         const QString anterior = l.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString();
         // The file is this remittance's before anything is written into it.
         nome_arquivo = reservaArquivo(nome_arquivo, escolhido == nome);
-        bool gravada = false;
+        bool arquivoEscrito = false;
         try {
             // 10. Writing.
             if (cobreBemX) {
@@ -697,7 +697,7 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
 
             // c. Recording. Until it has committed, the file written for the
             // remittance does not stay, nor the row's new values.
-            gravada = true;
+            arquivoEscrito = true;
             if (l.State() != DataSetState::Edit && l.State() != DataSetState::Insert)
                 l.Edit();
             l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
@@ -705,7 +705,7 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
             l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
             F_ArquivoRemessa->GravaRemessa();
         } catch (...) {
-            if (gravada) {
+            if (arquivoEscrito) {
                 QFile::remove(nome_arquivo);
                 if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
                     l.Cancel();
