@@ -812,33 +812,12 @@ void TF_ArquivoRemessaDetalhe::b_AdicionaClick()
         dialogs().execModal(dialogo);
         vinculadas = dialogo.Vinculadas();
     }
-    try {
+    if (vinculadas == 0)
         reabreInstrucoes();
-    } catch (const kel::ui::SilentAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (vinculadas == 0)
-            throw;
-        // The instructions were linked: the operator reads so, and the window
-        // shows what the database holds, or closes when it cannot.
-        const QString motivo = kel::core::MotivoDaFalha(e);
-        bool reaberta = false;
-        try {
-            reabreInstrucoes();
-            reaberta = true;
-        } catch (...) {
-        }
-        ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(
-                          QStringLiteral("Instruções adicionadas à remessa %1: %2.")
-                              .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())
-                              .arg(vinculadas),
-                          motivo),
-                      alerta);
-        if (!reaberta) {
-            close();
-            return;
-        }
-    }
+    else if (!reabreDepoisDeGravar(QStringLiteral("Instruções adicionadas à remessa %1: %2.")
+                                       .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())
+                                       .arg(vinculadas)))
+        return;
     const bool temLinhas = CDS_InstrucaoTitulo->RecordCount() > 0;
     b_Enviar->setEnabled(temLinhas);
     b_Exclui->setEnabled(temLinhas);
@@ -951,8 +930,34 @@ void TF_ArquivoRemessaDetalhe::b_cancelaClick()
         l.Edit();
     l.FieldByName(QStringLiteral("DATA_ENVIO")).Clear();
     F_ArquivoRemessa->GravaRemessa();
-    reabreInstrucoes();
+    if (!reabreDepoisDeGravar(QStringLiteral("A remessa %1 foi desfeita: o seu arquivo pode ser gerado de novo.")
+                                  .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())))
+        return;
     atualizaBotoes();
+}
+
+bool TF_ArquivoRemessaDetalhe::reabreDepoisDeGravar(const QString& gravado)
+{
+    try {
+        reabreInstrucoes();
+        return true;
+    } catch (const kel::ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The step was kept: the operator reads so, and the window shows what
+        // the database holds (read once more), or closes when it cannot.
+        const QString motivo = kel::core::MotivoDaFalha(e);
+        bool reaberta = false;
+        try {
+            reabreInstrucoes();
+            reaberta = true;
+        } catch (...) {
+        }
+        ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(gravado, motivo), alerta);
+        if (!reaberta)
+            close();
+        return reaberta;
+    }
 }
 
 void TF_ArquivoRemessaDetalhe::B_NovoClick(QObject* Sender)

@@ -170,6 +170,9 @@ public:
 private:
     kel::data::ClientDataSet& linha() const;
     void reabreInstrucoes();
+    // The instructions read again after a step's commit; false (the operator
+    // told what `gravado` kept, the window closed) when they cannot be.
+    bool reabreDepoisDeGravar(const QString& gravado);
     void mostraLayoutDaConta(double conta);
     void travaCabecalho(bool travar);
     void atualizaBotoes();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QToolButton>
 #include <sqlite3.h>
 
 using namespace workbenchtest;
@@ -153,6 +154,83 @@ TEST_F(EstradaComFalhas, EveryCallOfTheRoadFailedInTurnStopsItBeforeTheRecording
     EXPECT_TRUE(ultima.terminou) << ultima.erro.toStdString();
     EXPECT_EQ(enviadas(), enviadasAntes + 1);
     EXPECT_EQ(testsupport::readFile(QDir(saida).filePath(arquivos.first())), conteudo);
+}
+
+// The undo of a sent remittance with the disk failing at each call of the
+// road to it in turn: once the undo has committed, nothing its step shows
+// says that nothing was kept.
+TEST_F(EstradaComFalhas, EveryCallOfAnUndoFailedInTurnNeverHidesAKeptUndo)
+{
+    // A sent remittance of the account, and the database as it then is.
+    double chave = 0;
+    contaComDiretorio(10);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            chave = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
+            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+    });
+    const auto enviada = [&] {
+        return !valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {chave}).isNull();
+    };
+    ASSERT_FALSE(dialogs->pending());
+    ASSERT_TRUE(enviada());
+    ASSERT_TRUE(QFile::copy(database, copiaLimpa));
+    dialogs->onUnexpected = [](const QString&) {};
+    QStringList doPasso;   // the boxes the undo's own step showed
+    const auto desfaz = [&] {
+        dialogs->shown.clear();
+        doPasso.clear();
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            kel::ui::guarded([&] { escolheConta(lista, QStringLiteral("12345")); });
+            if (!lista.Main_CDS->Active() || !lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave))
+                return;
+            detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja desfazer essa remessa ?"));
+                const qsizetype antes = dialogs->shown.size();
+                kel::ui::guarded([&] { detalhe.b_cancelaClick(); });
+                for (qsizetype i = antes; i < dialogs->shown.size(); ++i)
+                    if (dialogs->shown[i].kind == QLatin1String("message"))
+                        doPasso << dialogs->shown[i].text;
+            });
+            lista.B_Altera->click();
+        });
+        dialogs->discardPending();
+    };
+    // (counted on the database restored, as every run below starts)
+    restaura();
+    falha.desarma();
+    desfaz();
+    ASSERT_FALSE(enviada());
+    int chamadas[testsupport::kOperacoesDoMotor];
+    for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+        chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+
+    int desfeitas = 0, avisos = 0;
+    for (const auto& [operacao, codigo] : {std::pair{testsupport::OperacaoDoMotor::Le, SQLITE_IOERR_READ},
+                                           std::pair{testsupport::OperacaoDoMotor::Grava, SQLITE_IOERR_WRITE},
+                                           std::pair{testsupport::OperacaoDoMotor::Bloqueia, SQLITE_IOERR_LOCK}}) {
+        for (int vez = 1; vez <= chamadas[int(operacao)]; ++vez) {
+            SCOPED_TRACE("operation " + std::to_string(int(operacao)) + ", call " + std::to_string(vez));
+            restaura();
+            falha.arma(operacao, codigo, vez);
+            desfaz();
+            falha.desarma();
+            if (!enviada()) {
+                ++desfeitas;
+                for (const QString& c : doPasso) {
+                    EXPECT_FALSE(c.contains(QStringLiteral("nada foi gravado"))) << c.toStdString();
+                    avisos += c.contains(QStringLiteral("foi desfeita")) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(F_ArquivoRemessa, nullptr);
+        }
+    }
+    EXPECT_GT(desfeitas, 0);
+    EXPECT_GT(avisos, 0);
 }
 
 } // namespace
