@@ -1,6 +1,8 @@
 // The host stand-in's headless road: the main remittance job driven through
 // the real windows with the operator's answers scripted.
+#include "host/DemoRoad.h"
 #include "core/GlobalLibrary.h"
+#include "core/TelaDesatualizada.h"
 #include "host/Exports.h"
 #include "host/Library.h"
 #include "platform/data/ClientDataSet.h"
@@ -23,6 +25,7 @@ namespace {
 
 // The Bradesco account of company 1 in the demo data.
 const char* const kContaDemo = "12345";
+const char* const kConcluido = "Processo de Geração do Arquivo concluído!";
 
 QStringList linhasDoArquivo(const QString& caminho)
 {
@@ -35,20 +38,70 @@ QStringList linhasDoArquivo(const QString& caminho)
     return linhas;
 }
 
+// The scripted answers of one road: each modal answer acts only on the
+// window it was meant for (any other is named and closed), and each step
+// tells whether it ended with an error box.
+class Roteiro {
+public:
+    Roteiro() : m_dialogos(std::make_shared<kel::ui::ScriptedDialogs>())
+    {
+        m_dialogos->onUnexpected = [this](const QString& o) { inesperados << o; };
+    }
+    std::shared_ptr<kel::ui::ScriptedDialogs> dialogos() const { return m_dialogos; }
+
+    template <class W>
+    void janela(const char* nome, std::function<int(W&)> acao)
+    {
+        m_dialogos->answerModal([this, nome, acao](QDialog& d) {
+            if (auto* w = dynamic_cast<W*>(&d))
+                return acao(*w);
+            inesperados << QStringLiteral("a janela %1 apareceu no lugar de %2")
+                               .arg(QLatin1String(d.metaObject()->className()), QLatin1String(nome));
+            return int(QDialog::Rejected);
+        });
+    }
+    // Runs a step; false when it showed an error box (the step failed).
+    bool passo(const std::function<void()>& acao)
+    {
+        const qsizetype antes = marca();
+        acao();
+        return semErroDesde(antes);
+    }
+    // The boxes shown so far, and whether none of those after `marca` was an
+    // error (a window whose opening failed is a step that failed too).
+    qsizetype marca() const { return m_dialogos->shown.size(); }
+    bool semErroDesde(qsizetype marca) const
+    {
+        for (qsizetype i = marca; i < m_dialogos->shown.size(); ++i)
+            if (m_dialogos->shown[i].kind == QLatin1String("message") && m_dialogos->shown[i].icon == kel::ui::MsgIcon::Error)
+                return false;
+        return true;
+    }
+    // Whether a box holding `texto` was shown.
+    bool mostrou(const QString& texto) const
+    {
+        for (const auto& m : m_dialogos->shown)
+            if (m.kind == QLatin1String("message") && m.text.contains(texto))
+                return true;
+        return false;
+    }
+
+    QStringList inesperados;
+    QStringList paradas;
+
+private:
+    std::shared_ptr<kel::ui::ScriptedDialogs> m_dialogos;
+};
+
 } // namespace
 
-extern "C" {
+namespace kel::host {
 
-void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8Line))
+void RoteiroRemessa(const QString& pastaSaida, const std::function<void(const QString&)>& diz)
 {
-    kel::host::Library::process().requireConnected("KelmoranDemoRoadRemessa");
-    const QString saida = QDir(QString::fromUtf8(outputDir ? outputDir : "")).absolutePath();
+    const QString saida = QDir(pastaSaida).absolutePath();
     if (!QDir().mkpath(saida))
         throw HostError(QStringLiteral("não foi possível criar a pasta ") + saida);
-    const auto diz = [say](const QString& linha) {
-        if (say)
-            say(linha.toUtf8().constData());
-    };
     kel::db::Connection& db = Global_Library->DBXConnection;
     // The road continues the demo's day: once its remittance has taken every
     // pending instruction of the account, a second run has nothing to send.
@@ -68,59 +121,97 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
                {saida, QString::fromLatin1(kContaDemo)});
 
     // The operator's answers.
-    auto roteiro = std::make_shared<kel::ui::ScriptedDialogs>();
-    QStringList inesperados;
-    roteiro->onUnexpected = [&inesperados](const QString& o) { inesperados << o; };
-    kel::ui::setDialogService(roteiro);
+    Roteiro roteiro;
+    kel::ui::setDialogService(roteiro.dialogos());
     struct Restaura {
         ~Restaura() { kel::ui::setDialogService(kel::ui::makeQtDialogService()); }
     } restaura;
 
     QVariant remessa;
-    roteiro->answerModal([&](QDialog& d) {
-        auto& lista = static_cast<TF_ArquivoRemessa&>(d);
+    roteiro.janela<TF_ArquivoRemessa>("TF_ArquivoRemessa", [&](TF_ArquivoRemessa& lista) {
+        if (!roteiro.semErroDesde(0)) {
+            roteiro.paradas << QStringLiteral("a janela de remessas não abriu");
+            return int(QDialog::Rejected);
+        }
         diz(QStringLiteral("Janela \"%1\": empresa %2, conta %3").arg(lista.windowTitle()).arg(lista.EmpresaSelecionada())
                 .arg(QLatin1String(kContaDemo)));
         lista.EDT_ContaCorrente->setText(QLatin1String(kContaDemo));
-        lista.EDT_ContaCorrenteExit();
-        roteiro->answerModal([&](QDialog& dd) {
-            auto& detalhe = static_cast<TF_ArquivoRemessaDetalhe&>(dd);
+        if (!roteiro.passo([&] { kel::ui::guarded([&] { lista.EDT_ContaCorrenteExit(); }); }) || !lista.B_Novo->isEnabled()) {
+            roteiro.paradas << QStringLiteral("a conta %1 não foi aceita").arg(QLatin1String(kContaDemo));
+            return int(QDialog::Rejected);
+        }
+        const qsizetype antesDoNovo = roteiro.marca();
+        roteiro.janela<TF_ArquivoRemessaDetalhe>("TF_ArquivoRemessaDetalhe", [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            if (!roteiro.semErroDesde(antesDoNovo)) {
+                roteiro.paradas << QStringLiteral("a janela da nova remessa não abriu");
+                return int(QDialog::Rejected);
+            }
             diz(QStringLiteral("Nova remessa número %1").arg(lista.Main_CDS->FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()));
             remessa = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).Value();
-            roteiro->answerModal([](QDialog& a) {
-                auto& adiciona = static_cast<TF_ArquivoRemessaDetalheAdiciona&>(a);
-                adiciona.cxRadioButton1->click();
-                adiciona.B_OK->click();
-                return adiciona.result();
-            });
-            detalhe.b_Adiciona->click();
-            diz(QStringLiteral("Instruções adicionadas (todas as não enviadas): %1").arg(detalhe.CDS_InstrucaoTitulo->RecordCount()));
-            roteiro->answerModal([](QDialog& n) {
-                auto& nome = static_cast<TF_ArquivoRemessaDetalheArquivo&>(n);
-                nome.B_OK->click();
-                return nome.result();
-            });
-            roteiro->answerMessage(kel::ui::mrOK);
-            detalhe.b_Enviar->click();
-            for (const auto& m : roteiro->shown)
-                if (m.kind == QLatin1String("message"))
-                    diz(QStringLiteral("Mensagem: ") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            bool adicionou = false;
+            roteiro.janela<TF_ArquivoRemessaDetalheAdiciona>("TF_ArquivoRemessaDetalheAdiciona",
+                                                             [&](TF_ArquivoRemessaDetalheAdiciona& adiciona) {
+                                                                 adicionou = true;
+                                                                 adiciona.cxRadioButton1->click();
+                                                                 adiciona.B_OK->click();
+                                                                 return adiciona.result();
+                                                             });
+            const bool ok = roteiro.passo([&] { detalhe.b_Adiciona->click(); });
+            if (!ok || !adicionou || !detalhe.isVisible() || !detalhe.CDS_InstrucaoTitulo->Active()) {
+                roteiro.dialogos()->discardPending();
+                roteiro.paradas << QStringLiteral("as instruções não foram adicionadas");
+                return int(QDialog::Rejected);
+            }
+            const int adicionadas = detalhe.CDS_InstrucaoTitulo->RecordCount();
+            diz(QStringLiteral("Instruções adicionadas (todas as não enviadas): %1").arg(adicionadas));
+            if (adicionadas == 0) {
+                roteiro.paradas << QStringLiteral("nenhuma instrução foi adicionada");
+                return int(QDialog::Rejected);
+            }
+            roteiro.janela<TF_ArquivoRemessaDetalheArquivo>("TF_ArquivoRemessaDetalheArquivo",
+                                                            [](TF_ArquivoRemessaDetalheArquivo& nome) {
+                                                                nome.B_OK->click();
+                                                                return nome.result();
+                                                            });
+            roteiro.dialogos()->answerMessage(kel::ui::mrOK, QString::fromUtf8(kConcluido));
+            if (!roteiro.passo([&] { detalhe.b_Enviar->click(); }))
+                roteiro.paradas << QStringLiteral("o arquivo não foi gerado");
+            roteiro.dialogos()->discardPending();
             return int(QDialog::Rejected);
         });
-        lista.B_Novo->click();
+        roteiro.passo([&] { lista.B_Novo->click(); });
+        roteiro.dialogos()->discardPending();
         return int(QDialog::Rejected);
     });
     new TF_ArquivoRemessa();
     kel::workbench::ExibeJanela(F_ArquivoRemessa, true);
 
-    if (!inesperados.isEmpty())
-        throw HostError(QStringLiteral("o caminho parou: ") + inesperados.join(QStringLiteral("; ")));
+    for (const auto& m : roteiro.dialogos()->shown)
+        if (m.kind == QLatin1String("message"))
+            diz(QStringLiteral("Mensagem: ") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    // The recording committed once "concluído" was shown: from then on the
+    // road's own checks can only warn.
+    const bool gravada = roteiro.mostrou(QString::fromUtf8(kConcluido));
+    if (!gravada) {
+        QStringList porque = roteiro.paradas + roteiro.inesperados;
+        throw HostError(porque.isEmpty() ? QStringLiteral("a remessa não foi gravada como enviada")
+                                         : QStringLiteral("o caminho parou: ") + porque.join(QStringLiteral("; ")));
+    }
     // The remittance this run made, and no other, must now be sent.
-    const QVariant arquivo =
-        remessa.isNull() ? QVariant()
-                         : db.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"
-                                                           " AND DATA_ENVIO IS NOT NULL"),
-                                            {remessa});
+    QVariant arquivo;
+    try {
+        arquivo = remessa.isNull() ? QVariant()
+                                   : db.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA"
+                                                                     " WHERE SEQUENCIAL_REMESSA = :1 AND DATA_ENVIO IS NOT NULL"),
+                                                      {remessa});
+    } catch (const std::exception& e) {
+        diz(QStringLiteral("Aviso: ")
+            + kel::core::TextoGravadoTelaDesatualizada(QStringLiteral("A remessa foi gravada como enviada."),
+                                                       kel::core::MotivoDaFalha(e),
+                                                       QStringLiteral("o roteiro não pôde lê-la de novo"))
+                  .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        return;
+    }
     if (arquivo.isNull())
         throw HostError(QStringLiteral("a remessa não foi gravada como enviada"));
     const QString caminho = arquivo.toString();
@@ -128,6 +219,19 @@ void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8
     diz(QStringLiteral("Arquivo: ") + caminho);
     diz(QStringLiteral("Linhas: %1").arg(linhas.size()));
     diz(QStringLiteral("Primeira linha: ") + linhas.value(0));
+}
+
+} // namespace kel::host
+
+extern "C" {
+
+void KelmoranDemoRoadRemessa(const char* outputDir, void (*say)(const char* utf8Line))
+{
+    kel::host::Library::process().requireConnected("KelmoranDemoRoadRemessa");
+    kel::host::RoteiroRemessa(QString::fromUtf8(outputDir ? outputDir : ""), [say](const QString& linha) {
+        if (say)
+            say(linha.toUtf8().constData());
+    });
 }
 
 } // extern "C"

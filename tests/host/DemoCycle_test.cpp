@@ -35,15 +35,21 @@ QString arquivoDaRemessa(const HostRun& run)
     return linha.match(run.out).captured(1);
 }
 
-// One number from the demo database file.
-qint64 conta(const QString& banco, const QString& sql)
+// A connection to the demo database file, as the demo's user.
+void abre(kel::db::Connection& c, const QString& banco)
 {
     hostdb::installServer();
-    kel::db::Connection c;
     c.Database = banco;
     c.UserName = QString::fromLatin1(hostdb::kDemoUser);
     c.Password = QString::fromLatin1(hostdb::kDemoPassword);
     c.Open();
+}
+
+// One number from the demo database file.
+qint64 conta(const QString& banco, const QString& sql)
+{
+    kel::db::Connection c;
+    abre(c, banco);
     return c.ExecSQLScalar(sql).toLongLong();
 }
 
@@ -177,6 +183,65 @@ TEST(DemoCycle, ASecondFilePayingTheSameTitlesMeetsTheQuestionAndPostsNothing)
     EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA")), 0);
     // The titles keep the day the sample settled them.
     EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA = DATE '2026-12-16'")), 15);
+}
+
+// The road, five more pending instructions, the road again on the same day:
+// two remittances, two files. The first keeps its file and its 15 titles;
+// the second takes the day's next number and holds its five.
+TEST(DemoCycle, TwoRoadsOfOneDayWriteTwoFiles)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString banco = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const QString dia = QDate::currentDate().toString(QStringLiteral("ddMM"));
+    const HostRun primeira = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(primeira.exitCode, 0) << primeira.err.toStdString();
+    const QString arquivo1 = arquivoDaRemessa(primeira);
+    EXPECT_EQ(QFileInfo(arquivo1).fileName(), QStringLiteral("CB") + dia + QStringLiteral("001.REM"));
+    const QByteArray conteudo1 = conteudo(arquivo1);
+    {
+        kel::db::Connection c;
+        abre(c, banco);
+        // The first remittance an hour earlier: two remittances of the bank
+        // with the very same date and time would give the second an
+        // identifier without its 001 (CB2512.REM), which no file holds either.
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA = DATA - 1 / 24 WHERE NUMERO_REMESSA = 2"
+                                 " AND SEQUENCIAL_CONTA_CORRENTE = 10"));
+        const QVariant modelo = c.ExecSQLScalar(QStringLiteral(
+            "SELECT MIN(I.SEQUENCIAL_TITULO_RECEBER) FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.REMESSA R"
+            " ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA WHERE R.NUMERO_REMESSA = 2 AND R.SEQUENCIAL_CONTA_CORRENTE = 10"));
+        for (int k = 7001; k <= 7005; ++k) {
+            c.ExecSQL(QStringLiteral(
+                          "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO,"
+                          " CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE,"
+                          " ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO,"
+                          " SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE)"
+                          " SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE,"
+                          " SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO,"
+                          " DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE"
+                          " FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :4"),
+                      {k, QStringLiteral("NF%1").arg(k), QStringLiteral("%1").arg(k, 11, 10, QLatin1Char('0')), modelo});
+            c.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
+                                     " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:1, 1, :1, :2, 'A')"),
+                      {k, QDateTime(QDate::currentDate(), QTime(0, 0))});
+        }
+    }
+    const HostRun segunda = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(segunda.exitCode, 0) << segunda.err.toStdString() << segunda.out.toStdString();
+    const QString arquivo2 = arquivoDaRemessa(segunda);
+    EXPECT_EQ(QFileInfo(arquivo2).fileName(), QStringLiteral("CB") + dia + QStringLiteral("002.REM")) << segunda.out.toStdString();
+    EXPECT_TRUE(segunda.out.contains(QStringLiteral("Instruções adicionadas (todas as não enviadas): 5"))) << segunda.out.toStdString();
+    EXPECT_EQ(conteudo(arquivo1), conteudo1);
+    EXPECT_EQ(conteudo1.count("\r\n"), 17);
+    const QByteArray conteudo2 = conteudo(arquivo2);
+    EXPECT_EQ(conteudo2.count("\r\n"), 7);
+    for (int k = 7001; k <= 7005; ++k) {
+        EXPECT_TRUE(conteudo2.contains(QStringLiteral("NF%1").arg(k).toLatin1())) << k;
+        EXPECT_FALSE(conteudo1.contains(QStringLiteral("NF%1").arg(k).toLatin1())) << k;
+    }
+    EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(DISTINCT NOME_ARQUIVO) FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL"
+                                          " AND SEQUENCIAL_CONTA_CORRENTE = 10 AND NUMERO_REMESSA >= 2")),
+              2);
 }
 
 // --reset gives a fresh demo for the headless roads too: after it, the road

@@ -3,6 +3,7 @@
 // the writer called by its export name (or the outside component), the
 // recording and the closing steps.
 #include "core/Rotinas.h"
+#include "core/TelaDesatualizada.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
 #include "core/TextUtils.h"
 #include "platform/module/Exports.h"
@@ -50,6 +51,20 @@ QString diretorioDe(const QString& caminho)
 {
     const int barra = std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\')));
     return barra < 0 ? QString() : caminho.left(barra);
+}
+
+// A path as the generation compares files: either separator, any case (the
+// folders of the accounts may be on a disk that ignores case).
+QString chaveDoCaminho(const QString& caminho)
+{
+    return QString(caminho).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper();
+}
+
+QString juntaCaminho(const QString& diretorio, const QString& nome)
+{
+    if (diretorio.isEmpty() || diretorio.endsWith(QLatin1Char('/')) || diretorio.endsWith(QLatin1Char('\\')))
+        return diretorio + nome;
+    return diretorio + QDir::separator() + nome;
 }
 
 // Marks the instruction rows of the given keys "Advertência" (drawn red).
@@ -294,6 +309,125 @@ QString TF_ArquivoRemessaDetalhe::MontaCaminho(const QString& diretorio, const Q
     return d + nome;
 }
 
+QString TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(const QString& nome)
+{
+    const auto digitosNoFim = [](const QString& t) {
+        qsizetype inicio = t.size();
+        while (inicio > 0 && t[inicio - 1] >= u'0' && t[inicio - 1] <= u'9')
+            --inicio;
+        return t.size() - inicio;
+    };
+    const int ponto = nome.lastIndexOf(QLatin1Char('.'));
+    QString base = ponto < 0 ? nome : nome.left(ponto);
+    QString extensao = ponto < 0 ? QString() : nome.mid(ponto);
+    if (digitosNoFim(base) == 0) {
+        // The number after the point ("CB.050001"), else a number appended.
+        if (digitosNoFim(extensao) == 0)
+            return base + QStringLiteral("002") + extensao;
+        base = nome;
+        extensao.clear();
+    }
+    const qsizetype inicio = base.size() - digitosNoFim(base);
+    // The day and month before the number never change.
+    const qsizetype largura = std::min<qsizetype>(base.size() - inicio, 3);
+    const qsizetype numero = base.size() - largura;
+    const qlonglong proximo = base.mid(numero).toLongLong() + 1;
+    return base.left(numero) + QString::number(proximo).rightJustified(largura, QLatin1Char('0')) + extensao;
+}
+
+QString TF_ArquivoRemessaDetalhe::remessaDoArquivo(const QString& caminho)
+{
+    Query q(connection());
+    q.setSQL(QStringLiteral("SELECT /*PRG# 7572*/ NUMERO_REMESSA, DATA FROM TORVA_FIN.REMESSA"
+                            " WHERE SEQUENCIAL_REMESSA <> :REMESSA AND NOME_ARQUIVO IS NOT NULL"
+                            " AND UPPER(REPLACE(NOME_ARQUIVO, :BARRA, '/')) = :CAMINHO"
+                            " ORDER BY SEQUENCIAL_REMESSA"));
+    q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+    q.ParamByName(QStringLiteral("BARRA")).setAsString(QStringLiteral("\\"));
+    q.ParamByName(QStringLiteral("CAMINHO")).setAsString(chaveDoCaminho(caminho));
+    q.Open();
+    if (q.IsEmpty())
+        return {};
+    return QStringLiteral("número %1 de %2")
+        .arg(q.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
+             q.FieldByName(QStringLiteral("DATA")).AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString TF_ArquivoRemessaDetalhe::NomeLivre(const QString& diretorio, const QString& nome)
+{
+    const QString proprio = chaveDoCaminho(linha().FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString());
+    QString n = nome;
+    // (a bound, so that a folder filled by something else cannot hold the generation)
+    for (int i = 0; i < 100000; ++i, n = ProximoNumeroDoDia(n)) {
+        const QString caminho = juntaCaminho(diretorio, n);
+        if (!remessaDoArquivo(caminho).isEmpty())
+            continue;
+        if (!diretorio.isEmpty() && chaveDoCaminho(caminho) != proprio && QFileInfo::exists(caminho))
+            continue;
+        return n;
+    }
+    return n;
+}
+
+QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool proposto)
+{
+    ClientDataSet& l = linha();
+    kel::db::Connection& db = *connection();
+    QString recusa;
+    QString reservado = caminho;
+    db.StartTransaction();
+    try {
+        if (proposto) {
+            reservado = juntaCaminho(diretorioDe(caminho), NomeLivre(diretorioDe(caminho), nomeDoArquivo(caminho)));
+        } else {
+            const QString outra = remessaDoArquivo(caminho);
+            if (!outra.isEmpty())
+                recusa = QStringLiteral("O arquivo %1 já é o arquivo da remessa %2. Informe outro nome de arquivo: "
+                                        "o arquivo de uma remessa não pode substituir o de outra.")
+                             .arg(caminho, outra);
+        }
+        if (recusa.isEmpty()) {
+            Query u(&db);
+            u.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.REMESSA SET NOME_ARQUIVO = :NOME"
+                                    " WHERE SEQUENCIAL_REMESSA = :REMESSA AND DATA_ENVIO IS NULL"));
+            u.ParamByName(QStringLiteral("NOME")).setAsString(reservado);
+            u.ParamByName(QStringLiteral("REMESSA")).setAsFloat(l.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+            u.ExecSQL();
+            if (u.RowsAffected() == 0)
+                recusa = QStringLiteral("A remessa %1 foi enviada ou excluída por outro usuário: o arquivo não foi gerado.")
+                             .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString());
+        }
+        if (recusa.isEmpty())
+            db.Commit();
+        else
+            db.Rollback();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    if (!recusa.isEmpty()) {
+        ExibeMensagem(recusa, alerta);
+        kel::ui::Abort();
+    }
+    return reservado;
+}
+
+void TF_ArquivoRemessaDetalhe::liberaArquivo(const QString& anterior)
+{
+    try {
+        Query u(connection());
+        u.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.REMESSA SET NOME_ARQUIVO = :NOME"
+                                " WHERE SEQUENCIAL_REMESSA = :REMESSA AND DATA_ENVIO IS NULL"));
+        u.ParamByName(QStringLiteral("NOME")).setAsString(anterior);
+        u.ParamByName(QStringLiteral("REMESSA")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+        u.ExecSQL();
+    } catch (...) {
+        // The name stays claimed by a remittance not sent: it takes it again
+        // next time, and no other remittance takes it meanwhile.
+    }
+}
+
 QString TF_ArquivoRemessaDetalhe::TipoRemessaConta()
 {
     if (!F_ArquivoRemessa)
@@ -318,7 +452,7 @@ void TF_ArquivoRemessaDetalhe::ChamaGeradorRemessa()
     using Gerador = void (*)(TF_ArquivoRemessaDetalhe**);
     TF_ArquivoRemessaDetalhe* janela = this;
     reinterpret_cast<Gerador>(r.function)(&janela);
-    ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
+    // "concluído" follows the recording, not the writer.
 }
 
 // --- Outside component ------------------------------------------------------------------------
@@ -405,7 +539,6 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
         AdicionaDocumentosCobreBemX(*conta);
         conta->GravaArquivoRemessa();
         conta.reset();
-        ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
         return true;
     } catch (const kel::ui::SilentAbort&) {
         throw;
@@ -421,13 +554,18 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
 
 void TF_ArquivoRemessaDetalhe::b_EnviarClick()
 {
+    ClientDataSet& l = linha();
+    // A remittance not yet stored (a new one whose insert failed) is stored
+    // first: nothing is generated for a remittance the database does not hold.
+    if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert || l.ChangeCount() > 0)
+        F_ArquivoRemessa->GravaRemessa();
+
     // 1. Pre-checks.
     if (!VerificaInstrucoesDePara())
         kel::ui::Abort();
     if (VerificaEspecieHomologada())
         kel::ui::Abort();
 
-    ClientDataSet& l = linha();
     // 2. The waiting label; hidden again in any case by the closing steps.
     LBL_AvisoRemessa->setVisible(true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -477,14 +615,16 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
     const bool cobreBemX = !dataset->IsEmpty() && dataset->FindField(QStringLiteral("UTILIZA_COBREBEMX"))
                            && dataset->FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).AsInteger() != 0;
 
-    // 6-9. Name and place.
-    const QString nome = NomeArquivoPadrao();
+    // 6-9. Name and place. The name proposed is one no other remittance's
+    // file has, in the folder it is proposed for.
     kel::ui::FileDialogOptions opcoes;
     opcoes.initialDir = Q_Parametros.IsEmpty() ? QString() : Q_Parametros.FieldByName(QStringLiteral("DIRETORIO_REMESSA")).AsString();
-    opcoes.fileName = nome;
     bool confirmado = false;
     const QString diretorioConta = DiretorioDaConta();
     const bool usaConta = !diretorioConta.isEmpty();
+    const QString nome = NomeLivre(usaConta ? diretorioConta : opcoes.initialDir, NomeArquivoPadrao());
+    opcoes.fileName = nome;
+    QString escolhido;
     if (usaConta) {
         TF_ArquivoRemessaDetalheArquivo dialogo;
         F_ArquivoRemessaDetalheArquivo = &dialogo;
@@ -494,11 +634,13 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
         dialogo.fDiretorioArquivo = diretorioConta;
         dialogo.fNomeArquivo = nome;
         confirmado = dialogs().execModal(dialogo) == kel::ui::mrOK;
-        nome_arquivo = MontaCaminho(diretorioConta, dialogo.fNomeArquivo);
+        escolhido = dialogo.fNomeArquivo;
+        nome_arquivo = MontaCaminho(diretorioConta, escolhido);
     } else {
-        const QString escolhido = dialogs().saveFile(opcoes);
-        if (!escolhido.isEmpty()) {
-            nome_arquivo = escolhido;
+        const QString caminho = dialogs().saveFile(opcoes);
+        if (!caminho.isEmpty()) {
+            nome_arquivo = caminho;
+            escolhido = nomeDoArquivo(caminho);
             confirmado = true;
         }
     }
@@ -508,86 +650,117 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
     }
 
     if (confirmado) {
-        // 10. Writing.
-        if (cobreBemX) {
-            // The outside component reads columns no writer declares: every column.
-            if (dataset == &qryRemessaCNAB400) {
-                AbreRemessaCNAB400(*this, banco, remessa);
-                dataset->First();
-            }
-            Q_Remessa.setSQL(dataset->sqlText());
-            for (int i = 0; i < dataset->ParamCount(); ++i)
-                Q_Remessa.ParamByName(dataset->Params(i).Name()).setValue(dataset->Params(i).Value());
-            Q_Remessa.Open();
-            if (!GeraArquivoCobreBemX())
-                kel::ui::Abort();
-        } else {
-            V_DivergenciaChaveHomologacao = false;
-            TF_ArquivoRemessaDetalhe* janela = this;
-            try {
-                ValidaHomologacaoRemessa(janela);
-            } catch (...) {
+        const QString usuario = RetornaUsuario();
+        const QString anterior = l.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString();
+        // The file is this remittance's before anything is written into it.
+        nome_arquivo = reservaArquivo(nome_arquivo, escolhido == nome);
+        bool arquivoEscrito = false;
+        try {
+            // 10. Writing.
+            if (cobreBemX) {
+                // The outside component reads columns no writer declares: every column.
+                if (dataset == &qryRemessaCNAB400) {
+                    AbreRemessaCNAB400(*this, banco, remessa);
+                    dataset->First();
+                }
+                Q_Remessa.setSQL(dataset->sqlText());
+                for (int i = 0; i < dataset->ParamCount(); ++i)
+                    Q_Remessa.ParamByName(dataset->Params(i).Name()).setValue(dataset->Params(i).Value());
+                Q_Remessa.Open();
+                if (!GeraArquivoCobreBemX())
+                    kel::ui::Abort();
+            } else {
+                V_DivergenciaChaveHomologacao = false;
+                TF_ArquivoRemessaDetalhe* janela = this;
+                try {
+                    ValidaHomologacaoRemessa(janela);
+                } catch (...) {
+                    if (ExistemDivergencias()) {
+                        TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
+                        kel::ui::Abort();
+                    }
+                    throw;
+                }
                 if (ExistemDivergencias()) {
                     TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
                     kel::ui::Abort();
                 }
-                throw;
+                if (V_DivergenciaChaveHomologacao)
+                    kel::ui::Abort();
+                try {
+                    ChamaGeradorRemessa();
+                } catch (const ErroCarregandoDll&) {
+                    ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
+                    kel::ui::Abort();
+                }
             }
-            if (ExistemDivergencias()) {
-                TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
-                kel::ui::Abort();
-            }
-            if (V_DivergenciaChaveHomologacao)
-                kel::ui::Abort();
-            try {
-                ChamaGeradorRemessa();
-            } catch (const ErroCarregandoDll&) {
-                ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
-                kel::ui::Abort();
-            }
-        }
 
-        // c. Recording.
-        if (l.State() != DataSetState::Edit && l.State() != DataSetState::Insert)
-            l.Edit();
-        l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
-        l.FieldByName(QStringLiteral("USUARIO")).setAsString(RetornaUsuario());
-        l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
-        try {
+            // c. Recording. Until it has committed, the file written for the
+            // remittance does not stay, nor the row's new values.
+            arquivoEscrito = true;
+            if (l.State() != DataSetState::Edit && l.State() != DataSetState::Insert)
+                l.Edit();
+            l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
+            l.FieldByName(QStringLiteral("USUARIO")).setAsString(usuario);
+            l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
             F_ArquivoRemessa->GravaRemessa();
         } catch (...) {
-            // Not recorded as sent (another user's lock, a refused write): the
-            // file written for it does not stay either, nor the row's new values.
-            QFile::remove(nome_arquivo);
-            if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
-                l.Cancel();
-            l.CancelUpdates();
+            if (arquivoEscrito) {
+                QFile::remove(nome_arquivo);
+                if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
+                    l.Cancel();
+                l.CancelUpdates();
+            }
+            liberaArquivo(anterior);
             throw;
         }
+        ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
 
+        // From here on the remittance is sent and its file complete: a failure
+        // says so, and never that nothing was kept.
+        const QString gravado = QStringLiteral("A remessa %1 foi gravada como enviada e o seu arquivo %2 está completo.")
+                                    .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(), nome_arquivo);
+        const auto depoisDaGravacao = [this, &gravado](const QString& naoFeito, const std::function<void()>& passo) {
+            try {
+                passo();
+            } catch (const kel::ui::SilentAbort&) {
+            } catch (const std::exception& e) {
+                ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(gravado, kel::core::MotivoDaFalha(e), naoFeito),
+                              alerta);
+            }
+        };
         // d. The directory chosen in the save dialog becomes the company's and the account's.
-        if (!usaConta) {
-            QString diretorio = diretorioDe(nome_arquivo);
-            while (diretorio.size() > 1 && (diretorio.endsWith(QLatin1Char('/')) || diretorio.endsWith(QLatin1Char('\\'))))
-                diretorio.chop(1);
-            Query p(connection());
-            p.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.PARAMETROS SET DIRETORIO_REMESSA = :DIRETORIO"
-                                    " WHERE CODIGO_EMPRESA = :EMPRESA"));
-            p.ParamByName(QStringLiteral("DIRETORIO")).setAsString(diretorio);
-            p.ParamByName(QStringLiteral("EMPRESA")).setAsFloat(l.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
-            p.ExecSQL();
-            Query c(connection());
-            c.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.CONTA_CORRENTE SET DIRETORIO_REMESSA_CONTA = :DIRETORIO"
-                                    " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA"));
-            c.ParamByName(QStringLiteral("DIRETORIO")).setAsString(diretorio);
-            c.ParamByName(QStringLiteral("SEQ_CONTA")).setAsFloat(l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat());
-            c.ExecSQL();
-        }
+        if (!usaConta)
+            depoisDaGravacao(QStringLiteral("a pasta escolhida não pôde ser gravada nos parâmetros e na conta corrente"),
+                             [this] { GravaDiretorioEscolhido(); });
         // e. The window closes itself.
         close();
+        // 11. Closing steps.
+        depoisDaGravacao(QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), [this] { passoFinal(); });
+        return;
     }
     // 11. Closing steps.
     passoFinal();
+}
+
+void TF_ArquivoRemessaDetalhe::GravaDiretorioEscolhido()
+{
+    ClientDataSet& l = linha();
+    QString diretorio = diretorioDe(nome_arquivo);
+    while (diretorio.size() > 1 && (diretorio.endsWith(QLatin1Char('/')) || diretorio.endsWith(QLatin1Char('\\'))))
+        diretorio.chop(1);
+    Query p(connection());
+    p.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.PARAMETROS SET DIRETORIO_REMESSA = :DIRETORIO"
+                            " WHERE CODIGO_EMPRESA = :EMPRESA"));
+    p.ParamByName(QStringLiteral("DIRETORIO")).setAsString(diretorio);
+    p.ParamByName(QStringLiteral("EMPRESA")).setAsFloat(l.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat());
+    p.ExecSQL();
+    Query c(connection());
+    c.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.CONTA_CORRENTE SET DIRETORIO_REMESSA_CONTA = :DIRETORIO"
+                            " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA"));
+    c.ParamByName(QStringLiteral("DIRETORIO")).setAsString(diretorio);
+    c.ParamByName(QStringLiteral("SEQ_CONTA")).setAsFloat(l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat());
+    c.ExecSQL();
 }
 
 void TF_ArquivoRemessaDetalhe::passoFinal()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
+#include "core/TelaDesatualizada.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -805,12 +806,19 @@ void TF_ArquivoRemessaDetalhe::b_AdicionaClick()
     }
     if (l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat() > 0)
         mostraLayoutDaConta(l.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).AsFloat());
+    int vinculadas = 0;
     {
         TF_ArquivoRemessaDetalheAdiciona dialogo(nullptr, connection());
         dialogo.Detalhe = this;
         dialogs().execModal(dialogo);
+        vinculadas = dialogo.Vinculadas();
     }
-    reabreInstrucoes();
+    if (vinculadas == 0)
+        reabreInstrucoes();
+    else if (!reabreDepoisDeGravar(QStringLiteral("Instruções adicionadas à remessa %1: %2.")
+                                       .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())
+                                       .arg(vinculadas)))
+        return;
     const bool temLinhas = CDS_InstrucaoTitulo->RecordCount() > 0;
     b_Enviar->setEnabled(temLinhas);
     b_Exclui->setEnabled(temLinhas);
@@ -952,8 +960,34 @@ void TF_ArquivoRemessaDetalhe::b_cancelaClick()
         l.Edit();
     l.FieldByName(QStringLiteral("DATA_ENVIO")).Clear();
     F_ArquivoRemessa->GravaRemessa();
-    reabreInstrucoes();
+    if (!reabreDepoisDeGravar(QStringLiteral("A remessa %1 foi desfeita: o seu arquivo pode ser gerado de novo.")
+                                  .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())))
+        return;
     atualizaBotoes();
+}
+
+bool TF_ArquivoRemessaDetalhe::reabreDepoisDeGravar(const QString& gravado)
+{
+    try {
+        reabreInstrucoes();
+        return true;
+    } catch (const kel::ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The step was kept: the operator reads so, and the window shows what
+        // the database holds (read once more), or closes when it cannot.
+        const QString motivo = kel::core::MotivoDaFalha(e);
+        bool reaberta = false;
+        try {
+            reabreInstrucoes();
+            reaberta = true;
+        } catch (...) {
+        }
+        ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(gravado, motivo), alerta);
+        if (!reaberta)
+            close();
+        return reaberta;
+    }
 }
 
 void TF_ArquivoRemessaDetalhe::B_NovoClick(QObject* Sender)

@@ -153,6 +153,16 @@ public:
     void AbreRemessaAutomatica();
     // The default file name of the remittance (no directory).
     QString NomeArquivoPadrao();
+    // `nome` when its file in `diretorio` is this remittance's own or nobody's;
+    // otherwise (another remittance holds that path, or a file of that name
+    // that is not this remittance's is in the folder) the next free number
+    // of the day in the same form.
+    QString NomeLivre(const QString& diretorio, const QString& nome);
+    // The name with its number of the day one up: the last (at most three)
+    // digits before the extension (or, when none, at the end of the name),
+    // the same width unless it no longer fits (CB2512001.REM gives
+    // CB2512002.REM); a name without such digits gets 002 before its point.
+    static QString ProximoNumeroDoDia(const QString& nome);
     // The outside component's road (writes the file through the component).
     bool GeraArquivoCobreBemX();
     void ConfiguraContaCobreBemX(kel::remessa::ContaCorrenteCobreBemX& conta);
@@ -167,10 +177,26 @@ private:
     [[noreturn]] void recusaRemessaDeOutroUsuario();
     kel::data::ClientDataSet& linha() const;
     void reabreInstrucoes();
+    // The instructions read again after a step's commit; false (the operator
+    // told what `gravado` kept, the window closed) when they cannot be.
+    bool reabreDepoisDeGravar(const QString& gravado);
     void mostraLayoutDaConta(double conta);
     void travaCabecalho(bool travar);
     void atualizaBotoes();
     void passoFinal();
+    // The directory of the path chosen in the save dialog, into the company's parameters and the account.
+    void GravaDiretorioEscolhido();
+    // The remittance other than this one whose file is `caminho` ("número N
+    // de dd/mm/aaaa"), or an empty text.
+    QString remessaDoArquivo(const QString& caminho);
+    // Claims `caminho` as this remittance's file, under the write lock: a
+    // name the generation proposed moves on to the next free number when
+    // another remittance (or another file) took it meanwhile, a name the
+    // operator typed that another remittance holds is refused. Returns the
+    // path claimed; refusals show their message and abort.
+    QString reservaArquivo(const QString& caminho, bool proposto);
+    // Gives the claimed name back when the generation did not record the remittance.
+    void liberaArquivo(const QString& anterior);
     void marca(int modo);
     void ligaCampos();
     void mostraData();

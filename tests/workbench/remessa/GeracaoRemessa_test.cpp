@@ -33,6 +33,16 @@ public:
         db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET %1 = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 10").arg(coluna),
                      {v});
     }
+    // Another user holds the data the first time the statement changes
+    // `coluna` of `tabela` (the engine's name of the table).
+    void bloqueiaAoAtualizar(const char* coluna, const char* tabela)
+    {
+        db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
+                              [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
+        const QByteArray gatilho = QByteArray("CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF ") + coluna + " ON " + tabela
+                                   + " BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;";
+        ASSERT_EQ(sqlite3_exec(db().handle(), gatilho.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     QString nomeEsperado() const
     {
         return QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("001.REM");
@@ -372,16 +382,10 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
             EXPECT_TRUE(naoGravada());
             EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList());
 
-            // The lock met when the written file is recorded as sent.
-            db().registerFunction(QStringLiteral("TORVA.BLOQUEIO_TESTE"), 0,
-                                  [](kel::db::Connection&, const QVariantList&) -> QVariant { throw kel::db::LockError(); });
-            ASSERT_EQ(sqlite3_exec(db().handle(),
-                                   "CREATE TRIGGER bloqueio_teste BEFORE UPDATE OF DATA_ENVIO ON TORVA_FIN__REMESSA "
-                                   "BEGIN SELECT TORVA__BLOQUEIO_TESTE(); END;",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            // The lock met when the written file is recorded as sent: no
+            // "concluído" for a remittance that was not recorded.
+            bloqueiaAoAtualizar("DATA_ENVIO", "TORVA_FIN__REMESSA");
             nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
-            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
             detalhe.b_Enviar->click();
             EXPECT_FALSE(dialogs->pending());
@@ -486,6 +490,327 @@ TEST_F(Geracao, FileNameDialogKeepsTheFileInTheAccountsDirectory)
     EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("Nome de Arquivo não pode ser vazio! Por favor Verifique."));
     EXPECT_EQ(TF_ArquivoRemessaDetalhe::MontaCaminho(dir.path(), QStringLiteral("X.REM")), QDir(dir.path()).filePath("X.REM"));
     EXPECT_TRUE(TF_ArquivoRemessaDetalhe::MontaCaminho(dir.filePath(QStringLiteral("nao_existe")), QStringLiteral("X")).isEmpty());
+}
+
+// --- One file per remittance ----------------------------------------------------------
+
+// Remittances of one day on the Bradesco account, each generated into the
+// account's folder.
+class ArquivosDoDia : public Geracao {
+protected:
+    ArquivosDoDia() { saida = contaComDiretorio(10); }
+    QString caminho(const QString& nome) const { return QDir(saida).filePath(nome); }
+    QString doDia(int n) const
+    {
+        return QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM"))
+               + QStringLiteral("%1.REM").arg(n, 3, 10, QLatin1Char('0'));
+    }
+    // One more title of the account (a copy of title 1000) with its entry
+    // instruction pending.
+    void pendente(int chave)
+    {
+        db().ExecSQL(QStringLiteral(
+                         "INSERT INTO TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, NUMERO_TITULO_BANCO, "
+                         "CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                         "CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO, SITUACAO_APROVACAO, "
+                         "HOMOLOGACAO, CODIGO_INDICE) "
+                         "SELECT :1, :2, :3, CODIGO_BANCO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_CONTA_CORRENTE, "
+                         "ID_ESPECIE_COBRANCA, CODIGO_ESPECIE, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_EMISSAO, DATA_VENCIMENTO, "
+                         "SITUACAO_APROVACAO, HOMOLOGACAO, CODIGO_INDICE FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+                     {chave, QStringLiteral("NF%1").arg(chave), QStringLiteral("%1").arg(chave, 11, 10, QLatin1Char('0'))});
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA,"
+                                    " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:1, 1, :1, :2, 'A')"),
+                     {chave, QDateTime(QDate::currentDate(), QTime(0, 0))});
+    }
+    // Each remittance at an hour of its own, so that each identifier ends in 001.
+    void hora(int h)
+    {
+        const QDateTime t(QDate::currentDate(), QTime(h, 0));
+        relogios(t, t);
+    }
+    // The name dialog's answer: the name proposed, or the one typed.
+    void nomeDoDialogo(const QString& digitado, QString* proposto = nullptr,
+                       const std::function<void()>& antesDoOk = {})
+    {
+        nomeArquivoModal([=](TF_ArquivoRemessaDetalheArquivo& d) {
+            if (proposto)
+                *proposto = d.edtArquivo->text();
+            if (!digitado.isEmpty())
+                d.edtArquivo->setText(digitado);
+            if (antesDoOk)
+                antesDoOk();
+            d.B_OK->click();
+        });
+    }
+    // A new remittance with the pending instructions, generated; `caixa` is
+    // the text of the box the generation ends with. Returns its key.
+    int gera(const QString& caixa = QStringLiteral("Processo de Geração do Arquivo concluído!"), const QString& digitado = {},
+             QString* proposto = nullptr, const std::function<void()>& antesDoOk = {})
+    {
+        int chave = 0;
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("12345"));
+            novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+                chave = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger();
+                nomeDoDialogo(digitado, proposto, antesDoOk);
+                dialogs->answerMessage(kel::ui::mrOK, caixa);
+                detalhe.b_Enviar->click();
+            });
+        });
+        EXPECT_FALSE(dialogs->pending());
+        return chave;
+    }
+    // The remittance `chave` undone and generated again under the name proposed.
+    void desfazEGeraDeNovo(int chave, QString* proposto)
+    {
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("12345"));
+            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), chave));
+            detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+                dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja desfazer essa remessa ?"));
+                detalhe.b_cancelaClick();
+                nomeDoDialogo({}, proposto);
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+                detalhe.b_Enviar->click();
+            });
+            lista.B_Altera->click();
+        });
+        EXPECT_FALSE(dialogs->pending());
+    }
+    QString nomeArquivo(int chave)
+    {
+        return valor(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {chave}).toString();
+    }
+    // Every remittance recorded as sent has a file of its own, and that file
+    // holds its number and one detail per instruction, of its titles: none
+    // missing, none of another remittance.
+    void cadaArquivoComAsSuasInstrucoes(int esperadas)
+    {
+        kel::db::Query q(&db());
+        q.setSQL(QStringLiteral("SELECT SEQUENCIAL_REMESSA, NUMERO_REMESSA, NOME_ARQUIVO FROM TORVA_FIN.REMESSA"
+                                " WHERE DATA_ENVIO IS NOT NULL ORDER BY SEQUENCIAL_REMESSA"));
+        q.Open();
+        QStringList arquivos;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString arquivo = q.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString();
+            SCOPED_TRACE(arquivo.toStdString());
+            arquivos << arquivo;
+            const QStringList linhas = testsupport::readLines(arquivo);
+            ASSERT_GE(linhas.size(), 2);
+            EXPECT_EQ(testsupport::field(linhas.first(), 111, 7).toInt(), q.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsInteger());
+            QStringList doArquivo;
+            for (const QString& l : linhas)
+                if (testsupport::field(l, 1, 1) == QLatin1String("1"))
+                    doArquivo << testsupport::field(l, 111, 10).trimmed();
+            QStringList daRemessa;
+            kel::db::Query i(&db());
+            i.setSQL(QStringLiteral("SELECT T.NUMERO_TITULO FROM TORVA_FIN.INSTRUCAO_TITULO I JOIN TORVA_FIN.TITULO_RECEBER T"
+                                    " ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER WHERE I.SEQUENCIAL_REMESSA = :R"));
+            i.ParamByName(QStringLiteral("R")).setAsFloat(q.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+            i.Open();
+            for (i.First(); !i.Eof(); i.Next())
+                daRemessa << i.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString();
+            doArquivo.sort();
+            daRemessa.sort();
+            EXPECT_FALSE(daRemessa.isEmpty());
+            EXPECT_EQ(doArquivo, daRemessa);
+        }
+        EXPECT_EQ(arquivos.size(), esperadas);
+        EXPECT_EQ(QSet<QString>(arquivos.begin(), arquivos.end()).size(), arquivos.size()) << arquivos.join(' ').toStdString();
+    }
+    QString saida;
+};
+
+TEST_F(ArquivosDoDia, TwoRemittancesOfOneDayAreTwoFiles)
+{
+    hora(9);
+    QString primeiro, segundo;
+    const int a = gera(QStringLiteral("Processo de Geração do Arquivo concluído!"), {}, &primeiro);
+    pendente(5001);
+    hora(10);
+    const int b = gera(QStringLiteral("Processo de Geração do Arquivo concluído!"), {}, &segundo);
+    EXPECT_EQ(primeiro, doDia(1));
+    EXPECT_EQ(segundo, doDia(2));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(1)));
+    EXPECT_EQ(nomeArquivo(b), caminho(doDia(2)));
+    cadaArquivoComAsSuasInstrucoes(2);
+
+    // A file of the next number already in the folder (not a remittance's):
+    // the third remittance passes over it, and leaves it as it was.
+    {
+        QFile f(caminho(doDia(3)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro programa");
+    }
+    pendente(5002);
+    hora(11);
+    QString terceiro;
+    const int c = gera(QStringLiteral("Processo de Geração do Arquivo concluído!"), {}, &terceiro);
+    EXPECT_EQ(terceiro, doDia(4));
+    EXPECT_EQ(nomeArquivo(c), caminho(doDia(4)));
+    EXPECT_EQ(testsupport::readFile(caminho(doDia(3))), QByteArray("de outro programa"));
+    cadaArquivoComAsSuasInstrucoes(3);
+}
+
+TEST_F(ArquivosDoDia, AnUndoneRemittanceGeneratedAgainAfterALaterOneReplacesOnlyItsOwnFile)
+{
+    hora(9);
+    const int a = gera();
+    pendente(5001);
+    hora(10);
+    const int b = gera();
+    const QByteArray deB = testsupport::readFile(caminho(doDia(2)));
+    // The first remittance undone and generated again: its own name, its own file.
+    QString proposto;
+    desfazEGeraDeNovo(a, &proposto);
+    EXPECT_EQ(proposto, doDia(1));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(1)));
+    EXPECT_EQ(testsupport::readFile(caminho(doDia(2))), deB);
+    cadaArquivoComAsSuasInstrucoes(2);
+
+    // Two remittances that hold one name, as they could before: the later
+    // one's instructions are in the file of that name. The earlier one,
+    // generated again, takes a free number and leaves that file alone.
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_REMESSA = :2"),
+                 {caminho(doDia(1)), b});
+    ASSERT_TRUE(QFile::remove(caminho(doDia(1))));
+    ASSERT_TRUE(QFile::rename(caminho(doDia(2)), caminho(doDia(1))));
+    desfazEGeraDeNovo(a, &proposto);
+    EXPECT_EQ(proposto, doDia(2));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(2)));
+    EXPECT_EQ(testsupport::readFile(caminho(doDia(1))), deB);
+    cadaArquivoComAsSuasInstrucoes(2);
+}
+
+TEST_F(ArquivosDoDia, ANameTypedThatAnotherRemittanceHoldsIsRefusedAndAnyOtherNameIsTaken)
+{
+    hora(9);
+    const int a = gera();
+    const QByteArray deA = testsupport::readFile(caminho(doDia(1)));
+    pendente(5001);
+    hora(10);
+    const QString data = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // Typed in any case: the folder may be on a disk that ignores it.
+    const int b = gera(QStringLiteral("O arquivo %1 já é o arquivo da remessa número 1 de %2.").arg(caminho(doDia(1).toLower()), data),
+                       doDia(1).toLower());
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(1)));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {b}).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL")).toInt(), 1);
+    EXPECT_EQ(testsupport::readFile(caminho(doDia(1))), deA);
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{doDia(1)});
+
+    // A name no remittance holds is the operator's, a file of that name
+    // already in the folder included; the remittance's own earlier name too.
+    {
+        QFile f(caminho(QStringLiteral("AVULSO.REM")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("avulso");
+    }
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), b));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            nomeDoDialogo(QStringLiteral("AVULSO.REM"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            detalhe.b_Enviar->click();
+        });
+        lista.B_Altera->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(nomeArquivo(b), caminho(QStringLiteral("AVULSO.REM")));
+    cadaArquivoComAsSuasInstrucoes(2);
+}
+
+// Another operator claims the name meanwhile (between the proposal and the
+// operator's OK): a proposed name moves on to the next number under the
+// write lock, a typed one is refused; a remittance the other sent meanwhile
+// is not generated again.
+TEST_F(ArquivosDoDia, TwoOperatorsNeverShareAFile)
+{
+    kel::db::Connection outro;
+    coretest::openAsAnotherUser(outro, database);
+    const auto outraRemessa = [&](int chave, const QString& arquivo) {
+        outro.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA,"
+                                     " NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE, NOME_ARQUIVO) VALUES (:1, 1, 237, :2, :3, 10, :4)"),
+                      {chave, QDateTime(QDate::currentDate(), QTime(8, 0)), chave, arquivo});
+    };
+    hora(9);
+    QString proposto;
+    const int a = gera(QStringLiteral("Processo de Geração do Arquivo concluído!"), {}, &proposto,
+                       [&] { outraRemessa(901, caminho(doDia(1))); });
+    EXPECT_EQ(proposto, doDia(1));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(2)));
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{doDia(2)});
+
+    pendente(5001);
+    hora(10);
+    const int b = gera(QStringLiteral("já é o arquivo da remessa número 902"), QStringLiteral("MEU.REM"), nullptr,
+                       [&] { outraRemessa(902, caminho(QStringLiteral("MEU.REM"))); });
+    EXPECT_TRUE(valor(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {b}).isNull());
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{doDia(2)});
+
+    // The other operator sends this remittance while the name dialog is open.
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), b));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& detalhe) {
+            nomeDoDialogo({}, nullptr, [&] {
+                outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = :1, NOME_ARQUIVO = 'X' WHERE SEQUENCIAL_REMESSA = :2"),
+                              {QDateTime(QDate::currentDate(), QTime(0, 0)), b});
+            });
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("foi enviada ou excluída por outro usuário"));
+            detalhe.b_Enviar->click();
+        });
+        lista.B_Altera->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(nomeArquivo(b), QStringLiteral("X"));
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files), QStringList{doDia(2)});
+}
+
+// A step after the recording's commit that fails (the titles' remittance
+// type, another user holding them): the operator reads "concluído", then that
+// the remittance is sent and its file complete, and what could not be done
+// with its reason; never that nothing was kept. The remittance stays sent.
+TEST_F(ArquivosDoDia, AFailureAfterTheRecordingSaysTheRemittanceIsSent)
+{
+    bloqueiaAoAtualizar("TIPO_REMESSA", "TORVA_FIN__TITULO_RECEBER");
+    hora(9);
+    int a = 0;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("12345"));
+        novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            a = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger();
+            nomeDoDialogo({});
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processo de Geração do Arquivo concluído!"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("foi gravada como enviada"));
+            detalhe.b_Enviar->click();
+            EXPECT_FALSE(detalhe.isVisible());
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+    const auto& aviso = dialogs->shown.last();
+    EXPECT_EQ(aviso.icon, kel::ui::MsgIcon::Warning);
+    EXPECT_EQ(aviso.text, QStringLiteral("A remessa 1 foi gravada como enviada e o seu arquivo %1 está completo.\r"
+                                         "Mas o tipo de remessa dos títulos não pôde ser atualizado: "
+                                         "Outro usuário está trabalhando com os mesmos dados neste momento.")
+                              .arg(caminho(doDia(1))));
+    EXPECT_EQ(nomeArquivo(a), caminho(doDia(1)));
+    cadaArquivoComAsSuasInstrucoes(1);
+}
+
+TEST(ProximoNumeroDoDia, TheDaysNumberCountsUpInTheSameForm)
+{
+    const struct {
+        const char* nome;
+        const char* proximo;
+    } casos[] = {{"CB2512001.REM", "CB2512002.REM"}, {"CB2512009.REM", "CB2512010.REM"},
+                 {"CB2512999.REM", "CB25121000.REM"}, {"CB25120002.REM", "CB25120003.REM"},
+                 {"CB070302.REM", "CB070303.REM"},   {"CB2512001", "CB2512002"},
+                 {"REMESSA.REM", "REMESSA002.REM"},  {"CB.050001", "CB.050002"},
+                 {"CB0501.r07", "CB0502.r07"},       {"1", "2"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(QLatin1String(c.nome)), QLatin1String(c.proximo)) << c.nome;
 }
 
 } // namespace

@@ -34,15 +34,17 @@ protected:
                                     " SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO) VALUES (:1, 2, 1000, :2, 'A')"),
                      {chave, QDateTime(QDate(2026, 12, 10), QTime(0, 0))});
     }
-    // A new remittance of the pending instructions, generated; the answers
-    // are the boxes expected after the file-name dialog.
+    // A new remittance of the pending instructions, generated under a name
+    // typed (one of its own: a name another remittance holds is refused);
+    // the answers are the boxes expected after the file-name dialog.
     void gera(const QStringList& mensagens, bool relatorio = false)
     {
+        const QString sufixo = QStringLiteral("X%1").arg(++m_geradas);
         listaModal([&](TF_ArquivoRemessa& lista) {
             escolheConta(lista, QStringLiteral("12345"));
             novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& d) {
-                nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& n) {
-                    n.edtArquivo->setText(n.edtArquivo->text() + QStringLiteral("X"));
+                nomeArquivoModal([sufixo](TF_ArquivoRemessaDetalheArquivo& n) {
+                    n.edtArquivo->setText(n.edtArquivo->text() + sufixo);
                     n.B_OK->click();
                 });
                 for (const QString& m : mensagens) {
@@ -72,6 +74,7 @@ protected:
         return r;
     }
     int enviadas() { return valor(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE DATA_ENVIO IS NOT NULL")).toInt(); }
+    int m_geradas = 0;
 };
 
 const QString kConcluido = QStringLiteral("Processo de Geração do Arquivo concluído!");
