@@ -2,7 +2,7 @@
 // the real windows with the operator's answers scripted.
 #include "host/DemoRoad.h"
 #include "core/GlobalLibrary.h"
-#include "core/TelaDesatualizada.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "host/Exports.h"
 #include "host/Library.h"
 #include "platform/data/ClientDataSet.h"
@@ -204,11 +204,10 @@ void RoteiroRemessa(const QString& pastaSaida, const std::function<void(const QS
                                    : db.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.REMESSA"
                                                                      " WHERE SEQUENCIAL_REMESSA = :1 AND DATA_ENVIO IS NOT NULL"),
                                                       {remessa});
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         diz(QStringLiteral("Aviso: ")
-            + kel::core::TextoGravadoTelaDesatualizada(QStringLiteral("A remessa foi gravada como enviada."),
-                                                       kel::core::MotivoDaFalha(e),
-                                                       QStringLiteral("o roteiro não pôde lê-la de novo"))
+            + kel::ui::textoGravadoMasNaoFeito(QStringLiteral("A remessa foi gravada como enviada."),
+                                               QStringLiteral("o roteiro não pôde lê-la de novo"), std::current_exception())
                   .replace(QLatin1Char('\r'), QLatin1Char(' ')));
         return;
     }

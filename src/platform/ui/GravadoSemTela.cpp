@@ -42,6 +42,14 @@ QString textoGravadoSemTela(const QString& gravado, const std::exception_ptr& fa
                             : QStringLiteral("A janela mostra agora o que o banco de dados guarda."));
 }
 
+QString textoGravadoMasNaoFeito(const QString& gravado, const QString& naoFeito, const std::exception_ptr& falha)
+{
+    QString motivo = motivoDaFalha(falha);
+    if (!motivo.isEmpty())
+        motivo[0] = motivo[0].toUpper();
+    return gravado + QStringLiteral("\rMas ") + naoFeito + QStringLiteral(": ") + motivo + QLatin1Char('.');
+}
+
 void avisaGravadoSemTela(const QString& gravado, const std::exception_ptr& falha, bool janelaFechada)
 {
     dialogs().messageBox(QStringLiteral(".:: Advertência ::."), textoGravadoSemTela(gravado, falha, janelaFechada),

@@ -21,6 +21,11 @@ QString motivoDaFalha(const std::exception_ptr& falha);
 // (`janelaFechada`) so that it is opened again on it.
 QString textoGravadoSemTela(const QString& gravado, const std::exception_ptr& falha, bool janelaFechada = false);
 
+// "<gravado>\rMas <naoFeito>: <Motivo>.", for a step after the commit other
+// than the screen's refresh (what could not be done named by `naoFeito`, as
+// "o tipo de remessa dos títulos não pôde ser atualizado").
+QString textoGravadoMasNaoFeito(const QString& gravado, const QString& naoFeito, const std::exception_ptr& falha);
+
 // The same text in a warning box.
 void avisaGravadoSemTela(const QString& gravado, const std::exception_ptr& falha, bool janelaFechada = false);
 

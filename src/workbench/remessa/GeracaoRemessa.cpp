@@ -3,7 +3,7 @@
 // the writer called by its export name (or the outside component), the
 // recording and the closing steps.
 #include "core/Rotinas.h"
-#include "core/TelaDesatualizada.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
 #include "core/TextUtils.h"
 #include "platform/module/Exports.h"
@@ -589,7 +589,18 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
     const QString tipo = TipoRemessaConta();
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
         EnviaRemessaServico();
-        passoFinal();
+        // The batch went to the service (what it answered was told above): a
+        // failure of the closing steps never says that nothing was kept.
+        try {
+            passoFinal();
+        } catch (const kel::ui::SilentAbort&) {
+        } catch (const std::exception&) {
+            ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(
+                              QStringLiteral("O lote da remessa %1 foi enviado ao PlugBoleto.")
+                                  .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()),
+                              QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), std::current_exception()),
+                          alerta);
+        }
         return;
     }
 
@@ -724,9 +735,8 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
             try {
                 passo();
             } catch (const kel::ui::SilentAbort&) {
-            } catch (const std::exception& e) {
-                ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(gravado, kel::core::MotivoDaFalha(e), naoFeito),
-                              alerta);
+            } catch (const std::exception&) {
+                ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(gravado, naoFeito, std::current_exception()), alerta);
             }
         };
         // d. The directory chosen in the save dialog becomes the company's and the account's.

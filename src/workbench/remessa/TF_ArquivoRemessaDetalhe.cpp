@@ -6,7 +6,7 @@
 #include <cstring>
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
-#include "core/TelaDesatualizada.h"
+#include "platform/ui/GravadoSemTela.h"
 #include "platform/data/DataSetTableModel.h"
 #include "platform/text/Format.h"
 #include "platform/ui/DialogService.h"
@@ -976,14 +976,15 @@ bool TF_ArquivoRemessaDetalhe::reabreDepoisDeGravar(const QString& gravado)
     } catch (const std::exception& e) {
         // The step was kept: the operator reads so, and the window shows what
         // the database holds (read once more), or closes when it cannot.
-        const QString motivo = kel::core::MotivoDaFalha(e);
+        const std::exception_ptr falha = std::current_exception();
         bool reaberta = false;
         try {
             reabreInstrucoes();
             reaberta = true;
         } catch (...) {
         }
-        ExibeMensagem(kel::core::TextoGravadoTelaDesatualizada(gravado, motivo), alerta);
+        ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(gravado, QStringLiteral("a tela não pôde ser atualizada"), falha),
+                      alerta);
         if (!reaberta)
             close();
         return reaberta;
