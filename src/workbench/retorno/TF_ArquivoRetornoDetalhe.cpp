@@ -575,6 +575,20 @@ void TF_ArquivoRetornoDetalhe::DBEContaCorrenteExit()
         ConfiguraPainelTipoRemessa(FSequencialContaCorrente);
 }
 
+void TF_ArquivoRetornoDetalhe::ConfereContaAoFechar()
+{
+    if (!DBEContaCorrente->isEnabled() || DBEContaCorrente->text().trimmed().isEmpty())
+        return;
+    double digitado = 0;
+    if (kel::text::TryStrToFloat(DBEContaCorrente->text().trimmed(), digitado)) {
+        const QVariant numero = CampoRetorno(QStringLiteral("NUMERO_CONTA"));
+        const QVariant conta = CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"));
+        if (!numero.isNull() && numero.toDouble() == digitado && !conta.isNull() && conta.toDouble() != 0)
+            return;
+    }
+    DBEContaCorrenteExit();
+}
+
 void TF_ArquivoRetornoDetalhe::ztPesquisa1Param()
 {
     if (!ztPesquisa1->isVisible())
