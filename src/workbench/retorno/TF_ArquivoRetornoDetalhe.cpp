@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,7 +305,12 @@ int TF_ArquivoRetornoDetalhe::rgLayoutItemIndex() const
 bool TF_ArquivoRetornoDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEContaCorrente) {
-        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled()) {
+        // Leaving the edit for another control takes the account; losing the
+        // focus to a box (the account's own message) or a menu does not, nor
+        // does the window going: its close checks what was typed itself.
+        const auto motivo = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled() && motivo != Qt::ActiveWindowFocusReason
+            && motivo != Qt::PopupFocusReason) {
             kel::ui::guarded([this] { DBEContaCorrenteExit(); });
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
             ztPesquisa1->Click();
