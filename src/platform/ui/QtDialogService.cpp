@@ -80,10 +80,7 @@ void reserveCaptionWidth(QMessageBox& box, const QString& caption)
 // host, behind the one the operator sees).
 class DevolveFoco {
 public:
-    DevolveFoco()
-        : m_janela(QApplication::activeWindow()), m_foco(m_janela ? m_janela->focusWidget() : nullptr)
-    {
-    }
+    DevolveFoco() : m_janela(abridora()), m_foco(m_janela ? m_janela->focusWidget() : nullptr) {}
     ~DevolveFoco()
     {
         // A window that closed meanwhile (the box's question closed it) gives
@@ -102,6 +99,16 @@ public:
     }
 
 private:
+    // The active window; while none is (the window system has not yet given
+    // the activation back after a box that just closed), the modal window
+    // the operator is working in, the only one that takes keys.
+    static QWidget* abridora()
+    {
+        if (QWidget* ativa = QApplication::activeWindow())
+            return ativa;
+        return QApplication::activeModalWidget();
+    }
+
     QPointer<QWidget> m_janela;
     QPointer<QWidget> m_foco;
 };
