@@ -187,8 +187,13 @@ TEST(QtDialogs, EveryBoxButtonAnswersToItsLetterWithAltOrAlone)
                                  .toStdString());
                 bool continuouAberta = false;
                 ModalDriver<QMessageBox> driver([&](QMessageBox* box) {
-                    // To whatever has the focus in the box, as the keyboard sends it.
-                    QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                    // The box in front, as the window manager puts it; the
+                    // keys go to whatever has the focus in it.
+                    QApplication::setActiveWindow(box);
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+                    QWidget* alvo = QApplication::focusWidget();
+                    ASSERT_NE(alvo, nullptr);
+                    ASSERT_EQ(alvo->window(), box);
                     QTest::keyClick(alvo, Qt::Key_Q, mods);
                     continuouAberta = box->isVisible();
                     QTest::keyClick(alvo, b.letra, mods);
