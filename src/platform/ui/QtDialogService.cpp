@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kel::ui {
@@ -34,10 +35,12 @@ struct ButtonSpec {
 // one is the default, as in the original's boxes.
 QList<ButtonSpec> buttonsOf(MsgButtons buttons)
 {
-    const ButtonSpec ok{QMessageBox::Ok, "OK", mrOK};
-    const ButtonSpec cancel{QMessageBox::Cancel, "Cancelar", mrCancel};
-    const ButtonSpec yes{QMessageBox::Yes, "Sim", mrYes};
-    const ButtonSpec no{QMessageBox::No, "Não", mrNo};
+    // Each with the access key an operator expects: Alt and the letter, or
+    // the letter alone while the box has the focus.
+    const ButtonSpec ok{QMessageBox::Ok, "&OK", mrOK};
+    const ButtonSpec cancel{QMessageBox::Cancel, "&Cancelar", mrCancel};
+    const ButtonSpec yes{QMessageBox::Yes, "&Sim", mrYes};
+    const ButtonSpec no{QMessageBox::No, "&Não", mrNo};
     switch (buttons) {
     case MsgButtons::OK: return {ok};
     case MsgButtons::OKCancel: return {ok, cancel};
@@ -70,6 +73,46 @@ void reserveCaptionWidth(QMessageBox& box, const QString& caption)
                    grade->rowCount(), 0, 1, grade->columnCount());
 }
 
+// The window the operator was working in when a modal window or box opened,
+// and the control that had its focus: when the modal one closes, they get
+// the keyboard back, whatever the window system would pick on its own (the
+// window manager may hand it to another window of the library or of the
+// host, behind the one the operator sees).
+class DevolveFoco {
+public:
+    DevolveFoco() : m_janela(abridora()), m_foco(m_janela ? m_janela->focusWidget() : nullptr) {}
+    ~DevolveFoco()
+    {
+        // A window that closed meanwhile (the box's question closed it) gives
+        // nothing back: its own opener gets the keys when its run ends.
+        if (!m_janela || !m_janela->isVisible() || m_janela->isMinimized())
+            return;
+        // A modal window still up (another run the closed one was started
+        // under) keeps the keys until it closes in its turn.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_janela)
+            return;
+        m_janela->raise();
+        m_janela->activateWindow();
+        if (m_foco && m_foco->window() == m_janela && m_foco->isVisible() && m_foco->isEnabled()
+            && m_janela->focusWidget() != m_foco)
+            m_foco->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+private:
+    // The active window; while none is (the window system has not yet given
+    // the activation back after a box that just closed), the modal window
+    // the operator is working in, the only one that takes keys.
+    static QWidget* abridora()
+    {
+        if (QWidget* ativa = QApplication::activeWindow())
+            return ativa;
+        return QApplication::activeModalWidget();
+    }
+
+    QPointer<QWidget> m_janela;
+    QPointer<QWidget> m_foco;
+};
+
 class QtDialogService : public DialogService {
 public:
     int messageBox(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) override
@@ -85,7 +128,7 @@ public:
         }
         box.setDefaultButton(specs.first().button);
         reserveCaptionWidth(box, caption);
-        const int chosen = box.exec();
+        const int chosen = exec(box);
         for (const ButtonSpec& s : specs)
             if (chosen == s.button)
                 return s.result;
@@ -103,16 +146,23 @@ public:
         aplicaLocale(&d);
         d.setFileMode(QFileDialog::Directory);
         d.setOption(QFileDialog::ShowDirsOnly, true);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        if (exec(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
             return {};
         return d.selectedFiles().constFirst();
     }
 
-    int execModal(QDialog& dialog) override { return dialog.exec(); }
+    int execModal(QDialog& dialog) override { return exec(dialog); }
 
     void beep() override { QApplication::beep(); }
 
 private:
+    // Every modal run of the service goes through here, boxes included.
+    static int exec(QDialog& dialog)
+    {
+        const DevolveFoco devolve;
+        return dialog.exec();
+    }
+
     static QString runFileDialog(const FileDialogOptions& o, bool save)
     {
         QFileDialog d(QApplication::activeWindow(), o.title, o.initialDir);
@@ -126,7 +176,7 @@ private:
             d.setNameFilter(filter);
         if (!o.fileName.isEmpty())
             d.selectFile(o.fileName);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        if (exec(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
             return {};
         const QString path = d.selectedFiles().constFirst();
         return save ? withDefaultExt(path, o.defaultExt) : path;

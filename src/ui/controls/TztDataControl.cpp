@@ -230,16 +230,45 @@ void TztDataControl::FirstFucus()
         m_firstTabField->setFocus(Qt::OtherFocusReason);
 }
 
+QList<kel::data::ClientDataSet*> TztDataControl::tablesInEdit() const
+{
+    QList<kel::data::ClientDataSet*> tables;
+    if (DetailTables)
+        for (kel::data::ClientDataSet* t : DetailTables())
+            if (t != m_mainTable && editing(t) && !tables.contains(t))
+                tables << t;
+    if (editing(m_mainTable))
+        tables << m_mainTable;
+    return tables;
+}
+
 bool TztDataControl::detailMayClose()
 {
-    if (!editing(m_mainTable))
+    if (DetailCloseQuery && !kel::ui::guarded(DetailCloseQuery))
+        return false;
+    // What the window holds in edit is the operator's work: a line whose
+    // title was just picked counts as much as the main row, whichever of
+    // them is being edited.
+    const QList<kel::data::ClientDataSet*> tables = tablesInEdit();
+    if (tables.isEmpty())
         return true;
     const int answer = dialogs().messageBox(title(), QStringLiteral("Deseja gravar os dados alterados ?"),
                                             kel::ui::MsgIcon::Question, kel::ui::MsgButtons::YesNoCancel);
-    if (answer == kel::ui::mrYes)
-        return kel::ui::guarded([this] { Post(); });   // a failed post keeps the window open
+    if (answer == kel::ui::mrYes) {
+        // The window's own datasets first, the main row last (as Post does
+        // it: posted and applied). A failed post keeps the window open with
+        // what is left in edit.
+        return kel::ui::guarded([&] {
+            for (kel::data::ClientDataSet* t : tables)
+                if (t != m_mainTable && editing(t))
+                    t->Post();
+            Post();
+        });
+    }
     if (answer == kel::ui::mrNo) {
-        m_mainTable->Cancel();
+        for (kel::data::ClientDataSet* t : tables)
+            if (editing(t))
+                t->Cancel();
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/ButtonClick.h"
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -78,6 +79,15 @@ public:
     void setFirstTabField(QWidget* control) { m_firstTabField = control; }
     QWidget* FirstTabField() const { return m_firstTabField; }
 
+    // The datasets the detail window edits beside MainTable (its lines, say):
+    // closing the window asks about them too; Sim posts what they hold in
+    // edit along with the main row, Não cancels it all.
+    std::function<QList<kel::data::ClientDataSet*>()> DetailTables;
+    // Runs when the detail window is asked to close, before the question:
+    // a failure (its box shown) or the silent abort keeps the window open,
+    // asking nothing and storing nothing.
+    std::function<void()> DetailCloseQuery;
+
     // Runs once the detail window has closed after a showing (also after a
     // failure inside it): the list can read again what the window changed
     // behind its row.
@@ -122,6 +132,9 @@ private:
     void hookFormDetail();
     // The close question; false when the window must stay open.
     bool detailMayClose();
+    // MainTable and the detail window's own datasets that are being edited
+    // or inserted, the detail window's first.
+    QList<kel::data::ClientDataSet*> tablesInEdit() const;
     kel::db::Connection& connection() const;
 
     kel::db::Connection* m_connection;

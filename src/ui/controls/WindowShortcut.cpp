@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace kel::ui {
@@ -85,8 +86,17 @@ QAbstractButton* buttonFor(QWidget* window, const QKeyEvent* key)
     return disabled;
 }
 
+// Whether a click on the button takes the focus: one that never does (the
+// tool bars' buttons) leaves the edit the operator was typing in as it
+// stands, and so does its letter.
+bool clickTakesFocus(const QAbstractButton* b)
+{
+    return (b->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus;
+}
+
 // One filter for every window that asks: the edit in focus sees its keys
-// before the window's shortcuts do.
+// before the window's shortcuts do. It also counts the modal windows shown,
+// so that a press can tell whether leaving the edit brought a box up.
 class MnemonicFilter : public QObject {
 public:
     explicit MnemonicFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -95,6 +105,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+                && static_cast<QWidget*>(watched)->testAttribute(Qt::WA_ShowModal))
+                ++m_modais;
+            return false;
+        }
         if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType())
             return false;
         auto* edit = static_cast<QWidget*>(watched);
@@ -117,7 +133,8 @@ protected:
     }
 
 private:
-    static void pressFrom(QWidget* editWidget, QWidget* windowWidget, const QKeyEvent* key)
+    // The letter does what a click on its button does.
+    void pressFrom(QWidget* editWidget, QWidget* windowWidget, const QKeyEvent* key)
     {
         const QPointer<QWidget> edit = editWidget;
         const QPointer<QWidget> window = windowWidget;
@@ -126,25 +143,53 @@ private:
             QApplication::beep();
             return;
         }
-        // A button that leaves the window is pressed from the edit as it
-        // stands: nothing typed there is checked on the way out.
-        if (alvo->property(kClosesWindowProperty).toBool() && alvo->isEnabled()) {
+        // A button that leaves the window, or one a click presses without
+        // taking the focus, is pressed from the edit as it stands: the click
+        // leaves nothing behind, so no check of the edit runs on the way
+        // (its confirming step runs what it needs itself).
+        if (alvo->isEnabled() && (alvo->property(kClosesWindowProperty).toBool() || !clickTakesFocus(alvo))) {
             alvo->animateClick();
             return;
         }
-        // Leaving the edit runs its checks; the focus then comes back to it
-        // unless the checks put it elsewhere.
+        // A click that takes the focus leaves the edit, and so does a letter
+        // whose button is still disabled (the edit's checks may enable it):
+        // the checks run, and the focus then comes back to the edit unless
+        // they put it elsewhere.
+        const quint64 modaisAntes = m_modais;
         window->setFocus(Qt::ShortcutFocusReason);
         if (!window)
             return;
         if (edit && QApplication::focusWidget() == window && edit->isEnabled() && edit->isVisible())
             edit->setFocus(Qt::ShortcutFocusReason);
-        const QPointer<QAbstractButton> button = buttonFor(window, key);
+        // A check that refused with a box took the press, as the box takes
+        // a click's release: the operator mends the edit first.
+        if (m_modais != modaisAntes)
+            return;
+        QAbstractButton* const button = buttonFor(window, key);
         if (button && button->isEnabled())
-            button->animateClick();
+            pressUnlessABoxComes(button, window, modaisAntes);
         else
             QApplication::beep();
     }
+
+    // As Qt shows a keyboard click (the button down a moment, then let go),
+    // but a box that comes up meanwhile (a check the leaving set going, that
+    // waited for the focus to settle) takes the press, and the button is let
+    // go without a click.
+    void pressUnlessABoxComes(QAbstractButton* button, const QPointer<QWidget>& window, quint64 modaisAntes)
+    {
+        button->setDown(true);
+        button->repaint();
+        QTimer::singleShot(100, button, [this, button, window, modaisAntes] {
+            button->setDown(false);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!window || m_modais != modaisAntes || (modal && modal != window) || !button->isEnabled())
+                return;
+            button->click();
+        });
+    }
+
+    quint64 m_modais = 0;
 };
 
 } // namespace

@@ -17,12 +17,16 @@ void shortcutWinsOverControls(QWidget* window, QAction* action);
 
 namespace kel::ui {
 
-// Alt and a button's underlined letter pressed in an edit of window: the edit
-// is left first (its checks run as on any exit, and may enable the button),
-// the focus comes back to it, and then the button is pressed if it is enabled;
-// a button still disabled beeps. Alt and a letter is never typed into an edit
-// of window. Outside edits, and for enabled buttons' letters elsewhere, the
-// accelerators work as usual.
+// Alt and a button's underlined letter pressed in an edit of window does what
+// a click on the button does. A button a click presses without taking the
+// focus (a tool bar's) is pressed from the edit as it stands. Otherwise the
+// edit is left first (its checks run as on any exit, and may enable a button
+// still disabled), the focus comes back to it, and then the button is
+// pressed if it is enabled; a button still disabled beeps, and a box that
+// leaving the edit brought up takes the press, as it takes a click's
+// release. Alt and a letter is never typed into an edit of window. Outside
+// edits, and for enabled buttons' letters elsewhere, the accelerators work as
+// usual.
 void mnemonicsLeaveEditsFirst(QWidget* window);
 
 // A button that leaves its window without using what was typed (Cancela):

@@ -327,7 +327,13 @@ void TF_ArquivoRetorno::FormCreate(QObject* Sender)
 {
     TCF_EntryGrid7::FormCreate(Sender);
     Main_ztDataControl->setFormDetail([this](QWidget* owner) -> QDialog* {
-        return new TF_ArquivoRetornoDetalhe(owner, connection());
+        auto* detalhe = new TF_ArquivoRetornoDetalhe(owner, connection());
+        // A line stays in edit until another is posted (a title just picked
+        // in it): closing the window keeps it or drops it with the return.
+        Main_ztDataControl->DetailTables = [detalhe] { return QList<kel::data::ClientDataSet*>{&detalhe->cdsRetorno}; };
+        // A return is never kept under a number that names no account.
+        Main_ztDataControl->DetailCloseQuery = [detalhe] { detalhe->ConfereContaAoFechar(); };
+        return detalhe;
     });
 }
 

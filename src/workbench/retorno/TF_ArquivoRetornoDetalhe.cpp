@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,7 +306,12 @@ int TF_ArquivoRetornoDetalhe::rgLayoutItemIndex() const
 bool TF_ArquivoRetornoDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEContaCorrente) {
-        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled()) {
+        // Leaving the edit for another control takes the account; losing the
+        // focus to a box (the account's own message) or a menu does not, nor
+        // does the window going: its close checks what was typed itself.
+        const auto motivo = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+        if (event->type() == QEvent::FocusOut && DBEContaCorrente->isEnabled() && motivo != Qt::ActiveWindowFocusReason
+            && motivo != Qt::PopupFocusReason) {
             // Once the return has lines its account is fixed: leaving the
             // edit (the buttons give its focus away after an import) looks
             // nothing up and only stores the list's row; after an import that
@@ -587,6 +593,20 @@ void TF_ArquivoRetornoDetalhe::DBEContaCorrenteExit()
     }
     if (!CampoRetorno(QStringLiteral("NUMERO_CONTA")).isNull())
         ConfiguraPainelTipoRemessa(FSequencialContaCorrente);
+}
+
+void TF_ArquivoRetornoDetalhe::ConfereContaAoFechar()
+{
+    if (!DBEContaCorrente->isEnabled() || DBEContaCorrente->text().trimmed().isEmpty())
+        return;
+    double digitado = 0;
+    if (kel::text::TryStrToFloat(DBEContaCorrente->text().trimmed(), digitado)) {
+        const QVariant numero = CampoRetorno(QStringLiteral("NUMERO_CONTA"));
+        const QVariant conta = CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"));
+        if (!numero.isNull() && numero.toDouble() == digitado && !conta.isNull() && conta.toDouble() != 0)
+            return;
+    }
+    DBEContaCorrenteExit();
 }
 
 void TF_ArquivoRetornoDetalhe::ztPesquisa1Param()

@@ -148,6 +148,11 @@ public:
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, TCloseAction& Action) override;
     virtual void DBEContaCorrenteExit();
+    // On the way out: an account number typed that no account answers yet
+    // (not left, or refused when it was left) is checked as leaving the edit
+    // checks it; a number that names no account, or several, ends in its
+    // box and the silent abort, and the window stays open to mend it.
+    void ConfereContaAoFechar();
     virtual void ztPesquisa1Param();
 
     // --- The boleto web service's panel (RetornoServico.cpp) --------------------------

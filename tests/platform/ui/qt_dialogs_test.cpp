@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,11 +61,11 @@ TEST(QtDialogs, MessageBoxButtonsCarryPortugueseTextsAndTheOriginalsResults)
         int result;
     };
     const QList<Case> cases{
-        {MsgButtons::OK, {"OK"}, "OK", mrOK},
-        {MsgButtons::OKCancel, {"OK", "Cancelar"}, "Cancelar", mrCancel},
-        {MsgButtons::YesNo, {"Sim", "Não"}, "Sim", mrYes},
-        {MsgButtons::YesNo, {"Sim", "Não"}, "Não", mrNo},
-        {MsgButtons::YesNoCancel, {"Sim", "Não", "Cancelar"}, "Cancelar", mrCancel},
+        {MsgButtons::OK, {"&OK"}, "&OK", mrOK},
+        {MsgButtons::OKCancel, {"&OK", "&Cancelar"}, "&Cancelar", mrCancel},
+        {MsgButtons::YesNo, {"&Sim", "&Não"}, "&Sim", mrYes},
+        {MsgButtons::YesNo, {"&Sim", "&Não"}, "&Não", mrNo},
+        {MsgButtons::YesNoCancel, {"&Sim", "&Não", "&Cancelar"}, "&Cancelar", mrCancel},
     };
     auto service = makeQtDialogService();
     for (const Case& c : cases) {
@@ -154,5 +155,56 @@ TEST(QtDialogs, MessageBoxIsWideEnoughForItsWholeCaption)
         QFont negrito = QApplication::font();
         negrito.setBold(true);
         EXPECT_GE(largura, QFontMetrics(negrito).horizontalAdvance(caption) + 100);
+    }
+}
+
+// Every button of every box answers to its access key as the operator types
+// it to the box: Alt and the letter, or the letter alone; a letter no button
+// has leaves the box up.
+TEST(QtDialogs, EveryBoxButtonAnswersToItsLetterWithAltOrAlone)
+{
+    struct Botao {
+        Qt::Key letra;
+        int result;
+    };
+    const struct {
+        MsgButtons buttons;
+        QList<Botao> botoes;
+    } caixas[] = {
+        {MsgButtons::OK, {{Qt::Key_O, mrOK}}},
+        {MsgButtons::OKCancel, {{Qt::Key_O, mrOK}, {Qt::Key_C, mrCancel}}},
+        {MsgButtons::YesNo, {{Qt::Key_S, mrYes}, {Qt::Key_N, mrNo}}},
+        {MsgButtons::YesNoCancel, {{Qt::Key_S, mrYes}, {Qt::Key_N, mrNo}, {Qt::Key_C, mrCancel}}},
+    };
+    auto service = makeQtDialogService();
+    for (const auto& caixa : caixas) {
+        for (const Botao& b : caixa.botoes) {
+            for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers()}) {
+                SCOPED_TRACE(QStringLiteral("buttons %1, key %2%3")
+                                 .arg(int(caixa.buttons))
+                                 .arg(QChar(b.letra))
+                                 .arg(mods ? QStringLiteral(" with Alt") : QString())
+                                 .toStdString());
+                bool continuouAberta = false;
+                ModalDriver<QMessageBox> driver([&](QMessageBox* box) {
+                    // The box in front, as the window manager puts it; the
+                    // keys go to whatever has the focus in it.
+                    QApplication::setActiveWindow(box);
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+                    QWidget* alvo = QApplication::focusWidget();
+                    ASSERT_NE(alvo, nullptr);
+                    ASSERT_EQ(alvo->window(), box);
+                    QTest::keyClick(alvo, Qt::Key_Q, mods);
+                    continuouAberta = box->isVisible();
+                    QTest::keyClick(alvo, b.letra, mods);
+                });
+                const int result = service->messageBox(QStringLiteral("Atenção"), QStringLiteral("Continua?"),
+                                                       MsgIcon::Question, caixa.buttons);
+                ASSERT_TRUE(driver.acted);
+                EXPECT_FALSE(driver.timedOut);
+                EXPECT_TRUE(continuouAberta);
+                EXPECT_EQ(result, b.result);
+            }
+        }
     }
 }

@@ -2,7 +2,7 @@
 // The application's own dialogs in real modal loops, for a stretch of a test:
 // a box or a search opened on the way runs its own event loop (as the
 // operator meets it), and a timer answers whatever the program waits on at
-// the time (a box just answered has left the window under it waiting only
+// the time (a box by the letter of its default button) (a box just answered has left the window under it waiting only
 // once the code that opened the box has returned; see LacosModais).
 // The mouse goes through the window system's road (a press on a window that
 // a box blocks reaches nothing), so a click lost to a box is lost here too.
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -56,10 +57,16 @@ private:
         if (!m)
             return;
         if (auto* caixa = qobject_cast<QMessageBox*>(m)) {
+            // A box answered is let go a moment later, as Qt shows a
+            // keyboard click: it is not answered again meanwhile.
+            if (caixa == m_respondida)
+                return;
+            m_respondida = caixa;
             textos << caixa->text();
             if (comACaixaAberta)
                 comACaixaAberta();
-            QTest::keyClick(caixa, Qt::Key_Return);
+            // The default button, by the letter its caption underlines.
+            QTest::keyClick(caixa, letraDoPadrao(*caixa));
         } else if (auto* janela = qobject_cast<QDialog*>(m)) {
             janelas << QString::fromLatin1(m->metaObject()->className());
             if (fechaJanela)
@@ -71,7 +78,18 @@ private:
         }
     }
 
+    static Qt::Key letraDoPadrao(QMessageBox& caixa)
+    {
+        QAbstractButton* padrao = caixa.defaultButton();
+        if (!padrao && !caixa.buttons().isEmpty())
+            padrao = caixa.buttons().constFirst();
+        const QKeySequence letra = padrao ? QKeySequence::mnemonic(padrao->text()) : QKeySequence();
+        EXPECT_FALSE(letra.isEmpty()) << "a box button without an access key: " << (padrao ? padrao->text().toStdString() : "");
+        return letra.isEmpty() ? Qt::Key_Return : letra[0].key();
+    }
+
     std::shared_ptr<kel::ui::ScriptedDialogs> m_roteiro;
+    QPointer<QMessageBox> m_respondida;
     std::shared_ptr<testsupport::LacosModais> m_lacos;
     QTimer m_responde;
 };

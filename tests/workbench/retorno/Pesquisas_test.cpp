@@ -374,6 +374,8 @@ const Janela kJanelas[] = {
                          },
                          QStringLiteral("Chave Título"),
                          [&d] { return d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsString(); }}});
+             // The picked title stays in its line's edit: leaving asks about it.
+             t.dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("Deseja gravar os dados alterados ?"));
          });
      }},
 };
