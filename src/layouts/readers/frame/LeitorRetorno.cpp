@@ -854,8 +854,8 @@ public:
 
     // An Inclui record begins: no line stands before it any more.
     void esquece() { m_gravada = false; }
-    // An Inclui record of that kind stored the line `id` of file line `linha`;
-    // its title, account and caucionada flag go to the run for the record after.
+    // An Inclui record of that kind stored the line `id` from the file line
+    // l; its title, account and caucionada flag go to the run for the record after.
     void guarda(const TipoRegistro& tipo, const QVariant& id, const Linha& l)
     {
         m_gravada = true;
