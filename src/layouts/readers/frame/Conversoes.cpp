@@ -18,7 +18,7 @@ QString decodifica(QByteArrayView bytes)
     return QString::fromLatin1(bytes);
 }
 
-void poeTexto(QString& s, QByteArrayView bytes)
+void decodificaEm(QString& s, QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
     if (n == 0) {

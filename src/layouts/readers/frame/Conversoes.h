@@ -35,7 +35,7 @@ QString decodifica(QByteArrayView bytes);
 
 // s := decodifica(bytes), written into s's own buffer when it has one (a line's
 // texts then cost no allocation line after line).
-void poeTexto(QString& s, QByteArrayView bytes);
+void decodificaEm(QString& s, QByteArrayView bytes);
 
 // text (p, n): the characters, trimmed.
 QString texto(QByteArrayView linha, int p, int n);

@@ -210,17 +210,17 @@ void Linha::gravaTexto(Campo c, QByteArrayView b)
 {
     QVariant& v = valores[c];
     if (v.metaType() == QMetaType::fromType<QString>())
-        poeTexto(*static_cast<QString*>(v.data()), b);
+        decodificaEm(*static_cast<QString*>(v.data()), b);
     else
         v = decodifica(b);
     escritos.set(c);
 }
 
-void Linha::poeIdentificacao(QByteArrayView b)
+void Linha::guardaIdentificacao(QByteArrayView b)
 {
     if (identificacao.isNull())
         identificacao.swap(m_reservaIdentificacao);
-    poeTexto(identificacao, b);
+    decodificaEm(identificacao, b);
 }
 
 int Linha::ocorrencia() const
@@ -448,12 +448,12 @@ Passo numeroConta(int p, int n)
 
 Passo identificacao(int p, int n)
 {
-    return [p, n](Linha& l) { l.poeIdentificacao(l.aparado(p, n)); };
+    return [p, n](Linha& l) { l.guardaIdentificacao(l.aparado(p, n)); };
 }
 
-Passo carteira(Campo lidoDe)
+Passo carteira(Campo campoEscrito)
 {
-    return [lidoDe](Linha& l) { l.carteira = l.le(lidoDe).toDouble(); };
+    return [campoEscrito](Linha& l) { l.carteira = l.le(campoEscrito).toDouble(); };
 }
 
 Passo localizaTitulo()
@@ -781,7 +781,8 @@ struct Registro {
     bool cortado = false;
 };
 
-Registro registroDaLinha(const Cartao& cartao, Linha& l)
+// `aguardando`: a stored line awaits its completing record here.
+Registro registroDaLinha(const Cartao& cartao, Linha& l, bool aguardando)
 {
     l.largura = larguraRegistro(l.exec.item);
     Registro r;
@@ -796,10 +797,10 @@ Registro registroDaLinha(const Cartao& cartao, Linha& l)
         for (const TipoRegistro& t : cartao.registros) {
             if (!t.cortado || !t.cortado(l))
                 continue;
-            const bool completa = l.exec.aguardaComplemento && t.acao == TipoRegistro::AlteraAnterior;
+            const bool completa = aguardando && t.acao == TipoRegistro::AlteraAnterior;
             if (!r.tipo || completa)
                 r.tipo = &t;
-            if (completa || !l.exec.aguardaComplemento)
+            if (completa || !aguardando)
                 break;
         }
         r.cortado = r.tipo != nullptr;
@@ -809,13 +810,20 @@ Registro registroDaLinha(const Cartao& cartao, Linha& l)
     return r;
 }
 
+// Whether a line of that kind completes the line stored before it (or, cut
+// short, stands in the place of the record that does).
+bool completaAnterior(const TipoRegistro* tipo)
+{
+    return tipo && tipo->acao == TipoRegistro::AlteraAnterior;
+}
+
 } // namespace
 
 const TipoRegistro* interpreta(const Cartao& cartao, Linha& l)
 {
     if (cartao.cabecalho)
         cartao.cabecalho(l);
-    const Registro r = registroDaLinha(cartao, l);
+    const Registro r = registroDaLinha(cartao, l, false);
     if (r.cortado)
         throw LinhaIncompleta(l.numeroArquivo, int(l.bytes.size()), l.largura);
     if (r.tipo)
@@ -823,6 +831,329 @@ const TipoRegistro* interpreta(const Cartao& cartao, Linha& l)
             p(l);
     return r.tipo;
 }
+
+namespace {
+
+// The line the last Inclui record stored, which the AlteraAnterior record
+// after it edits (CNAB 240's segment T, and its U). When its kind awaits its
+// completing record (TipoRegistro::aguardaComplemento), the line stays in the
+// return only once that record has completed it: anything else in its place
+// takes it out, as it would be posted without the amounts and dates it lacks.
+class LinhaAnterior {
+public:
+    explicit LinhaAnterior(ContratoRetorno& contrato) : m_contrato(contrato) {}
+
+    // There to be edited by an AlteraAnterior record.
+    bool gravada() const { return m_gravada; }
+    // Still awaiting its completing record.
+    bool aguarda() const { return m_aguarda; }
+    const QVariant& id() const { return m_id; }
+    int linha() const { return m_linha; }
+    // A take-out under way: a failure now is no line's, and stops the run.
+    bool retirando() const { return m_retirando; }
+
+    // An Inclui record begins: no line stands before it any more.
+    void esquece() { m_gravada = false; }
+    // An Inclui record of that kind stored the line `id` from the file line
+    // l; its title, account and caucionada flag go to the run for the record after.
+    void guarda(const TipoRegistro& tipo, const QVariant& id, const Linha& l)
+    {
+        m_gravada = true;
+        m_aguarda = tipo.aguardaComplemento;
+        m_tipo = &tipo;
+        m_id = id;
+        m_linha = l.numeroArquivo;
+        l.exec.tituloAnterior = l.chaveTitulo;
+        l.exec.contaAnterior = l.chaveConta;
+        l.exec.originalAnterior = l.contaOriginal;
+        l.exec.caucionadaAnterior = l.caucionada;
+    }
+    // Its completing record was stored: a second one belongs to no line.
+    void completada()
+    {
+        if (m_aguarda)
+            m_gravada = m_aguarda = false;
+    }
+    // Whether a failure of its completing record takes it out too: any
+    // failure while it awaits that record, damage of the transfer otherwise.
+    bool saiCom(Falha falha) const { return m_gravada && (m_aguarda || falha != Falha::Outra); }
+
+    // File line `numero` is no completing record, where one was awaited.
+    void semComplemento(int numero) { retira(m_tipo->semComplemento.arg(numero)); }
+    // The file ends where the completing record belongs.
+    void fimDoArquivo()
+    {
+        if (m_aguarda)
+            retira(m_tipo->fimSemComplemento);
+    }
+    // Taken out of the return with its error row (`motivo`), and no longer
+    // counted among the stored lines.
+    void retira(const QString& motivo)
+    {
+        m_retirando = true;
+        m_contrato.RetiraLinhaGravada(m_id);
+        m_retirando = false;
+        m_gravada = m_aguarda = false;
+        --m_contrato.LinhasGravadas;
+        m_contrato.RegistraErroLinha(m_linha, motivo);
+    }
+
+private:
+    ContratoRetorno& m_contrato;
+    bool m_gravada = false;
+    bool m_aguarda = false;
+    bool m_retirando = false;
+    const TipoRegistro* m_tipo = nullptr;   // the kind that stored it
+    QVariant m_id;
+    int m_linha = 0;   // its line of the file
+};
+
+// The run over the file's lines: each stored at once as a line of the
+// return, or left out with its error row.
+class Importacao {
+public:
+    Importacao(const Cartao& cartao, ContratoRetorno& contrato, Execucao& exec, Servicos& srv)
+        : m_cartao(cartao), m_contrato(contrato), m_ds(linhasAbertas(contrato)), m_campos(m_ds), m_controles(m_ds),
+          m_instrucoes(contrato), m_cadastros(contrato), m_linha(QByteArrayView(), 0, exec, srv, cartao),
+          m_anterior(contrato)
+    {
+    }
+
+    void leLinhas(const QList<QByteArrayView>& linhas)
+    {
+        for (int i = 0; i < linhas.size(); ++i)
+            leLinha(linhas[i], i + 1);
+        m_anterior.fimDoArquivo();
+    }
+
+private:
+    static kel::data::ClientDataSet& linhasAbertas(ContratoRetorno& contrato)
+    {
+        if (!contrato.cdsRetorno.Active())
+            contrato.AbreLinhas();
+        return contrato.cdsRetorno;
+    }
+
+    // One line of the file: stored, skipped, or left out with its error row.
+    void leLinha(QByteArrayView bytes, int numero)
+    {
+        m_contrato.ProgressaoImportacao.passo();
+        m_linha.reinicia(bytes, numero);
+        const TipoRegistro* tipo = nullptr;
+        try {
+            if (!gravaRegistro(tipo))
+                return;
+        } catch (const kel::ui::SilentAbort&) {
+            m_ds.Cancel();
+            throw;
+        } catch (const kel::db::EngineFailure&) {
+            // A failure of the database (another user's lock, a full disk, a
+            // damaged file) is no fault of the line: the import stops.
+            m_ds.Cancel();
+            throw;
+        } catch (...) {
+            const std::exception_ptr falha = std::current_exception();
+            m_ds.Cancel();
+            if (m_anterior.retirando())
+                throw;
+            registraFalha(falha, tipo);
+            return;
+        }
+        // After a stored line (its failure is no line's: it stops the run).
+        if (m_cartao.depoisGravar)
+            m_cartao.depoisGravar(m_linha);
+    }
+
+    // The line's record (its kind in `tipo` once known) stored: true; false
+    // for a line no kind takes and a completing record without its line.
+    bool gravaRegistro(const TipoRegistro*& tipo)
+    {
+        Linha& l = m_linha;
+        if (m_cartao.cabecalho)
+            m_cartao.cabecalho(l);
+        const Registro registro = registroDaLinha(m_cartao, l, m_anterior.aguarda());
+        tipo = registro.tipo;
+        const bool completa = completaAnterior(tipo);
+        // Any other line where the completing record belongs ends the claim.
+        if (m_anterior.aguarda() && !completa)
+            m_anterior.semComplemento(l.numeroArquivo);
+        if (registro.cortado)
+            throw LinhaIncompleta(l.numeroArquivo, int(l.bytes.size()), l.largura);
+        if (!tipo)
+            return false;
+        if (completa) {
+            if (!editaAnterior(*tipo))
+                return false;
+        } else {
+            m_anterior.esquece();
+            m_ds.Append();
+        }
+        escreveCampos(*tipo);
+        buscaDadosTitulo(*tipo);
+        marcaExecucoes(*tipo);
+        m_ds.Post();
+        if (completa) {
+            m_anterior.completada();
+        } else {
+            ++m_contrato.LinhasGravadas;
+            m_anterior.guarda(*tipo, m_campos.id->Value(), l);
+        }
+        return true;
+    }
+
+    // The line stored before, in edit for the record that completes it; false
+    // (with the error row) when that record's line was not stored.
+    bool editaAnterior(const TipoRegistro& tipo)
+    {
+        if (!m_anterior.gravada()) {
+            m_contrato.RegistraErroLinha(m_linha.numeroArquivo, tipo.semAnterior);
+            return false;
+        }
+        if (m_campos.id->Value() != m_anterior.id() && !m_ds.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), m_anterior.id()))
+            throw kel::core::Error(tipo.semAnterior);
+        m_ds.Edit();
+        return true;
+    }
+
+    // The kind's field program, then the fields it wrote into the line at once.
+    void escreveCampos(const TipoRegistro& tipo)
+    {
+        Linha& l = m_linha;
+        for (const Passo& p : tipo.campos)
+            p(l);
+        int indices[TotalCampos];
+        const QVariant* valores[TotalCampos];
+        int n = 0;
+        for (int c = 0; c < TotalCampos; ++c)
+            if (l.escritos.test(c)) {
+                indices[n] = m_campos.campos[c]->Index();
+                valores[n++] = &l.valores[c];
+            }
+        m_ds.setFieldValues(indices, valores, n);
+    }
+
+    void buscaDadosTitulo(const TipoRegistro& tipo)
+    {
+        if (!tipo.dadosTitulo)
+            return;
+        const Linha& l = m_linha;
+        double conta = l.chaveConta, original = l.contaOriginal, titulo = l.chaveTitulo;
+        if (tipo.chavesDados)
+            tipo.chavesDados(l, conta, original, titulo);
+        m_contrato.BuscaDadosTitulo(conta, original, titulo, true, true, true, true, true);
+    }
+
+    // The instruction's return always, the bank movement when the occurrence settles.
+    void marcaExecucoes(const TipoRegistro& tipo)
+    {
+        static const QVariant um(qint64(1));
+        const bool movimento = liquida(tipo.liquidacao, m_linha, m_campos.campos[CODIGO_OCORRENCIA]->AsInteger());
+        const int execucoes[] = {m_campos.retInstrucao->Index(), m_campos.movBancario->Index()};
+        const QVariant* valores[] = {&um, &um};
+        m_ds.setFieldValues(execucoes, valores, movimento ? 2 : 1);
+    }
+
+    // The failed line's error row. A failure of the record that completes the
+    // line before it takes that line out too when LinhaAnterior::saiCom says
+    // so: the title's line without it would be posted with amounts and dates
+    // the file did not give.
+    void registraFalha(const std::exception_ptr& falha, const TipoRegistro* tipo)
+    {
+        const int numero = m_linha.numeroArquivo;
+        const Falha qual = falhaDe(falha);
+        if (!completaAnterior(tipo) || !m_anterior.saiCom(qual)) {
+            m_contrato.RegistraErroLinha(numero, motivoFalha(falha));
+            return;
+        }
+        m_contrato.RegistraErroLinha(numero, motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(m_anterior.linha()));
+        m_anterior.retira((qual == Falha::Cortada ? tipo->anteriorRetirado : tipo->anteriorNaoCompletado).arg(numero));
+    }
+
+    const Cartao& m_cartao;
+    ContratoRetorno& m_contrato;
+    kel::data::ClientDataSet& m_ds;
+    const CamposLinha m_campos;
+    // The grid learns of the lines once, at the end.
+    const kel::data::ScopedDisableControls m_controles;
+    ContratoRetorno::CacheInstrucoes m_instrucoes;
+    ContratoRetorno::CacheCadastros m_cadastros;
+    Linha m_linha;
+    LinhaAnterior m_anterior;
+};
+
+// The file-name check with the name bank: a name refused is told, and nothing is read.
+void confereNomeArquivo(const Cartao& cartao, ContratoRetorno& contrato, Execucao& exec, Servicos& srv)
+{
+    const Linha ref(QByteArrayView(), 0, exec, srv, cartao);
+    const double bancoNome = ref.banco(cartao.bancos.nome);
+    if (contrato.NomeArquivoPadraoBanco(bancoNome, contrato.ArquivoImportado))
+        return;
+    contrato.ExibeMensagem(cartao.mensagemNomeBanco ? cartao.mensagemNomeBanco(bancoNome) : cartao.mensagemNome, alerta);
+    throw kel::ui::SilentAbort();
+}
+
+// The layout item chosen, when the card reads it.
+int itemDoLayout(const Cartao& cartao, ContratoRetorno& contrato)
+{
+    const int item = contrato.rgLayoutItemIndex();
+    if (cartao.itens.contains(item))
+        return item;
+    contrato.ExibeMensagem(mensagemItem(cartao, item), alerta);
+    throw kel::ui::SilentAbort();
+}
+
+// The card's question to the operator, before anything of the return is
+// deleted or read: any answer but yes ends the import.
+void perguntaAoOperador(const Cartao& cartao, ContratoRetorno& contrato, Execucao& exec, Servicos& srv,
+                        const QList<QByteArrayView>& linhas)
+{
+    const QString texto = cartao.pergunta(exec, srv, linhas);
+    if (texto.isEmpty())
+        return;
+    if (contrato.ExibeMensagem(texto, confirmacao) != 6) {
+        contrato.PerguntaConfirmada = false;
+        throw kel::ui::SilentAbort();
+    }
+}
+
+// The check alone (ApenasVerificacao): a file that is plainly no return of
+// this card is refused here, before the import deletes anything of the return.
+void verificaArquivo(const Cartao& cartao, ContratoRetorno& contrato, Execucao& exec, Servicos& srv)
+{
+    contrato.PerguntaConfirmada = false;
+    const QByteArray conteudo = contrato.ConteudoDoArquivo();
+    const QList<QByteArrayView> linhas = divideLinhas(conteudo);
+    const QString recusa = recusaConteudo(cartao, exec.item, srv, linhas);
+    if (!recusa.isEmpty()) {
+        contrato.ExibeMensagem(mensagemRecusa(contrato.ArquivoImportado, recusa), erro);
+        throw kel::ui::SilentAbort();
+    }
+    if (cartao.pergunta) {
+        perguntaAoOperador(cartao, contrato, exec, srv, linhas);
+        contrato.PerguntaConfirmada = true;
+    }
+}
+
+// Before the first line: the question (answered in the check, its values
+// taken again for the run), the counters and progress, the header pass.
+void preparaLeitura(const Cartao& cartao, ContratoRetorno& contrato, Execucao& exec, Servicos& srv,
+                    const QList<QByteArrayView>& linhas)
+{
+    if (cartao.pergunta) {
+        if (contrato.PerguntaConfirmada)
+            cartao.pergunta(exec, srv, linhas);
+        else
+            perguntaAoOperador(cartao, contrato, exec, srv, linhas);
+        contrato.PerguntaConfirmada = false;
+    }
+    contrato.LinhasArquivo = int(linhas.size());
+    contrato.ProgressaoImportacao.setPosition(0);
+    contrato.ProgressaoImportacao.setMax(int(linhas.size()));
+    if (cartao.preLeitura)
+        cartao.preLeitura(exec, srv, linhas);
+}
+
+} // namespace
 
 void importa(const Cartao& cartao, TF_ArquivoRetornoDetalhe*& form)
 {
@@ -835,204 +1166,18 @@ void importa(const Cartao& cartao, ContratoRetorno& contrato)
     contrato.LinhasGravadas = 0;
     contrato.LinhasIgnoradas = 0;
     ServicosContrato srv(contrato);
-
     Execucao exec;
     exec.anoBase = anoBase(contrato.HojeDatas.isValid() ? contrato.HojeDatas : QDate::currentDate());
-    // 1. The file name.
-    {
-        Linha ref(QByteArrayView(), 0, exec, srv, cartao);
-        const double bancoNome = ref.banco(cartao.bancos.nome);
-        if (!contrato.NomeArquivoPadraoBanco(bancoNome, contrato.ArquivoImportado)) {
-            contrato.ExibeMensagem(cartao.mensagemNomeBanco ? cartao.mensagemNomeBanco(bancoNome) : cartao.mensagemNome, alerta);
-            throw kel::ui::SilentAbort();
-        }
-    }
-    // 2. The layout item.
-    const int item = contrato.rgLayoutItemIndex();
-    if (!cartao.itens.contains(item)) {
-        contrato.ExibeMensagem(mensagemItem(cartao, item), alerta);
-        throw kel::ui::SilentAbort();
-    }
-    exec.item = item;
-    // The operator's question, before anything of the return is deleted or read.
-    const auto pergunta = [&](const QList<QByteArrayView>& linhas) {
-        const QString texto = cartao.pergunta(exec, srv, linhas);
-        if (texto.isEmpty())
-            return;
-        if (contrato.ExibeMensagem(texto, confirmacao) != 6) {
-            contrato.PerguntaConfirmada = false;
-            throw kel::ui::SilentAbort();
-        }
-    };
+    confereNomeArquivo(cartao, contrato, exec, srv);
+    exec.item = itemDoLayout(cartao, contrato);
     if (contrato.ApenasVerificacao) {
-        contrato.PerguntaConfirmada = false;
-        // A file that is plainly no return of this card is refused here, before
-        // the import deletes anything of the return.
-        const QByteArray conteudo = contrato.ConteudoDoArquivo();
-        const QList<QByteArrayView> linhas = divideLinhas(conteudo);
-        const QString recusa = recusaConteudo(cartao, item, srv, linhas);
-        if (!recusa.isEmpty()) {
-            contrato.ExibeMensagem(mensagemRecusa(contrato.ArquivoImportado, recusa), erro);
-            throw kel::ui::SilentAbort();
-        }
-        if (cartao.pergunta) {
-            pergunta(linhas);
-            contrato.PerguntaConfirmada = true;
-        }
+        verificaArquivo(cartao, contrato, exec, srv);
         return;
     }
-
-    // 3. The whole file.
     const QByteArray conteudo = contrato.ConteudoDoArquivo();
     const QList<QByteArrayView> linhas = divideLinhas(conteudo);
-    if (cartao.pergunta) {
-        if (contrato.PerguntaConfirmada)
-            cartao.pergunta(exec, srv, linhas);   // its values for the run; answered in the check
-        else
-            pergunta(linhas);
-        contrato.PerguntaConfirmada = false;
-    }
-    contrato.LinhasArquivo = int(linhas.size());
-    contrato.ProgressaoImportacao.setPosition(0);
-    contrato.ProgressaoImportacao.setMax(int(linhas.size()));
-    if (cartao.preLeitura)
-        cartao.preLeitura(exec, srv, linhas);
-
-    kel::data::ClientDataSet& ds = contrato.cdsRetorno;
-    if (!ds.Active())
-        contrato.AbreLinhas();
-    CamposLinha campos(ds);
-    // The grid learns of the lines once, at the end.
-    const kel::data::ScopedDisableControls controles(ds);
-
-    // 4. Every line.
-    ContratoRetorno::CacheInstrucoes cache(contrato);
-    ContratoRetorno::CacheCadastros cadastros(contrato);
-    Linha l(QByteArrayView(), 0, exec, srv, cartao);
-    // The stored line that awaited its completing record is taken out of the
-    // return: it would be posted without the amounts and dates it lacks. A
-    // failure to take it out is no fault of a line: the run stops.
-    bool retirando = false;
-    const auto retiraAnterior = [&](const QString& motivo) {
-        retirando = true;
-        contrato.RetiraLinhaGravada(exec.idAnterior);
-        retirando = false;
-        exec.anteriorGravado = false;
-        exec.aguardaComplemento = false;
-        --contrato.LinhasGravadas;
-        contrato.RegistraErroLinha(exec.linhaAnterior, motivo);
-    };
-    for (int i = 0; i < linhas.size(); ++i) {
-        contrato.ProgressaoImportacao.passo();
-        l.reinicia(linhas[i], i + 1);
-        const TipoRegistro* tipo = nullptr;
-        bool inclui = false;
-        // The line is (or stands in the place of) the record that completes
-        // the line stored before it.
-        bool completa = false;
-        try {
-            if (cartao.cabecalho)
-                cartao.cabecalho(l);
-            const Registro registro = registroDaLinha(cartao, l);
-            tipo = registro.tipo;
-            completa = tipo && tipo->acao == TipoRegistro::AlteraAnterior;
-            // Any other line where the completing record belongs ends the claim.
-            if (exec.aguardaComplemento && !completa)
-                retiraAnterior(exec.tipoAnterior->semComplemento.arg(l.numeroArquivo));
-            if (registro.cortado)
-                throw LinhaIncompleta(l.numeroArquivo, int(l.bytes.size()), l.largura);
-            if (!tipo)
-                continue;
-            inclui = !completa;
-            if (inclui) {
-                exec.anteriorGravado = false;
-                ds.Append();
-            } else {
-                if (!exec.anteriorGravado) {
-                    contrato.RegistraErroLinha(l.numeroArquivo, tipo->semAnterior);
-                    continue;
-                }
-                if (campos.id->Value() != exec.idAnterior && !ds.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), exec.idAnterior))
-                    throw kel::core::Error(tipo->semAnterior);
-                ds.Edit();
-            }
-            for (const Passo& p : tipo->campos)
-                p(l);
-            {
-                int escritos[TotalCampos];
-                const QVariant* valores[TotalCampos];
-                int n = 0;
-                for (int c = 0; c < TotalCampos; ++c)
-                    if (l.escritos.test(c)) {
-                        escritos[n] = campos.campos[c]->Index();
-                        valores[n++] = &l.valores[c];
-                    }
-                ds.setFieldValues(escritos, valores, n);
-            }
-            if (tipo->dadosTitulo) {
-                double conta = l.chaveConta, original = l.contaOriginal, titulo = l.chaveTitulo;
-                if (tipo->chavesDados)
-                    tipo->chavesDados(l, conta, original, titulo);
-                contrato.BuscaDadosTitulo(conta, original, titulo, true, true, true, true, true);
-            }
-            {
-                // The instruction's return always, the bank movement when the occurrence settles.
-                static const QVariant um(qint64(1));
-                const bool movimento = liquida(tipo->liquidacao, l, campos.campos[CODIGO_OCORRENCIA]->AsInteger());
-                const int marcas[] = {campos.retInstrucao->Index(), campos.movBancario->Index()};
-                const QVariant* valores[] = {&um, &um};
-                ds.setFieldValues(marcas, valores, movimento ? 2 : 1);
-            }
-            ds.Post();
-            if (inclui) {
-                ++contrato.LinhasGravadas;
-                exec.anteriorGravado = true;
-                exec.aguardaComplemento = tipo->aguardaComplemento;
-                exec.tipoAnterior = tipo;
-                exec.idAnterior = campos.id->Value();
-                exec.linhaAnterior = l.numeroArquivo;
-                exec.tituloAnterior = l.chaveTitulo;
-                exec.contaAnterior = l.chaveConta;
-                exec.originalAnterior = l.contaOriginal;
-                exec.caucionadaAnterior = l.caucionada;
-            } else if (exec.aguardaComplemento) {
-                // Completed: a second completing record belongs to no line.
-                exec.aguardaComplemento = false;
-                exec.anteriorGravado = false;
-            }
-        } catch (const kel::ui::SilentAbort&) {
-            ds.Cancel();
-            throw;
-        } catch (const kel::db::EngineFailure&) {
-            // A failure of the database (another user's lock, a full disk, a
-            // damaged file) is no fault of the line: the import stops.
-            ds.Cancel();
-            throw;
-        } catch (...) {
-            const std::exception_ptr falha = std::current_exception();
-            ds.Cancel();
-            if (retirando)
-                throw;
-            const Falha qual = falhaDe(falha);
-            if (completa && exec.anteriorGravado && (exec.aguardaComplemento || qual != Falha::Outra)) {
-                // The title's line without the record that completes it would
-                // be posted with amounts and dates the file did not give.
-                const int anterior = exec.linhaAnterior;
-                contrato.RegistraErroLinha(l.numeroArquivo,
-                                           motivoFalha(falha) + QLatin1Char(' ') + tipo->comAnterior.arg(anterior));
-                retiraAnterior((qual == Falha::Cortada ? tipo->anteriorRetirado : tipo->anteriorNaoCompletado).arg(l.numeroArquivo));
-                continue;
-            }
-            contrato.RegistraErroLinha(l.numeroArquivo, motivoFalha(falha));
-            continue;
-        }
-        // After a stored line (its failure is no line's: it stops the run).
-        if (tipo && cartao.depoisGravar)
-            cartao.depoisGravar(l);
-    }
-    // The file ends where the completing record belongs.
-    if (exec.aguardaComplemento)
-        retiraAnterior(exec.tipoAnterior->fimSemComplemento);
+    preparaLeitura(cartao, contrato, exec, srv, linhas);
+    Importacao(cartao, contrato, exec, srv).leLinhas(linhas);
 }
 
 } // namespace kel::retorno::leitor

@@ -89,44 +89,52 @@ namespace kel::retorno { class ContratoRetorno; }
 //  (Execucao: header date, counters, values kept between records), the
 //  services (lookups) and the card.
 //
-// The engine (importa), for every reader:
-//  1. the file-name check with the name bank: refused -> mensagemNome, alerta,
-//     silent abort, nothing read;
-//  2. the layout item: not read -> mensagemCnab240 for item 0, a message of the
-//     same form naming the item otherwise, then the silent abort (the import
-//     then ends without touching the return); with ApenasVerificacao set, the
-//     file's bytes are checked (Verificacao.h: a remittance, a header of a bank
-//     the card's files never name, nothing the layout knows: a message naming
-//     the file and why, kind erro, then the silent abort) and the run ends
-//     here, after the card's pergunta when it has one;
-//  3. the whole file read (Windows-1252, lines at CR LF, LF or CR); progress
-//     position 0 and maximum = the number of lines; preLeitura;
-//  4. every line: progress + 1, then inside the per-line guard: cabecalho,
-//     the record kind, Append (the window's defaults) or Edit, the program,
-//     the values into the line, BuscaDadosTitulo, EXECUTA_RET_INSTRUCAO 1, the
-//     liquidation test, Post (stored at once), depoisGravar;
-//  5. a failure inside a line cancels that line alone; the line gets an error
-//     row (its file line number and the reason) through
-//     ContratoRetorno::RegistraErroLinha and is counted in LinhasIgnoradas;
-//     the loop goes on. A line damaged by the transfer (LinhaDanificada: cut
-//     short before a field read as a number, a date or an occurrence code,
-//     LinhaIncompleta; an amount that is no number, ValorDanificado) is such a
-//     line: it is not stored. A damaged AlteraAnterior record takes the line
-//     it would have completed out too (ContratoRetorno::RetiraLinhaGravada:
-//     never stored, so never posted without the amounts it did not carry);
-//     both file lines get an error row (comAnterior; anteriorRetirado for a
-//     cut, anteriorNaoCompletado otherwise) and count in LinhasIgnoradas, and
-//     LinhasGravadas drops by that line. So does any failure of the record a
-//     line awaits (aguardaComplemento), and any other line in its place or
-//     the file's end (semComplemento, fimSemComplemento: the awaiting line's
-//     row alone).
+// The engine (importa, LeitorRetorno.cpp), for every reader, step by step:
+//  1. confereNomeArquivo: the file-name check with the name bank: refused ->
+//     mensagemNome, alerta, silent abort, nothing read;
+//  2. itemDoLayout: the layout item: not read -> mensagemCnab240 for item 0, a
+//     message of the same form naming the item otherwise, then the silent
+//     abort (the import then ends without touching the return);
+//     verificaArquivo, with ApenasVerificacao set: the file's bytes are checked
+//     (Verificacao.h: a remittance, a header of a bank the card's files never
+//     name, nothing the layout knows: a message naming the file and why, kind
+//     erro, then the silent abort) and the run ends there, after the card's
+//     pergunta (perguntaAoOperador) when it has one;
+//  3. the whole file read (Windows-1252, lines at CR LF, LF or CR, divideLinhas);
+//     preparaLeitura: pergunta, progress position 0 and maximum = the number
+//     of lines, preLeitura;
+//  4. Importacao::leLinha, every line: progress + 1, then inside the per-line
+//     guard gravaRegistro: cabecalho, the record kind (registroDaLinha), Append
+//     (the window's defaults) or Edit (editaAnterior), the program and the
+//     values into the line (escreveCampos), BuscaDadosTitulo (buscaDadosTitulo),
+//     EXECUTA_RET_INSTRUCAO 1 and the liquidation test (marcaExecucoes), Post
+//     (stored at once); then depoisGravar;
+//  5. Importacao::registraFalha: a failure inside a line cancels that line
+//     alone; the line gets an error row (its file line number and the reason)
+//     through ContratoRetorno::RegistraErroLinha and is counted in
+//     LinhasIgnoradas; the loop goes on. A line damaged by the transfer
+//     (LinhaDanificada: cut short before a field read as a number, a date or
+//     an occurrence code, LinhaIncompleta; an amount that is no number,
+//     ValorDanificado) is such a line: it is not stored.
+//     The line an Inclui record stored, as its AlteraAnterior record finds it,
+//     is a LinhaAnterior (there to edit; awaiting its completing record): a
+//     damaged AlteraAnterior record takes the line it would have completed out
+//     too (LinhaAnterior::saiCom, LinhaAnterior::retira through
+//     ContratoRetorno::RetiraLinhaGravada: never stored, so never posted
+//     without the amounts it did not carry); both file lines get an error row
+//     (comAnterior; anteriorRetirado for a cut, anteriorNaoCompletado
+//     otherwise) and count in LinhasIgnoradas, and LinhasGravadas drops by
+//     that line. So does any failure of the record a line awaits
+//     (aguardaComplemento), and any other line in its place or the file's end
+//     (LinhaAnterior::semComplemento and fimDoArquivo, with semComplemento and
+//     fimSemComplemento: the awaiting line's row alone).
 //     The card's counter (Execucao::contador) keeps the title it counted, as
 //     for an Inclui record that fails, so the other titles keep their
 //     numbers. Any other failure of an AlteraAnterior record leaves that line
 //     as its Inclui record stored it. A failure to take a line out stops the
-//     run. The silent abort (a
-//     refusal the operator was already told, such as the abatement setting of
-//     BuscaDadosTitulo) stops the run.
+//     run. The silent abort (a refusal the operator was already told, such as
+//     the abatement setting of BuscaDadosTitulo) and a failure of the database
+//     stop the run.
 //  Every line starts afresh: the lookups' arguments and results, the
 //  caucionada flag and the rejection text are 0 or empty on each line; only
 //  the Execucao lasts for the run.
@@ -205,22 +213,16 @@ private:
     double m_banco;
 };
 
-struct TipoRegistro;
-
 // What lasts for the whole run of a reader.
 struct Execucao {
     int anoBase = 0;              // of the two-digit years
     QString dataCabecalho;        // the last header date kept (text as read)
     double contaCabecalho = 0;    // an account number read by a header pass
     int contador = 0;             // records counted by the reader
-    // The last line an Inclui record stored (for AlteraAnterior records).
-    bool anteriorGravado = false;
-    // That line awaits its completing record (TipoRegistro::aguardaComplemento
-    // of tipoAnterior, the kind that stored it).
-    bool aguardaComplemento = false;
-    const TipoRegistro* tipoAnterior = nullptr;
-    QVariant idAnterior;
-    int linhaAnterior = 0;        // its line of the file
+    // Of the last line an Inclui record stored, for the AlteraAnterior record
+    // after it (retomaAnterior, chavesDados): its title, account and original
+    // account. (Whether that line is there to edit, or awaits its completing
+    // record, the engine keeps itself.)
     double tituloAnterior = 0, contaAnterior = 0, originalAnterior = 0;
     double caucionadaAnterior = 0;   // the caucionada flag of that line's account lookup
     QVariantHash valores;         // anything else a card keeps between records
@@ -317,7 +319,7 @@ public:
     QVariant data(FormaData forma, int p, int n) const { return data(forma, campo(p, n)); }
 
     // The identification read on this line, in the buffer of an earlier line's.
-    void poeIdentificacao(QByteArrayView bytes);
+    void guardaIdentificacao(QByteArrayView bytes);
 
 private:
     // LinhaIncompleta unless the line reaches the field's last character.
@@ -460,7 +462,7 @@ Passo chaveTitulo(int p, int n);
 Passo chaveConta(int p, int n);
 Passo numeroConta(int p, int n);
 Passo identificacao(int p, int n);
-Passo carteira(Campo lidoDe);       // carteirabanco from a field written before
+Passo carteira(Campo campoEscrito);  // carteirabanco from a field written before
 Passo localizaTitulo();             // NOSSO_NUMERO as written, the title key, seqContaTitulo
 Passo localizaConta();
 

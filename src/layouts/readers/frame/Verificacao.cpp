@@ -181,22 +181,22 @@ QByteArray leArquivoRetorno(const QString& caminho, qint64 maximo)
     if (arquivo.size() > maximo)
         throw grandeDemais(arquivo.size());
     QByteArray conteudo(std::min(arquivo.size(), maximo) + 1, Qt::Uninitialized);
-    qint64 lidos = 0;
+    qint64 bytesLidos = 0;
     for (;;) {
-        if (lidos == conteudo.size()) {
-            if (lidos > maximo)
-                throw grandeDemais(std::max(lidos, arquivo.size()));
+        if (bytesLidos == conteudo.size()) {
+            if (bytesLidos > maximo)
+                throw grandeDemais(std::max(bytesLidos, arquivo.size()));
             conteudo.resize(std::min<qint64>(conteudo.size() * 2, maximo + 1));
         }
-        const qint64 n = arquivo.read(conteudo.data() + lidos, conteudo.size() - lidos);
+        const qint64 n = arquivo.read(conteudo.data() + bytesLidos, conteudo.size() - bytesLidos);
         if (n < 0)
             throw kel::text::TextFileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                                                .arg(caminhoExibido(caminho), arquivo.errorString()));
         if (n == 0)
             break;
-        lidos += n;
+        bytesLidos += n;
     }
-    conteudo.resize(lidos);
+    conteudo.resize(bytesLidos);
     return conteudo;
 }
 
