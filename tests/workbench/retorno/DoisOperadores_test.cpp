@@ -8,6 +8,7 @@
 #include "core/GlobalLibrary.h"
 #include "platform/db/Connection.h"
 #include "workbench/ExibeJanela.h"
+#include "workbench/retorno/FechamentoRetorno.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,10 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo);
             ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            // The list's row is written now, as leaving the account does:
+            // the other's lock is then first met by the processing's own
+            // transaction, after the question.
+            kel::retorno::GravaLinhaDaLista(lista.Main_CDS);
             for (const Caso& c : casos) {
                 SCOPED_TRACE(c.nome);
                 const qint64 antes = valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong();
