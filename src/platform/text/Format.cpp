@@ -297,10 +297,55 @@ QString DateToStr(const QDate& d)
     return FormatDateTime(settings().shortDateFormat, MakeDateTime(d));
 }
 
+namespace {
+
+// The date (and the time, when there is one) written straight, for the
+// library's own settings: a grid shows a column of dates a row at a time,
+// and the mask's interpreter costs twenty times this for the same text.
+// False for any other settings, a year beyond four digits or before the
+// first: the mask says how those look.
+bool dataHoraDireta(const QDateTime& dt, QString& out)
+{
+    const FormatSettings& fs = settings();
+    const QDate date = dt.date();
+    if (fs.shortDateFormat != QLatin1String("dd/mm/yyyy") || fs.longTimeFormat != QLatin1String("hh:nn:ss")
+        || date.year() < 1 || date.year() > 9999)
+        return false;
+    const QTime time = dt.time();
+    const bool comHora = time.hour() != 0 || time.minute() != 0 || time.second() != 0;
+    char16_t texto[19];
+    auto doisDigitos = [&texto](int pos, int v) {
+        texto[pos] = char16_t(u'0' + v / 10);
+        texto[pos + 1] = char16_t(u'0' + v % 10);
+    };
+    const char16_t barra = fs.dateSeparator.unicode();
+    doisDigitos(0, date.day());
+    texto[2] = barra;
+    doisDigitos(3, date.month());
+    texto[5] = barra;
+    doisDigitos(6, date.year() / 100);
+    doisDigitos(8, date.year() % 100);
+    if (comHora) {
+        texto[10] = u' ';
+        doisDigitos(11, time.hour());
+        texto[13] = u':';
+        doisDigitos(14, time.minute());
+        texto[16] = u':';
+        doisDigitos(17, time.second());
+    }
+    out = QString(reinterpret_cast<const QChar*>(texto), comHora ? 19 : 10);
+    return true;
+}
+
+} // namespace
+
 QString DateTimeToStr(const QDateTime& dt)
 {
     if (!dt.isValid())
         return QString();
+    QString direta;
+    if (dataHoraDireta(dt, direta))
+        return direta;
     return FormatDateTime(QStringLiteral("c"), dt);
 }
 

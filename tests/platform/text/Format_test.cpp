@@ -182,6 +182,33 @@ TEST(DateTimeToStr, DateAndTimeOnlyWhenThereIsATime)
     EXPECT_EQ(DateTimeToStr(QDateTime()), QString());
 }
 
+// The date written straight and the mask's "c" say the same, for every day of
+// the years a title can carry, at midnight and at times of day, and under
+// settings other than the library's.
+TEST(DateTimeToStr, SameTextAsTheMask)
+{
+    const QTime horas[] = {QTime(0, 0), QTime(0, 0, 0, 999), QTime(0, 0, 1), QTime(0, 1), QTime(9, 5, 7),
+                           QTime(23, 59, 59, 999)};
+    for (QDate d(1999, 12, 1); d <= QDate(2031, 1, 31); d = d.addDays(1))
+        for (const QTime& h : horas) {
+            const QDateTime dt = MakeDateTime(d, h);
+            ASSERT_EQ(DateTimeToStr(dt), FormatDateTime(QStringLiteral("c"), dt)) << dt.toString(Qt::ISODateWithMs).toStdString();
+        }
+    for (const QDate& d : {QDate(1, 1, 1), QDate(999, 7, 4), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 2)})
+        EXPECT_EQ(DateTimeToStr(MakeDateTime(d, QTime(8, 0))), FormatDateTime(QStringLiteral("c"), MakeDateTime(d, QTime(8, 0))));
+    const FormatSettings antes = settings();
+    mutableSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    mutableSettings().dateSeparator = u'-';
+    EXPECT_EQ(DateTimeToStr(MakeDateTime(QDate(2024, 3, 5))), QStringLiteral("2024-03-05"));
+    mutableSettings() = antes;
+    mutableSettings().dateSeparator = u'.';
+    EXPECT_EQ(DateTimeToStr(MakeDateTime(QDate(2024, 3, 5), QTime(1, 2, 3))), QStringLiteral("05.03.2024 01:02:03"));
+    mutableSettings() = antes;
+    mutableSettings().longTimeFormat = QStringLiteral("hh:nn");
+    EXPECT_EQ(DateTimeToStr(MakeDateTime(QDate(2024, 3, 5), QTime(1, 2, 3))), QStringLiteral("05/03/2024 01:02"));
+    mutableSettings() = antes;
+}
+
 TEST(FormatDateTime, Masks)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
