@@ -209,6 +209,7 @@ private:
     kel::data::DataSetProvider m_provErros;
     kel::data::DataSetProvider m_provLog;
     struct Consultas;
+    struct CompletaLinha;   // a line's completion by its title (BuscaDadosTitulo)
     std::unique_ptr<Consultas> m_consultas;
     std::vector<int> m_textos;   // the lines' text fields (found at each open)
     std::vector<int> m_textosVazios;   // those a post clears (kept to spare an allocation per line)

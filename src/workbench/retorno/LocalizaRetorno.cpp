@@ -199,7 +199,7 @@ namespace {
 // The last row asked for answers a key equal to its own (the hash's own
 // equality) without hashing.
 template <typename Lidos, typename Key, typename Le>
-const auto& lido(Lidos& l, const Key& chave, bool ativo, Le le)
+const auto& guardadaOuLida(Lidos& l, const Key& chave, bool ativo, Le le)
 {
     if (ativo) {
         if (l.ultimo && l.ultimaChave == chave)
@@ -224,7 +224,7 @@ const auto& lido(Lidos& l, const Key& chave, bool ativo, Le le)
 
 const ContratoRetorno::Consultas::ContaLida& ContratoRetorno::Consultas::conta(kel::db::Connection* c, double chave)
 {
-    return lido(m_contas, chave, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_contas, chave, cadastrosAtivo, [&] {
         ContaLida r;
         Query& q = consulta(c, "conta.chave",
                             QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CREDITO, COBRANCA_CAUCIONADA "
@@ -240,7 +240,7 @@ const ContratoRetorno::Consultas::ContaLida& ContratoRetorno::Consultas::conta(k
 const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Consultas::contasAtivas(kel::db::Connection* c,
                                                                                                     double banco)
 {
-    return lido(m_ativas, banco, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_ativas, banco, cadastrosAtivo, [&] {
         std::vector<ContaAtiva> r;
         Query& q = consulta(c, "conta.ativas",
                             QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.SEQ_CONTA_CREDITO, CC.COBRANCA_CAUCIONADA, "
@@ -262,7 +262,7 @@ const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Cons
 const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(kel::db::Connection* c, double conta, double titulo,
                                                                                 const QVariant& carteira)
 {
-    return lido(m_ajustes, chaveValor(conta, carteira), cadastrosAtivo, [&] {
+    return guardadaOuLida(m_ajustes, chaveValor(conta, carteira), cadastrosAtivo, [&] {
         Ajustes r;
         Query& q = consulta(c, "conta.ajustes",
                             QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO FROM "
@@ -279,7 +279,7 @@ const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(k
 
 const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(kel::db::Connection* c, const QVariant& codigo)
 {
-    return lido(m_empresas, chaveValor(0.0, codigo), cadastrosAtivo, [&] {
+    return guardadaOuLida(m_empresas, chaveValor(0.0, codigo), cadastrosAtivo, [&] {
         Empresa r;
         Query& q = consulta(c, "dados.empresa",
                             QStringLiteral("SELECT HB.CODIGO_ESPECIE_MOVIMENTO, P.CODIGO_HISTORICO, P.CODIGO_TIPO_BAIXA, "
@@ -299,7 +299,7 @@ const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(k
 
 const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosConta(kel::db::Connection* c, double conta)
 {
-    return lido(m_dadosContas, conta, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_dadosContas, conta, cadastrosAtivo, [&] {
         DadosConta r;
         Query& q = consulta(c, "dados.contaAgencia",
                             QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, "
@@ -322,7 +322,7 @@ const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosC
 const ContratoRetorno::Consultas::Especie& ContratoRetorno::Consultas::especie(kel::db::Connection* c, const QVariant& chave)
 {
     const ChaveNumeros k = chaveValor(0.0, chave);
-    return lido(m_especies, k, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_especies, k, cadastrosAtivo, [&] {
         Especie r;
         if (k.nulo)
             return r;   // (a join on a null finds no species)
@@ -654,22 +654,23 @@ public:
     }
     Escritas(const Escritas&) = delete;
     Escritas& operator=(const Escritas&) = delete;
-    void poe(int campo, const QVariant& v)
+    // A value held elsewhere (a row read, a constant), written as it is.
+    void escreve(int campo, const QVariant& v)
     {
         m_campos[m_n] = campo;
         m_valores[m_n++] = &v;
     }
     // A value made here, kept until the writes are made (made in place: a
     // line makes only a few of them).
-    void poeValor(int campo, QVariant v)
+    void escreveValor(int campo, QVariant v)
     {
         Q_ASSERT(m_p < kProprios);
         QVariant* p = new (proprio(m_p)) QVariant(std::move(v));
         ++m_p;
-        poe(campo, *p);
+        escreve(campo, *p);
     }
     // As Field::setAsString writes a text: the empty text as null.
-    void poeTexto(int campo, const QString& t) { poeValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
+    void escreveTexto(int campo, const QString& t) { escreveValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
     void grava()
     {
         const int n = m_n;
@@ -688,50 +689,69 @@ private:
     int m_n = 0, m_p = 0;
 };
 
+const QVariant nenhum, ponto(QStringLiteral(".")), sim(qint64(1)), nao(qint64(0)), carteiraZero(0);
+
+// What a line's completion takes from its title, its company's parameters
+// and its account: the values of the rows read (not copied), null where
+// there is none.
+struct DadosTitulo {
+    const QVariant *titulo = &nenhum, *empresa = &nenhum, *numeroTitulo = &nenhum, *nossoNumero = &nenhum,
+                   *valor = &nenhum, *dataDesconto = &nenhum, *desconto = &nenhum, *vencimento = &nenhum,
+                   *carteiraEspecie = &nenhum, *conta = &nenhum, *numeroConta = &nenhum, *digitoConta = &nenhum,
+                   *agencia = &nenhum, *digitoAgencia = &nenhum, *valorLiquidar = &nenhum,
+                   *especieMovimento = &nenhum, *historico = &nenhum, *tipoBaixa = &nenhum,
+                   *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
+                   *instrucaoAbatimento = &nenhum;
+};
+
+// Null or without a value (the kinds read from the database answered
+// without a call).
+bool nulo(const QVariant& v)
+{
+    namespace qi = kel::qtinterno;
+    const qi::TipoInterno t = qi::tipo(v);
+    if (qi::marcadoNulo(v) || !t)
+        return true;
+    if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>() || t == qi::tipoDe<QString>() ||
+        t == qi::tipoDe<QDateTime>())
+        return false;
+    return v.isNull();
+}
+
 } // namespace
 
-bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
-                                       bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
-                                       bool SetarDadosConta, bool SetarDadosAgencia)
-{
-    ClientDataSet& ds = cdsRetorno;
+// A line's completion by its title, in its stages: the title's data read,
+// the due date and portfolio written, the occurrence's description, the
+// remarks of what was not found, the company's discount rule, then the
+// parameters, the receipt's split, the account and the agency. The writes
+// wait in `escritas` and are made at once where the line is complete.
+struct ContratoRetorno::CompletaLinha {
     using C = Consultas;
-    Consultas& k = *m_consultas;
-    auto campo = [&](C::CampoLinha c) -> kel::db::Field& { return k.campo(ds, c); };
-    auto indice = [&](C::CampoLinha c) { return k.indice(ds, c); };
 
-    // The title with its company's parameters and its account's settings, or,
-    // when there is no such title, the account alone. The title's own values
-    // are read for every line; the company's parameters, the account's
-    // settings and the account come from the run's cache when there is one.
-    // A title without its company's parameters, its collection species or
-    // the original account's settings gives no row at all. The values are
-    // those of the rows read (not copied), null where there is none.
-    static const QVariant nenhum, ponto(QStringLiteral("."));
-    struct Dados {
-        const QVariant *titulo = &nenhum, *empresa = &nenhum, *numeroTitulo = &nenhum, *nossoNumero = &nenhum,
-                       *valor = &nenhum, *dataDesconto = &nenhum, *desconto = &nenhum, *vencimento = &nenhum,
-                       *carteiraEspecie = &nenhum, *conta = &nenhum, *numeroConta = &nenhum, *digitoConta = &nenhum,
-                       *agencia = &nenhum, *digitoAgencia = &nenhum, *valorLiquidar = &nenhum,
-                       *especieMovimento = &nenhum, *historico = &nenhum, *tipoBaixa = &nenhum,
-                       *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
-                       *instrucaoAbatimento = &nenhum;
-    } dados;
-    // Null or without a value (the kinds read from the database answered
-    // without a call).
-    auto nulo = [](const QVariant& v) {
-        namespace qi = kel::qtinterno;
-        const qi::TipoInterno t = qi::tipo(v);
-        if (qi::marcadoNulo(v) || !t)
-            return true;
-        if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>() || t == qi::tipoDe<QString>() ||
-            t == qi::tipoDe<QDateTime>())
-            return false;
-        return v.isNull();
-    };
-    bool temLinha = false;
-    auto daConta = [&] {
-        const Consultas::DadosConta& dc = k.dadosConta(m_connection, ContaCorrente);
+    CompletaLinha(ContratoRetorno& contrato, double contaCorrente, double contaOriginal, double tituloReceber)
+        : c(contrato), ds(contrato.cdsRetorno), k(*contrato.m_consultas), contaCorrente(contaCorrente),
+          contaOriginal(contaOriginal), tituloReceber(tituloReceber), escritas(ds)
+    {
+    }
+
+    ContratoRetorno& c;
+    ClientDataSet& ds;
+    Consultas& k;
+    const double contaCorrente, contaOriginal, tituloReceber;
+    QVariantList linhaTitulo;   // the title's row the data points into
+    DadosTitulo dados;
+    bool temLinha = false;   // a title with its parameters, or no title and an account
+    Escritas escritas;
+
+    kel::db::Field& campo(C::CampoLinha f) { return k.campo(ds, f); }
+    int indice(C::CampoLinha f) { return k.indice(ds, f); }
+    bool encontrado() const { return temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta); }
+
+    // The account's data (from the run's cache when there is one); whether
+    // the account exists.
+    bool leConta()
+    {
+        const Consultas::DadosConta& dc = k.dadosConta(c.m_connection, contaCorrente);
         dados.conta = &dc.conta;
         dados.numeroConta = &dc.numero;
         dados.digitoConta = &dc.digito;
@@ -739,68 +759,82 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         dados.digitoAgencia = &dc.digitoAgencia;
         dados.valorLiquidar = &dc.valorLiquidar;
         return dc.existe;
-    };
-    const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
-    // The title's row: the one read with the title by its key just before,
-    // else read now (shared with the query's row, not copied).
-    // The species' portfolio: the row's own, else (the row read with the key)
-    // that of the species of the row's key.
-    QVariantList tituloLido;
-    bool temTitulo;
-    const QVariant* carteiraEspecie = nullptr;
-    if (m_adiantado.valido && m_adiantado.titulo == TituloReceber) {
-        temTitulo = m_adiantado.comEspecie;
-        tituloLido = std::move(m_adiantado.valores);
-        if (temTitulo)
-            carteiraEspecie = &k.especie(m_connection, tituloLido[kEspecieAdiantada]).carteira;
-    } else {
-        Query& qt = consulta(
-            "dados.titulo",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
-                "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
-                "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-                "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
-                "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
-                "FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-                "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-        qt.Params(0).setAsFloat(TituloReceber);
-        qt.Open();
-        temTitulo = !qt.Eof();
-        if (temTitulo)
-            tituloLido = qt.rows().first();
     }
-    m_adiantado.valido = false;
-    if (temTitulo) {
-        const Consultas::Empresa& e = k.empresa(m_connection, tituloLido[2]);
-        const Consultas::Ajustes* a = e.existe ? &k.ajustes(m_connection, ContaCorrenteOriginal, TituloReceber, carteira) : nullptr;
-        if (a && a->existe) {
-            temLinha = true;
-            const QVariant* t = tituloLido.constData();
-            dados.titulo = &t[0];
-            dados.empresa = &t[1];
-            dados.numeroTitulo = &t[3];
-            dados.nossoNumero = &t[4];
-            dados.valor = &t[5];
-            dados.dataDesconto = &t[6];
-            dados.desconto = &t[7];
-            dados.vencimento = &t[8];
-            dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &t[9];
-            daConta();
-            dados.especieMovimento = &e.especieMovimento;
-            dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
-            dados.tipoBaixa = nulo(a->tipoBaixa) ? &e.tipoBaixa : &a->tipoBaixa;
-            dados.contaAcrescimo = &e.contaAcrescimo;
-            dados.contaDesconto = &e.contaDesconto;
-            dados.tipoDesconto = &e.tipoDesconto;
-            dados.instrucaoAbatimento = &e.instrucaoAbatimento;
+
+    // The title's row: the one read with the title by its key just before,
+    // else read now (shared with the query's row, not copied). The species'
+    // portfolio: that of the species of the row's key when the row came with
+    // the key, else the row's own (null when it did not come with the key).
+    bool leTitulo(const QVariant*& carteiraEspecie)
+    {
+        bool temTitulo;
+        if (c.m_adiantado.valido && c.m_adiantado.titulo == tituloReceber) {
+            temTitulo = c.m_adiantado.comEspecie;
+            linhaTitulo = std::move(c.m_adiantado.valores);
+            if (temTitulo)
+                carteiraEspecie = &k.especie(c.m_connection, linhaTitulo[kEspecieAdiantada]).carteira;
+        } else {
+            Query& qt = c.consulta(
+                "dados.titulo",
+                QStringLiteral(
+                    "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                    "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                    "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                    "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+                    "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
+                    "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                    "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+                    "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+            qt.Params(0).setAsFloat(tituloReceber);
+            qt.Open();
+            temTitulo = !qt.Eof();
+            if (temTitulo)
+                linhaTitulo = qt.rows().first();
         }
-    } else {
-        Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-        existe.Params(0).setAsFloat(TituloReceber);
+        c.m_adiantado.valido = false;
+        return temTitulo;
+    }
+
+    // The title with its company's parameters and its account's settings for
+    // the original account and the line's portfolio (both from the run's
+    // cache when there is one); without either, no row at all. The account's
+    // own settings overrule the company's history and kind of settlement.
+    void tomaTitulo(const QVariant* carteiraEspecie, const QVariant& carteira)
+    {
+        const Consultas::Empresa& e = k.empresa(c.m_connection, linhaTitulo[2]);
+        const Consultas::Ajustes* a = e.existe ? &k.ajustes(c.m_connection, contaOriginal, tituloReceber, carteira) : nullptr;
+        if (!a || !a->existe)
+            return;
+        temLinha = true;
+        const QVariant* t = linhaTitulo.constData();
+        dados.titulo = &t[0];
+        dados.empresa = &t[1];
+        dados.numeroTitulo = &t[3];
+        dados.nossoNumero = &t[4];
+        dados.valor = &t[5];
+        dados.dataDesconto = &t[6];
+        dados.desconto = &t[7];
+        dados.vencimento = &t[8];
+        dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &t[9];
+        leConta();
+        dados.especieMovimento = &e.especieMovimento;
+        dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
+        dados.tipoBaixa = nulo(a->tipoBaixa) ? &e.tipoBaixa : &a->tipoBaixa;
+        dados.contaAcrescimo = &e.contaAcrescimo;
+        dados.contaDesconto = &e.contaDesconto;
+        dados.tipoDesconto = &e.tipoDesconto;
+        dados.instrucaoAbatimento = &e.instrucaoAbatimento;
+    }
+
+    // No title's row (or one without its collection species): the account
+    // alone when no title has the key at all, else nothing.
+    void semTitulo()
+    {
+        Query& existe = c.consulta("dados.existe",
+                                   QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        existe.Params(0).setAsFloat(tituloReceber);
         existe.Open();
-        if (existe.Eof() && daConta()) {
+        if (existe.Eof() && leConta()) {
             temLinha = true;
             dados.nossoNumero = &ponto;
         } else {
@@ -808,36 +842,43 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         }
     }
 
-    const bool encontrado = temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta);
+    void leDados()
+    {
+        const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
+        const QVariant* carteiraEspecie = nullptr;
+        if (leTitulo(carteiraEspecie))
+            tomaTitulo(carteiraEspecie, carteira);
+        else
+            semTitulo();
+    }
 
-    if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
-        ds.Edit();
-    Escritas escritas(ds);
+    // Whether the title is overdue on the day the line refers to (operation,
+    // else movement, else credit date), its due date and its portfolio.
+    void gravaVencimento()
+    {
+        QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
+        if (!referencia.isValid())
+            referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
+        if (!referencia.isValid())
+            referencia = campo(C::DATA_CREDITO).AsDateTime();
+        const QVariant& vencimento = *dados.vencimento;
+        // A title without due date (or no title) is not overdue.
+        const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
+        escritas.escreve(indice(C::VENCIDO), vencido ? sim : nao);
+        escritas.escreve(indice(C::DATA_VENCIMENTO), nulo(vencimento) ? nenhum : vencimento);
+        escritas.escreve(indice(C::CARTEIRA_TITULO), nulo(*dados.carteiraEspecie) ? carteiraZero : *dados.carteiraEspecie);
+    }
 
-    // The day the line refers to: operation, else movement, else credit date.
-    QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
-    if (!referencia.isValid())
-        referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
-    if (!referencia.isValid())
-        referencia = campo(C::DATA_CREDITO).AsDateTime();
-    const QVariant& vencimento = *dados.vencimento;
-    // A title without due date (or no title) is not overdue.
-    const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
-    static const QVariant sim(qint64(1)), nao(qint64(0)), carteiraZero(0);
-    escritas.poe(indice(C::VENCIDO), vencido ? sim : nao);
-    escritas.poe(indice(C::DATA_VENCIMENTO), nulo(vencimento) ? nenhum : vencimento);
-    escritas.poe(indice(C::CARTEIRA_TITULO), nulo(*dados.carteiraEspecie) ? carteiraZero : *dados.carteiraEspecie);
-
-    const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
-    const int ocorrencia = campo(C::CODIGO_OCORRENCIA).AsInteger();
-    const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
-    if (SetarDadosOcorrencia) {
+    // The description of the instruction the occurrence maps to (kept per
+    // instruction while the run's cache lives).
+    void gravaDescricaoOcorrencia(int instrucao)
+    {
         QString descricao;
         if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
             descricao = k.descricao.value(instrucao);
         } else if (instrucao > 0) {
-            Query& qd = consulta("dados.descricao",
-                                 QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+            Query& qd = c.consulta("dados.descricao",
+                                   QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
             qd.ParamByName(QStringLiteral("CODIGO")).setAsInteger(instrucao);
             qd.Open();
             if (!qd.Eof())
@@ -845,45 +886,56 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             if (k.cacheAtivo)
                 k.descricao.insert(instrucao, descricao);
         }
-        escritas.poeTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
+        escritas.escreveTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
     }
 
-    // The remarks' texts of the keys (only a remark needs them).
-    const auto titulo = [&] { return numeroTexto(TituloReceber); };
-    const auto conta = [&] { return numeroTexto(ContaCorrente); };
-    const int obs = indice(C::OBS_IMPORTACAO);
-    if (!temLinha) {
-        escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") + conta() +
-                                   QStringLiteral(") não encontrados!"));
-        escritas.grava();
-        return false;
+    // The remarks of what the line's keys did not find (the keys' texts are
+    // made only for a remark).
+    QString textoTitulo() const { return numeroTexto(tituloReceber); }
+    QString textoConta() const { return numeroTexto(contaCorrente); }
+    void anotaSemLinha()
+    {
+        escritas.escreveTexto(indice(C::OBS_IMPORTACAO), QStringLiteral("Chave Tít(") + textoTitulo() +
+                                                              QStringLiteral(") Chave Conta Corrente(") + textoConta() +
+                                                              QStringLiteral(") não encontrados!"));
     }
-    if (instrucao == 0) {
-        escritas.poeTexto(
-            obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
-                     numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
-                     QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
-        escritas.grava();
-        return encontrado;
+    void anotaInstrucaoNaoCadastrada()
+    {
+        escritas.escreveTexto(
+            indice(C::OBS_IMPORTACAO),
+            QStringLiteral("Chave Tít(") + textoTitulo() + QStringLiteral(") - Código Instrução (") +
+                numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
+                QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
     }
-    if (!encontrado) {
+    void anotaNaoEncontrado()
+    {
+        const int obs = indice(C::OBS_IMPORTACAO);
         if (nulo(*dados.titulo))
-            escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
+            escritas.escreveTexto(obs, QStringLiteral("Chave Tít(") + textoTitulo() + QStringLiteral(") não encontrado!"));
         else if (nulo(*dados.conta))
-            escritas.poeTexto(obs, QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
+            escritas.escreveTexto(obs, QStringLiteral("Chave Conta Corrente(") + textoConta() + QStringLiteral(") não encontrados!"));
     }
 
-    const QVariant& abatimento = *dados.instrucaoAbatimento;
-    if (dados.tipoDesconto->toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+    // A company that gives its discounts as an abatement instruction must
+    // name that instruction: the processing stops here (the line's writes
+    // made) when it does not.
+    void exigeInstrucaoAbatimento()
+    {
+        const QVariant& abatimento = *dados.instrucaoAbatimento;
+        if (dados.tipoDesconto->toString() != QStringLiteral("I") || (!nulo(abatimento) && abatimento.toDouble() > 0))
+            return;
         escritas.grava();
-        ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
-                                     "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
-                                     "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
-                      alerta);
+        c.ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
+                                       "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
+                                       "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
+                        alerta);
         throw RecusaConfiguracao();
     }
 
-    if (SetarDadosParametros) {
+    // The company's parameters and the title's numbers; the bank's number is
+    // to be recorded when the title has none.
+    void gravaParametros()
+    {
         const std::pair<C::CampoLinha, const QVariant*> parametros[] = {
             {C::CODIGO_EMPRESA, dados.empresa}, {C::CONTA_ACRESCIMO1, dados.contaAcrescimo},
             {C::CONTA_DESCONTO1, dados.contaDesconto}, {C::CODIGO_TIPO_BAIXA, dados.tipoBaixa},
@@ -891,44 +943,96 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             {C::CODIGO_ESPECIE_MOVIMENTO, dados.especieMovimento},
             {C::NUMERO_TITULO, dados.numeroTitulo}, {C::VALOR_LIQUIDAR_RETORNO, dados.valorLiquidar}};
         for (const auto& [f, v] : parametros)
-            escritas.poe(indice(f), *v);
-        escritas.poe(indice(C::ATUALIZA_NOSSO_NUMERO), dados.nossoNumero->toString() == QStringLiteral(".") ? sim : nao);
+            escritas.escreve(indice(f), *v);
+        escritas.escreve(indice(C::ATUALIZA_NOSSO_NUMERO), dados.nossoNumero->toString() == QStringLiteral(".") ? sim : nao);
     }
 
-    if (SetarValorRecebimento && !nulo(*dados.titulo)) {
+    // Whether the title has no receipt yet: counted only where the rule asks.
+    bool semRecebimento()
+    {
+        Query& qr = c.consulta("dados.recebimentos",
+                               QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
+                                              "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(tituloReceber);
+        qr.Open();
+        return qr.Fields(0).AsFloat() == 0;
+    }
+
+    // The amount paid split into gross, additions and discount against the
+    // title's open value; the title's discount taken only by a payment within
+    // its value, made by the discount's date, on a title without receipts.
+    void gravaRecebimento()
+    {
         const double t = cents(dados.valor->toDouble());
         const double p = cents(campo(C::VALOR_PAGO).AsFloat());
         const double desconto = dados.desconto->toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        // Whether the title has no receipt yet: counted only where the rule asks.
-        const auto semRecebimento = [&] {
-            Query& qr = consulta("dados.recebimentos",
-                                 QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
-                                                "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-            qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
-            qr.Open();
-            return qr.Fields(0).AsFloat() == 0;
-        };
         const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(*dados.dataDesconto);
         const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
         const DivisaoRecebimento d = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
-        escritas.poeValor(indice(C::VALOR_BRUTO), d.bruto);
-        escritas.poeValor(indice(C::VALOR_ACRESCIMO), d.acrescimo);
-        escritas.poeValor(indice(C::VALOR_DESCONTO), d.desconto);
-        escritas.poeValor(indice(C::VALOR_TITULO), t);
-        escritas.poeValor(indice(C::VALOR_PAGO), p);
-        escritas.poe(indice(C::VALOR_ABERTO), *dados.valor);
+        escritas.escreveValor(indice(C::VALOR_BRUTO), d.bruto);
+        escritas.escreveValor(indice(C::VALOR_ACRESCIMO), d.acrescimo);
+        escritas.escreveValor(indice(C::VALOR_DESCONTO), d.desconto);
+        escritas.escreveValor(indice(C::VALOR_TITULO), t);
+        escritas.escreveValor(indice(C::VALOR_PAGO), p);
+        escritas.escreve(indice(C::VALOR_ABERTO), *dados.valor);
     }
-    if (SetarDadosConta) {
-        escritas.poe(indice(C::NUMERO_CONTA_CORRENTE), *dados.numeroConta);
-        escritas.poe(indice(C::DIGITO_CONTA_CORRENTE), *dados.digitoConta);
+
+    void gravaConta()
+    {
+        escritas.escreve(indice(C::NUMERO_CONTA_CORRENTE), *dados.numeroConta);
+        escritas.escreve(indice(C::DIGITO_CONTA_CORRENTE), *dados.digitoConta);
     }
-    if (SetarDadosAgencia) {
-        escritas.poe(indice(C::NUMERO_AGENCIA), *dados.agencia);
-        escritas.poe(indice(C::DIGITO_AGENCIA), *dados.digitoAgencia);
+
+    void gravaAgencia()
+    {
+        escritas.escreve(indice(C::NUMERO_AGENCIA), *dados.agencia);
+        escritas.escreve(indice(C::DIGITO_AGENCIA), *dados.digitoAgencia);
     }
-    escritas.grava();
+};
+
+bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
+                                       bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
+                                       bool SetarDadosConta, bool SetarDadosAgencia)
+{
+    CompletaLinha linha(*this, ContaCorrente, ContaCorrenteOriginal, TituloReceber);
+    linha.leDados();
+    const bool encontrado = linha.encontrado();
+
+    ClientDataSet& ds = cdsRetorno;
+    if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
+        ds.Edit();
+    linha.gravaVencimento();
+
+    const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
+    const int instrucao = BuscaInstrucaoBanco(linha.campo(Consultas::CODIGO_OCORRENCIA).AsInteger(), bancoRetorno);
+    if (SetarDadosOcorrencia)
+        linha.gravaDescricaoOcorrencia(instrucao);
+
+    if (!linha.temLinha) {
+        linha.anotaSemLinha();
+        linha.escritas.grava();
+        return false;
+    }
+    if (instrucao == 0) {
+        linha.anotaInstrucaoNaoCadastrada();
+        linha.escritas.grava();
+        return encontrado;
+    }
+    if (!encontrado)
+        linha.anotaNaoEncontrado();
+    linha.exigeInstrucaoAbatimento();
+
+    if (SetarDadosParametros)
+        linha.gravaParametros();
+    if (SetarValorRecebimento && !nulo(*linha.dados.titulo))
+        linha.gravaRecebimento();
+    if (SetarDadosConta)
+        linha.gravaConta();
+    if (SetarDadosAgencia)
+        linha.gravaAgencia();
+    linha.escritas.grava();
     return encontrado;
 }
 
