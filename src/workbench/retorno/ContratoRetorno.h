@@ -203,6 +203,12 @@ private:
     void cdsRetornoAfterPost(kel::data::ClientDataSet& ds);
     void gravaLinha();
     kel::db::Query& consulta(const char* chave, const QString& sql);
+    // The ways LocalizaSequencialTitulo tries, in its order: each gives the
+    // title's key, 0 when it finds none.
+    double tituloPelaChave(double codigoBanco, double chaveTitulo);
+    double tituloPelosDigitosNaConta(double codigoBanco, const QString& nossoNumero, double seqConta);
+    double tituloPeloNumeroImpresso(double codigoBanco, const QString& nossoNumero);
+    double tituloPelosDigitos(double codigoBanco, const QString& nossoNumero);
 
     kel::db::Connection* m_connection;
     kel::data::DataSetProvider m_provRetorno;

@@ -116,18 +116,35 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     // of them would have given the dataset a list of its own.
     if (m_insert && defs.constData() == m_defsVistas.constData() && defs.size() == m_defsVistas.size())
         return inclusao ? *m_insert : *m_update;
-    if (m_insert && size_t(defs.size()) == m_vistas.size()) {
-        bool iguais = true;
-        for (qsizetype i = 0; iguais && i < defs.size(); ++i)
-            iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
-                     bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
-        if (iguais) {
-            m_defsVistas = defs;
-            return inclusao ? *m_insert : *m_update;
-        }
+    if (!(m_insert && vistasIguais(defs))) {
+        m_vistas.clear();
+        m_defsVistas = {};
+        if (!gravadosIguais(defs))
+            preparaGravacao(c, defs);
+        for (const kel::db::FieldDef& d : defs)
+            m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
     }
-    m_vistas.clear();
-    m_defsVistas = {};
+    m_defsVistas = defs;
+    return inclusao ? *m_insert : *m_update;
+}
+
+// Whether the definitions are, one by one, those seen last time: the same
+// name's text and whether it is written.
+bool ContratoRetorno::Consultas::vistasIguais(const QList<kel::db::FieldDef>& defs) const
+{
+    if (size_t(defs.size()) != m_vistas.size())
+        return false;
+    bool iguais = true;
+    for (qsizetype i = 0; iguais && i < defs.size(); ++i)
+        iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
+                 bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
+    return iguais;
+}
+
+// Whether the written fields are those the statements were built for, at
+// the same positions.
+bool ContratoRetorno::Consultas::gravadosIguais(const QList<kel::db::FieldDef>& defs) const
+{
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
     for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
@@ -139,56 +156,52 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
                  && (nome.constData() == m_assinatura[n].constData() || nome == m_assinatura[n]);
         ++n;
     }
-    if (!mesmos || n != m_assinatura.size()) {
-        QStringList nomes;
-        std::vector<int> campos;
-        for (int i = 0; i < int(defs.size()); ++i)
-            if (defs[i].providerFlags & kel::db::pfInUpdate) {
-                nomes << defs[i].name;
-                campos.push_back(i);
-            }
-        QStringList marcas, atribuicoes;
-        for (int i = 0; i < nomes.size(); ++i) {
-            marcas << QStringLiteral(":P%1").arg(i);
-            atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
+    return mesmos && n == m_assinatura.size();
+}
+
+// The insert and the update over the written fields of these definitions.
+void ContratoRetorno::Consultas::preparaGravacao(kel::db::Connection* c, const QList<kel::db::FieldDef>& defs)
+{
+    QStringList nomes;
+    std::vector<int> campos;
+    for (int i = 0; i < int(defs.size()); ++i)
+        if (defs[i].providerFlags & kel::db::pfInUpdate) {
+            nomes << defs[i].name;
+            campos.push_back(i);
         }
-        // Both statements are built before any of them is kept: a failure
-        // leaves the earlier pair (or none) standing whole.
-        auto insert = std::make_unique<Query>(c);
-        insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
-                       QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        insert->Prepare();
-        auto update = std::make_unique<Query>(c);
-        update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
-        update->Prepare();
-        m_insert = std::move(insert);
-        m_update = std::move(update);
-        m_assinatura = nomes;
-        camposGravados = std::move(campos);
+    QStringList parametros, atribuicoes;
+    for (int i = 0; i < nomes.size(); ++i) {
+        parametros << QStringLiteral(":P%1").arg(i);
+        atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
     }
-    for (const kel::db::FieldDef& d : defs)
-        m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
-    m_defsVistas = defs;
-    return inclusao ? *m_insert : *m_update;
+    // Both statements are built before any of them is kept: a failure
+    // leaves the earlier pair (or none) standing whole.
+    auto insert = std::make_unique<Query>(c);
+    insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") + parametros.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    insert->Prepare();
+    auto update = std::make_unique<Query>(c);
+    update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
+    update->Prepare();
+    m_insert = std::move(insert);
+    m_update = std::move(update);
+    m_assinatura = nomes;
+    camposGravados = std::move(campos);
 }
 
 // --- Registers read by the lookups ----------------------------------------------------
 
-namespace {
-
-} // namespace
-
 // A key of numbers as bound (null apart): their bytes.
 ContratoRetorno::Consultas::ChaveNumeros ContratoRetorno::Consultas::chaveValor(double primeiro, const QVariant& v)
 {
-    ChaveNumeros k;
-    k.primeiro = primeiro;
-    if (numero(v, k.valor))
-        return k;
-    k.nulo = v.isNull() || !v.isValid();
-    k.valor = k.nulo ? 0.0 : v.toDouble();
-    return k;
+    ChaveNumeros chave;
+    chave.primeiro = primeiro;
+    if (numero(v, chave.valor))
+        return chave;
+    chave.nulo = v.isNull() || !v.isValid();
+    chave.valor = chave.nulo ? 0.0 : v.toDouble();
+    return chave;
 }
 
 namespace {
@@ -198,25 +211,25 @@ namespace {
 // A read that fails keeps nothing.
 // The last row asked for answers a key equal to its own (the hash's own
 // equality) without hashing.
-template <typename Lidos, typename Key, typename Le>
-const auto& guardadaOuLida(Lidos& l, const Key& chave, bool ativo, Le le)
+template <typename Guardados, typename Key, typename Le>
+const auto& guardadaOuLida(Guardados& guardados, const Key& chave, bool ativo, Le leitura)
 {
     if (ativo) {
-        if (l.ultimo && l.ultimaChave == chave)
-            return *l.ultimo;
-        if (auto it = l.porChave.constFind(chave); it != l.porChave.constEnd()) {
-            l.ultimaChave = chave;
-            l.ultimo = &*it;
+        if (guardados.ultimo && guardados.ultimaChave == chave)
+            return *guardados.ultimo;
+        if (auto it = guardados.porChave.constFind(chave); it != guardados.porChave.constEnd()) {
+            guardados.ultimaChave = chave;
+            guardados.ultimo = &*it;
             return *it;
         }
     }
-    auto r = le();
+    auto r = leitura();
     if (!ativo)
-        l.clear();
+        guardados.clear();
     // (an insert may move the rows: the last one is the new row)
-    const auto& novo = *l.porChave.insert(chave, std::move(r));
-    l.ultimaChave = chave;
-    l.ultimo = &novo;
+    const auto& novo = *guardados.porChave.insert(chave, std::move(r));
+    guardados.ultimaChave = chave;
+    guardados.ultimo = &novo;
     return novo;
 }
 
@@ -321,10 +334,10 @@ const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosC
 
 const ContratoRetorno::Consultas::Especie& ContratoRetorno::Consultas::especie(kel::db::Connection* c, const QVariant& chave)
 {
-    const ChaveNumeros k = chaveValor(0.0, chave);
-    return guardadaOuLida(m_especies, k, cadastrosAtivo, [&] {
+    const ChaveNumeros chaveNumeros = chaveValor(0.0, chave);
+    return guardadaOuLida(m_especies, chaveNumeros, cadastrosAtivo, [&] {
         Especie r;
-        if (k.nulo)
+        if (chaveNumeros.nulo)
             return r;   // (a join on a null finds no species)
         Query& q = consulta(c, "titulo.especie",
                             QStringLiteral("SELECT EC.CODIGO_CARTEIRA FROM TORVA_FIN.ESPECIE_COBRANCA EC "
@@ -357,119 +370,133 @@ constexpr int kEspecieAdiantada = 9;
 double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero,
                                                  double SeqConta)
 {
-    double titulo = 0;
+    // The ways in order, the first that finds a title answering.
     m_adiantado.valido = false;
-    // 1. The key read from the file, when it names a title of this bank (a key
-    //    of another bank's title is some other number that happens to exist).
-    //    The title's row for the line's data comes with it (the columns of
-    //    BuscaDadosTitulo's statement, the species' key in place of its
-    //    portfolio: the species, a register, is read apart, kept through a
-    //    reader's run).
-    if (chaveTitulo > 0) {
-        Query& q = consulta("titulo.chave",
-                            QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
-                                           "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
-                                           "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-                                           "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO, T.ID_ESPECIE_COBRANCA\n"
-                                           "FROM TORVA_FIN.TITULO_RECEBER T\n"
-                                           "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
-                                           "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
-        // (bound by position: CHAVE, then BANCO; run for every line)
-        const QVariant chave(chaveTitulo), banco(codigoBanco);
-        const QVariant* valores[] = {&chave, &banco};
-        q.Open(valores, 2);
-        if (!q.Eof()) {
-            const QVariantList& linha = q.rows().first();
-            if (!Consultas::numero(linha[0], titulo))
-                titulo = q.Fields(0).AsFloat();
-            // A species' key of another kind (a text where a number belongs)
-            // is left to BuscaDadosTitulo's own statement and its join.
-            const int tipo = linha[kEspecieAdiantada].typeId();
-            if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double ||
-                linha[kEspecieAdiantada].isNull()) {
-                m_adiantado.valido = true;
-                m_adiantado.titulo = titulo;
-                m_adiantado.comEspecie = m_consultas->especie(m_connection, linha[kEspecieAdiantada]).existe;
-                m_adiantado.valores = linha;   // shared, not copied
-            }
-        }
-    }
-    // 2. The digits of the bank's number, under the bank and the account.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.digitosConta",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ',''))\n"
-                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'1234567890',' '),' '),' ',''))\n"
-                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
-                "  AND (NVL(:CONTA, 0) = 0 OR T.SEQUENCIAL_CONTA_CORRENTE = :CONTA OR T.SEQ_CONTA_CORRESPONDENTE = :CONTA)\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(SeqConta);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
-    // 3. The number as printed on the boleto, among the open titles of the bank.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.impresso",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
-                "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
-                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-                "JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA\n"
-                "WHERE T.CODIGO_BANCO = :BANCO AND T.DATA_BAIXA IS NULL\n"
-                "  AND T.NUMERO_TITULO_BANCO IS NOT NULL AND T.NUMERO_TITULO_BANCO <> '.'\n"
-                "  AND TRIM(CASE WHEN CA.IMPRIME_BOLETO = 0 THEN T.NUMERO_TITULO_BANCO\n"
-                "    WHEN CA.IMPRIME_BOLETO = 1 THEN CASE\n"
-                "      WHEN :BANCO = 1 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(T.NUMERO_TITULO_BANCO, LENGTH(TRIM(CC.CODIGO_EMPRESA_BANCO)))\n"
-                "      WHEN :BANCO = 104 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO, CC.UTILIZA_COBREBEMX)\n"
-                "      WHEN :BANCO IN (237, 633, 229) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 653 THEN LPAD(NVL(TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO), ' '), 12, ' ')\n"
-                "      WHEN :BANCO = 246 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO) END\n"
-                "      WHEN :BANCO = 348 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 224 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO) ELSE T.NUMERO_TITULO_BANCO END\n"
-                "      WHEN :BANCO = 399 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 637 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 320 THEN '0' || TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BICBANCO(AG.CODIGO_AGENCIA, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 707 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.VARIACAO, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 409 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_UNIBANCO(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 422 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SAFRA(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 453 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_RURAL(CC.IDENTIFICACAO_EMPRESA_COBRANCA, SUBSTR(T.NUMERO_TITULO_BANCO, -7))\n"
-                "      WHEN :BANCO = 745 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_CITIBANK(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO IN (353, 33, 4) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SANTANDER(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 748 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SICREDI(AG.CODIGO_AGENCIA, CC.POSTO_AGENCIA, NVL(CC.CODIGO_CEDENTE, CC.NUMERO_CONTA), T.NUMERO_TITULO_BANCO)\n"
-                "      ELSE T.NUMERO_TITULO_BANCO END\n"
-                "    END) = :NOSSO_NUMERO\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
-    // 4. The digits of the bank's number under the bank, any account.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.digitos",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'0123456789',' '),' '),' ',''))\n"
-                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'0123456789',' '),' '),' ',''))\n"
-                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
+    double titulo = chaveTitulo > 0 ? tituloPelaChave(codigoBanco, chaveTitulo) : 0;
+    if (titulo == 0)
+        titulo = tituloPelosDigitosNaConta(codigoBanco, nossoNumero, SeqConta);
+    if (titulo == 0)
+        titulo = tituloPeloNumeroImpresso(codigoBanco, nossoNumero);
+    if (titulo == 0)
+        titulo = tituloPelosDigitos(codigoBanco, nossoNumero);
     processaMensagens(ProgressaoImportacao);
     return titulo;
+}
+
+// The key read from the file, when it names a title of this bank (a key of
+// another bank's title is some other number that happens to exist). The
+// title's row for the line's data comes with it (the columns of
+// BuscaDadosTitulo's statement, the species' key in place of its portfolio:
+// the species, a register, is read apart, kept through a reader's run).
+double ContratoRetorno::tituloPelaChave(double codigoBanco, double chaveTitulo)
+{
+    double titulo = 0;
+    Query& q = consulta("titulo.chave",
+                        QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                                       "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                                       "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                                       "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO, T.ID_ESPECIE_COBRANCA\n"
+                                       "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                                       "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
+                                       "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
+    // (bound by position: CHAVE, then BANCO; run for every line)
+    const QVariant chave(chaveTitulo), banco(codigoBanco);
+    const QVariant* valores[] = {&chave, &banco};
+    q.Open(valores, 2);
+    if (!q.Eof()) {
+        const QVariantList& linha = q.rows().first();
+        if (!Consultas::numero(linha[0], titulo))
+            titulo = q.Fields(0).AsFloat();
+        // A species' key of another kind (a text where a number belongs)
+        // is left to BuscaDadosTitulo's own statement and its join.
+        const int tipo = linha[kEspecieAdiantada].typeId();
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double ||
+            linha[kEspecieAdiantada].isNull()) {
+            m_adiantado.valido = true;
+            m_adiantado.titulo = titulo;
+            m_adiantado.comEspecie = m_consultas->especie(m_connection, linha[kEspecieAdiantada]).existe;
+            m_adiantado.valores = linha;   // shared, not copied
+        }
+    }
+    return titulo;
+}
+
+// The digits of the bank's number, under the bank and the account (any
+// account when none is given).
+double ContratoRetorno::tituloPelosDigitosNaConta(double codigoBanco, const QString& nossoNumero, double seqConta)
+{
+    Query& q = consulta(
+        "titulo.digitosConta",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ',''))\n"
+            "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'1234567890',' '),' '),' ',''))\n"
+            "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+            "  AND (NVL(:CONTA, 0) = 0 OR T.SEQUENCIAL_CONTA_CORRENTE = :CONTA OR T.SEQ_CONTA_CORRESPONDENTE = :CONTA)\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(seqConta);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+// The number as printed on the boleto, among the open titles of the bank.
+double ContratoRetorno::tituloPeloNumeroImpresso(double codigoBanco, const QString& nossoNumero)
+{
+    Query& q = consulta(
+        "titulo.impresso",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+            "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+            "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+            "JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA\n"
+            "WHERE T.CODIGO_BANCO = :BANCO AND T.DATA_BAIXA IS NULL\n"
+            "  AND T.NUMERO_TITULO_BANCO IS NOT NULL AND T.NUMERO_TITULO_BANCO <> '.'\n"
+            "  AND TRIM(CASE WHEN CA.IMPRIME_BOLETO = 0 THEN T.NUMERO_TITULO_BANCO\n"
+            "    WHEN CA.IMPRIME_BOLETO = 1 THEN CASE\n"
+            "      WHEN :BANCO = 1 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(T.NUMERO_TITULO_BANCO, LENGTH(TRIM(CC.CODIGO_EMPRESA_BANCO)))\n"
+            "      WHEN :BANCO = 104 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO, CC.UTILIZA_COBREBEMX)\n"
+            "      WHEN :BANCO IN (237, 633, 229) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 653 THEN LPAD(NVL(TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO), ' '), 12, ' ')\n"
+            "      WHEN :BANCO = 246 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO) END\n"
+            "      WHEN :BANCO = 348 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 224 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO) ELSE T.NUMERO_TITULO_BANCO END\n"
+            "      WHEN :BANCO = 399 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 637 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 320 THEN '0' || TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BICBANCO(AG.CODIGO_AGENCIA, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 707 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.VARIACAO, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 409 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_UNIBANCO(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 422 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SAFRA(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 453 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_RURAL(CC.IDENTIFICACAO_EMPRESA_COBRANCA, SUBSTR(T.NUMERO_TITULO_BANCO, -7))\n"
+            "      WHEN :BANCO = 745 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_CITIBANK(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO IN (353, 33, 4) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SANTANDER(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 748 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SICREDI(AG.CODIGO_AGENCIA, CC.POSTO_AGENCIA, NVL(CC.CODIGO_CEDENTE, CC.NUMERO_CONTA), T.NUMERO_TITULO_BANCO)\n"
+            "      ELSE T.NUMERO_TITULO_BANCO END\n"
+            "    END) = :NOSSO_NUMERO\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+// The digits of the bank's number under the bank, any account.
+double ContratoRetorno::tituloPelosDigitos(double codigoBanco, const QString& nossoNumero)
+{
+    Query& q = consulta(
+        "titulo.digitos",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'0123456789',' '),' '),' ',''))\n"
+            "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'0123456789',' '),' '),' ',''))\n"
+            "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
 }
 
 // --- Account -------------------------------------------------------------------
@@ -488,8 +515,8 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     };
 
     // A. The key read from the file (active or not).
-    Consultas& k = *m_consultas;
-    if (const Consultas::ContaLida& lida = k.conta(m_connection, candidata); lida.existe)
+    Consultas& consultas = *m_consultas;
+    if (const Consultas::ContaLida& lida = consultas.conta(m_connection, candidata); lida.existe)
         achou(lida.chave, lida.credito, lida.caucionada);
 
     // The other stages look among the bank's active accounts, first in key order.
@@ -497,7 +524,7 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     const std::vector<Conta>* contas = nullptr;
     auto ativas = [&]() -> const std::vector<Conta>& {
         if (!contas)
-            contas = &k.contasAtivas(m_connection, codigoBanco);
+            contas = &consultas.contasAtivas(m_connection, codigoBanco);
         return *contas;
     };
     auto procura = [&](const std::function<bool(const Conta&)>& condicao) {
@@ -530,9 +557,9 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
         });
     // E. The account that liquidates this title's payments.
     if (chaveContaOriginal > 0) {
-        const Consultas::Ajustes& a = k.ajustes(m_connection, chaveContaOriginal, chaveTitulo, carteirabanco);
-        if (a.existe && !(a.liquidacao.isNull() || !a.liquidacao.isValid()))
-            chaveConta = a.liquidacao.toDouble();
+        const Consultas::Ajustes& ajustes = consultas.ajustes(m_connection, chaveContaOriginal, chaveTitulo, carteirabanco);
+        if (ajustes.existe && !(ajustes.liquidacao.isNull() || !ajustes.liquidacao.isValid()))
+            chaveConta = ajustes.liquidacao.toDouble();
     }
     // F. The account number followed by its check digit.
     procura([&](const Conta& c) {
@@ -575,10 +602,10 @@ ContratoRetorno::CacheInstrucoes::~CacheInstrucoes()
 
 int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
 {
-    Consultas& k = *m_consultas;
+    Consultas& consultas = *m_consultas;
     const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
-    if (k.cacheAtivo)
-        if (auto it = k.instrucao.constFind(chave); it != k.instrucao.constEnd())
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.instrucao.constFind(chave); it != consultas.instrucao.constEnd())
             return *it;
     Query& q = consulta("instrucao.troca",
                         QStringLiteral("SELECT TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA(:BANCO, :CODIGO, 'RET') "
@@ -587,8 +614,8 @@ int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
     const int r = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
-    if (k.cacheAtivo)
-        k.instrucao.insert(chave, r);
+    if (consultas.cacheAtivo)
+        consultas.instrucao.insert(chave, r);
     return r;
 }
 
@@ -596,10 +623,10 @@ int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco
 {
     if (InstrucaoRecebida <= 0 || Banco <= 0)
         return 0;
-    Consultas& k = *m_consultas;
+    Consultas& consultas = *m_consultas;
     const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
-    if (k.cacheAtivo)
-        if (auto it = k.liquida.constFind(chave); it != k.liquida.constEnd())
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.liquida.constFind(chave); it != consultas.liquida.constEnd())
             return *it;
     Query& q = consulta("instrucao.liquida",
                         QStringLiteral("SELECT NVL(IB.LIQUIDA_TITULO, 0) LIQUIDA FROM TORVA_FIN.INSTRUCAO_BANCO IB "
@@ -610,8 +637,8 @@ int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
     const int r = q.Eof() ? 0 : q.Fields(0).AsInteger();
-    if (k.cacheAtivo)
-        k.liquida.insert(chave, r);
+    if (consultas.cacheAtivo)
+        consultas.liquida.insert(chave, r);
     return r;
 }
 
@@ -728,37 +755,37 @@ bool nulo(const QVariant& v)
 struct ContratoRetorno::CompletaLinha {
     using C = Consultas;
 
-    CompletaLinha(ContratoRetorno& contrato, double contaCorrente, double contaOriginal, double tituloReceber)
-        : c(contrato), ds(contrato.cdsRetorno), k(*contrato.m_consultas), contaCorrente(contaCorrente),
-          contaOriginal(contaOriginal), tituloReceber(tituloReceber), escritas(ds)
+    CompletaLinha(ContratoRetorno& contratoRetorno, double contaCorrente, double contaOriginal, double tituloReceber)
+        : contrato(contratoRetorno), ds(contratoRetorno.cdsRetorno), consultas(*contratoRetorno.m_consultas),
+          contaCorrente(contaCorrente), contaOriginal(contaOriginal), tituloReceber(tituloReceber), escritas(ds)
     {
     }
 
-    ContratoRetorno& c;
+    ContratoRetorno& contrato;
     ClientDataSet& ds;
-    Consultas& k;
+    Consultas& consultas;
     const double contaCorrente, contaOriginal, tituloReceber;
     QVariantList linhaTitulo;   // the title's row the data points into
     DadosTitulo dados;
     bool temLinha = false;   // a title with its parameters, or no title and an account
     Escritas escritas;
 
-    kel::db::Field& campo(C::CampoLinha f) { return k.campo(ds, f); }
-    int indice(C::CampoLinha f) { return k.indice(ds, f); }
+    kel::db::Field& campo(C::CampoLinha f) { return consultas.campo(ds, f); }
+    int indice(C::CampoLinha f) { return consultas.indice(ds, f); }
     bool encontrado() const { return temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta); }
 
     // The account's data (from the run's cache when there is one); whether
     // the account exists.
     bool leConta()
     {
-        const Consultas::DadosConta& dc = k.dadosConta(c.m_connection, contaCorrente);
-        dados.conta = &dc.conta;
-        dados.numeroConta = &dc.numero;
-        dados.digitoConta = &dc.digito;
-        dados.agencia = &dc.agencia;
-        dados.digitoAgencia = &dc.digitoAgencia;
-        dados.valorLiquidar = &dc.valorLiquidar;
-        return dc.existe;
+        const Consultas::DadosConta& conta = consultas.dadosConta(contrato.m_connection, contaCorrente);
+        dados.conta = &conta.conta;
+        dados.numeroConta = &conta.numero;
+        dados.digitoConta = &conta.digito;
+        dados.agencia = &conta.agencia;
+        dados.digitoAgencia = &conta.digitoAgencia;
+        dados.valorLiquidar = &conta.valorLiquidar;
+        return conta.existe;
     }
 
     // The title's row: the one read with the title by its key just before,
@@ -768,13 +795,13 @@ struct ContratoRetorno::CompletaLinha {
     bool leTitulo(const QVariant*& carteiraEspecie)
     {
         bool temTitulo;
-        if (c.m_adiantado.valido && c.m_adiantado.titulo == tituloReceber) {
-            temTitulo = c.m_adiantado.comEspecie;
-            linhaTitulo = std::move(c.m_adiantado.valores);
+        if (contrato.m_adiantado.valido && contrato.m_adiantado.titulo == tituloReceber) {
+            temTitulo = contrato.m_adiantado.comEspecie;
+            linhaTitulo = std::move(contrato.m_adiantado.valores);
             if (temTitulo)
-                carteiraEspecie = &k.especie(c.m_connection, linhaTitulo[kEspecieAdiantada]).carteira;
+                carteiraEspecie = &consultas.especie(contrato.m_connection, linhaTitulo[kEspecieAdiantada]).carteira;
         } else {
-            Query& qt = c.consulta(
+            Query& qt = contrato.consulta(
                 "dados.titulo",
                 QStringLiteral(
                     "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
@@ -791,7 +818,7 @@ struct ContratoRetorno::CompletaLinha {
             if (temTitulo)
                 linhaTitulo = qt.rows().first();
         }
-        c.m_adiantado.valido = false;
+        contrato.m_adiantado.valido = false;
         return temTitulo;
     }
 
@@ -801,37 +828,38 @@ struct ContratoRetorno::CompletaLinha {
     // own settings overrule the company's history and kind of settlement.
     void tomaTitulo(const QVariant* carteiraEspecie, const QVariant& carteira)
     {
-        const Consultas::Empresa& e = k.empresa(c.m_connection, linhaTitulo[2]);
-        const Consultas::Ajustes* a = e.existe ? &k.ajustes(c.m_connection, contaOriginal, tituloReceber, carteira) : nullptr;
-        if (!a || !a->existe)
+        const Consultas::Empresa& empresa = consultas.empresa(contrato.m_connection, linhaTitulo[2]);
+        const Consultas::Ajustes* ajustes =
+            empresa.existe ? &consultas.ajustes(contrato.m_connection, contaOriginal, tituloReceber, carteira) : nullptr;
+        if (!ajustes || !ajustes->existe)
             return;
         temLinha = true;
-        const QVariant* t = linhaTitulo.constData();
-        dados.titulo = &t[0];
-        dados.empresa = &t[1];
-        dados.numeroTitulo = &t[3];
-        dados.nossoNumero = &t[4];
-        dados.valor = &t[5];
-        dados.dataDesconto = &t[6];
-        dados.desconto = &t[7];
-        dados.vencimento = &t[8];
-        dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &t[9];
+        const QVariant* valores = linhaTitulo.constData();
+        dados.titulo = &valores[0];
+        dados.empresa = &valores[1];
+        dados.numeroTitulo = &valores[3];
+        dados.nossoNumero = &valores[4];
+        dados.valor = &valores[5];
+        dados.dataDesconto = &valores[6];
+        dados.desconto = &valores[7];
+        dados.vencimento = &valores[8];
+        dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &valores[9];
         leConta();
-        dados.especieMovimento = &e.especieMovimento;
-        dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
-        dados.tipoBaixa = nulo(a->tipoBaixa) ? &e.tipoBaixa : &a->tipoBaixa;
-        dados.contaAcrescimo = &e.contaAcrescimo;
-        dados.contaDesconto = &e.contaDesconto;
-        dados.tipoDesconto = &e.tipoDesconto;
-        dados.instrucaoAbatimento = &e.instrucaoAbatimento;
+        dados.especieMovimento = &empresa.especieMovimento;
+        dados.historico = nulo(ajustes->historico) ? &empresa.historico : &ajustes->historico;
+        dados.tipoBaixa = nulo(ajustes->tipoBaixa) ? &empresa.tipoBaixa : &ajustes->tipoBaixa;
+        dados.contaAcrescimo = &empresa.contaAcrescimo;
+        dados.contaDesconto = &empresa.contaDesconto;
+        dados.tipoDesconto = &empresa.tipoDesconto;
+        dados.instrucaoAbatimento = &empresa.instrucaoAbatimento;
     }
 
     // No title's row (or one without its collection species): the account
     // alone when no title has the key at all, else nothing.
     void semTitulo()
     {
-        Query& existe = c.consulta("dados.existe",
-                                   QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        Query& existe = contrato.consulta("dados.existe",
+                                          QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
         existe.Params(0).setAsFloat(tituloReceber);
         existe.Open();
         if (existe.Eof() && leConta()) {
@@ -874,17 +902,17 @@ struct ContratoRetorno::CompletaLinha {
     void gravaDescricaoOcorrencia(int instrucao)
     {
         QString descricao;
-        if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
-            descricao = k.descricao.value(instrucao);
+        if (instrucao > 0 && consultas.cacheAtivo && consultas.descricao.contains(instrucao)) {
+            descricao = consultas.descricao.value(instrucao);
         } else if (instrucao > 0) {
-            Query& qd = c.consulta("dados.descricao",
-                                   QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+            Query& qd = contrato.consulta("dados.descricao",
+                                          QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
             qd.ParamByName(QStringLiteral("CODIGO")).setAsInteger(instrucao);
             qd.Open();
             if (!qd.Eof())
                 descricao = qd.Fields(0).AsString();
-            if (k.cacheAtivo)
-                k.descricao.insert(instrucao, descricao);
+            if (consultas.cacheAtivo)
+                consultas.descricao.insert(instrucao, descricao);
         }
         escritas.escreveTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
     }
@@ -925,7 +953,7 @@ struct ContratoRetorno::CompletaLinha {
         if (dados.tipoDesconto->toString() != QStringLiteral("I") || (!nulo(abatimento) && abatimento.toDouble() > 0))
             return;
         escritas.grava();
-        c.ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
+        contrato.ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
                                        "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
                                        "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
                         alerta);
@@ -950,9 +978,9 @@ struct ContratoRetorno::CompletaLinha {
     // Whether the title has no receipt yet: counted only where the rule asks.
     bool semRecebimento()
     {
-        Query& qr = c.consulta("dados.recebimentos",
-                               QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
-                                              "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        Query& qr = contrato.consulta("dados.recebimentos",
+                                      QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
+                                                     "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
         qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(tituloReceber);
         qr.Open();
         return qr.Fields(0).AsFloat() == 0;
@@ -970,10 +998,10 @@ struct ContratoRetorno::CompletaLinha {
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
         const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(*dados.dataDesconto);
         const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
-        const DivisaoRecebimento d = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
-        escritas.escreveValor(indice(C::VALOR_BRUTO), d.bruto);
-        escritas.escreveValor(indice(C::VALOR_ACRESCIMO), d.acrescimo);
-        escritas.escreveValor(indice(C::VALOR_DESCONTO), d.desconto);
+        const DivisaoRecebimento divisao = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
+        escritas.escreveValor(indice(C::VALOR_BRUTO), divisao.bruto);
+        escritas.escreveValor(indice(C::VALOR_ACRESCIMO), divisao.acrescimo);
+        escritas.escreveValor(indice(C::VALOR_DESCONTO), divisao.desconto);
         escritas.escreveValor(indice(C::VALOR_TITULO), t);
         escritas.escreveValor(indice(C::VALOR_PAGO), p);
         escritas.escreve(indice(C::VALOR_ABERTO), *dados.valor);
@@ -1145,17 +1173,17 @@ void ContratoRetorno::AtualizaDataInstrucaoTitulo(double instrucao, double titul
 
 QString ContratoRetorno::TipoComplemento(double ACod)
 {
-    Consultas& k = *m_consultas;
-    if (k.cacheAtivo)
-        if (auto it = k.complemento.constFind(ACod); it != k.complemento.constEnd())
+    Consultas& consultas = *m_consultas;
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.complemento.constFind(ACod); it != consultas.complemento.constEnd())
             return *it;
     Query& q = consulta("ajuda.tipoComplemento",
                         QStringLiteral("SELECT TIPO_COMPLEMENTO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(ACod);
     q.Open();
     const QString r = q.Eof() ? QString() : q.Fields(0).AsString();
-    if (k.cacheAtivo)
-        k.complemento.insert(ACod, r);
+    if (consultas.cacheAtivo)
+        consultas.complemento.insert(ACod, r);
     return r;
 }
 
