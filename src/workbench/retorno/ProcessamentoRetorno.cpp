@@ -288,40 +288,53 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoRejeitada(int complementoInvalido,
     kel::retorno::AvisaInconsistencias(complementoInvalido, rejeitadas);
 }
 
-void TF_ArquivoRetornoDetalhe::processaArquivo()
+// The file a run processes, checked against what the import stored: its
+// name, whether it is on disk, and what the run writes to the return's row
+// with its commit (the contents when none were stored, the name when it
+// changed).
+struct TF_ArquivoRetornoDetalhe::ArquivoProcessado {
+    QString nome;
+    bool noDisco = false;
+    QByteArray conteudo;   // null when the stored contents stand
+    bool gravaNome = false;
+};
+
+// The company's collection settings and the return's bank, read once per run.
+struct TF_ArquivoRetornoDetalhe::ParametrosCobranca {
+    QVariant instrucaoAbatimento;
+    QString tipoAcrescimo, tipoDesconto;
+    double banco = 0;
+};
+
+// What a run's lines leave: their counts, the failed lines and their error
+// rows, the log's items, and the instruction whose complement did not fit.
+struct TF_ArquivoRetornoDetalhe::ResultadoLinhas {
+    int processadas = 0, ignoradas = 0;
+    std::vector<double> falhas;
+    std::vector<ErroLinha> erros;
+    std::vector<ItemLog> itens;
+    int complementoInvalido = -1;
+};
+
+TF_ArquivoRetornoDetalhe::ArquivoProcessado TF_ArquivoRetornoDetalhe::confereArquivoDoRetorno(double retorno)
 {
-    processamentoGravado = false;
     kel::db::Connection& c = *conexao();
-    ClientDataSet* l = lista();
-    // 1.
-    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
-        aviso(QStringLiteral(".:: Advertência ::."),
-              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
-                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
-        kel::ui::Abort();
-    }
-    // A processed return is never posted twice.
-    if (RetornoProcessado()) {
-        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-        kel::ui::Abort();
-    }
-    if (!cdsLog.Active())
-        AbreLog();
-    const double retorno = SequencialRetorno();
+    ArquivoProcessado a;
     // The file this return imported, unchanged since the import. The import
     // stored the very bytes its reader parsed, so a file no longer on disk
     // (imported on another workstation, moved away) is processed from them;
     // a file on disk must still hold those bytes.
     const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    a.nome = arquivo;
     // The stored contents are compared piece by piece as the engine reads
     // them, never held in memory.
     const QString nomeGuardado =
         c.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
             .toString();
     QFile f(arquivo);
-    const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
+    a.noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
     const auto comparacao = [&] {
-        if (noDisco)
+        if (a.noDisco)
             return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
                                         QStringLiteral("SEQUENCIAL_RETORNO"), retorno, f);
         // Without the file, only whether contents were stored.
@@ -331,18 +344,16 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
                                     QStringLiteral("SEQUENCIAL_RETORNO"), retorno, nada);
     }();
     const bool guardado = comparacao != kel::db::ComparacaoBlob::Ausente;
-    if (!noDisco && !guardado) {
+    if (!a.noDisco && !guardado) {
         ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
                           QStringLiteral("\rNada foi processado."),
                       alerta);
         kel::ui::Abort();
     }
-    // The contents to store with the run: none when the stored ones stand.
-    QByteArray conteudo;
-    if (noDisco) {
+    if (a.noDisco) {
         if (!guardado) {
             f.seek(0);
-            conteudo = f.readAll();
+            a.conteudo = f.readAll();
         } else if (comparacao != kel::db::ComparacaoBlob::Igual) {
             ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
                               QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
@@ -351,14 +362,13 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         }
         f.close();
     }
-    const bool gravaConteudo = !conteudo.isNull();
-    const bool gravaNome = nomeGuardado != arquivo;
+    a.gravaNome = nomeGuardado != arquivo;
+    return a;
+}
 
-    // 2. and 3.
-    const int total = cdsRetorno.RecordCount();
-    ProgressaoImportacao.setPosition(0);
-    ProgressaoImportacao.setMax(total);
-    barraProgressao->setVisible(true);
+void TF_ArquivoRetornoDetalhe::gravaPendenciasAntesDoProcessamento(const QString& arquivo)
+{
+    ClientDataSet* l = lista();
     // The list row is written only when it changes: the return's row holds
     // the file, and writing any of its columns writes the whole row again.
     if (l && l->Active() && (emEdicao(*l) || l->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString() != arquivo)) {
@@ -372,28 +382,15 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         cdsLog.Post();
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
+}
 
-    // The run's controls stay disabled while it runs (it lets the window
-    // process its events, never the operator's input); a run that ends
-    // before its screen is closed gives them back as they were.
-    const bool importarAntes = B_ImportarArquivo->isEnabled(), processarAntes = B_ProcessarRetorno->isEnabled(),
-               excluirAntes = btnExcluir->isEnabled();
-    B_ImportarArquivo->setEnabled(false);
-    B_ProcessarRetorno->setEnabled(false);
-    btnExcluir->setEnabled(false);
-    auto devolveControles = qScopeGuard([&] {
-        B_ImportarArquivo->setEnabled(importarAntes);
-        B_ProcessarRetorno->setEnabled(processarAntes);
-        btnExcluir->setEnabled(excluirAntes);
-        barraProgressao->resetFormat();
-    });
-    faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
-
-    // 4. The receipts of the titles as the question finds them: a title that
+QSet<qint64> TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
+{
+    // The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
     // another user, and the operator has to see it.
     QSet<qint64> recebimentosAntes;
-    for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno))
+    for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(*conexao(), retorno))
         recebimentosAntes.insert(chaveRecebimento(r));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
@@ -410,27 +407,525 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         barraProgressao->setVisible(false);
         kel::ui::Abort();
     }
+    return recebimentosAntes;
+}
 
-    // 6. The company's collection settings.
-    const QVariantList parametros = c.ExecSQLFirstRow(
+TF_ArquivoRetornoDetalhe::ParametrosCobranca TF_ArquivoRetornoDetalhe::leParametrosCobranca()
+{
+    const QVariantList parametros = conexao()->ExecSQLFirstRow(
         QStringLiteral("SELECT INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, TIPO_DESCONTO_COBRANCA "
                        "FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
         {F_ArquivoRetorno ? F_ArquivoRetorno->EmpresaSelecionada() : CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble()});
-    const QVariant instrucaoAbatimento = parametros.value(0);
-    const QString tipoAcrescimo = parametros.value(1).toString();
-    const QString tipoDesconto = parametros.value(2).toString();
-    const double banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+    ParametrosCobranca r;
+    r.instrucaoAbatimento = parametros.value(0);
+    r.tipoAcrescimo = parametros.value(1).toString();
+    r.tipoDesconto = parametros.value(2).toString();
+    r.banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+    return r;
+}
+
+void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo,
+                                                  const QSet<qint64>& recebimentosAntes)
+{
+    kel::db::Connection& c = *conexao();
+    // The lock may have waited for another user's run, which may have
+    // processed this return.
+    if (RetornoProcessado()) {
+        c.Rollback();
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+        kel::ui::Abort();
+    }
+    // Under the lock, nothing another user posted before it is posted
+    // again: neither a copy of this file that another return of the
+    // account processed, under whatever name, ...
+    QFile noDiscoAgora(arquivo.nome);
+    QBuffer guardadoAgora;
+    const double anterior = kel::retorno::RetornoProcessadoComConteudo(
+        c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno, [&]() -> QIODevice& {
+            // The contents this run posts: the file on disk (checked above
+            // to hold them), else those the import stored.
+            if (arquivo.noDisco && noDiscoAgora.open(QIODevice::ReadOnly))
+                return noDiscoAgora;
+            guardadoAgora.setData(c.ExecSQLScalar(QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO "
+                                                                 "WHERE SEQUENCIAL_RETORNO = :1"),
+                                                  {retorno})
+                                      .toByteArray());
+            guardadoAgora.open(QIODevice::ReadOnly);
+            return guardadoAgora;
+        });
+    if (anterior != 0) {
+        c.Rollback();
+        ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
+                          anterior, QStringLiteral("Este retorno não será processado, para que nada seja baixado duas vezes.")),
+                      alerta);
+        kel::ui::Abort();
+    }
+    // ... nor a title that got a receipt since the question about the
+    // settled titles: the operator reviews the return again. A receipt
+    // removed meanwhile is no receipt added; a receipt that took the
+    // place of a removed one is.
+    for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno)) {
+        if (recebimentosAntes.contains(chaveRecebimento(r)))
+            continue;
+        const QString mensagem = mensagemRecebimentoNovo(c, r);
+        c.Rollback();
+        ExibeMensagem(mensagem, alerta);
+        kel::ui::Abort();
+    }
+}
+
+namespace {
+
+// The titles of the lines as they stand once the run holds the lock, read
+// at once: a title's first line takes its row from here (nothing of the run
+// has written it yet); a later line of a title the run already went through
+// reads it again, as it is by then.
+class TitulosAntes {
+public:
+    TitulosAntes(kel::db::Connection& c, double retorno) : m_c(c)
+    {
+        Query q(&c);
+        q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
+                                "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
+                                "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                                "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
+        q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+        q.Open();
+        m_titulos.reserve(q.RecordCount());
+        for (q.First(); !q.Eof(); q.Next())
+            m_titulos.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
+    }
+    // 1, the settlement date and the bordero (0 when none); empty when the
+    // title does not exist.
+    QVariantList le(double titulo)
+    {
+        const qint64 chave = qint64(titulo);
+        if (double(chave) == titulo) {
+            const auto it = m_titulos.find(chave);
+            if (it != m_titulos.end()) {
+                QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
+                m_titulos.erase(it);
+                return t;
+            }
+        }
+        return m_c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                                  "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                   {titulo});
+    }
+
+private:
+    struct Titulo {
+        QVariant dataBaixa, bordero;
+    };
+    kel::db::Connection& m_c;
+    QHash<qint64, Titulo> m_titulos;
+};
+
+} // namespace
+
+// The lines of a run posted one by one through the block, under the lock:
+// each line's log item, what the company holds back, the parameters of its
+// posting (the kind of settlement of a title in a bordero, the receipt's
+// values, the instruction's complement), then the block's execution.
+struct TF_ArquivoRetornoDetalhe::ProcessaLinhas {
+    ProcessaLinhas(TF_ArquivoRetornoDetalhe& tela, kel::retorno::BlocoProcessaRetorno& bloco, const ParametrosCobranca& par,
+                   double retorno, ResultadoLinhas& r)
+        : t(tela), c(*tela.conexao()), bloco(bloco), par(par), retorno(retorno), r(r), titulos(c, retorno)
+    {
+    }
+
+    TF_ArquivoRetornoDetalhe& t;
+    kel::db::Connection& c;
+    kel::retorno::BlocoProcessaRetorno& bloco;
+    const ParametrosCobranca& par;
+    const double retorno;
+    ResultadoLinhas& r;
+    TitulosAntes titulos;
+    QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
+
+    Field& campo(const char* nome) { return t.cdsRetorno.FieldByName(QString::fromLatin1(nome)); }
+    Field& fId = campo("ID_ARQUIVO_RETORNO");
+    Field& fLinha = campo("LINHA");
+    Field& fExcluido = campo("EXCLUIDO");
+    Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
+    Field& fCarteira = campo("CARTEIRA_BANCO");
+    Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
+    Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
+    Field& fVencimento = campo("DATA_VENCIMENTO");
+    Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
+    Field& fMovimento = campo("DATA_MOVIMENTO");
+    Field& fCredito = campo("DATA_CREDITO");
+    Field& fOperacao = campo("DATA_OPERACAO");
+    Field& fLiquidar = campo("VALOR_LIQUIDAR_RETORNO");
+    Field& fAcrescimo = campo("VALOR_ACRESCIMO");
+    Field& fDesconto = campo("VALOR_DESCONTO");
+    Field& fPago = campo("VALOR_PAGO");
+    Field& fBruto = campo("VALOR_BRUTO");
+    Field& fAberto = campo("VALOR_ABERTO");
+    Field& fValorTitulo = campo("VALOR_TITULO");
+    Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
+    Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
+    Field& fVencido = campo("VENCIDO");
+    Field& fObs = campo("OBS_IMPORTACAO");
+    Field& fEmpresa = campo("CODIGO_EMPRESA");
+    Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+    Field& f_AtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
+    Field& f_NossoNumero = campo("NOSSO_NUMERO");
+    Field& f_NossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
+    Field& f_ContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
+    Field& f_ContaDesconto1 = campo("CONTA_DESCONTO1");
+    Field& f_MotivoRejeicao = campo("MOTIVO_REJEICAO");
+    Field& f_Complemento = campo("COMPLEMENTO");
+    Field& f_TipoCobranca1 = campo("TIPO_COBRANCA1");
+    Field& f_TipoCobranca2 = campo("TIPO_COBRANCA2");
+    Field& f_CodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
+    Field& f_SequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
+    Field& f_CodigoHistorico = campo("CODIGO_HISTORICO");
+    Field& f_CodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
+    Field& f_NumeroTitulo = campo("NUMERO_TITULO");
+    Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
+
+    void executa()
+    {
+        t.faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"));
+        t.cdsRetorno.First();
+        while (!t.cdsRetorno.Eof()) {
+            t.ProgressaoImportacao.passo();
+            kel::retorno::processaMensagens(t.ProgressaoImportacao);
+            const double titulo = fTitulo.AsFloat();
+            const QString liquidar = fLiquidar.AsString();
+            const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
+            if (fExcluido.AsInteger() != 0)
+                ignora(titulo, liquidaPago);
+            else if (!processa(titulo, liquidaPago))
+                break;
+            if (t.AoProcessarLinha)
+                t.AoProcessarLinha(fLinha.AsInteger(), t.ProgressaoImportacao.Position);
+            t.cdsRetorno.Next();
+        }
+    }
+
+    // A line left out by the operator: counted, and logged when it has a title.
+    void ignora(double titulo, bool liquidaPago)
+    {
+        ++r.ignoradas;
+        if (titulo <= 0)
+            return;
+        ItemLog item;
+        item.titulo = titulo;
+        item.ocorrencia = fOcorrencia.Value();
+        item.descricao = fDescricao.Value();
+        item.vencimento = fVencimento.Value();
+        item.motivo = QStringLiteral("Linha Ignorada");
+        item.carteira = fCarteira.Value();
+        item.valorTitulo = fValorTitulo.Value();
+        item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+        r.itens.push_back(item);
+    }
+
+    // An active line posted; a line that fails gets its error row. False when
+    // the run stops at it (an instruction's complement that does not fit).
+    bool processa(double titulo, bool liquidaPago)
+    {
+        kel::retorno::ParametrosProcessamento p;   // every parameter afresh
+        try {
+            posta(p, titulo, liquidaPago);
+            ++r.processadas;
+        } catch (const ErroComplemento& e) {
+            r.complementoInvalido = e.codigo;
+            r.falhas.push_back(fId.AsFloat());
+            r.erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
+                                                   kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) +
+                                                   QStringLiteral(")Complemento inválido para a instrução ") +
+                                                   QString::number(e.codigo)});
+            return false;
+        } catch (const kel::ui::SilentAbort&) {
+            throw;
+        } catch (const kel::db::EngineFailure&) {
+            // A failure of the database (another user's lock, a full disk, a
+            // damaged file) is no fault of the line: the run stops.
+            throw;
+        } catch (...) {
+            r.falhas.push_back(fId.AsFloat());
+            r.itens.clear();
+            r.erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
+                                                   kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")") +
+                                                   kel::ui::exceptionText(std::current_exception())});
+        }
+        return true;
+    }
+
+    // Whether the account settles its titles by the credit date (else by the
+    // movement's), read once per account.
+    bool pelaDataCredito()
+    {
+        const double conta = fConta.AsFloat();
+        auto dataBaixa = dataBaixaConta.find(conta);
+        if (dataBaixa == dataBaixaConta.end())
+            dataBaixa = dataBaixaConta.insert(
+                conta, c.ExecSQLScalar(QStringLiteral("SELECT RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.CONTA_CORRENTE "
+                                                      "WHERE SEQUENCIAL_CONTA_CORRENTE = :1"),
+                                       {conta})
+                           .toString());
+        return *dataBaixa == QStringLiteral("C");
+    }
+
+    // The line's posting, in its steps; the log's item kept once the block ran.
+    void posta(kel::retorno::ParametrosProcessamento& p, double titulo, bool liquidaPago)
+    {
+        // F1 the log item.
+        ItemLog item;
+        item.titulo = titulo;
+        item.ocorrencia = fOcorrencia.Value();
+        item.descricao = fDescricao.Value();
+        item.vencimento = fVencimento.Value();
+        const bool pelaCredito = pelaDataCredito();
+        item.liquidacao = pelaCredito ? fCredito.Value() : fMovimento.Value();
+        item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
+        item.desconto = (liquidaPago && par.tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
+        if (item.desconto < 0)
+            item.desconto = 0;
+        item.valorTitulo = fValorTitulo.Value();
+        item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+
+        // F2 the title, which must exist for anything to be posted to it,
+        // with its bordero (read here: nothing writes the title before F8).
+        const QVariantList tituloLido = titulos.le(titulo);
+        const bool existe = !tituloLido.isEmpty();
+        p.BAIXADO = (existe && !nulo(tituloLido.value(1))) ? 1 : 0;
+
+        // F3
+        p.ATUALIZA_NOSSO_NUMERO = f_AtualizaNossoNumero.AsInteger();
+        p.NOSSO_NUMERO = f_NossoNumero.Value();
+        p.NOSSO_NUMERO_BCOCORRESPONDENTE = f_NossoNumeroCorrespondente.Value();
+        p.CONTA_ACRESCIMO1 = f_ContaAcrescimo1.Value();
+        p.CONTA_DESCONTO1 = f_ContaDesconto1.Value();
+        p.SEQUENCIAL_TITULO_RECEBER = titulo;
+
+        retemOuPosta(p, item);
+        if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
+            throw kel::core::Error(QStringLiteral("Título não encontrado."));
+
+        // F7
+        p.INSTRUCAO_RETORNADA = t.BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(par.banco));
+        p.SEQUENCIAL_RETORNO = retorno;
+        p.OBS_INSTRUCAO = f_MotivoRejeicao.Value();
+        p.COMPLEMENTO = f_Complemento.Value();
+        p.INSTRUCAO_ABATIMENTO_COBRANCA = par.instrucaoAbatimento;
+
+        // F8 and F9: a title in a bordero.
+        const double bordero = existe ? tituloLido.value(2).toDouble() : 0;
+        if (bordero > 0)
+            p.RETORNA_TIT_CARTEIRA_COBRANCA =
+                t.RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(), f_TipoCobranca2.AsFloat());
+        if (p.INSERE_RECEBIMENTO == 1)
+            parametrosRecebimento(p, titulo, bordero, liquidaPago, pelaCredito);
+        // F12
+        p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
+        p.IDENTIFICADOR_TITULO_BANCO = f_IdentificadorTituloBanco.Value();
+        confereComplemento(p);
+        // F13
+        bloco.executa(p);
+        r.itens.push_back(item);
+    }
+
+    // F4 to F6: the hold-back of what the company does not accept; else what
+    // the block inserts, a partial settlement where the company takes the
+    // discount so.
+    void retemOuPosta(kel::retorno::ParametrosProcessamento& p, ItemLog& item)
+    {
+        const QString& tipoDesconto = par.tipoDesconto;
+        const double valorTitulo = fValorTitulo.AsFloat(), pago = fPago.AsFloat(), acrescimo = fAcrescimo.AsFloat();
+        const bool retido =
+            fMovBancario.AsInteger() == 1 &&
+            ((tipoDesconto.toUpper() == QStringLiteral("N") && valorTitulo > pago) ||
+             (par.tipoAcrescimo.toUpper() == QStringLiteral("N") && acrescimo > 0 && fVencido.AsInteger() == 0) ||
+             (par.tipoAcrescimo.toUpper() == QStringLiteral("T") && acrescimo > 0));
+        if (retido) {
+            item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
+        } else {
+            p.INSERE_INSTRUCAO = fRetInstrucao.AsInteger();
+            p.INSERE_RECEBIMENTO = fMovBancario.AsInteger();
+            p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
+            if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0) {
+                p.LIQUIDACAO_PARCIAL = 1;
+                item.motivo = QStringLiteral("Liquidação Parcial");
+            }
+        }
+        if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0)
+            item.liquidado = 0;
+        else
+            item.liquidado = p.INSERE_RECEBIMENTO == 1 ? 1 : 0;
+        item.carteira = fCarteira.Value();
+    }
+
+    // F9 to F11: the receipt's kind of settlement, keys, dates and values.
+    void parametrosRecebimento(kel::retorno::ParametrosProcessamento& p, double titulo, double bordero, bool liquidaPago,
+                               bool pelaCredito)
+    {
+        if (bordero > 0) {
+            const double tipoBaixa = tipoBaixaDoBordero(titulo, bordero);
+            p.INSERE_RECEBIMENTO_FATURA = t.RetornadoCartCobranca(titulo) == 1 ? 0 : t.ValidaTipoBaixaNormal(tipoBaixa);
+            p.CODIGO_TIPO_BAIXA = tipoBaixa;
+        } else {
+            p.CODIGO_TIPO_BAIXA = f_CodigoTipoBaixa.Value();
+        }
+        // F10
+        p.CODIGO_EMPRESA = fEmpresa.Value();
+        p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
+        p.CODIGO_HISTORICO = f_CodigoHistorico.Value();
+        p.CODIGO_ESPECIE_MOVIMENTO = f_CodigoEspecieMovimento.Value();
+        p.NUMERO_TITULO = f_NumeroTitulo.Value();
+        if (pelaCredito) {
+            p.DATA_CREDITO = fCredito.Value();
+            p.DATA_OPERACAO = fOperacao.Value();
+        } else {
+            p.DATA_CREDITO = fMovimento.Value();
+        }
+        // F11
+        p.VALOR_BRUTO = fBruto.AsFloat();
+        if (liquidaPago) {
+            p.VALOR_PAGO = fPago.AsFloat();
+            p.VALOR_DESCONTO = fDesconto.AsFloat();
+            p.VALOR_ACRESCIMO = fAcrescimo.AsFloat();
+        } else {
+            p.VALOR_PAGO = fAberto.AsFloat();
+        }
+    }
+
+    // The kind of settlement of a title in a bordero: the account's, for a
+    // bordero negotiated with a bank; the factoring's, for one negotiated
+    // with a factoring; the line's otherwise. A bordero without its kind
+    // configured fails the line.
+    double tipoBaixaDoBordero(double titulo, double bordero)
+    {
+        double tipoBaixa = f_CodigoTipoBaixa.AsFloat();
+        const QVariantList b = c.ExecSQLFirstRow(
+            QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
+                           "FROM TORVA_FIN.BORDERO B "
+                           "LEFT JOIN TORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING "
+                           "LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = B.CODIGO_BANCO "
+                           "WHERE B.SEQUENCIAL_BORDERO = :1"),
+            {bordero});
+        if (b.isEmpty())
+            return tipoBaixa;
+        const QString empresa = fEmpresa.AsString();
+        if (nulo(b.value(0)) && !nulo(b.value(3))) {
+            tipoBaixa = t.BuscaTipoBaixaContaRetorno(titulo, f_SequencialContaOriginal.AsFloat(), fCarteira.AsFloat());
+            if (tipoBaixa == 0)
+                throw kel::core::Error(QStringLiteral(" Da empresa ") + empresa +
+                                       QStringLiteral("  está vinculado a um Borderô negociado com o Banco ") +
+                                       b.value(3).toString() + QStringLiteral(" - ") + b.value(4).toString() +
+                                       QStringLiteral(", Carteira ") + fCarteiraTitulo.AsString() +
+                                       QStringLiteral(",  e não foi encontrado Tipo de Baixa configurada nos Parametros de "
+                                                      "Cobrança para a conta do Título! Por favor, verifique!"));
+        } else if (!nulo(b.value(0))) {
+            tipoBaixa = t.BuscaTipoBaixaFactoring(fEmpresa.AsFloat(), b.value(0).toDouble());
+            if (tipoBaixa == 0)
+                throw kel::core::Error(QStringLiteral(" Da empresa ") + empresa + QStringLiteral(" está vinculado a um Borderô ") +
+                                       QStringLiteral(" negociado com a Factoring ") + b.value(0).toString() +
+                                       QStringLiteral(" - ") + b.value(1).toString() +
+                                       QStringLiteral(" , e não foi encontrado Tipo de Baixa") +
+                                       QStringLiteral(" configurada nos Parametros Financeiro, aba \"Negociação Desconto "
+                                                      "Títulos\"! Por favor, verifique!"));
+        }
+        return tipoBaixa;
+    }
+
+    // An instruction returned must carry a complement its type converts
+    // (none counts as "-"): else the run stops at the line.
+    void confereComplemento(const kel::retorno::ParametrosProcessamento& p)
+    {
+        if (fRetInstrucao.AsInteger() != 1)
+            return;
+        const QString tipo = t.TipoComplemento(p.INSTRUCAO_RETORNADA);
+        const QString complemento =
+            nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty() ? QStringLiteral("-") : p.COMPLEMENTO.toString();
+        if (!kel::retorno::ComplementoConverte(c, tipo, complemento))
+            throw ErroComplemento(p.INSTRUCAO_RETORNADA);
+    }
+};
+
+void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+                                                          ResultadoLinhas& r, int total, const ArquivoProcessado& arquivo)
+{
+    kel::db::Connection& c = *conexao();
+    faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."));
+    // Every line went through the block: the lines' outcomes at once.
+    using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
+    const bool todas = !cdsRetorno.Filtered() && r.processadas + r.ignoradas == total;
+    bloco.gravaSituacoes(retorno, !todas ? Cobertura::Algumas
+                                  : r.ignoradas == 0 ? Cobertura::TodasAsLinhas
+                                                     : Cobertura::TodasAsAtivas);
+    if (!emEdicao(cdsLog))
+        cdsLog.Edit();
+    const double log = kel::retorno::GravaContadoresLog(cdsLog, r.processadas, 0, 1, r.ignoradas);
+    kel::retorno::gravaItensLog(c, log, r.itens, [this] { kel::retorno::processaMensagens(ProgressaoImportacao); });
+    std::vector<ItemLog>().swap(r.itens);   // stored: not held while the grid is brought up to date
+    // The file's contents stay as the import stored them (checked above).
+    if (!arquivo.conteudo.isNull())
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
+                                 "WHERE SEQUENCIAL_RETORNO = :3"),
+                  {arquivo.conteudo, arquivo.nome, retorno});
+    else if (arquivo.gravaNome)
+        c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                  {arquivo.nome, retorno});
+    c.Commit();
+}
+
+// The run in its phases: the return and its file checked, the titles checked
+// (and the operator asked about the settled ones), then under the lock the
+// re-checks, the lines processed and the result recorded, and the screen
+// brought up to date.
+void TF_ArquivoRetornoDetalhe::processaArquivo()
+{
+    processamentoGravado = false;
+    kel::db::Connection& c = *conexao();
+    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
+        aviso(QStringLiteral(".:: Advertência ::."),
+              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
+                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
+        kel::ui::Abort();
+    }
+    // A processed return is never posted twice.
+    if (RetornoProcessado()) {
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+        kel::ui::Abort();
+    }
+    if (!cdsLog.Active())
+        AbreLog();
+    const double retorno = SequencialRetorno();
+    const ArquivoProcessado arquivo = confereArquivoDoRetorno(retorno);
+
+    const int total = cdsRetorno.RecordCount();
+    ProgressaoImportacao.setPosition(0);
+    ProgressaoImportacao.setMax(total);
+    barraProgressao->setVisible(true);
+    gravaPendenciasAntesDoProcessamento(arquivo.nome);
+
+    // The run's controls stay disabled while it runs (it lets the window
+    // process its events, never the operator's input); a run that ends
+    // before its screen is closed gives them back as they were.
+    const bool importarAntes = B_ImportarArquivo->isEnabled(), processarAntes = B_ProcessarRetorno->isEnabled(),
+               excluirAntes = btnExcluir->isEnabled();
+    B_ImportarArquivo->setEnabled(false);
+    B_ProcessarRetorno->setEnabled(false);
+    btnExcluir->setEnabled(false);
+    auto devolveControles = qScopeGuard([&] {
+        B_ImportarArquivo->setEnabled(importarAntes);
+        B_ProcessarRetorno->setEnabled(processarAntes);
+        btnExcluir->setEnabled(excluirAntes);
+        barraProgressao->resetFormat();
+    });
+    faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
+    const QSet<qint64> recebimentosAntes = confereTitulosDoRetorno(retorno);
+    const ParametrosCobranca parametros = leParametrosCobranca();
 
     const QVariant linhaAtual = cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
     cdsRetorno.DisableControls();
     B_ImportarArquivo->setEnabled(false);
-    int processadas = 0, ignoradas = 0;
-    std::vector<double> falhas;
-    std::vector<ErroLinha> erros;
-    std::vector<ItemLog> itens;
-    itens.reserve(size_t(total));
-    int complementoInvalido = -1;
-    QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
+    ResultadoLinhas resultado;
+    resultado.itens.reserve(size_t(total));
 
     // After a run that committed, the rows in memory take what it changed;
     // otherwise (or when they cannot) the lines are opened again.
@@ -473,363 +968,18 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             B_ImportarArquivo->setEnabled(CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0 && !RetornoProcessado());
     };
 
-    // 5. One transaction for the whole run. It takes the lock when it begins,
-    // waiting for another user's run; that run may have processed this return.
-    // A wait that runs out ends the run like any other failure (the window
-    // given back as it was).
+    // One transaction for the whole run. It takes the lock when it begins,
+    // waiting for another user's run. A wait that runs out ends the run like
+    // any other failure (the window given back as it was).
     try {
         c.StartTransaction();
-        if (RetornoProcessado()) {
-            c.Rollback();
-            ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-            kel::ui::Abort();
-        }
-        // Under the lock, nothing another user posted before it is posted
-        // again: neither a copy of this file that another return of the
-        // account processed, under whatever name, ...
-        QFile noDiscoAgora(arquivo);
-        QBuffer guardadoAgora;
-        const double anterior = kel::retorno::RetornoProcessadoComConteudo(
-            c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno, [&]() -> QIODevice& {
-                // The contents this run posts: the file on disk (checked above
-                // to hold them), else those the import stored.
-                if (noDisco && noDiscoAgora.open(QIODevice::ReadOnly))
-                    return noDiscoAgora;
-                guardadoAgora.setData(c.ExecSQLScalar(QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO "
-                                                                     "WHERE SEQUENCIAL_RETORNO = :1"),
-                                                      {retorno})
-                                          .toByteArray());
-                guardadoAgora.open(QIODevice::ReadOnly);
-                return guardadoAgora;
-            });
-        if (anterior != 0) {
-            c.Rollback();
-            ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
-                              anterior, QStringLiteral("Este retorno não será processado, para que nada seja baixado duas vezes.")),
-                          alerta);
-            kel::ui::Abort();
-        }
-        // ... nor a title that got a receipt since the question about the
-        // settled titles: the operator reviews the return again. A receipt
-        // removed meanwhile is no receipt added; a receipt that took the
-        // place of a removed one is.
-        for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno)) {
-            if (recebimentosAntes.contains(chaveRecebimento(r)))
-                continue;
-            const QString mensagem = mensagemRecebimentoNovo(c, r);
-            c.Rollback();
-            ExibeMensagem(mensagem, alerta);
-            kel::ui::Abort();
-        }
+        reconfereSobATrava(retorno, arquivo, recebimentosAntes);
         kel::retorno::BlocoProcessaRetorno bloco(c);
         bloco.adiaSituacoes();
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
-        // The titles of the lines as they stand now that the run holds the
-        // lock, read at once: a title's first line takes its row from here
-        // (nothing of the run has written it yet); a later line of a title the
-        // run already went through reads it again, as it is by then.
-        struct TituloAntes {
-            QVariant dataBaixa, bordero;
-        };
-        QHash<qint64, TituloAntes> titulosAntes;
-        {
-            Query q(&c);
-            q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
-                                    "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
-                                    "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-                                    "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
-            q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
-            q.Open();
-            titulosAntes.reserve(q.RecordCount());
-            for (q.First(); !q.Eof(); q.Next())
-                titulosAntes.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
-        }
-        const auto leTitulo = [&](double titulo) -> QVariantList {
-            const qint64 chave = qint64(titulo);
-            if (double(chave) == titulo) {
-                const auto it = titulosAntes.find(chave);
-                if (it != titulosAntes.end()) {
-                    QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
-                    titulosAntes.erase(it);
-                    return t;
-                }
-            }
-            return c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
-                                                    "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                                     {titulo});
-        };
-        const auto campo = [this](const char* nome) -> Field& { return cdsRetorno.FieldByName(QString::fromLatin1(nome)); };
-        Field& fId = campo("ID_ARQUIVO_RETORNO");
-        Field& fLinha = campo("LINHA");
-        Field& fExcluido = campo("EXCLUIDO");
-        Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
-        Field& fCarteira = campo("CARTEIRA_BANCO");
-        Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
-        Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
-        Field& fVencimento = campo("DATA_VENCIMENTO");
-        Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
-        Field& fMovimento = campo("DATA_MOVIMENTO");
-        Field& fCredito = campo("DATA_CREDITO");
-        Field& fOperacao = campo("DATA_OPERACAO");
-        Field& fLiquidar = campo("VALOR_LIQUIDAR_RETORNO");
-        Field& fAcrescimo = campo("VALOR_ACRESCIMO");
-        Field& fDesconto = campo("VALOR_DESCONTO");
-        Field& fPago = campo("VALOR_PAGO");
-        Field& fBruto = campo("VALOR_BRUTO");
-        Field& fAberto = campo("VALOR_ABERTO");
-        Field& fValorTitulo = campo("VALOR_TITULO");
-        Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
-        Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
-        Field& fVencido = campo("VENCIDO");
-        Field& fObs = campo("OBS_IMPORTACAO");
-        Field& fEmpresa = campo("CODIGO_EMPRESA");
-        Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
-        Field& f_AtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
-        Field& f_NossoNumero = campo("NOSSO_NUMERO");
-        Field& f_NossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
-        Field& f_ContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
-        Field& f_ContaDesconto1 = campo("CONTA_DESCONTO1");
-        Field& f_MotivoRejeicao = campo("MOTIVO_REJEICAO");
-        Field& f_Complemento = campo("COMPLEMENTO");
-        Field& f_TipoCobranca1 = campo("TIPO_COBRANCA1");
-        Field& f_TipoCobranca2 = campo("TIPO_COBRANCA2");
-        Field& f_CodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
-        Field& f_SequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
-        Field& f_CodigoHistorico = campo("CODIGO_HISTORICO");
-        Field& f_CodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
-        Field& f_NumeroTitulo = campo("NUMERO_TITULO");
-        Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
-
-        faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"));
-        cdsRetorno.First();
-        while (!cdsRetorno.Eof()) {
-            ProgressaoImportacao.passo();
-            kel::retorno::processaMensagens(ProgressaoImportacao);
-            const double titulo = fTitulo.AsFloat();
-            const QString liquidar = fLiquidar.AsString();
-            const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
-            if (fExcluido.AsInteger() != 0) {
-                ++ignoradas;
-                if (titulo > 0) {
-                    ItemLog item;
-                    item.titulo = titulo;
-                    item.ocorrencia = fOcorrencia.Value();
-                    item.descricao = fDescricao.Value();
-                    item.vencimento = fVencimento.Value();
-                    item.motivo = QStringLiteral("Linha Ignorada");
-                    item.carteira = fCarteira.Value();
-                    item.valorTitulo = fValorTitulo.Value();
-                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
-                    itens.push_back(item);
-                }
-            } else {
-                kel::retorno::ParametrosProcessamento p;   // every parameter afresh
-                try {
-                    // F1 the log item.
-                    ItemLog item;
-                    item.titulo = titulo;
-                    item.ocorrencia = fOcorrencia.Value();
-                    item.descricao = fDescricao.Value();
-                    item.vencimento = fVencimento.Value();
-                    const double conta = fConta.AsFloat();
-                    auto dataBaixa = dataBaixaConta.find(conta);
-                    if (dataBaixa == dataBaixaConta.end())
-                        dataBaixa = dataBaixaConta.insert(
-                            conta, c.ExecSQLScalar(QStringLiteral("SELECT RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.CONTA_CORRENTE "
-                                                                  "WHERE SEQUENCIAL_CONTA_CORRENTE = :1"),
-                                                   {conta})
-                                       .toString());
-                    const bool pelaDataCredito = *dataBaixa == QStringLiteral("C");
-                    item.liquidacao = pelaDataCredito ? fCredito.Value() : fMovimento.Value();
-                    item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
-                    item.desconto = (liquidaPago && tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
-                    if (item.desconto < 0)
-                        item.desconto = 0;
-                    item.valorTitulo = fValorTitulo.Value();
-                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
-
-                    // F2 the title, which must exist for anything to be posted to it,
-                    // with its bordero (read here: nothing writes the title before F8).
-                    const QVariantList t = leTitulo(titulo);
-                    const bool existe = !t.isEmpty();
-                    p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
-
-                    // F3
-                    p.ATUALIZA_NOSSO_NUMERO = f_AtualizaNossoNumero.AsInteger();
-                    p.NOSSO_NUMERO = f_NossoNumero.Value();
-                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = f_NossoNumeroCorrespondente.Value();
-                    p.CONTA_ACRESCIMO1 = f_ContaAcrescimo1.Value();
-                    p.CONTA_DESCONTO1 = f_ContaDesconto1.Value();
-                    p.SEQUENCIAL_TITULO_RECEBER = titulo;
-
-                    // F4 hold-back of what the company does not accept.
-                    const double valorTitulo = fValorTitulo.AsFloat(), pago = fPago.AsFloat(), acrescimo = fAcrescimo.AsFloat();
-                    const bool retido =
-                        fMovBancario.AsInteger() == 1 &&
-                        ((tipoDesconto.toUpper() == QStringLiteral("N") && valorTitulo > pago) ||
-                         (tipoAcrescimo.toUpper() == QStringLiteral("N") && acrescimo > 0 && fVencido.AsInteger() == 0) ||
-                         (tipoAcrescimo.toUpper() == QStringLiteral("T") && acrescimo > 0));
-                    // F5
-                    if (retido) {
-                        item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
-                    } else {
-                        p.INSERE_INSTRUCAO = fRetInstrucao.AsInteger();
-                        p.INSERE_RECEBIMENTO = fMovBancario.AsInteger();
-                        p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
-                        if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0) {
-                            p.LIQUIDACAO_PARCIAL = 1;
-                            item.motivo = QStringLiteral("Liquidação Parcial");
-                        }
-                    }
-                    // F6
-                    if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0)
-                        item.liquidado = 0;
-                    else
-                        item.liquidado = p.INSERE_RECEBIMENTO == 1 ? 1 : 0;
-                    item.carteira = fCarteira.Value();
-                    if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
-                        throw kel::core::Error(QStringLiteral("Título não encontrado."));
-
-                    // F7
-                    p.INSTRUCAO_RETORNADA = BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(banco));
-                    p.SEQUENCIAL_RETORNO = retorno;
-                    p.OBS_INSTRUCAO = f_MotivoRejeicao.Value();
-                    p.COMPLEMENTO = f_Complemento.Value();
-                    p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
-
-                    // F8 and F9: a title in a bordero.
-                    const double bordero = existe ? t.value(2).toDouble() : 0;
-                    if (bordero > 0)
-                        p.RETORNA_TIT_CARTEIRA_COBRANCA =
-                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(),
-                                                   f_TipoCobranca2.AsFloat());
-                    if (p.INSERE_RECEBIMENTO == 1) {
-                        if (bordero > 0) {
-                            double tipoBaixa = f_CodigoTipoBaixa.AsFloat();
-                            const QVariantList b = c.ExecSQLFirstRow(
-                                QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
-                                               "FROM TORVA_FIN.BORDERO B "
-                                               "LEFT JOIN TORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING "
-                                               "LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = B.CODIGO_BANCO "
-                                               "WHERE B.SEQUENCIAL_BORDERO = :1"),
-                                {bordero});
-                            if (!b.isEmpty()) {
-                                const QString empresa = fEmpresa.AsString();
-                                if (nulo(b.value(0)) && !nulo(b.value(3))) {
-                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, f_SequencialContaOriginal.AsFloat(),
-                                                                           fCarteira.AsFloat());
-                                    if (tipoBaixa == 0)
-                                        throw kel::core::Error(
-                                            QStringLiteral(" Da empresa ") + empresa +
-                                            QStringLiteral("  está vinculado a um Borderô negociado com o Banco ") +
-                                            b.value(3).toString() + QStringLiteral(" - ") + b.value(4).toString() +
-                                            QStringLiteral(", Carteira ") + fCarteiraTitulo.AsString() +
-                                            QStringLiteral(",  e não foi encontrado Tipo de Baixa configurada nos Parametros de "
-                                                           "Cobrança para a conta do Título! Por favor, verifique!"));
-                                } else if (!nulo(b.value(0))) {
-                                    tipoBaixa = BuscaTipoBaixaFactoring(fEmpresa.AsFloat(), b.value(0).toDouble());
-                                    if (tipoBaixa == 0)
-                                        throw kel::core::Error(
-                                            QStringLiteral(" Da empresa ") + empresa + QStringLiteral(" está vinculado a um Borderô ") +
-                                            QStringLiteral(" negociado com a Factoring ") + b.value(0).toString() +
-                                            QStringLiteral(" - ") + b.value(1).toString() +
-                                            QStringLiteral(" , e não foi encontrado Tipo de Baixa") +
-                                            QStringLiteral(" configurada nos Parametros Financeiro, aba \"Negociação Desconto "
-                                                           "Títulos\"! Por favor, verifique!"));
-                                }
-                            }
-                            p.INSERE_RECEBIMENTO_FATURA = RetornadoCartCobranca(titulo) == 1 ? 0 : ValidaTipoBaixaNormal(tipoBaixa);
-                            p.CODIGO_TIPO_BAIXA = tipoBaixa;
-                        } else {
-                            p.CODIGO_TIPO_BAIXA = f_CodigoTipoBaixa.Value();
-                        }
-                        // F10
-                        p.CODIGO_EMPRESA = fEmpresa.Value();
-                        p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
-                        p.CODIGO_HISTORICO = f_CodigoHistorico.Value();
-                        p.CODIGO_ESPECIE_MOVIMENTO = f_CodigoEspecieMovimento.Value();
-                        p.NUMERO_TITULO = f_NumeroTitulo.Value();
-                        if (pelaDataCredito) {
-                            p.DATA_CREDITO = fCredito.Value();
-                            p.DATA_OPERACAO = fOperacao.Value();
-                        } else {
-                            p.DATA_CREDITO = fMovimento.Value();
-                        }
-                        // F11
-                        p.VALOR_BRUTO = fBruto.AsFloat();
-                        if (liquidaPago) {
-                            p.VALOR_PAGO = pago;
-                            p.VALOR_DESCONTO = fDesconto.AsFloat();
-                            p.VALOR_ACRESCIMO = acrescimo;
-                        } else {
-                            p.VALOR_PAGO = fAberto.AsFloat();
-                        }
-                    }
-                    // F12
-                    p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
-                    p.IDENTIFICADOR_TITULO_BANCO = f_IdentificadorTituloBanco.Value();
-                    if (fRetInstrucao.AsInteger() == 1) {
-                        const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
-                        const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
-                                                        ? QStringLiteral("-")
-                                                        : p.COMPLEMENTO.toString();
-                        if (!kel::retorno::ComplementoConverte(c, tipo, complemento))
-                            throw ErroComplemento(p.INSTRUCAO_RETORNADA);
-                    }
-                    // F13
-                    bloco.executa(p);
-                    itens.push_back(item);
-                    ++processadas;
-                } catch (const ErroComplemento& e) {
-                    complementoInvalido = e.codigo;
-                    falhas.push_back(fId.AsFloat());
-                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
-                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) +
-                                                         QStringLiteral(")Complemento inválido para a instrução ") +
-                                                         QString::number(e.codigo)});
-                    break;
-                } catch (const kel::ui::SilentAbort&) {
-                    throw;
-                } catch (const kel::db::EngineFailure&) {
-                    // A failure of the database (another user's lock, a full disk, a
-                    // damaged file) is no fault of the line: the run stops.
-                    throw;
-                } catch (...) {
-                    falhas.push_back(fId.AsFloat());
-                    itens.clear();
-                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
-                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")") +
-                                                         kel::ui::exceptionText(std::current_exception())});
-                }
-            }
-            if (AoProcessarLinha)
-                AoProcessarLinha(fLinha.AsInteger(), ProgressaoImportacao.Position);
-            cdsRetorno.Next();
-        }
-
-        // 10. Closing.
-        if (falhas.empty()) {
-            faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."));
-            // Every line went through the block: the lines' outcomes at once.
-            using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
-            const bool todas = !cdsRetorno.Filtered() && processadas + ignoradas == total;
-            bloco.gravaSituacoes(retorno, !todas ? Cobertura::Algumas
-                                          : ignoradas == 0 ? Cobertura::TodasAsLinhas
-                                                           : Cobertura::TodasAsAtivas);
-            if (!emEdicao(cdsLog))
-                cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
-            kel::retorno::gravaItensLog(c, log, itens, [this] { kel::retorno::processaMensagens(ProgressaoImportacao); });
-            std::vector<ItemLog>().swap(itens);   // stored: not held while the grid is brought up to date
-            // The file's contents stay as the import stored them (checked above).
-            if (gravaConteudo)
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
-                                         "WHERE SEQUENCIAL_RETORNO = :3"),
-                          {conteudo, arquivo, retorno});
-            else if (gravaNome)
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
-                          {arquivo, retorno});
-            c.Commit();
+        ProcessaLinhas(*this, bloco, parametros, retorno, resultado).executa();
+        if (resultado.falhas.empty()) {
+            gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
             concluido = true;
             processamentoGravado = true;
         } else {
@@ -845,23 +995,23 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
     // From here on the run is kept (posted, or its rejected lines marked): a
     // failure while the screen and the list's row are brought up to date is
     // told as such, never as a run that kept nothing.
-    if (falhas.empty()) {
+    if (resultado.falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
         // The file keeps its contents in the database; its name changes to
         // ".BAK" (a file processed from the stored contents is not on disk).
-        if (noDisco)
-            kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        encerraExecucaoGravada(processadas, fechaTela);
+        if (arquivo.noDisco)
+            kel::retorno::RenomeiaArquivoProcessado(arquivo.nome);
+        encerraExecucaoGravada(resultado.processadas, fechaTela);
     } else {
-        gravaExecucaoRejeitada(erros, int(falhas.size()), ignoradas, fechaTela, [&] {
+        gravaExecucaoRejeitada(resultado.erros, int(resultado.falhas.size()), resultado.ignoradas, fechaTela, [&] {
             LimpaClausulaIn(1);
-            for (double id : falhas)
+            for (double id : resultado.falhas)
                 InsereClausulaIn(1, id);
             c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
                                      "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
         });
-        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela);
+        encerraExecucaoRejeitada(resultado.complementoInvalido, resultado.falhas.size(), fechaTela);
     }
     B_Grava->setEnabled(false);
 }

@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
+#include <QSet>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TztPesquisa;
 
 namespace kel::retorno {
 struct ErroLogRetorno;
+class BlocoProcessaRetorno;
 }
 
 // The return detail window "Importação do Arquivo Retorno": one return of the
@@ -197,6 +199,18 @@ private:
     void mostraNomeNaLista(const QString& nome);
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
+    // The processing's steps (see processaArquivo).
+    struct ArquivoProcessado;
+    struct ParametrosCobranca;
+    struct ResultadoLinhas;
+    struct ProcessaLinhas;
+    ArquivoProcessado confereArquivoDoRetorno(double retorno);
+    void gravaPendenciasAntesDoProcessamento(const QString& arquivo);
+    QSet<qint64> confereTitulosDoRetorno(double retorno);
+    ParametrosCobranca leParametrosCobranca();
+    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const QSet<qint64>& recebimentosAntes);
+    void gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno, ResultadoLinhas& r,
+                                     int total, const ArquivoProcessado& arquivo);
     // A phase of the processing begins: the bar says which, and the window
     // processes its pending events.
     void faseDoProcessamento(const QString& texto);
