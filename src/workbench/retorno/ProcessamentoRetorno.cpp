@@ -316,6 +316,21 @@ struct TF_ArquivoRetornoDetalhe::ResultadoLinhas {
     int complementoInvalido = -1;
 };
 
+void TF_ArquivoRetornoDetalhe::recusaRetornoSemLinhasOuProcessado()
+{
+    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
+        aviso(QStringLiteral(".:: Advertência ::."),
+              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
+                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
+        kel::ui::Abort();
+    }
+    // A processed return is never posted twice.
+    if (RetornoProcessado()) {
+        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+        kel::ui::Abort();
+    }
+}
+
 TF_ArquivoRetornoDetalhe::ArquivoProcessado TF_ArquivoRetornoDetalhe::confereArquivoDoRetorno(double retorno)
 {
     kel::db::Connection& c = *conexao();
@@ -881,17 +896,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 {
     processamentoGravado = false;
     kel::db::Connection& c = *conexao();
-    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
-        aviso(QStringLiteral(".:: Advertência ::."),
-              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
-                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
-        kel::ui::Abort();
-    }
-    // A processed return is never posted twice.
-    if (RetornoProcessado()) {
-        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-        kel::ui::Abort();
-    }
+    recusaRetornoSemLinhasOuProcessado();
     if (!cdsLog.Active())
         AbreLog();
     const double retorno = SequencialRetorno();

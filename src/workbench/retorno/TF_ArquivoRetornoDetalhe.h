@@ -204,6 +204,7 @@ private:
     struct ParametrosCobranca;
     struct ResultadoLinhas;
     struct ProcessaLinhas;
+    void recusaRetornoSemLinhasOuProcessado();
     ArquivoProcessado confereArquivoDoRetorno(double retorno);
     void gravaPendenciasAntesDoProcessamento(const QString& arquivo);
     QSet<qint64> confereTitulosDoRetorno(double retorno);
