@@ -8,14 +8,13 @@
 
 namespace kel::retorno {
 
-ItemLogRetorno ItemDaLinha(double titulo, const QVariant& ocorrencia, const QVariant& descricao,
-                           const QVariant& vencimento)
+ItemLogRetorno ItemDaLinha(double titulo, QVariant ocorrencia, QVariant descricao, QVariant vencimento)
 {
     ItemLogRetorno item;
     item.titulo = titulo;
-    item.ocorrencia = ocorrencia;
-    item.descricao = descricao;
-    item.vencimento = vencimento;
+    item.ocorrencia = std::move(ocorrencia);
+    item.descricao = std::move(descricao);
+    item.vencimento = std::move(vencimento);
     return item;
 }
 
@@ -45,18 +44,18 @@ void DecideLancamentos(const ParametrosCobranca& cobranca, const LinhaALancar& l
         throw kel::core::Error(QStringLiteral("Título não encontrado."));
 }
 
-void PreencheRecebimento(ParametrosProcessamento& parametros, const RecebimentoDaLinha& recebimento)
+void PreencheRecebimento(ParametrosProcessamento& parametros, RecebimentoDaLinha recebimento)
 {
-    parametros.CODIGO_EMPRESA = recebimento.empresa;
-    parametros.SEQUENCIAL_CONTA_CORRENTE = recebimento.conta;
-    parametros.CODIGO_HISTORICO = recebimento.historico;
-    parametros.CODIGO_ESPECIE_MOVIMENTO = recebimento.especie;
-    parametros.NUMERO_TITULO = recebimento.numeroTitulo;
+    parametros.CODIGO_EMPRESA = std::move(recebimento.empresa);
+    parametros.SEQUENCIAL_CONTA_CORRENTE = std::move(recebimento.conta);
+    parametros.CODIGO_HISTORICO = std::move(recebimento.historico);
+    parametros.CODIGO_ESPECIE_MOVIMENTO = std::move(recebimento.especie);
+    parametros.NUMERO_TITULO = std::move(recebimento.numeroTitulo);
     if (recebimento.pelaDataCredito) {
-        parametros.DATA_CREDITO = recebimento.credito;
-        parametros.DATA_OPERACAO = recebimento.operacao;
+        parametros.DATA_CREDITO = std::move(recebimento.credito);
+        parametros.DATA_OPERACAO = std::move(recebimento.operacao);
     } else {
-        parametros.DATA_CREDITO = recebimento.movimento;
+        parametros.DATA_CREDITO = std::move(recebimento.movimento);
     }
     parametros.VALOR_BRUTO = recebimento.bruto;
     parametros.VALOR_PAGO = recebimento.pago;

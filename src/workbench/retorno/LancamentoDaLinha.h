@@ -46,8 +46,7 @@ public:
 };
 
 // A line's log item with what every item takes from its line.
-ItemLogRetorno ItemDaLinha(double titulo, const QVariant& ocorrencia, const QVariant& descricao,
-                           const QVariant& vencimento);
+ItemLogRetorno ItemDaLinha(double titulo, QVariant ocorrencia, QVariant descricao, QVariant vencimento);
 
 // The values of a line that decide what it posts.
 struct LinhaALancar {
@@ -91,7 +90,7 @@ struct RecebimentoDaLinha {
     QVariant credito, operacao, movimento;
     double bruto = 0, pago = 0, desconto = 0, acrescimo = 0;
 };
-void PreencheRecebimento(ParametrosProcessamento& parametros, const RecebimentoDaLinha& recebimento);
+void PreencheRecebimento(ParametrosProcessamento& parametros, RecebimentoDaLinha recebimento);
 
 // Where a line's failure is told: its key, its number in the return, and
 // the remark of its import; `complementoSemObservacao`, when the error row

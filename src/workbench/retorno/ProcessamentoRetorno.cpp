@@ -679,10 +679,11 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
         parametros.CONTA_DESCONTO1 = fContaDesconto1.Value();
         parametros.SEQUENCIAL_TITULO_RECEBER = titulo;
         // What the company holds back, else what the line posts.
+        const int movBancario = fMovBancario.AsInteger();
         kel::retorno::DecideLancamentos(cobranca,
                                         {fValorTitulo.AsFloat(), fPago.AsFloat(), fAcrescimo.AsFloat(), fDesconto.AsFloat(),
-                                         fMovBancario.AsInteger() == 1, fVencido.AsInteger(), fRetInstrucao.AsInteger(),
-                                         fMovBancario.AsInteger(), existe},
+                                         movBancario == 1, fVencido.AsInteger(), fRetInstrucao.AsInteger(), movBancario,
+                                         existe},
                                         parametros, item);
         item.carteira = fCarteira.Value();
         // The instruction the bank returned.
