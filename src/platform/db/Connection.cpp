@@ -366,9 +366,14 @@ void Connection::Open()
         throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(Database, msg));
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    // Statement journals and sorts in memory: a write inside a transaction
-    // (each line of an import) then costs no temporary file.
-    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // Temporary storage in files, as the engine has it by default: a
+    // statement journal (kept by every write that fires a trigger inside a
+    // transaction, such as each receipt of a return) then stays in one
+    // buffer of 64 KiB before it would need a file, where with the storage
+    // in memory it grows by pieces of 1 KiB, each allocated and freed again
+    // by every such statement. Sorts and temporary tables stay in memory
+    // until they outgrow the page cache.
+    sqlite3_exec(db, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     // A page cache of up to 32 MB (the engine's default is 2 MB): the lookups
     // of an import of many thousand lines among as many titles find their
     // pages in memory instead of reading them from the file again.

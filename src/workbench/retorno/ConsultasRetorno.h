@@ -217,7 +217,7 @@ private:
     // A run's rows by key, with the last one asked for (consecutive lines
     // mostly ask for the same key): valid until the next insert or clear.
     template <typename K, typename V>
-    struct Lidos {
+    struct GuardadosPorChave {
         QHash<K, V> porChave;
         K ultimaChave{};
         const V* ultimo = nullptr;
@@ -227,8 +227,8 @@ private:
             ultimo = nullptr;
         }
     };
-    Lidos<double, ContaLida> m_contas;
-    Lidos<double, std::vector<ContaAtiva>> m_ativas;
+    GuardadosPorChave<double, ContaLida> m_contas;
+    GuardadosPorChave<double, std::vector<ContaAtiva>> m_ativas;
     // A key of a number and a value as bound: the bytes of both numbers, the
     // value's nullness apart.
     struct ChaveNumeros {
@@ -249,10 +249,10 @@ private:
         }
     };
     static ChaveNumeros chaveValor(double primeiro, const QVariant& v);
-    Lidos<ChaveNumeros, Ajustes> m_ajustes;
-    Lidos<ChaveNumeros, Empresa> m_empresas;
-    Lidos<double, DadosConta> m_dadosContas;
-    Lidos<ChaveNumeros, Especie> m_especies;
+    GuardadosPorChave<ChaveNumeros, Ajustes> m_ajustes;
+    GuardadosPorChave<ChaveNumeros, Empresa> m_empresas;
+    GuardadosPorChave<double, DadosConta> m_dadosContas;
+    GuardadosPorChave<ChaveNumeros, Especie> m_especies;
     std::map<std::string, std::unique_ptr<kel::db::Query>> m_porChave;
     QHash<const char*, kel::db::Query*> m_porLiteral;   // into m_porChave
     struct Recente {
@@ -272,6 +272,9 @@ private:
     };
     std::vector<DefinicaoVista> m_vistas;
     QList<kel::db::FieldDef> m_defsVistas;   // the list they were seen in, shared
+    bool vistasIguais(const QList<kel::db::FieldDef>& defs) const;
+    bool gravadosIguais(const QList<kel::db::FieldDef>& defs) const;
+    void preparaGravacao(kel::db::Connection* c, const QList<kel::db::FieldDef>& defs);
 };
 
 } // namespace kel::retorno

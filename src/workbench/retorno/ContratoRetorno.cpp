@@ -305,19 +305,19 @@ void ContratoRetorno::cdsRetornoAfterInsert(ClientDataSet& ds)
         p.n = 0;
         p.defs = {};
         int n = 0;
-        const auto poe = [&](C::CampoLinha c, const QVariant* v) {
+        const auto campoComValor = [&](C::CampoLinha c, const QVariant* v) {
             p.campos[n] = k.indice(ds, c);
             p.valores[n++] = v;
         };
-        poe(C::ID_ARQUIVO_RETORNO, nullptr);   // this line's key and return, set below
-        poe(C::SEQUENCIAL_RETORNO, nullptr);
+        campoComValor(C::ID_ARQUIVO_RETORNO, nullptr);   // this line's key and return, set below
+        campoComValor(C::SEQUENCIAL_RETORNO, nullptr);
         for (std::size_t i = 0; i < std::size(zerados); ++i) {
             p.zeros[i] = k.zero(ds, zerados[i]);
-            poe(zerados[i], &p.zeros[i]);
+            campoComValor(zerados[i], &p.zeros[i]);
         }
-        poe(C::CONCILIADO, &conciliado);
-        poe(C::COMPLEMENTO, &nulo);
-        poe(C::DATA_OPERACAO, &nulo);
+        campoComValor(C::CONCILIADO, &conciliado);
+        campoComValor(C::COMPLEMENTO, &nulo);
+        campoComValor(C::DATA_OPERACAO, &nulo);
         p.n = n;
         p.defs = defs;
     }

@@ -203,12 +203,19 @@ private:
     void cdsRetornoAfterPost(kel::data::ClientDataSet& ds);
     void gravaLinha();
     kel::db::Query& consulta(const char* chave, const QString& sql);
+    // The ways LocalizaSequencialTitulo tries, in its order: each gives the
+    // title's key, 0 when it finds none.
+    double tituloPelaChave(double codigoBanco, double chaveTitulo);
+    double tituloPelosDigitosNaConta(double codigoBanco, const QString& nossoNumero, double seqConta);
+    double tituloPeloNumeroImpresso(double codigoBanco, const QString& nossoNumero);
+    double tituloPelosDigitos(double codigoBanco, const QString& nossoNumero);
 
     kel::db::Connection* m_connection;
     kel::data::DataSetProvider m_provRetorno;
     kel::data::DataSetProvider m_provErros;
     kel::data::DataSetProvider m_provLog;
     struct Consultas;
+    struct CompletaLinha;   // a line's completion by its title (BuscaDadosTitulo)
     std::unique_ptr<Consultas> m_consultas;
     std::vector<int> m_textos;   // the lines' text fields (found at each open)
     std::vector<int> m_textosVazios;   // those a post clears (kept to spare an allocation per line)

@@ -116,18 +116,35 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
     // of them would have given the dataset a list of its own.
     if (m_insert && defs.constData() == m_defsVistas.constData() && defs.size() == m_defsVistas.size())
         return inclusao ? *m_insert : *m_update;
-    if (m_insert && size_t(defs.size()) == m_vistas.size()) {
-        bool iguais = true;
-        for (qsizetype i = 0; iguais && i < defs.size(); ++i)
-            iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
-                     bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
-        if (iguais) {
-            m_defsVistas = defs;
-            return inclusao ? *m_insert : *m_update;
-        }
+    if (!(m_insert && vistasIguais(defs))) {
+        m_vistas.clear();
+        m_defsVistas = {};
+        if (!gravadosIguais(defs))
+            preparaGravacao(c, defs);
+        for (const kel::db::FieldDef& d : defs)
+            m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
     }
-    m_vistas.clear();
-    m_defsVistas = {};
+    m_defsVistas = defs;
+    return inclusao ? *m_insert : *m_update;
+}
+
+// Whether the definitions are, one by one, those seen last time: the same
+// name's text and whether it is written.
+bool ContratoRetorno::Consultas::vistasIguais(const QList<kel::db::FieldDef>& defs) const
+{
+    if (size_t(defs.size()) != m_vistas.size())
+        return false;
+    bool iguais = true;
+    for (qsizetype i = 0; iguais && i < defs.size(); ++i)
+        iguais = defs[i].name.constData() == m_vistas[size_t(i)].nome &&
+                 bool(defs[i].providerFlags & kel::db::pfInUpdate) == m_vistas[size_t(i)].gravado;
+    return iguais;
+}
+
+// Whether the written fields are those the statements were built for, at
+// the same positions.
+bool ContratoRetorno::Consultas::gravadosIguais(const QList<kel::db::FieldDef>& defs) const
+{
     bool mesmos = !m_assinatura.isEmpty() || defs.isEmpty();
     qsizetype n = 0;
     for (qsizetype i = 0; mesmos && i < defs.size(); ++i) {
@@ -139,56 +156,52 @@ Query& ContratoRetorno::Consultas::gravacao(kel::db::Connection* c, ClientDataSe
                  && (nome.constData() == m_assinatura[n].constData() || nome == m_assinatura[n]);
         ++n;
     }
-    if (!mesmos || n != m_assinatura.size()) {
-        QStringList nomes;
-        std::vector<int> campos;
-        for (int i = 0; i < int(defs.size()); ++i)
-            if (defs[i].providerFlags & kel::db::pfInUpdate) {
-                nomes << defs[i].name;
-                campos.push_back(i);
-            }
-        QStringList marcas, atribuicoes;
-        for (int i = 0; i < nomes.size(); ++i) {
-            marcas << QStringLiteral(":P%1").arg(i);
-            atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
+    return mesmos && n == m_assinatura.size();
+}
+
+// The insert and the update over the written fields of these definitions.
+void ContratoRetorno::Consultas::preparaGravacao(kel::db::Connection* c, const QList<kel::db::FieldDef>& defs)
+{
+    QStringList nomes;
+    std::vector<int> campos;
+    for (int i = 0; i < int(defs.size()); ++i)
+        if (defs[i].providerFlags & kel::db::pfInUpdate) {
+            nomes << defs[i].name;
+            campos.push_back(i);
         }
-        // Both statements are built before any of them is kept: a failure
-        // leaves the earlier pair (or none) standing whole.
-        auto insert = std::make_unique<Query>(c);
-        insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
-                       QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        insert->Prepare();
-        auto update = std::make_unique<Query>(c);
-        update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
-        update->Prepare();
-        m_insert = std::move(insert);
-        m_update = std::move(update);
-        m_assinatura = nomes;
-        camposGravados = std::move(campos);
+    QStringList parametros, atribuicoes;
+    for (int i = 0; i < nomes.size(); ++i) {
+        parametros << QStringLiteral(":P%1").arg(i);
+        atribuicoes << QStringLiteral("%1 = :P%2").arg(nomes[i]).arg(i);
     }
-    for (const kel::db::FieldDef& d : defs)
-        m_vistas.push_back({d.name.constData(), bool(d.providerFlags & kel::db::pfInUpdate)});
-    m_defsVistas = defs;
-    return inclusao ? *m_insert : *m_update;
+    // Both statements are built before any of them is kept: a failure
+    // leaves the earlier pair (or none) standing whole.
+    auto insert = std::make_unique<Query>(c);
+    insert->setSQL(QStringLiteral("INSERT INTO TORVA_FIN.ARQUIVO_RETORNO (") + nomes.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") + parametros.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    insert->Prepare();
+    auto update = std::make_unique<Query>(c);
+    update->setSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET ") + atribuicoes.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE ID_ARQUIVO_RETORNO = :P%1").arg(nomes.size()));
+    update->Prepare();
+    m_insert = std::move(insert);
+    m_update = std::move(update);
+    m_assinatura = nomes;
+    camposGravados = std::move(campos);
 }
 
 // --- Registers read by the lookups ----------------------------------------------------
 
-namespace {
-
-} // namespace
-
 // A key of numbers as bound (null apart): their bytes.
 ContratoRetorno::Consultas::ChaveNumeros ContratoRetorno::Consultas::chaveValor(double primeiro, const QVariant& v)
 {
-    ChaveNumeros k;
-    k.primeiro = primeiro;
-    if (numero(v, k.valor))
-        return k;
-    k.nulo = v.isNull() || !v.isValid();
-    k.valor = k.nulo ? 0.0 : v.toDouble();
-    return k;
+    ChaveNumeros chave;
+    chave.primeiro = primeiro;
+    if (numero(v, chave.valor))
+        return chave;
+    chave.nulo = v.isNull() || !v.isValid();
+    chave.valor = chave.nulo ? 0.0 : v.toDouble();
+    return chave;
 }
 
 namespace {
@@ -198,25 +211,25 @@ namespace {
 // A read that fails keeps nothing.
 // The last row asked for answers a key equal to its own (the hash's own
 // equality) without hashing.
-template <typename Lidos, typename Key, typename Le>
-const auto& lido(Lidos& l, const Key& chave, bool ativo, Le le)
+template <typename Guardados, typename Key, typename Le>
+const auto& guardadaOuLida(Guardados& guardados, const Key& chave, bool ativo, Le leitura)
 {
     if (ativo) {
-        if (l.ultimo && l.ultimaChave == chave)
-            return *l.ultimo;
-        if (auto it = l.porChave.constFind(chave); it != l.porChave.constEnd()) {
-            l.ultimaChave = chave;
-            l.ultimo = &*it;
+        if (guardados.ultimo && guardados.ultimaChave == chave)
+            return *guardados.ultimo;
+        if (auto it = guardados.porChave.constFind(chave); it != guardados.porChave.constEnd()) {
+            guardados.ultimaChave = chave;
+            guardados.ultimo = &*it;
             return *it;
         }
     }
-    auto r = le();
+    auto r = leitura();
     if (!ativo)
-        l.clear();
+        guardados.clear();
     // (an insert may move the rows: the last one is the new row)
-    const auto& novo = *l.porChave.insert(chave, std::move(r));
-    l.ultimaChave = chave;
-    l.ultimo = &novo;
+    const auto& novo = *guardados.porChave.insert(chave, std::move(r));
+    guardados.ultimaChave = chave;
+    guardados.ultimo = &novo;
     return novo;
 }
 
@@ -224,7 +237,7 @@ const auto& lido(Lidos& l, const Key& chave, bool ativo, Le le)
 
 const ContratoRetorno::Consultas::ContaLida& ContratoRetorno::Consultas::conta(kel::db::Connection* c, double chave)
 {
-    return lido(m_contas, chave, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_contas, chave, cadastrosAtivo, [&] {
         ContaLida r;
         Query& q = consulta(c, "conta.chave",
                             QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CREDITO, COBRANCA_CAUCIONADA "
@@ -240,7 +253,7 @@ const ContratoRetorno::Consultas::ContaLida& ContratoRetorno::Consultas::conta(k
 const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Consultas::contasAtivas(kel::db::Connection* c,
                                                                                                     double banco)
 {
-    return lido(m_ativas, banco, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_ativas, banco, cadastrosAtivo, [&] {
         std::vector<ContaAtiva> r;
         Query& q = consulta(c, "conta.ativas",
                             QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.SEQ_CONTA_CREDITO, CC.COBRANCA_CAUCIONADA, "
@@ -262,7 +275,7 @@ const std::vector<ContratoRetorno::Consultas::ContaAtiva>& ContratoRetorno::Cons
 const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(kel::db::Connection* c, double conta, double titulo,
                                                                                 const QVariant& carteira)
 {
-    return lido(m_ajustes, chaveValor(conta, carteira), cadastrosAtivo, [&] {
+    return guardadaOuLida(m_ajustes, chaveValor(conta, carteira), cadastrosAtivo, [&] {
         Ajustes r;
         Query& q = consulta(c, "conta.ajustes",
                             QStringLiteral("SELECT P.SEQUENCIAL_CONTA_LIQUIDACAO, P.CODIGO_TIPO_BAIXA, P.CODIGO_HISTORICO_BANCARIO FROM "
@@ -279,7 +292,7 @@ const ContratoRetorno::Consultas::Ajustes& ContratoRetorno::Consultas::ajustes(k
 
 const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(kel::db::Connection* c, const QVariant& codigo)
 {
-    return lido(m_empresas, chaveValor(0.0, codigo), cadastrosAtivo, [&] {
+    return guardadaOuLida(m_empresas, chaveValor(0.0, codigo), cadastrosAtivo, [&] {
         Empresa r;
         Query& q = consulta(c, "dados.empresa",
                             QStringLiteral("SELECT HB.CODIGO_ESPECIE_MOVIMENTO, P.CODIGO_HISTORICO, P.CODIGO_TIPO_BAIXA, "
@@ -299,7 +312,7 @@ const ContratoRetorno::Consultas::Empresa& ContratoRetorno::Consultas::empresa(k
 
 const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosConta(kel::db::Connection* c, double conta)
 {
-    return lido(m_dadosContas, conta, cadastrosAtivo, [&] {
+    return guardadaOuLida(m_dadosContas, conta, cadastrosAtivo, [&] {
         DadosConta r;
         Query& q = consulta(c, "dados.contaAgencia",
                             QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA, CC.DIGITO DIGITO_CONTA, "
@@ -321,10 +334,10 @@ const ContratoRetorno::Consultas::DadosConta& ContratoRetorno::Consultas::dadosC
 
 const ContratoRetorno::Consultas::Especie& ContratoRetorno::Consultas::especie(kel::db::Connection* c, const QVariant& chave)
 {
-    const ChaveNumeros k = chaveValor(0.0, chave);
-    return lido(m_especies, k, cadastrosAtivo, [&] {
+    const ChaveNumeros chaveNumeros = chaveValor(0.0, chave);
+    return guardadaOuLida(m_especies, chaveNumeros, cadastrosAtivo, [&] {
         Especie r;
-        if (k.nulo)
+        if (chaveNumeros.nulo)
             return r;   // (a join on a null finds no species)
         Query& q = consulta(c, "titulo.especie",
                             QStringLiteral("SELECT EC.CODIGO_CARTEIRA FROM TORVA_FIN.ESPECIE_COBRANCA EC "
@@ -357,119 +370,133 @@ constexpr int kEspecieAdiantada = 9;
 double ContratoRetorno::LocalizaSequencialTitulo(double codigoBanco, double chaveTitulo, const QString& nossoNumero,
                                                  double SeqConta)
 {
-    double titulo = 0;
+    // The ways in order, the first that finds a title answering.
     m_adiantado.valido = false;
-    // 1. The key read from the file, when it names a title of this bank (a key
-    //    of another bank's title is some other number that happens to exist).
-    //    The title's row for the line's data comes with it (the columns of
-    //    BuscaDadosTitulo's statement, the species' key in place of its
-    //    portfolio: the species, a register, is read apart, kept through a
-    //    reader's run).
-    if (chaveTitulo > 0) {
-        Query& q = consulta("titulo.chave",
-                            QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
-                                           "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
-                                           "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-                                           "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO, T.ID_ESPECIE_COBRANCA\n"
-                                           "FROM TORVA_FIN.TITULO_RECEBER T\n"
-                                           "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
-                                           "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
-        // (bound by position: CHAVE, then BANCO; run for every line)
-        const QVariant chave(chaveTitulo), banco(codigoBanco);
-        const QVariant* valores[] = {&chave, &banco};
-        q.Open(valores, 2);
-        if (!q.Eof()) {
-            const QVariantList& linha = q.rows().first();
-            if (!Consultas::numero(linha[0], titulo))
-                titulo = q.Fields(0).AsFloat();
-            // A species' key of another kind (a text where a number belongs)
-            // is left to BuscaDadosTitulo's own statement and its join.
-            const int tipo = linha[kEspecieAdiantada].typeId();
-            if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double ||
-                linha[kEspecieAdiantada].isNull()) {
-                m_adiantado.valido = true;
-                m_adiantado.titulo = titulo;
-                m_adiantado.comEspecie = m_consultas->especie(m_connection, linha[kEspecieAdiantada]).existe;
-                m_adiantado.valores = linha;   // shared, not copied
-            }
-        }
-    }
-    // 2. The digits of the bank's number, under the bank and the account.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.digitosConta",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ',''))\n"
-                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'1234567890',' '),' '),' ',''))\n"
-                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
-                "  AND (NVL(:CONTA, 0) = 0 OR T.SEQUENCIAL_CONTA_CORRENTE = :CONTA OR T.SEQ_CONTA_CORRESPONDENTE = :CONTA)\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.ParamByName(QStringLiteral("CONTA")).setAsFloat(SeqConta);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
-    // 3. The number as printed on the boleto, among the open titles of the bank.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.impresso",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
-                "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
-                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-                "JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA\n"
-                "WHERE T.CODIGO_BANCO = :BANCO AND T.DATA_BAIXA IS NULL\n"
-                "  AND T.NUMERO_TITULO_BANCO IS NOT NULL AND T.NUMERO_TITULO_BANCO <> '.'\n"
-                "  AND TRIM(CASE WHEN CA.IMPRIME_BOLETO = 0 THEN T.NUMERO_TITULO_BANCO\n"
-                "    WHEN CA.IMPRIME_BOLETO = 1 THEN CASE\n"
-                "      WHEN :BANCO = 1 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(T.NUMERO_TITULO_BANCO, LENGTH(TRIM(CC.CODIGO_EMPRESA_BANCO)))\n"
-                "      WHEN :BANCO = 104 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO, CC.UTILIZA_COBREBEMX)\n"
-                "      WHEN :BANCO IN (237, 633, 229) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 653 THEN LPAD(NVL(TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO), ' '), 12, ' ')\n"
-                "      WHEN :BANCO = 246 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO) END\n"
-                "      WHEN :BANCO = 348 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 224 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO) ELSE T.NUMERO_TITULO_BANCO END\n"
-                "      WHEN :BANCO = 399 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 637 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 320 THEN '0' || TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BICBANCO(AG.CODIGO_AGENCIA, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 707 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.VARIACAO, T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 409 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_UNIBANCO(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 422 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SAFRA(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 453 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_RURAL(CC.IDENTIFICACAO_EMPRESA_COBRANCA, SUBSTR(T.NUMERO_TITULO_BANCO, -7))\n"
-                "      WHEN :BANCO = 745 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_CITIBANK(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO IN (353, 33, 4) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SANTANDER(T.NUMERO_TITULO_BANCO)\n"
-                "      WHEN :BANCO = 748 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SICREDI(AG.CODIGO_AGENCIA, CC.POSTO_AGENCIA, NVL(CC.CODIGO_CEDENTE, CC.NUMERO_CONTA), T.NUMERO_TITULO_BANCO)\n"
-                "      ELSE T.NUMERO_TITULO_BANCO END\n"
-                "    END) = :NOSSO_NUMERO\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
-    // 4. The digits of the bank's number under the bank, any account.
-    if (titulo == 0) {
-        Query& q = consulta(
-            "titulo.digitos",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'0123456789',' '),' '),' ',''))\n"
-                "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'0123456789',' '),' '),' ',''))\n"
-                "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
-                "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
-        q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
-        q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
-        q.Open();
-        if (!q.Eof())
-            titulo = q.Fields(0).AsFloat();
-    }
+    double titulo = chaveTitulo > 0 ? tituloPelaChave(codigoBanco, chaveTitulo) : 0;
+    if (titulo == 0)
+        titulo = tituloPelosDigitosNaConta(codigoBanco, nossoNumero, SeqConta);
+    if (titulo == 0)
+        titulo = tituloPeloNumeroImpresso(codigoBanco, nossoNumero);
+    if (titulo == 0)
+        titulo = tituloPelosDigitos(codigoBanco, nossoNumero);
     processaMensagens(ProgressaoImportacao);
     return titulo;
+}
+
+// The key read from the file, when it names a title of this bank (a key of
+// another bank's title is some other number that happens to exist). The
+// title's row for the line's data comes with it (the columns of
+// BuscaDadosTitulo's statement, the species' key in place of its portfolio:
+// the species, a register, is read apart, kept through a reader's run).
+double ContratoRetorno::tituloPelaChave(double codigoBanco, double chaveTitulo)
+{
+    double titulo = 0;
+    Query& q = consulta("titulo.chave",
+                        QStringLiteral("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                                       "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                                       "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                                       "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO, T.ID_ESPECIE_COBRANCA\n"
+                                       "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                                       "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE "
+                                       "AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)"));
+    // (bound by position: CHAVE, then BANCO; run for every line)
+    const QVariant chave(chaveTitulo), banco(codigoBanco);
+    const QVariant* valores[] = {&chave, &banco};
+    q.Open(valores, 2);
+    if (!q.Eof()) {
+        const QVariantList& linha = q.rows().first();
+        if (!Consultas::numero(linha[0], titulo))
+            titulo = q.Fields(0).AsFloat();
+        // A species' key of another kind (a text where a number belongs)
+        // is left to BuscaDadosTitulo's own statement and its join.
+        const int tipo = linha[kEspecieAdiantada].typeId();
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double ||
+            linha[kEspecieAdiantada].isNull()) {
+            m_adiantado.valido = true;
+            m_adiantado.titulo = titulo;
+            m_adiantado.comEspecie = m_consultas->especie(m_connection, linha[kEspecieAdiantada]).existe;
+            m_adiantado.valores = linha;   // shared, not copied
+        }
+    }
+    return titulo;
+}
+
+// The digits of the bank's number, under the bank and the account (any
+// account when none is given).
+double ContratoRetorno::tituloPelosDigitosNaConta(double codigoBanco, const QString& nossoNumero, double seqConta)
+{
+    Query& q = consulta(
+        "titulo.digitosConta",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'1234567890',' '),' '),' ',''))\n"
+            "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'1234567890',' '),' '),' ',''))\n"
+            "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+            "  AND (NVL(:CONTA, 0) = 0 OR T.SEQUENCIAL_CONTA_CORRENTE = :CONTA OR T.SEQ_CONTA_CORRESPONDENTE = :CONTA)\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.ParamByName(QStringLiteral("CONTA")).setAsFloat(seqConta);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+// The number as printed on the boleto, among the open titles of the bank.
+double ContratoRetorno::tituloPeloNumeroImpresso(double codigoBanco, const QString& nossoNumero)
+{
+    Query& q = consulta(
+        "titulo.impresso",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+            "JOIN TORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+            "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+            "JOIN TORVA_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA\n"
+            "WHERE T.CODIGO_BANCO = :BANCO AND T.DATA_BAIXA IS NULL\n"
+            "  AND T.NUMERO_TITULO_BANCO IS NOT NULL AND T.NUMERO_TITULO_BANCO <> '.'\n"
+            "  AND TRIM(CASE WHEN CA.IMPRIME_BOLETO = 0 THEN T.NUMERO_TITULO_BANCO\n"
+            "    WHEN CA.IMPRIME_BOLETO = 1 THEN CASE\n"
+            "      WHEN :BANCO = 1 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRASIL(T.NUMERO_TITULO_BANCO, LENGTH(TRIM(CC.CODIGO_EMPRESA_BANCO)))\n"
+            "      WHEN :BANCO = 104 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BANCO_CEF(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO, CC.UTILIZA_COBREBEMX)\n"
+            "      WHEN :BANCO IN (237, 633, 229) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 653 THEN LPAD(NVL(TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO), ' '), 12, ' ')\n"
+            "      WHEN :BANCO = 246 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO) END\n"
+            "      WHEN :BANCO = 348 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.CARTEIRA_IMPRESSAO, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 224 THEN CASE WHEN T.CODIGO_BANCO = 237 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(NVL(TRIM(CA.CARTEIRA_REMESSA), CA.CARTEIRA_IMPRESSAO), T.NUMERO_TITULO_BANCO) ELSE T.NUMERO_TITULO_BANCO END\n"
+            "      WHEN :BANCO = 399 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 637 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_HSBC(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 320 THEN '0' || TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BICBANCO(AG.CODIGO_AGENCIA, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 707 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_BRADESCO(CA.VARIACAO, T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 409 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_UNIBANCO(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 422 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SAFRA(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 453 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_RURAL(CC.IDENTIFICACAO_EMPRESA_COBRANCA, SUBSTR(T.NUMERO_TITULO_BANCO, -7))\n"
+            "      WHEN :BANCO = 745 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_CITIBANK(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO IN (353, 33, 4) THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SANTANDER(T.NUMERO_TITULO_BANCO)\n"
+            "      WHEN :BANCO = 748 THEN TORVA_FIN.PKG_REMESSA.NUMERO_TITULO_SICREDI(AG.CODIGO_AGENCIA, CC.POSTO_AGENCIA, NVL(CC.CODIGO_CEDENTE, CC.NUMERO_CONTA), T.NUMERO_TITULO_BANCO)\n"
+            "      ELSE T.NUMERO_TITULO_BANCO END\n"
+            "    END) = :NOSSO_NUMERO\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+}
+
+// The digits of the bank's number under the bank, any account.
+double ContratoRetorno::tituloPelosDigitos(double codigoBanco, const QString& nossoNumero)
+{
+    Query& q = consulta(
+        "titulo.digitos",
+        QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.TITULO_RECEBER T\n"
+            "WHERE TO_NUMBER(REPLACE(TRANSLATE(T.NUMERO_TITULO_BANCO,TRANSLATE(T.NUMERO_TITULO_BANCO,'0123456789',' '),' '),' ',''))\n"
+            "    = TO_NUMBER(REPLACE(TRANSLATE(:NOSSO_NUMERO,TRANSLATE(:NOSSO_NUMERO,'0123456789',' '),' '),' ',''))\n"
+            "  AND (T.CODIGO_BANCO = :BANCO OR T.BANCO_CORRESPONDENTE = :BANCO)\n"
+            "ORDER BY T.SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("NOSSO_NUMERO")).setAsString(nossoNumero);
+    q.ParamByName(QStringLiteral("BANCO")).setAsFloat(codigoBanco);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsFloat();
 }
 
 // --- Account -------------------------------------------------------------------
@@ -488,8 +515,8 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     };
 
     // A. The key read from the file (active or not).
-    Consultas& k = *m_consultas;
-    if (const Consultas::ContaLida& lida = k.conta(m_connection, candidata); lida.existe)
+    Consultas& consultas = *m_consultas;
+    if (const Consultas::ContaLida& lida = consultas.conta(m_connection, candidata); lida.existe)
         achou(lida.chave, lida.credito, lida.caucionada);
 
     // The other stages look among the bank's active accounts, first in key order.
@@ -497,7 +524,7 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
     const std::vector<Conta>* contas = nullptr;
     auto ativas = [&]() -> const std::vector<Conta>& {
         if (!contas)
-            contas = &k.contasAtivas(m_connection, codigoBanco);
+            contas = &consultas.contasAtivas(m_connection, codigoBanco);
         return *contas;
     };
     auto procura = [&](const std::function<bool(const Conta&)>& condicao) {
@@ -530,9 +557,9 @@ void ContratoRetorno::LocalizaChaveConta(double codigoBanco, double numeroConta,
         });
     // E. The account that liquidates this title's payments.
     if (chaveContaOriginal > 0) {
-        const Consultas::Ajustes& a = k.ajustes(m_connection, chaveContaOriginal, chaveTitulo, carteirabanco);
-        if (a.existe && !(a.liquidacao.isNull() || !a.liquidacao.isValid()))
-            chaveConta = a.liquidacao.toDouble();
+        const Consultas::Ajustes& ajustes = consultas.ajustes(m_connection, chaveContaOriginal, chaveTitulo, carteirabanco);
+        if (ajustes.existe && !(ajustes.liquidacao.isNull() || !ajustes.liquidacao.isValid()))
+            chaveConta = ajustes.liquidacao.toDouble();
     }
     // F. The account number followed by its check digit.
     procura([&](const Conta& c) {
@@ -575,10 +602,10 @@ ContratoRetorno::CacheInstrucoes::~CacheInstrucoes()
 
 int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
 {
-    Consultas& k = *m_consultas;
+    Consultas& consultas = *m_consultas;
     const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
-    if (k.cacheAtivo)
-        if (auto it = k.instrucao.constFind(chave); it != k.instrucao.constEnd())
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.instrucao.constFind(chave); it != consultas.instrucao.constEnd())
             return *it;
     Query& q = consulta("instrucao.troca",
                         QStringLiteral("SELECT TORVA_FIN.PKG_INSTRUCAO_COBRANCA.TROCA_INSTRUCAO_COBRANCA(:BANCO, :CODIGO, 'RET') "
@@ -587,8 +614,8 @@ int ContratoRetorno::BuscaInstrucaoBanco(int InstrucaoRecebida, int Banco)
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
     const int r = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
-    if (k.cacheAtivo)
-        k.instrucao.insert(chave, r);
+    if (consultas.cacheAtivo)
+        consultas.instrucao.insert(chave, r);
     return r;
 }
 
@@ -596,10 +623,10 @@ int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco
 {
     if (InstrucaoRecebida <= 0 || Banco <= 0)
         return 0;
-    Consultas& k = *m_consultas;
+    Consultas& consultas = *m_consultas;
     const qint64 chave = Consultas::chave(InstrucaoRecebida, Banco);
-    if (k.cacheAtivo)
-        if (auto it = k.liquida.constFind(chave); it != k.liquida.constEnd())
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.liquida.constFind(chave); it != consultas.liquida.constEnd())
             return *it;
     Query& q = consulta("instrucao.liquida",
                         QStringLiteral("SELECT NVL(IB.LIQUIDA_TITULO, 0) LIQUIDA FROM TORVA_FIN.INSTRUCAO_BANCO IB "
@@ -610,8 +637,8 @@ int ContratoRetorno::BuscaInstrucaoBancoLiquida(int InstrucaoRecebida, int Banco
     q.ParamByName(QStringLiteral("CODIGO")).setAsInteger(InstrucaoRecebida);
     q.Open();
     const int r = q.Eof() ? 0 : q.Fields(0).AsInteger();
-    if (k.cacheAtivo)
-        k.liquida.insert(chave, r);
+    if (consultas.cacheAtivo)
+        consultas.liquida.insert(chave, r);
     return r;
 }
 
@@ -654,22 +681,23 @@ public:
     }
     Escritas(const Escritas&) = delete;
     Escritas& operator=(const Escritas&) = delete;
-    void poe(int campo, const QVariant& v)
+    // A value held elsewhere (a row read, a constant), written as it is.
+    void escreve(int campo, const QVariant& v)
     {
         m_campos[m_n] = campo;
         m_valores[m_n++] = &v;
     }
     // A value made here, kept until the writes are made (made in place: a
     // line makes only a few of them).
-    void poeValor(int campo, QVariant v)
+    void escreveValor(int campo, QVariant v)
     {
         Q_ASSERT(m_p < kProprios);
         QVariant* p = new (proprio(m_p)) QVariant(std::move(v));
         ++m_p;
-        poe(campo, *p);
+        escreve(campo, *p);
     }
     // As Field::setAsString writes a text: the empty text as null.
-    void poeTexto(int campo, const QString& t) { poeValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
+    void escreveTexto(int campo, const QString& t) { escreveValor(campo, t.isEmpty() ? QVariant() : QVariant(t)); }
     void grava()
     {
         const int n = m_n;
@@ -688,119 +716,153 @@ private:
     int m_n = 0, m_p = 0;
 };
 
+const QVariant nenhum, ponto(QStringLiteral(".")), sim(qint64(1)), nao(qint64(0)), carteiraZero(0);
+
+// What a line's completion takes from its title, its company's parameters
+// and its account: the values of the rows read (not copied), null where
+// there is none.
+struct DadosTitulo {
+    const QVariant *titulo = &nenhum, *empresa = &nenhum, *numeroTitulo = &nenhum, *nossoNumero = &nenhum,
+                   *valor = &nenhum, *dataDesconto = &nenhum, *desconto = &nenhum, *vencimento = &nenhum,
+                   *carteiraEspecie = &nenhum, *conta = &nenhum, *numeroConta = &nenhum, *digitoConta = &nenhum,
+                   *agencia = &nenhum, *digitoAgencia = &nenhum, *valorLiquidar = &nenhum,
+                   *especieMovimento = &nenhum, *historico = &nenhum, *tipoBaixa = &nenhum,
+                   *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
+                   *instrucaoAbatimento = &nenhum;
+};
+
+// Null or without a value (the kinds read from the database answered
+// without a call).
+bool nulo(const QVariant& v)
+{
+    namespace qi = kel::qtinterno;
+    const qi::TipoInterno t = qi::tipo(v);
+    if (qi::marcadoNulo(v) || !t)
+        return true;
+    if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>() || t == qi::tipoDe<QString>() ||
+        t == qi::tipoDe<QDateTime>())
+        return false;
+    return v.isNull();
+}
+
 } // namespace
 
-bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
-                                       bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
-                                       bool SetarDadosConta, bool SetarDadosAgencia)
-{
-    ClientDataSet& ds = cdsRetorno;
+// A line's completion by its title, in its stages: the title's data read,
+// the due date and portfolio written, the occurrence's description, the
+// remarks of what was not found, the company's discount rule, then the
+// parameters, the receipt's split, the account and the agency. The writes
+// wait in `escritas` and are made at once where the line is complete.
+struct ContratoRetorno::CompletaLinha {
     using C = Consultas;
-    Consultas& k = *m_consultas;
-    auto campo = [&](C::CampoLinha c) -> kel::db::Field& { return k.campo(ds, c); };
-    auto indice = [&](C::CampoLinha c) { return k.indice(ds, c); };
 
-    // The title with its company's parameters and its account's settings, or,
-    // when there is no such title, the account alone. The title's own values
-    // are read for every line; the company's parameters, the account's
-    // settings and the account come from the run's cache when there is one.
-    // A title without its company's parameters, its collection species or
-    // the original account's settings gives no row at all. The values are
-    // those of the rows read (not copied), null where there is none.
-    static const QVariant nenhum, ponto(QStringLiteral("."));
-    struct Dados {
-        const QVariant *titulo = &nenhum, *empresa = &nenhum, *numeroTitulo = &nenhum, *nossoNumero = &nenhum,
-                       *valor = &nenhum, *dataDesconto = &nenhum, *desconto = &nenhum, *vencimento = &nenhum,
-                       *carteiraEspecie = &nenhum, *conta = &nenhum, *numeroConta = &nenhum, *digitoConta = &nenhum,
-                       *agencia = &nenhum, *digitoAgencia = &nenhum, *valorLiquidar = &nenhum,
-                       *especieMovimento = &nenhum, *historico = &nenhum, *tipoBaixa = &nenhum,
-                       *contaAcrescimo = &nenhum, *contaDesconto = &nenhum, *tipoDesconto = &nenhum,
-                       *instrucaoAbatimento = &nenhum;
-    } dados;
-    // Null or without a value (the kinds read from the database answered
-    // without a call).
-    auto nulo = [](const QVariant& v) {
-        namespace qi = kel::qtinterno;
-        const qi::TipoInterno t = qi::tipo(v);
-        if (qi::marcadoNulo(v) || !t)
-            return true;
-        if (t == qi::tipoDe<double>() || t == qi::tipoDe<qlonglong>() || t == qi::tipoDe<QString>() ||
-            t == qi::tipoDe<QDateTime>())
-            return false;
-        return v.isNull();
-    };
-    bool temLinha = false;
-    auto daConta = [&] {
-        const Consultas::DadosConta& dc = k.dadosConta(m_connection, ContaCorrente);
-        dados.conta = &dc.conta;
-        dados.numeroConta = &dc.numero;
-        dados.digitoConta = &dc.digito;
-        dados.agencia = &dc.agencia;
-        dados.digitoAgencia = &dc.digitoAgencia;
-        dados.valorLiquidar = &dc.valorLiquidar;
-        return dc.existe;
-    };
-    const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
-    // The title's row: the one read with the title by its key just before,
-    // else read now (shared with the query's row, not copied).
-    // The species' portfolio: the row's own, else (the row read with the key)
-    // that of the species of the row's key.
-    QVariantList tituloLido;
-    bool temTitulo;
-    const QVariant* carteiraEspecie = nullptr;
-    if (m_adiantado.valido && m_adiantado.titulo == TituloReceber) {
-        temTitulo = m_adiantado.comEspecie;
-        tituloLido = std::move(m_adiantado.valores);
-        if (temTitulo)
-            carteiraEspecie = &k.especie(m_connection, tituloLido[kEspecieAdiantada]).carteira;
-    } else {
-        Query& qt = consulta(
-            "dados.titulo",
-            QStringLiteral(
-                "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
-                "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
-                "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
-                "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
-                "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
-                "FROM TORVA_FIN.TITULO_RECEBER T\n"
-                "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-                "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-        qt.Params(0).setAsFloat(TituloReceber);
-        qt.Open();
-        temTitulo = !qt.Eof();
-        if (temTitulo)
-            tituloLido = qt.rows().first();
+    CompletaLinha(ContratoRetorno& contratoRetorno, double contaCorrente, double contaOriginal, double tituloReceber)
+        : contrato(contratoRetorno), ds(contratoRetorno.cdsRetorno), consultas(*contratoRetorno.m_consultas),
+          contaCorrente(contaCorrente), contaOriginal(contaOriginal), tituloReceber(tituloReceber), escritas(ds)
+    {
     }
-    m_adiantado.valido = false;
-    if (temTitulo) {
-        const Consultas::Empresa& e = k.empresa(m_connection, tituloLido[2]);
-        const Consultas::Ajustes* a = e.existe ? &k.ajustes(m_connection, ContaCorrenteOriginal, TituloReceber, carteira) : nullptr;
-        if (a && a->existe) {
-            temLinha = true;
-            const QVariant* t = tituloLido.constData();
-            dados.titulo = &t[0];
-            dados.empresa = &t[1];
-            dados.numeroTitulo = &t[3];
-            dados.nossoNumero = &t[4];
-            dados.valor = &t[5];
-            dados.dataDesconto = &t[6];
-            dados.desconto = &t[7];
-            dados.vencimento = &t[8];
-            dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &t[9];
-            daConta();
-            dados.especieMovimento = &e.especieMovimento;
-            dados.historico = nulo(a->historico) ? &e.historico : &a->historico;
-            dados.tipoBaixa = nulo(a->tipoBaixa) ? &e.tipoBaixa : &a->tipoBaixa;
-            dados.contaAcrescimo = &e.contaAcrescimo;
-            dados.contaDesconto = &e.contaDesconto;
-            dados.tipoDesconto = &e.tipoDesconto;
-            dados.instrucaoAbatimento = &e.instrucaoAbatimento;
+
+    ContratoRetorno& contrato;
+    ClientDataSet& ds;
+    Consultas& consultas;
+    const double contaCorrente, contaOriginal, tituloReceber;
+    QVariantList linhaTitulo;   // the title's row the data points into
+    DadosTitulo dados;
+    bool temLinha = false;   // a title with its parameters, or no title and an account
+    Escritas escritas;
+
+    kel::db::Field& campo(C::CampoLinha f) { return consultas.campo(ds, f); }
+    int indice(C::CampoLinha f) { return consultas.indice(ds, f); }
+    bool encontrado() const { return temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta); }
+
+    // The account's data (from the run's cache when there is one); whether
+    // the account exists.
+    bool leConta()
+    {
+        const Consultas::DadosConta& conta = consultas.dadosConta(contrato.m_connection, contaCorrente);
+        dados.conta = &conta.conta;
+        dados.numeroConta = &conta.numero;
+        dados.digitoConta = &conta.digito;
+        dados.agencia = &conta.agencia;
+        dados.digitoAgencia = &conta.digitoAgencia;
+        dados.valorLiquidar = &conta.valorLiquidar;
+        return conta.existe;
+    }
+
+    // The title's row: the one read with the title by its key just before,
+    // else read now (shared with the query's row, not copied). The species'
+    // portfolio: that of the species of the row's key when the row came with
+    // the key, else the row's own (null when it did not come with the key).
+    bool leTitulo(const QVariant*& carteiraEspecie)
+    {
+        bool temTitulo;
+        if (contrato.m_adiantado.valido && contrato.m_adiantado.titulo == tituloReceber) {
+            temTitulo = contrato.m_adiantado.comEspecie;
+            linhaTitulo = std::move(contrato.m_adiantado.valores);
+            if (temTitulo)
+                carteiraEspecie = &consultas.especie(contrato.m_connection, linhaTitulo[kEspecieAdiantada]).carteira;
+        } else {
+            Query& qt = contrato.consulta(
+                "dados.titulo",
+                QStringLiteral(
+                    "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.NUMERO_TITULO,\n"
+                    "  NVL(T.NUMERO_TITULO_BANCO, '.') NOSSO_NUMERO,\n"
+                    "  TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR,\n"
+                    "  T.DATA_DESCONTO, T.DESCONTO, T.DATA_VENCIMENTO,\n"
+                    "  EC.CODIGO_CARTEIRA CARTEIRA_ESP_COBRANCA\n"
+                    "FROM TORVA_FIN.TITULO_RECEBER T\n"
+                    "JOIN TORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+                    "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+            qt.Params(0).setAsFloat(tituloReceber);
+            qt.Open();
+            temTitulo = !qt.Eof();
+            if (temTitulo)
+                linhaTitulo = qt.rows().first();
         }
-    } else {
-        Query& existe = consulta("dados.existe", QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-        existe.Params(0).setAsFloat(TituloReceber);
+        contrato.m_adiantado.valido = false;
+        return temTitulo;
+    }
+
+    // The title with its company's parameters and its account's settings for
+    // the original account and the line's portfolio (both from the run's
+    // cache when there is one); without either, no row at all. The account's
+    // own settings overrule the company's history and kind of settlement.
+    void tomaTitulo(const QVariant* carteiraEspecie, const QVariant& carteira)
+    {
+        const Consultas::Empresa& empresa = consultas.empresa(contrato.m_connection, linhaTitulo[2]);
+        const Consultas::Ajustes* ajustes =
+            empresa.existe ? &consultas.ajustes(contrato.m_connection, contaOriginal, tituloReceber, carteira) : nullptr;
+        if (!ajustes || !ajustes->existe)
+            return;
+        temLinha = true;
+        const QVariant* valores = linhaTitulo.constData();
+        dados.titulo = &valores[0];
+        dados.empresa = &valores[1];
+        dados.numeroTitulo = &valores[3];
+        dados.nossoNumero = &valores[4];
+        dados.valor = &valores[5];
+        dados.dataDesconto = &valores[6];
+        dados.desconto = &valores[7];
+        dados.vencimento = &valores[8];
+        dados.carteiraEspecie = carteiraEspecie ? carteiraEspecie : &valores[9];
+        leConta();
+        dados.especieMovimento = &empresa.especieMovimento;
+        dados.historico = nulo(ajustes->historico) ? &empresa.historico : &ajustes->historico;
+        dados.tipoBaixa = nulo(ajustes->tipoBaixa) ? &empresa.tipoBaixa : &ajustes->tipoBaixa;
+        dados.contaAcrescimo = &empresa.contaAcrescimo;
+        dados.contaDesconto = &empresa.contaDesconto;
+        dados.tipoDesconto = &empresa.tipoDesconto;
+        dados.instrucaoAbatimento = &empresa.instrucaoAbatimento;
+    }
+
+    // No title's row (or one without its collection species): the account
+    // alone when no title has the key at all, else nothing.
+    void semTitulo()
+    {
+        Query& existe = contrato.consulta("dados.existe",
+                                          QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        existe.Params(0).setAsFloat(tituloReceber);
         existe.Open();
-        if (existe.Eof() && daConta()) {
+        if (existe.Eof() && leConta()) {
             temLinha = true;
             dados.nossoNumero = &ponto;
         } else {
@@ -808,82 +870,100 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
         }
     }
 
-    const bool encontrado = temLinha && !nulo(*dados.titulo) && !nulo(*dados.conta);
+    void leDados()
+    {
+        const QVariant carteira = campo(C::CARTEIRA_BANCO).Value();
+        const QVariant* carteiraEspecie = nullptr;
+        if (leTitulo(carteiraEspecie))
+            tomaTitulo(carteiraEspecie, carteira);
+        else
+            semTitulo();
+    }
 
-    if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
-        ds.Edit();
-    Escritas escritas(ds);
+    // Whether the title is overdue on the day the line refers to (operation,
+    // else movement, else credit date), its due date and its portfolio.
+    void gravaVencimento()
+    {
+        QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
+        if (!referencia.isValid())
+            referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
+        if (!referencia.isValid())
+            referencia = campo(C::DATA_CREDITO).AsDateTime();
+        const QVariant& vencimento = *dados.vencimento;
+        // A title without due date (or no title) is not overdue.
+        const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
+        escritas.escreve(indice(C::VENCIDO), vencido ? sim : nao);
+        escritas.escreve(indice(C::DATA_VENCIMENTO), nulo(vencimento) ? nenhum : vencimento);
+        escritas.escreve(indice(C::CARTEIRA_TITULO), nulo(*dados.carteiraEspecie) ? carteiraZero : *dados.carteiraEspecie);
+    }
 
-    // The day the line refers to: operation, else movement, else credit date.
-    QDateTime referencia = campo(C::DATA_OPERACAO).AsDateTime();
-    if (!referencia.isValid())
-        referencia = campo(C::DATA_MOVIMENTO).AsDateTime();
-    if (!referencia.isValid())
-        referencia = campo(C::DATA_CREDITO).AsDateTime();
-    const QVariant& vencimento = *dados.vencimento;
-    // A title without due date (or no title) is not overdue.
-    const bool vencido = !nulo(vencimento) && referencia.isValid() && vencimento.toDateTime() < referencia;
-    static const QVariant sim(qint64(1)), nao(qint64(0)), carteiraZero(0);
-    escritas.poe(indice(C::VENCIDO), vencido ? sim : nao);
-    escritas.poe(indice(C::DATA_VENCIMENTO), nulo(vencimento) ? nenhum : vencimento);
-    escritas.poe(indice(C::CARTEIRA_TITULO), nulo(*dados.carteiraEspecie) ? carteiraZero : *dados.carteiraEspecie);
-
-    const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
-    const int ocorrencia = campo(C::CODIGO_OCORRENCIA).AsInteger();
-    const int instrucao = BuscaInstrucaoBanco(ocorrencia, bancoRetorno);
-    if (SetarDadosOcorrencia) {
+    // The description of the instruction the occurrence maps to (kept per
+    // instruction while the run's cache lives).
+    void gravaDescricaoOcorrencia(int instrucao)
+    {
         QString descricao;
-        if (instrucao > 0 && k.cacheAtivo && k.descricao.contains(instrucao)) {
-            descricao = k.descricao.value(instrucao);
+        if (instrucao > 0 && consultas.cacheAtivo && consultas.descricao.contains(instrucao)) {
+            descricao = consultas.descricao.value(instrucao);
         } else if (instrucao > 0) {
-            Query& qd = consulta("dados.descricao",
-                                 QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
+            Query& qd = contrato.consulta("dados.descricao",
+                                          QStringLiteral("SELECT DESCRICAO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
             qd.ParamByName(QStringLiteral("CODIGO")).setAsInteger(instrucao);
             qd.Open();
             if (!qd.Eof())
                 descricao = qd.Fields(0).AsString();
-            if (k.cacheAtivo)
-                k.descricao.insert(instrucao, descricao);
+            if (consultas.cacheAtivo)
+                consultas.descricao.insert(instrucao, descricao);
         }
-        escritas.poeTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
+        escritas.escreveTexto(indice(C::DESCRICAO_OCORRENCIA), descricao);
     }
 
-    // The remarks' texts of the keys (only a remark needs them).
-    const auto titulo = [&] { return numeroTexto(TituloReceber); };
-    const auto conta = [&] { return numeroTexto(ContaCorrente); };
-    const int obs = indice(C::OBS_IMPORTACAO);
-    if (!temLinha) {
-        escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") Chave Conta Corrente(") + conta() +
-                                   QStringLiteral(") não encontrados!"));
-        escritas.grava();
-        return false;
+    // The remarks of what the line's keys did not find (the keys' texts are
+    // made only for a remark).
+    QString textoTitulo() const { return numeroTexto(tituloReceber); }
+    QString textoConta() const { return numeroTexto(contaCorrente); }
+    void anotaSemLinha()
+    {
+        escritas.escreveTexto(indice(C::OBS_IMPORTACAO), QStringLiteral("Chave Tít(") + textoTitulo() +
+                                                              QStringLiteral(") Chave Conta Corrente(") + textoConta() +
+                                                              QStringLiteral(") não encontrados!"));
     }
-    if (instrucao == 0) {
-        escritas.poeTexto(
-            obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") - Código Instrução (") +
-                     numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
-                     QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
-        escritas.grava();
-        return encontrado;
+    void anotaInstrucaoNaoCadastrada()
+    {
+        escritas.escreveTexto(
+            indice(C::OBS_IMPORTACAO),
+            QStringLiteral("Chave Tít(") + textoTitulo() + QStringLiteral(") - Código Instrução (") +
+                numeroTexto(campo(C::CODIGO_OCORRENCIA).AsFloat()) +
+                QStringLiteral(") Não Cadastrado para esse Banco. Por favor Verifique no cadasro de Instrução Cobrança, Grade Instrução Banco !"));
     }
-    if (!encontrado) {
+    void anotaNaoEncontrado()
+    {
+        const int obs = indice(C::OBS_IMPORTACAO);
         if (nulo(*dados.titulo))
-            escritas.poeTexto(obs, QStringLiteral("Chave Tít(") + titulo() + QStringLiteral(") não encontrado!"));
+            escritas.escreveTexto(obs, QStringLiteral("Chave Tít(") + textoTitulo() + QStringLiteral(") não encontrado!"));
         else if (nulo(*dados.conta))
-            escritas.poeTexto(obs, QStringLiteral("Chave Conta Corrente(") + conta() + QStringLiteral(") não encontrados!"));
+            escritas.escreveTexto(obs, QStringLiteral("Chave Conta Corrente(") + textoConta() + QStringLiteral(") não encontrados!"));
     }
 
-    const QVariant& abatimento = *dados.instrucaoAbatimento;
-    if (dados.tipoDesconto->toString() == QStringLiteral("I") && (nulo(abatimento) || abatimento.toDouble() <= 0)) {
+    // A company that gives its discounts as an abatement instruction must
+    // name that instruction: the processing stops here (the line's writes
+    // made) when it does not.
+    void exigeInstrucaoAbatimento()
+    {
+        const QVariant& abatimento = *dados.instrucaoAbatimento;
+        if (dados.tipoDesconto->toString() != QStringLiteral("I") || (!nulo(abatimento) && abatimento.toDouble() > 0))
+            return;
         escritas.grava();
-        ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
-                                     "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
-                                     "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
-                      alerta);
+        contrato.ExibeMensagem(QStringLiteral("Nos parametros financeiros foi informado que quando houver desconto terá que gerar uma "
+                                       "instrução de abatimento porém a mesma não foi configurada, por favor, informe-a na aba "
+                                       "\"Cobrança, quadro Arquivos Remessa/Retorno, campo Forma de Desconto"),
+                        alerta);
         throw RecusaConfiguracao();
     }
 
-    if (SetarDadosParametros) {
+    // The company's parameters and the title's numbers; the bank's number is
+    // to be recorded when the title has none.
+    void gravaParametros()
+    {
         const std::pair<C::CampoLinha, const QVariant*> parametros[] = {
             {C::CODIGO_EMPRESA, dados.empresa}, {C::CONTA_ACRESCIMO1, dados.contaAcrescimo},
             {C::CONTA_DESCONTO1, dados.contaDesconto}, {C::CODIGO_TIPO_BAIXA, dados.tipoBaixa},
@@ -891,44 +971,96 @@ bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrent
             {C::CODIGO_ESPECIE_MOVIMENTO, dados.especieMovimento},
             {C::NUMERO_TITULO, dados.numeroTitulo}, {C::VALOR_LIQUIDAR_RETORNO, dados.valorLiquidar}};
         for (const auto& [f, v] : parametros)
-            escritas.poe(indice(f), *v);
-        escritas.poe(indice(C::ATUALIZA_NOSSO_NUMERO), dados.nossoNumero->toString() == QStringLiteral(".") ? sim : nao);
+            escritas.escreve(indice(f), *v);
+        escritas.escreve(indice(C::ATUALIZA_NOSSO_NUMERO), dados.nossoNumero->toString() == QStringLiteral(".") ? sim : nao);
     }
 
-    if (SetarValorRecebimento && !nulo(*dados.titulo)) {
+    // Whether the title has no receipt yet: counted only where the rule asks.
+    bool semRecebimento()
+    {
+        Query& qr = contrato.consulta("dados.recebimentos",
+                                      QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
+                                                     "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+        qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(tituloReceber);
+        qr.Open();
+        return qr.Fields(0).AsFloat() == 0;
+    }
+
+    // The amount paid split into gross, additions and discount against the
+    // title's open value; the title's discount taken only by a payment within
+    // its value, made by the discount's date, on a title without receipts.
+    void gravaRecebimento()
+    {
         const double t = cents(dados.valor->toDouble());
         const double p = cents(campo(C::VALOR_PAGO).AsFloat());
         const double desconto = dados.desconto->toDouble();
         // Dates compare as the day numbers they were, a missing date as 0.
         auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        // Whether the title has no receipt yet: counted only where the rule asks.
-        const auto semRecebimento = [&] {
-            Query& qr = consulta("dados.recebimentos",
-                                 QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R "
-                                                "WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
-            qr.ParamByName(QStringLiteral("TITULO")).setAsFloat(TituloReceber);
-            qr.Open();
-            return qr.Fields(0).AsFloat() == 0;
-        };
         const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(*dados.dataDesconto);
         const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
-        const DivisaoRecebimento d = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
-        escritas.poeValor(indice(C::VALOR_BRUTO), d.bruto);
-        escritas.poeValor(indice(C::VALOR_ACRESCIMO), d.acrescimo);
-        escritas.poeValor(indice(C::VALOR_DESCONTO), d.desconto);
-        escritas.poeValor(indice(C::VALOR_TITULO), t);
-        escritas.poeValor(indice(C::VALOR_PAGO), p);
-        escritas.poe(indice(C::VALOR_ABERTO), *dados.valor);
+        const DivisaoRecebimento divisao = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
+        escritas.escreveValor(indice(C::VALOR_BRUTO), divisao.bruto);
+        escritas.escreveValor(indice(C::VALOR_ACRESCIMO), divisao.acrescimo);
+        escritas.escreveValor(indice(C::VALOR_DESCONTO), divisao.desconto);
+        escritas.escreveValor(indice(C::VALOR_TITULO), t);
+        escritas.escreveValor(indice(C::VALOR_PAGO), p);
+        escritas.escreve(indice(C::VALOR_ABERTO), *dados.valor);
     }
-    if (SetarDadosConta) {
-        escritas.poe(indice(C::NUMERO_CONTA_CORRENTE), *dados.numeroConta);
-        escritas.poe(indice(C::DIGITO_CONTA_CORRENTE), *dados.digitoConta);
+
+    void gravaConta()
+    {
+        escritas.escreve(indice(C::NUMERO_CONTA_CORRENTE), *dados.numeroConta);
+        escritas.escreve(indice(C::DIGITO_CONTA_CORRENTE), *dados.digitoConta);
     }
-    if (SetarDadosAgencia) {
-        escritas.poe(indice(C::NUMERO_AGENCIA), *dados.agencia);
-        escritas.poe(indice(C::DIGITO_AGENCIA), *dados.digitoAgencia);
+
+    void gravaAgencia()
+    {
+        escritas.escreve(indice(C::NUMERO_AGENCIA), *dados.agencia);
+        escritas.escreve(indice(C::DIGITO_AGENCIA), *dados.digitoAgencia);
     }
-    escritas.grava();
+};
+
+bool ContratoRetorno::BuscaDadosTitulo(double ContaCorrente, double ContaCorrenteOriginal, double TituloReceber,
+                                       bool SetarDadosOcorrencia, bool SetarDadosParametros, bool SetarValorRecebimento,
+                                       bool SetarDadosConta, bool SetarDadosAgencia)
+{
+    CompletaLinha linha(*this, ContaCorrente, ContaCorrenteOriginal, TituloReceber);
+    linha.leDados();
+    const bool encontrado = linha.encontrado();
+
+    ClientDataSet& ds = cdsRetorno;
+    if (ds.State() != kel::data::DataSetState::Edit && ds.State() != kel::data::DataSetState::Insert)
+        ds.Edit();
+    linha.gravaVencimento();
+
+    const int bancoRetorno = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toInt();
+    const int instrucao = BuscaInstrucaoBanco(linha.campo(Consultas::CODIGO_OCORRENCIA).AsInteger(), bancoRetorno);
+    if (SetarDadosOcorrencia)
+        linha.gravaDescricaoOcorrencia(instrucao);
+
+    if (!linha.temLinha) {
+        linha.anotaSemLinha();
+        linha.escritas.grava();
+        return false;
+    }
+    if (instrucao == 0) {
+        linha.anotaInstrucaoNaoCadastrada();
+        linha.escritas.grava();
+        return encontrado;
+    }
+    if (!encontrado)
+        linha.anotaNaoEncontrado();
+    linha.exigeInstrucaoAbatimento();
+
+    if (SetarDadosParametros)
+        linha.gravaParametros();
+    if (SetarValorRecebimento && !nulo(*linha.dados.titulo))
+        linha.gravaRecebimento();
+    if (SetarDadosConta)
+        linha.gravaConta();
+    if (SetarDadosAgencia)
+        linha.gravaAgencia();
+    linha.escritas.grava();
     return encontrado;
 }
 
@@ -1041,17 +1173,17 @@ void ContratoRetorno::AtualizaDataInstrucaoTitulo(double instrucao, double titul
 
 QString ContratoRetorno::TipoComplemento(double ACod)
 {
-    Consultas& k = *m_consultas;
-    if (k.cacheAtivo)
-        if (auto it = k.complemento.constFind(ACod); it != k.complemento.constEnd())
+    Consultas& consultas = *m_consultas;
+    if (consultas.cacheAtivo)
+        if (auto it = consultas.complemento.constFind(ACod); it != consultas.complemento.constEnd())
             return *it;
     Query& q = consulta("ajuda.tipoComplemento",
                         QStringLiteral("SELECT TIPO_COMPLEMENTO FROM TORVA_FIN.INSTRUCAO_COBRANCA WHERE CODIGO_INSTRUCAO_COBRANCA = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).setAsFloat(ACod);
     q.Open();
     const QString r = q.Eof() ? QString() : q.Fields(0).AsString();
-    if (k.cacheAtivo)
-        k.complemento.insert(ACod, r);
+    if (consultas.cacheAtivo)
+        consultas.complemento.insert(ACod, r);
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include "workbench/retorno/DuplicidadeRetorno.h"
 #include "workbench/retorno/FechamentoRetorno.h"
+#include "workbench/retorno/LancamentoDaLinha.h"
 #include "workbench/retorno/LogRetorno.h"
 #include "workbench/retorno/MensagensDaJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
@@ -35,6 +36,8 @@ using kel::db::Query;
 using kel::ui::dialogs;
 using kel::ui::MsgButtons;
 using kel::ui::MsgIcon;
+using kel::retorno::ParametrosCobranca;
+using kel::retorno::ResultadoLinhas;
 
 namespace {
 
@@ -49,14 +52,6 @@ bool nulo(const QVariant& v)
 }
 
 using ItemLog = kel::retorno::ItemLogRetorno;
-using ErroLinha = kel::retorno::ErroLogRetorno;
-
-// The complement of the instruction does not fit its type: the run stops.
-class ErroComplemento : public std::runtime_error {
-public:
-    explicit ErroComplemento(int codigo) : std::runtime_error("complemento"), codigo(codigo) {}
-    int codigo;
-};
 
 void aviso(const QString& caption, const QString& texto)
 {
@@ -288,113 +283,118 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoRejeitada(int complementoInvalido,
     kel::retorno::AvisaInconsistencias(complementoInvalido, rejeitadas);
 }
 
-void TF_ArquivoRetornoDetalhe::processaArquivo()
+// The file a run processes, checked against what the import stored: its
+// name, whether it is on disk, and what the run writes to the return's row
+// with its commit (the contents when none were stored, the name when it
+// changed).
+struct TF_ArquivoRetornoDetalhe::ArquivoProcessado {
+    QString nome;
+    bool noDisco = false;
+    QByteArray conteudo;   // null when the stored contents stand
+    bool gravaNome = false;
+};
+
+void TF_ArquivoRetornoDetalhe::recusaRetornoSemTitulos()
 {
-    processamentoGravado = false;
-    kel::db::Connection& c = *conexao();
-    ClientDataSet* l = lista();
-    // 1.
-    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty()) {
-        aviso(QStringLiteral(".:: Advertência ::."),
-              QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
-                             "Importe algum \"arquivo retorno\" para poder processá-lo !"));
-        kel::ui::Abort();
-    }
-    // A processed return is never posted twice.
-    if (RetornoProcessado()) {
-        ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-        kel::ui::Abort();
-    }
-    if (!cdsLog.Active())
-        AbreLog();
-    const double retorno = SequencialRetorno();
+    aviso(QStringLiteral(".:: Advertência ::."),
+          QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
+                         "Importe algum \"arquivo retorno\" para poder processá-lo !"));
+    kel::ui::Abort();
+}
+
+void TF_ArquivoRetornoDetalhe::recusaRetornoJaProcessado(double retorno, bool peloServicoTambem, bool desfazTransacao)
+{
+    kel::db::Connection& db = *conexao();
+    const auto processadoNoServico = [&] {
+        return db.ExecSQLScalar(QStringLiteral("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"),
+                                {retorno})
+                   .toString() == QStringLiteral("Processado");
+    };
+    if (!RetornoProcessado() && !(peloServicoTambem && processadoNoServico()))
+        return;
+    if (desfazTransacao && db.InTransaction())
+        db.Rollback();
+    ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
+    kel::ui::Abort();
+}
+
+TF_ArquivoRetornoDetalhe::ArquivoProcessado TF_ArquivoRetornoDetalhe::confereArquivoDoRetorno(double retorno)
+{
+    kel::db::Connection& db = *conexao();
+    ArquivoProcessado arquivo;
     // The file this return imported, unchanged since the import. The import
     // stored the very bytes its reader parsed, so a file no longer on disk
     // (imported on another workstation, moved away) is processed from them;
     // a file on disk must still hold those bytes.
-    const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    const QString nome = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    arquivo.nome = nome;
     // The stored contents are compared piece by piece as the engine reads
     // them, never held in memory.
     const QString nomeGuardado =
-        c.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
+        db.ExecSQLScalar(QStringLiteral("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
             .toString();
-    QFile f(arquivo);
-    const bool noDisco = !arquivo.isEmpty() && f.open(QIODevice::ReadOnly);
+    QFile arquivoNoDisco(nome);
+    arquivo.noDisco = !nome.isEmpty() && arquivoNoDisco.open(QIODevice::ReadOnly);
     const auto comparacao = [&] {
-        if (noDisco)
-            return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
-                                        QStringLiteral("SEQUENCIAL_RETORNO"), retorno, f);
+        if (arquivo.noDisco)
+            return kel::db::comparaBlob(db, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+                                        QStringLiteral("SEQUENCIAL_RETORNO"), retorno, arquivoNoDisco);
         // Without the file, only whether contents were stored.
         QBuffer nada;
         nada.open(QIODevice::ReadOnly);
-        return kel::db::comparaBlob(c, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
+        return kel::db::comparaBlob(db, QStringLiteral("TORVA_FIN.RETORNO"), QStringLiteral("ARQUIVO_RETORNO"),
                                     QStringLiteral("SEQUENCIAL_RETORNO"), retorno, nada);
     }();
     const bool guardado = comparacao != kel::db::ComparacaoBlob::Ausente;
-    if (!noDisco && !guardado) {
-        ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + arquivo +
+    if (!arquivo.noDisco && !guardado) {
+        ExibeMensagem(QStringLiteral("O arquivo deste retorno não foi encontrado:\r") + nome +
                           QStringLiteral("\rNada foi processado."),
                       alerta);
         kel::ui::Abort();
     }
-    // The contents to store with the run: none when the stored ones stand.
-    QByteArray conteudo;
-    if (noDisco) {
+    if (arquivo.noDisco) {
         if (!guardado) {
-            f.seek(0);
-            conteudo = f.readAll();
+            arquivoNoDisco.seek(0);
+            arquivo.conteudo = arquivoNoDisco.readAll();
         } else if (comparacao != kel::db::ComparacaoBlob::Igual) {
-            ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + arquivo +
+            ExibeMensagem(QStringLiteral("O arquivo deste retorno foi alterado depois da importação:\r") + nome +
                               QStringLiteral("\rImporte-o de novo antes de processar. Nada foi processado."),
                           alerta);
             kel::ui::Abort();
         }
-        f.close();
+        arquivoNoDisco.close();
     }
-    const bool gravaConteudo = !conteudo.isNull();
-    const bool gravaNome = nomeGuardado != arquivo;
+    arquivo.gravaNome = nomeGuardado != nome;
+    return arquivo;
+}
 
-    // 2. and 3.
-    const int total = cdsRetorno.RecordCount();
-    ProgressaoImportacao.setPosition(0);
-    ProgressaoImportacao.setMax(total);
-    barraProgressao->setVisible(true);
+void TF_ArquivoRetornoDetalhe::gravaPendenciasAntesDoProcessamento(const QString& arquivo)
+{
+    ClientDataSet* listaRetornos = lista();
     // The list row is written only when it changes: the return's row holds
     // the file, and writing any of its columns writes the whole row again.
-    if (l && l->Active() && (emEdicao(*l) || l->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString() != arquivo)) {
-        if (!emEdicao(*l))
-            l->Edit();
-        l->FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(arquivo);
-        l->Post();
-        l->ApplyUpdates(0);
+    if (listaRetornos && listaRetornos->Active() &&
+        (emEdicao(*listaRetornos) || listaRetornos->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString() != arquivo)) {
+        if (!emEdicao(*listaRetornos))
+            listaRetornos->Edit();
+        listaRetornos->FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(arquivo);
+        listaRetornos->Post();
+        listaRetornos->ApplyUpdates(0);
     }
     if (emEdicao(cdsLog))
         cdsLog.Post();
     if (emEdicao(cdsRetorno))
         cdsRetorno.Post();
+}
 
-    // The run's controls stay disabled while it runs (it lets the window
-    // process its events, never the operator's input); a run that ends
-    // before its screen is closed gives them back as they were.
-    const bool importarAntes = B_ImportarArquivo->isEnabled(), processarAntes = B_ProcessarRetorno->isEnabled(),
-               excluirAntes = btnExcluir->isEnabled();
-    B_ImportarArquivo->setEnabled(false);
-    B_ProcessarRetorno->setEnabled(false);
-    btnExcluir->setEnabled(false);
-    auto devolveControles = qScopeGuard([&] {
-        B_ImportarArquivo->setEnabled(importarAntes);
-        B_ProcessarRetorno->setEnabled(processarAntes);
-        btnExcluir->setEnabled(excluirAntes);
-        barraProgressao->resetFormat();
-    });
-    faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
-
-    // 4. The receipts of the titles as the question finds them: a title that
+QSet<qint64> TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
+{
+    // The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
     // another user, and the operator has to see it.
     QSet<qint64> recebimentosAntes;
-    for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno))
-        recebimentosAntes.insert(chaveRecebimento(r));
+    for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(*conexao(), retorno))
+        recebimentosAntes.insert(chaveRecebimento(recebimento));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
@@ -410,458 +410,566 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         barraProgressao->setVisible(false);
         kel::ui::Abort();
     }
+    return recebimentosAntes;
+}
 
-    // 6. The company's collection settings.
-    const QVariantList parametros = c.ExecSQLFirstRow(
+ParametrosCobranca TF_ArquivoRetornoDetalhe::leParametrosCobranca()
+{
+    const QVariantList parametros = conexao()->ExecSQLFirstRow(
         QStringLiteral("SELECT INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, TIPO_DESCONTO_COBRANCA "
                        "FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
         {F_ArquivoRetorno ? F_ArquivoRetorno->EmpresaSelecionada() : CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble()});
-    const QVariant instrucaoAbatimento = parametros.value(0);
-    const QString tipoAcrescimo = parametros.value(1).toString();
-    const QString tipoDesconto = parametros.value(2).toString();
-    const double banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+    ParametrosCobranca cobranca;
+    cobranca.instrucaoAbatimento = parametros.value(0);
+    cobranca.tipoAcrescimo = parametros.value(1).toString().toUpper();
+    cobranca.tipoDesconto = parametros.value(2).toString();
+    cobranca.banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
+    return cobranca;
+}
 
-    const QVariant linhaAtual = cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
-    cdsRetorno.DisableControls();
-    B_ImportarArquivo->setEnabled(false);
-    int processadas = 0, ignoradas = 0;
-    std::vector<double> falhas;
-    std::vector<ErroLinha> erros;
-    std::vector<ItemLog> itens;
-    itens.reserve(size_t(total));
-    int complementoInvalido = -1;
+void TF_ArquivoRetornoDetalhe::confereComplemento(int instrucao, const QString& complemento)
+{
+    if (!kel::retorno::ComplementoConverte(*conexao(), TipoComplemento(instrucao), complemento))
+        throw kel::retorno::ErroComplemento(instrucao);
+}
+
+void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo,
+                                                  const QSet<qint64>& recebimentosAntes)
+{
+    kel::db::Connection& db = *conexao();
+    // The lock may have waited for another user's run, which may have
+    // processed this return.
+    recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ false, /*desfazTransacao*/ true);
+    // Under the lock, nothing another user posted before it is posted
+    // again: neither a copy of this file that another return of the
+    // account processed, under whatever name, ...
+    QFile noDiscoAgora(arquivo.nome);
+    QBuffer guardadoAgora;
+    const double anterior = kel::retorno::RetornoProcessadoComConteudo(
+        db, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno, [&]() -> QIODevice& {
+            // The contents this run posts: the file on disk (checked above
+            // to hold them), else those the import stored.
+            if (arquivo.noDisco && noDiscoAgora.open(QIODevice::ReadOnly))
+                return noDiscoAgora;
+            guardadoAgora.setData(db.ExecSQLScalar(QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO "
+                                                                  "WHERE SEQUENCIAL_RETORNO = :1"),
+                                                   {retorno})
+                                      .toByteArray());
+            guardadoAgora.open(QIODevice::ReadOnly);
+            return guardadoAgora;
+        });
+    if (anterior != 0) {
+        db.Rollback();
+        ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
+                          anterior, QStringLiteral("Este retorno não será processado, para que nada seja baixado duas vezes.")),
+                      alerta);
+        kel::ui::Abort();
+    }
+    // ... nor a title that got a receipt since the question about the
+    // settled titles: the operator reviews the return again.
+    recusaRecebimentoNovo(retorno, recebimentosAntes);
+}
+
+void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const QSet<qint64>& recebimentosAntes)
+{
+    kel::db::Connection& db = *conexao();
+    // A receipt removed meanwhile is no receipt added; a receipt that took
+    // the place of a removed one is.
+    for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(db, retorno)) {
+        if (recebimentosAntes.contains(chaveRecebimento(recebimento)))
+            continue;
+        const QString mensagem = mensagemRecebimentoNovo(db, recebimento);
+        db.Rollback();
+        ExibeMensagem(mensagem, alerta);
+        kel::ui::Abort();
+    }
+}
+
+namespace {
+
+// The titles of the lines as they stand once the run holds the lock, read
+// at once: a title's first line takes its row from here (nothing of the run
+// has written it yet); a later line of a title the run already went through
+// reads it again, as it is by then.
+class TitulosAntes {
+public:
+    TitulosAntes(kel::db::Connection& c, double retorno) : m_c(c)
+    {
+        Query q(&c);
+        q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
+                                "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
+                                "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                                "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
+        q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+        q.Open();
+        m_titulos.reserve(q.RecordCount());
+        for (q.First(); !q.Eof(); q.Next())
+            m_titulos.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
+    }
+    // 1, the settlement date and the bordero (0 when none); empty when the
+    // title does not exist.
+    QVariantList le(double titulo)
+    {
+        const qint64 chave = qint64(titulo);
+        if (double(chave) == titulo) {
+            const auto it = m_titulos.find(chave);
+            if (it != m_titulos.end()) {
+                QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
+                m_titulos.erase(it);
+                return t;
+            }
+        }
+        return m_c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
+                                                  "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                   {titulo});
+    }
+
+private:
+    struct Titulo {
+        QVariant dataBaixa, bordero;
+    };
+    kel::db::Connection& m_c;
+    QHash<qint64, Titulo> m_titulos;
+};
+
+} // namespace
+
+// The lines of a run posted one by one through the block, under the lock:
+// each line's log item, what the company holds back, the parameters of its
+// posting (the kind of settlement of a title in a bordero, the receipt's
+// values, the instruction's complement), then the block's execution.
+struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinhas {
+    ProcessaLinhas(TF_ArquivoRetornoDetalhe& janela, const kel::retorno::ExecucaoDasLinhas& execucao)
+        : ExecucaoDasLinhas(execucao), janela(janela), titulos(db, retorno)
+    {
+    }
+
+    TF_ArquivoRetornoDetalhe& janela;
+    TitulosAntes titulos;
     QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
 
-    // After a run that committed, the rows in memory take what it changed;
-    // otherwise (or when they cannot) the lines are opened again.
-    bool concluido = false;
-    bool controlesDesligados = true;
-    const auto ligaControles = [&] {
-        if (controlesDesligados) {
-            controlesDesligados = false;
-            cdsRetorno.EnableControls();
-        }
-    };
-    const auto fechaTela = [&] {
-        devolveControles.dismiss();
-        // A failure while the screen is brought up to date leaves the grid
-        // drawn and the bar put away all the same.
-        auto guarda = qScopeGuard([&] {
-            ligaControles();
-            ProgressaoImportacao.setPosition(0);
-            barraProgressao->setVisible(false);
-            barraProgressao->resetFormat();
-        });
-        if (concluido)
-            faseDoProcessamento(QStringLiteral("Atualizando a tela..."));
-        else
-            barraProgressao->setVisible(false);
-        if (!concluido || !AtualizaLinhasProcessadas())
-            AbreLinhas();
-        ligaControles();
-        if (!nulo(linhaAtual))
-            cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
-        // A run that committed processed the return: the buttons say so
-        // without asking the database again.
-        if (concluido)
-            AtualizaBotoesLinhas(true);
-        else
-            AtualizaBotoesLinhas();
-        // A run that did not commit left the return as it was: it can be
-        // imported again, as before the run.
-        if (!concluido)
-            B_ImportarArquivo->setEnabled(CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0 && !RetornoProcessado());
-    };
+    Field& campo(const char* nome) { return janela.cdsRetorno.FieldByName(QString::fromLatin1(nome)); }
+    Field& fId = campo("ID_ARQUIVO_RETORNO");
+    Field& fLinha = campo("LINHA");
+    Field& fExcluido = campo("EXCLUIDO");
+    Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
+    Field& fCarteira = campo("CARTEIRA_BANCO");
+    Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
+    Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
+    Field& fVencimento = campo("DATA_VENCIMENTO");
+    Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
+    Field& fMovimento = campo("DATA_MOVIMENTO");
+    Field& fCredito = campo("DATA_CREDITO");
+    Field& fOperacao = campo("DATA_OPERACAO");
+    Field& fLiquidar = campo("VALOR_LIQUIDAR_RETORNO");
+    Field& fAcrescimo = campo("VALOR_ACRESCIMO");
+    Field& fDesconto = campo("VALOR_DESCONTO");
+    Field& fPago = campo("VALOR_PAGO");
+    Field& fBruto = campo("VALOR_BRUTO");
+    Field& fAberto = campo("VALOR_ABERTO");
+    Field& fValorTitulo = campo("VALOR_TITULO");
+    Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
+    Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
+    Field& fVencido = campo("VENCIDO");
+    Field& fObs = campo("OBS_IMPORTACAO");
+    Field& fEmpresa = campo("CODIGO_EMPRESA");
+    Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+    Field& fAtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
+    Field& fNossoNumero = campo("NOSSO_NUMERO");
+    Field& fNossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
+    Field& fContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
+    Field& fContaDesconto1 = campo("CONTA_DESCONTO1");
+    Field& fMotivoRejeicao = campo("MOTIVO_REJEICAO");
+    Field& fComplemento = campo("COMPLEMENTO");
+    Field& fTipoCobranca1 = campo("TIPO_COBRANCA1");
+    Field& fTipoCobranca2 = campo("TIPO_COBRANCA2");
+    Field& fCodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
+    Field& fSequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
+    Field& fCodigoHistorico = campo("CODIGO_HISTORICO");
+    Field& fCodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
+    Field& fNumeroTitulo = campo("NUMERO_TITULO");
+    Field& fIdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
 
-    // 5. One transaction for the whole run. It takes the lock when it begins,
-    // waiting for another user's run; that run may have processed this return.
-    // A wait that runs out ends the run like any other failure (the window
-    // given back as it was).
-    try {
-        c.StartTransaction();
-        if (RetornoProcessado()) {
-            c.Rollback();
-            ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-            kel::ui::Abort();
-        }
-        // Under the lock, nothing another user posted before it is posted
-        // again: neither a copy of this file that another return of the
-        // account processed, under whatever name, ...
-        QFile noDiscoAgora(arquivo);
-        QBuffer guardadoAgora;
-        const double anterior = kel::retorno::RetornoProcessadoComConteudo(
-            c, CampoRetorno(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).toDouble(), retorno, [&]() -> QIODevice& {
-                // The contents this run posts: the file on disk (checked above
-                // to hold them), else those the import stored.
-                if (noDisco && noDiscoAgora.open(QIODevice::ReadOnly))
-                    return noDiscoAgora;
-                guardadoAgora.setData(c.ExecSQLScalar(QStringLiteral("SELECT ARQUIVO_RETORNO FROM TORVA_FIN.RETORNO "
-                                                                     "WHERE SEQUENCIAL_RETORNO = :1"),
-                                                      {retorno})
-                                          .toByteArray());
-                guardadoAgora.open(QIODevice::ReadOnly);
-                return guardadoAgora;
-            });
-        if (anterior != 0) {
-            c.Rollback();
-            ExibeMensagem(kel::retorno::MensagemArquivoJaProcessado(
-                              anterior, QStringLiteral("Este retorno não será processado, para que nada seja baixado duas vezes.")),
-                          alerta);
-            kel::ui::Abort();
-        }
-        // ... nor a title that got a receipt since the question about the
-        // settled titles: the operator reviews the return again. A receipt
-        // removed meanwhile is no receipt added; a receipt that took the
-        // place of a removed one is.
-        for (const RecebimentoDoTitulo& r : recebimentosDosTitulos(c, retorno)) {
-            if (recebimentosAntes.contains(chaveRecebimento(r)))
-                continue;
-            const QString mensagem = mensagemRecebimentoNovo(c, r);
-            c.Rollback();
-            ExibeMensagem(mensagem, alerta);
-            kel::ui::Abort();
-        }
-        kel::retorno::BlocoProcessaRetorno bloco(c);
-        bloco.adiaSituacoes();
-        kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
-        // The titles of the lines as they stand now that the run holds the
-        // lock, read at once: a title's first line takes its row from here
-        // (nothing of the run has written it yet); a later line of a title the
-        // run already went through reads it again, as it is by then.
-        struct TituloAntes {
-            QVariant dataBaixa, bordero;
-        };
-        QHash<qint64, TituloAntes> titulosAntes;
-        {
-            Query q(&c);
-            q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
-                                    "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
-                                    "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-                                    "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
-            q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
-            q.Open();
-            titulosAntes.reserve(q.RecordCount());
-            for (q.First(); !q.Eof(); q.Next())
-                titulosAntes.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
-        }
-        const auto leTitulo = [&](double titulo) -> QVariantList {
-            const qint64 chave = qint64(titulo);
-            if (double(chave) == titulo) {
-                const auto it = titulosAntes.find(chave);
-                if (it != titulosAntes.end()) {
-                    QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
-                    titulosAntes.erase(it);
-                    return t;
-                }
-            }
-            return c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
-                                                    "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                                     {titulo});
-        };
-        const auto campo = [this](const char* nome) -> Field& { return cdsRetorno.FieldByName(QString::fromLatin1(nome)); };
-        Field& fId = campo("ID_ARQUIVO_RETORNO");
-        Field& fLinha = campo("LINHA");
-        Field& fExcluido = campo("EXCLUIDO");
-        Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
-        Field& fCarteira = campo("CARTEIRA_BANCO");
-        Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
-        Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
-        Field& fVencimento = campo("DATA_VENCIMENTO");
-        Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
-        Field& fMovimento = campo("DATA_MOVIMENTO");
-        Field& fCredito = campo("DATA_CREDITO");
-        Field& fOperacao = campo("DATA_OPERACAO");
-        Field& fLiquidar = campo("VALOR_LIQUIDAR_RETORNO");
-        Field& fAcrescimo = campo("VALOR_ACRESCIMO");
-        Field& fDesconto = campo("VALOR_DESCONTO");
-        Field& fPago = campo("VALOR_PAGO");
-        Field& fBruto = campo("VALOR_BRUTO");
-        Field& fAberto = campo("VALOR_ABERTO");
-        Field& fValorTitulo = campo("VALOR_TITULO");
-        Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
-        Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
-        Field& fVencido = campo("VENCIDO");
-        Field& fObs = campo("OBS_IMPORTACAO");
-        Field& fEmpresa = campo("CODIGO_EMPRESA");
-        Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
-        Field& f_AtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
-        Field& f_NossoNumero = campo("NOSSO_NUMERO");
-        Field& f_NossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
-        Field& f_ContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
-        Field& f_ContaDesconto1 = campo("CONTA_DESCONTO1");
-        Field& f_MotivoRejeicao = campo("MOTIVO_REJEICAO");
-        Field& f_Complemento = campo("COMPLEMENTO");
-        Field& f_TipoCobranca1 = campo("TIPO_COBRANCA1");
-        Field& f_TipoCobranca2 = campo("TIPO_COBRANCA2");
-        Field& f_CodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
-        Field& f_SequencialContaOriginal = campo("SEQUENCIAL_CONTA_ORIGINAL");
-        Field& f_CodigoHistorico = campo("CODIGO_HISTORICO");
-        Field& f_CodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
-        Field& f_NumeroTitulo = campo("NUMERO_TITULO");
-        Field& f_IdentificadorTituloBanco = campo("IDENTIFICADOR_TITULO_BANCO");
-
-        faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"));
-        cdsRetorno.First();
-        while (!cdsRetorno.Eof()) {
-            ProgressaoImportacao.passo();
-            kel::retorno::processaMensagens(ProgressaoImportacao);
+    void executa()
+    {
+        janela.faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"));
+        janela.cdsRetorno.First();
+        while (!janela.cdsRetorno.Eof()) {
+            janela.ProgressaoImportacao.passo();
+            kel::retorno::processaMensagens(janela.ProgressaoImportacao);
             const double titulo = fTitulo.AsFloat();
             const QString liquidar = fLiquidar.AsString();
             const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
-            if (fExcluido.AsInteger() != 0) {
-                ++ignoradas;
-                if (titulo > 0) {
-                    ItemLog item;
-                    item.titulo = titulo;
-                    item.ocorrencia = fOcorrencia.Value();
-                    item.descricao = fDescricao.Value();
-                    item.vencimento = fVencimento.Value();
-                    item.motivo = QStringLiteral("Linha Ignorada");
-                    item.carteira = fCarteira.Value();
-                    item.valorTitulo = fValorTitulo.Value();
-                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
-                    itens.push_back(item);
-                }
-            } else {
-                kel::retorno::ParametrosProcessamento p;   // every parameter afresh
-                try {
-                    // F1 the log item.
-                    ItemLog item;
-                    item.titulo = titulo;
-                    item.ocorrencia = fOcorrencia.Value();
-                    item.descricao = fDescricao.Value();
-                    item.vencimento = fVencimento.Value();
-                    const double conta = fConta.AsFloat();
-                    auto dataBaixa = dataBaixaConta.find(conta);
-                    if (dataBaixa == dataBaixaConta.end())
-                        dataBaixa = dataBaixaConta.insert(
-                            conta, c.ExecSQLScalar(QStringLiteral("SELECT RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.CONTA_CORRENTE "
-                                                                  "WHERE SEQUENCIAL_CONTA_CORRENTE = :1"),
-                                                   {conta})
-                                       .toString());
-                    const bool pelaDataCredito = *dataBaixa == QStringLiteral("C");
-                    item.liquidacao = pelaDataCredito ? fCredito.Value() : fMovimento.Value();
-                    item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
-                    item.desconto = (liquidaPago && tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
-                    if (item.desconto < 0)
-                        item.desconto = 0;
-                    item.valorTitulo = fValorTitulo.Value();
-                    item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
-
-                    // F2 the title, which must exist for anything to be posted to it,
-                    // with its bordero (read here: nothing writes the title before F8).
-                    const QVariantList t = leTitulo(titulo);
-                    const bool existe = !t.isEmpty();
-                    p.BAIXADO = (existe && !nulo(t.value(1))) ? 1 : 0;
-
-                    // F3
-                    p.ATUALIZA_NOSSO_NUMERO = f_AtualizaNossoNumero.AsInteger();
-                    p.NOSSO_NUMERO = f_NossoNumero.Value();
-                    p.NOSSO_NUMERO_BCOCORRESPONDENTE = f_NossoNumeroCorrespondente.Value();
-                    p.CONTA_ACRESCIMO1 = f_ContaAcrescimo1.Value();
-                    p.CONTA_DESCONTO1 = f_ContaDesconto1.Value();
-                    p.SEQUENCIAL_TITULO_RECEBER = titulo;
-
-                    // F4 hold-back of what the company does not accept.
-                    const double valorTitulo = fValorTitulo.AsFloat(), pago = fPago.AsFloat(), acrescimo = fAcrescimo.AsFloat();
-                    const bool retido =
-                        fMovBancario.AsInteger() == 1 &&
-                        ((tipoDesconto.toUpper() == QStringLiteral("N") && valorTitulo > pago) ||
-                         (tipoAcrescimo.toUpper() == QStringLiteral("N") && acrescimo > 0 && fVencido.AsInteger() == 0) ||
-                         (tipoAcrescimo.toUpper() == QStringLiteral("T") && acrescimo > 0));
-                    // F5
-                    if (retido) {
-                        item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
-                    } else {
-                        p.INSERE_INSTRUCAO = fRetInstrucao.AsInteger();
-                        p.INSERE_RECEBIMENTO = fMovBancario.AsInteger();
-                        p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
-                        if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0) {
-                            p.LIQUIDACAO_PARCIAL = 1;
-                            item.motivo = QStringLiteral("Liquidação Parcial");
-                        }
-                    }
-                    // F6
-                    if (tipoDesconto == QStringLiteral("P") && fDesconto.AsFloat() > 0)
-                        item.liquidado = 0;
-                    else
-                        item.liquidado = p.INSERE_RECEBIMENTO == 1 ? 1 : 0;
-                    item.carteira = fCarteira.Value();
-                    if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
-                        throw kel::core::Error(QStringLiteral("Título não encontrado."));
-
-                    // F7
-                    p.INSTRUCAO_RETORNADA = BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(banco));
-                    p.SEQUENCIAL_RETORNO = retorno;
-                    p.OBS_INSTRUCAO = f_MotivoRejeicao.Value();
-                    p.COMPLEMENTO = f_Complemento.Value();
-                    p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
-
-                    // F8 and F9: a title in a bordero.
-                    const double bordero = existe ? t.value(2).toDouble() : 0;
-                    if (bordero > 0)
-                        p.RETORNA_TIT_CARTEIRA_COBRANCA =
-                            RetornaTitCartCobranca(p.INSTRUCAO_RETORNADA, f_TipoCobranca1.AsFloat(),
-                                                   f_TipoCobranca2.AsFloat());
-                    if (p.INSERE_RECEBIMENTO == 1) {
-                        if (bordero > 0) {
-                            double tipoBaixa = f_CodigoTipoBaixa.AsFloat();
-                            const QVariantList b = c.ExecSQLFirstRow(
-                                QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
-                                               "FROM TORVA_FIN.BORDERO B "
-                                               "LEFT JOIN TORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING "
-                                               "LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = B.CODIGO_BANCO "
-                                               "WHERE B.SEQUENCIAL_BORDERO = :1"),
-                                {bordero});
-                            if (!b.isEmpty()) {
-                                const QString empresa = fEmpresa.AsString();
-                                if (nulo(b.value(0)) && !nulo(b.value(3))) {
-                                    tipoBaixa = BuscaTipoBaixaContaRetorno(titulo, f_SequencialContaOriginal.AsFloat(),
-                                                                           fCarteira.AsFloat());
-                                    if (tipoBaixa == 0)
-                                        throw kel::core::Error(
-                                            QStringLiteral(" Da empresa ") + empresa +
-                                            QStringLiteral("  está vinculado a um Borderô negociado com o Banco ") +
-                                            b.value(3).toString() + QStringLiteral(" - ") + b.value(4).toString() +
-                                            QStringLiteral(", Carteira ") + fCarteiraTitulo.AsString() +
-                                            QStringLiteral(",  e não foi encontrado Tipo de Baixa configurada nos Parametros de "
-                                                           "Cobrança para a conta do Título! Por favor, verifique!"));
-                                } else if (!nulo(b.value(0))) {
-                                    tipoBaixa = BuscaTipoBaixaFactoring(fEmpresa.AsFloat(), b.value(0).toDouble());
-                                    if (tipoBaixa == 0)
-                                        throw kel::core::Error(
-                                            QStringLiteral(" Da empresa ") + empresa + QStringLiteral(" está vinculado a um Borderô ") +
-                                            QStringLiteral(" negociado com a Factoring ") + b.value(0).toString() +
-                                            QStringLiteral(" - ") + b.value(1).toString() +
-                                            QStringLiteral(" , e não foi encontrado Tipo de Baixa") +
-                                            QStringLiteral(" configurada nos Parametros Financeiro, aba \"Negociação Desconto "
-                                                           "Títulos\"! Por favor, verifique!"));
-                                }
-                            }
-                            p.INSERE_RECEBIMENTO_FATURA = RetornadoCartCobranca(titulo) == 1 ? 0 : ValidaTipoBaixaNormal(tipoBaixa);
-                            p.CODIGO_TIPO_BAIXA = tipoBaixa;
-                        } else {
-                            p.CODIGO_TIPO_BAIXA = f_CodigoTipoBaixa.Value();
-                        }
-                        // F10
-                        p.CODIGO_EMPRESA = fEmpresa.Value();
-                        p.SEQUENCIAL_CONTA_CORRENTE = fConta.Value();
-                        p.CODIGO_HISTORICO = f_CodigoHistorico.Value();
-                        p.CODIGO_ESPECIE_MOVIMENTO = f_CodigoEspecieMovimento.Value();
-                        p.NUMERO_TITULO = f_NumeroTitulo.Value();
-                        if (pelaDataCredito) {
-                            p.DATA_CREDITO = fCredito.Value();
-                            p.DATA_OPERACAO = fOperacao.Value();
-                        } else {
-                            p.DATA_CREDITO = fMovimento.Value();
-                        }
-                        // F11
-                        p.VALOR_BRUTO = fBruto.AsFloat();
-                        if (liquidaPago) {
-                            p.VALOR_PAGO = pago;
-                            p.VALOR_DESCONTO = fDesconto.AsFloat();
-                            p.VALOR_ACRESCIMO = acrescimo;
-                        } else {
-                            p.VALOR_PAGO = fAberto.AsFloat();
-                        }
-                    }
-                    // F12
-                    p.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
-                    p.IDENTIFICADOR_TITULO_BANCO = f_IdentificadorTituloBanco.Value();
-                    if (fRetInstrucao.AsInteger() == 1) {
-                        const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
-                        const QString complemento = nulo(p.COMPLEMENTO) || p.COMPLEMENTO.toString().isEmpty()
-                                                        ? QStringLiteral("-")
-                                                        : p.COMPLEMENTO.toString();
-                        if (!kel::retorno::ComplementoConverte(c, tipo, complemento))
-                            throw ErroComplemento(p.INSTRUCAO_RETORNADA);
-                    }
-                    // F13
-                    bloco.executa(p);
-                    itens.push_back(item);
-                    ++processadas;
-                } catch (const ErroComplemento& e) {
-                    complementoInvalido = e.codigo;
-                    falhas.push_back(fId.AsFloat());
-                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
-                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) +
-                                                         QStringLiteral(")Complemento inválido para a instrução ") +
-                                                         QString::number(e.codigo)});
-                    break;
-                } catch (const kel::ui::SilentAbort&) {
-                    throw;
-                } catch (const kel::db::EngineFailure&) {
-                    // A failure of the database (another user's lock, a full disk, a
-                    // damaged file) is no fault of the line: the run stops.
-                    throw;
-                } catch (...) {
-                    falhas.push_back(fId.AsFloat());
-                    itens.clear();
-                    erros.push_back({fLinha.Value(), fObs.AsString().trimmed() + QStringLiteral(" Chave Tit(") +
-                                                         kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")") +
-                                                         kel::ui::exceptionText(std::current_exception())});
-                }
-            }
-            if (AoProcessarLinha)
-                AoProcessarLinha(fLinha.AsInteger(), ProgressaoImportacao.Position);
-            cdsRetorno.Next();
+            if (fExcluido.AsInteger() != 0)
+                ignora(titulo, liquidaPago);
+            else if (!processa(titulo, liquidaPago))
+                break;
+            if (janela.AoProcessarLinha)
+                janela.AoProcessarLinha(fLinha.AsInteger(), janela.ProgressaoImportacao.Position);
+            janela.cdsRetorno.Next();
         }
+    }
 
-        // 10. Closing.
-        if (falhas.empty()) {
-            faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."));
-            // Every line went through the block: the lines' outcomes at once.
-            using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
-            const bool todas = !cdsRetorno.Filtered() && processadas + ignoradas == total;
-            bloco.gravaSituacoes(retorno, !todas ? Cobertura::Algumas
-                                          : ignoradas == 0 ? Cobertura::TodasAsLinhas
-                                                           : Cobertura::TodasAsAtivas);
-            if (!emEdicao(cdsLog))
-                cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1, ignoradas);
-            kel::retorno::gravaItensLog(c, log, itens, [this] { kel::retorno::processaMensagens(ProgressaoImportacao); });
-            std::vector<ItemLog>().swap(itens);   // stored: not held while the grid is brought up to date
-            // The file's contents stay as the import stored them (checked above).
-            if (gravaConteudo)
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
-                                         "WHERE SEQUENCIAL_RETORNO = :3"),
-                          {conteudo, arquivo, retorno});
-            else if (gravaNome)
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
-                          {arquivo, retorno});
-            c.Commit();
-            concluido = true;
+    // A line left out by the operator: counted, and logged when it has a title.
+    void ignora(double titulo, bool liquidaPago)
+    {
+        ++resultado.ignoradas;
+        if (titulo <= 0)
+            return;
+        ItemLog item = kel::retorno::ItemDaLinha(titulo, fOcorrencia.Value(), fDescricao.Value(), fVencimento.Value());
+        item.motivo = QStringLiteral("Linha Ignorada");
+        item.carteira = fCarteira.Value();
+        item.valorTitulo = fValorTitulo.Value();
+        item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+        resultado.itens.push_back(item);
+    }
+
+    // An active line posted; a line that fails gets its error row. False when
+    // the run stops at it.
+    bool processa(double titulo, bool liquidaPago)
+    {
+        kel::retorno::ParametrosProcessamento parametros;   // every parameter afresh
+        return kel::retorno::PostaLinhaGuardada(resultado, {fId, fLinha, fObs}, parametros,
+                                                [&] { posta(parametros, titulo, liquidaPago); });
+    }
+
+    // Whether the account settles its titles by the credit date (else by the
+    // movement's), read once per account.
+    bool pelaDataCredito()
+    {
+        const double conta = fConta.AsFloat();
+        auto dataBaixa = dataBaixaConta.find(conta);
+        if (dataBaixa == dataBaixaConta.end())
+            dataBaixa = dataBaixaConta.insert(
+                conta, db.ExecSQLScalar(QStringLiteral("SELECT RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.CONTA_CORRENTE "
+                                                       "WHERE SEQUENCIAL_CONTA_CORRENTE = :1"),
+                                        {conta})
+                           .toString());
+        return *dataBaixa == QStringLiteral("C");
+    }
+
+    // The line's log item: its dates and values as the line settles the title.
+    ItemLog itemDaLinha(double titulo, bool liquidaPago, bool pelaCredito)
+    {
+        ItemLog item = kel::retorno::ItemDaLinha(titulo, fOcorrencia.Value(), fDescricao.Value(), fVencimento.Value());
+        item.liquidacao = pelaCredito ? fCredito.Value() : fMovimento.Value();
+        item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
+        item.desconto = (liquidaPago && cobranca.tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
+        if (item.desconto < 0)
+            item.desconto = 0;
+        item.valorTitulo = fValorTitulo.Value();
+        item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+        return item;
+    }
+
+    // The line's posting, in its steps; the log's item kept once the block ran.
+    void posta(kel::retorno::ParametrosProcessamento& parametros, double titulo, bool liquidaPago)
+    {
+        const bool pelaCredito = pelaDataCredito();
+        ItemLog item = itemDaLinha(titulo, liquidaPago, pelaCredito);
+        // The title, which must exist for anything to be posted to it, with
+        // its bordero (read here: nothing writes the title before the block).
+        const QVariantList tituloLido = titulos.le(titulo);
+        const bool existe = !tituloLido.isEmpty();
+        parametros.BAIXADO = (existe && !nulo(tituloLido.value(1))) ? 1 : 0;
+        parametros.ATUALIZA_NOSSO_NUMERO = fAtualizaNossoNumero.AsInteger();
+        parametros.NOSSO_NUMERO = fNossoNumero.Value();
+        parametros.NOSSO_NUMERO_BCOCORRESPONDENTE = fNossoNumeroCorrespondente.Value();
+        parametros.CONTA_ACRESCIMO1 = fContaAcrescimo1.Value();
+        parametros.CONTA_DESCONTO1 = fContaDesconto1.Value();
+        parametros.SEQUENCIAL_TITULO_RECEBER = titulo;
+        // What the company holds back, else what the line posts.
+        const int movBancario = fMovBancario.AsInteger();
+        kel::retorno::DecideLancamentos(cobranca,
+                                        {fValorTitulo.AsFloat(), fPago.AsFloat(), fAcrescimo.AsFloat(), fDesconto.AsFloat(),
+                                         movBancario == 1, fVencido.AsInteger(), fRetInstrucao.AsInteger(), movBancario,
+                                         existe},
+                                        parametros, item);
+        item.carteira = fCarteira.Value();
+        // The instruction the bank returned.
+        parametros.INSTRUCAO_RETORNADA = janela.BuscaInstrucaoBanco(fOcorrencia.AsInteger(), int(cobranca.banco));
+        parametros.SEQUENCIAL_RETORNO = retorno;
+        parametros.OBS_INSTRUCAO = fMotivoRejeicao.Value();
+        parametros.COMPLEMENTO = fComplemento.Value();
+        parametros.INSTRUCAO_ABATIMENTO_COBRANCA = cobranca.instrucaoAbatimento;
+        // A title in a bordero returns to the collection portfolio.
+        const double bordero = existe ? tituloLido.value(2).toDouble() : 0;
+        if (bordero > 0)
+            parametros.RETORNA_TIT_CARTEIRA_COBRANCA = janela.RetornaTitCartCobranca(
+                parametros.INSTRUCAO_RETORNADA, fTipoCobranca1.AsFloat(), fTipoCobranca2.AsFloat());
+        if (parametros.INSERE_RECEBIMENTO == 1)
+            parametrosRecebimento(parametros, titulo, bordero, liquidaPago, pelaCredito);
+        parametros.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
+        parametros.IDENTIFICADOR_TITULO_BANCO = fIdentificadorTituloBanco.Value();
+        if (fRetInstrucao.AsInteger() == 1)
+            janela.confereComplemento(parametros.INSTRUCAO_RETORNADA,
+                                      nulo(parametros.COMPLEMENTO) || parametros.COMPLEMENTO.toString().isEmpty()
+                                          ? QStringLiteral("-")
+                                          : parametros.COMPLEMENTO.toString());
+        bloco.executa(parametros);
+        resultado.itens.push_back(item);
+    }
+
+    // The receipt's kind of settlement, keys, dates and values.
+    void parametrosRecebimento(kel::retorno::ParametrosProcessamento& parametros, double titulo, double bordero,
+                               bool liquidaPago, bool pelaCredito)
+    {
+        if (bordero > 0) {
+            const double tipoBaixa = tipoBaixaDoBordero(titulo, bordero);
+            parametros.INSERE_RECEBIMENTO_FATURA =
+                janela.RetornadoCartCobranca(titulo) == 1 ? 0 : janela.ValidaTipoBaixaNormal(tipoBaixa);
+            parametros.CODIGO_TIPO_BAIXA = tipoBaixa;
+        } else {
+            parametros.CODIGO_TIPO_BAIXA = fCodigoTipoBaixa.Value();
+        }
+        // Paid as the line says, or the title's open value (with neither
+        // discount nor surcharge) when the line settles it whole.
+        kel::retorno::PreencheRecebimento(
+            parametros, {fEmpresa.Value(), fConta.Value(), fCodigoHistorico.Value(), fCodigoEspecieMovimento.Value(),
+                         fNumeroTitulo.Value(), pelaCredito, fCredito.Value(), fOperacao.Value(), fMovimento.Value(),
+                         fBruto.AsFloat(), liquidaPago ? fPago.AsFloat() : fAberto.AsFloat(),
+                         liquidaPago ? fDesconto.AsFloat() : 0, liquidaPago ? fAcrescimo.AsFloat() : 0});
+    }
+
+    // The kind of settlement of a title in a bordero: the account's, for a
+    // bordero negotiated with a bank; the factoring's, for one negotiated
+    // with a factoring; the line's otherwise. A bordero without its kind
+    // configured fails the line.
+    double tipoBaixaDoBordero(double titulo, double bordero)
+    {
+        double tipoBaixa = fCodigoTipoBaixa.AsFloat();
+        const QVariantList borderoLido = db.ExecSQLFirstRow(
+            QStringLiteral("SELECT B.CODIGO_FACTORING, F.RAZAO_SOCIAL, B.CODIGO_EMPRESA, B.CODIGO_BANCO, BC.NOME "
+                           "FROM TORVA_FIN.BORDERO B "
+                           "LEFT JOIN TORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING "
+                           "LEFT JOIN TORVA_FIN.BANCO BC ON BC.CODIGO_BANCO = B.CODIGO_BANCO "
+                           "WHERE B.SEQUENCIAL_BORDERO = :1"),
+            {bordero});
+        if (borderoLido.isEmpty())
+            return tipoBaixa;
+        const QVariant factoring = borderoLido.value(0), banco = borderoLido.value(3);
+        const QString empresa = fEmpresa.AsString();
+        if (nulo(factoring) && !nulo(banco)) {
+            tipoBaixa = janela.BuscaTipoBaixaContaRetorno(titulo, fSequencialContaOriginal.AsFloat(), fCarteira.AsFloat());
+            if (tipoBaixa == 0)
+                throw kel::core::Error(QStringLiteral(" Da empresa ") + empresa +
+                                       QStringLiteral("  está vinculado a um Borderô negociado com o Banco ") +
+                                       banco.toString() + QStringLiteral(" - ") + borderoLido.value(4).toString() +
+                                       QStringLiteral(", Carteira ") + fCarteiraTitulo.AsString() +
+                                       QStringLiteral(",  e não foi encontrado Tipo de Baixa configurada nos Parametros de "
+                                                      "Cobrança para a conta do Título! Por favor, verifique!"));
+        } else if (!nulo(factoring)) {
+            tipoBaixa = janela.BuscaTipoBaixaFactoring(fEmpresa.AsFloat(), factoring.toDouble());
+            if (tipoBaixa == 0)
+                throw kel::core::Error(QStringLiteral(" Da empresa ") + empresa + QStringLiteral(" está vinculado a um Borderô ") +
+                                       QStringLiteral(" negociado com a Factoring ") + factoring.toString() +
+                                       QStringLiteral(" - ") + borderoLido.value(1).toString() +
+                                       QStringLiteral(" , e não foi encontrado Tipo de Baixa") +
+                                       QStringLiteral(" configurada nos Parametros Financeiro, aba \"Negociação Desconto "
+                                                      "Títulos\"! Por favor, verifique!"));
+        }
+        return tipoBaixa;
+    }
+};
+
+void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+                                                          ResultadoLinhas& resultado, int total,
+                                                          const ArquivoProcessado& arquivo)
+{
+    kel::db::Connection& db = *conexao();
+    faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."));
+    // Every line went through the block: the lines' outcomes at once.
+    using Cobertura = kel::retorno::BlocoProcessaRetorno::Cobertura;
+    const bool todas = !cdsRetorno.Filtered() && resultado.processadas + resultado.ignoradas == total;
+    bloco.gravaSituacoes(retorno, !todas ? Cobertura::Algumas
+                                  : resultado.ignoradas == 0 ? Cobertura::TodasAsLinhas
+                                                             : Cobertura::TodasAsAtivas);
+    if (!emEdicao(cdsLog))
+        cdsLog.Edit();
+    const double log = kel::retorno::GravaContadoresLog(cdsLog, resultado.processadas, 0, 1, resultado.ignoradas);
+    kel::retorno::gravaItensLog(db, log, resultado.itens, [this] { kel::retorno::processaMensagens(ProgressaoImportacao); });
+    std::vector<ItemLog>().swap(resultado.itens);   // stored: not held while the grid is brought up to date
+    // The file's contents stay as the import stored them (checked above).
+    if (!arquivo.conteudo.isNull())
+        db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1, NOME_ARQUIVO = :2 "
+                                  "WHERE SEQUENCIAL_RETORNO = :3"),
+                   {arquivo.conteudo, arquivo.nome, retorno});
+    else if (arquivo.gravaNome)
+        db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                   {arquivo.nome, retorno});
+    db.Commit();
+}
+
+// The window while a run goes through the lines. The run's controls stay
+// disabled while it runs (it lets the window process its events, never the
+// operator's input); a run that ends before its screen is closed gives them
+// back as they were. The grid's controls are off while the lines are gone
+// through, and the line current before the run is made current again.
+class TF_ArquivoRetornoDetalhe::TelaDoProcessamento {
+public:
+    explicit TelaDoProcessamento(TF_ArquivoRetornoDetalhe& janela)
+        : janela(janela), importarAntes(janela.B_ImportarArquivo->isEnabled()),
+          processarAntes(janela.B_ProcessarRetorno->isEnabled()), excluirAntes(janela.btnExcluir->isEnabled())
+    {
+        janela.B_ImportarArquivo->setEnabled(false);
+        janela.B_ProcessarRetorno->setEnabled(false);
+        janela.btnExcluir->setEnabled(false);
+    }
+    ~TelaDoProcessamento()
+    {
+        if (!fechada)
+            devolveControles();
+    }
+    TelaDoProcessamento(const TelaDoProcessamento&) = delete;
+    TelaDoProcessamento& operator=(const TelaDoProcessamento&) = delete;
+
+    void desligaGrade()
+    {
+        linhaAtual = janela.cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
+        janela.cdsRetorno.DisableControls();
+        gradeDesligada = true;
+        janela.B_ImportarArquivo->setEnabled(false);
+    }
+
+    // The run committed: the rows in memory take what it changed.
+    bool concluido = false;
+
+    // The run's screen closed: the lines shown as the run left them (the
+    // rows in memory after a commit, when they can; else opened again), the
+    // grid drawn, the buttons set.
+    void fecha()
+    {
+        fechada = true;
+        // A failure while the screen is brought up to date leaves the grid
+        // drawn and the bar put away all the same.
+        auto guarda = qScopeGuard([&] {
+            ligaGrade();
+            janela.ProgressaoImportacao.setPosition(0);
+            janela.barraProgressao->setVisible(false);
+            janela.barraProgressao->resetFormat();
+        });
+        if (concluido)
+            janela.faseDoProcessamento(QStringLiteral("Atualizando a tela..."));
+        else
+            janela.barraProgressao->setVisible(false);
+        if (!concluido || !janela.AtualizaLinhasProcessadas())
+            janela.AbreLinhas();
+        ligaGrade();
+        if (!nulo(linhaAtual))
+            janela.cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
+        // A run that committed processed the return: the buttons say so
+        // without asking the database again.
+        if (concluido)
+            janela.AtualizaBotoesLinhas(true);
+        else
+            janela.AtualizaBotoesLinhas();
+        // A run that did not commit left the return as it was: it can be
+        // imported again, as before the run.
+        if (!concluido)
+            janela.B_ImportarArquivo->setEnabled(janela.CampoRetorno(QStringLiteral("EXCLUIDO")).toDouble() <= 0 &&
+                                                 !janela.RetornoProcessado());
+    }
+
+private:
+    void devolveControles()
+    {
+        janela.B_ImportarArquivo->setEnabled(importarAntes);
+        janela.B_ProcessarRetorno->setEnabled(processarAntes);
+        janela.btnExcluir->setEnabled(excluirAntes);
+        janela.barraProgressao->resetFormat();
+    }
+    void ligaGrade()
+    {
+        if (gradeDesligada) {
+            gradeDesligada = false;
+            janela.cdsRetorno.EnableControls();
+        }
+    }
+
+    TF_ArquivoRetornoDetalhe& janela;
+    const bool importarAntes, processarAntes, excluirAntes;
+    bool fechada = false;
+    bool gradeDesligada = false;
+    QVariant linhaAtual;
+};
+
+// The run in its phases: the return and its file checked, the titles checked
+// (and the operator asked about the settled ones), then under the lock the
+// re-checks, the lines posted and the result recorded, and the screen
+// brought up to date.
+void TF_ArquivoRetornoDetalhe::processaArquivo()
+{
+    processamentoGravado = false;
+    if (!cdsRetorno.Active() || cdsRetorno.IsEmpty())
+        recusaRetornoSemTitulos();
+    recusaRetornoJaProcessado(SequencialRetorno(), /*peloServicoTambem*/ false, /*desfazTransacao*/ false);
+    if (!cdsLog.Active())
+        AbreLog();
+    const double retorno = SequencialRetorno();
+    const ArquivoProcessado arquivo = confereArquivoDoRetorno(retorno);
+    const int total = cdsRetorno.RecordCount();
+    ProgressaoImportacao.setPosition(0);
+    ProgressaoImportacao.setMax(total);
+    barraProgressao->setVisible(true);
+    gravaPendenciasAntesDoProcessamento(arquivo.nome);
+
+    TelaDoProcessamento tela(*this);
+    faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
+    const QSet<qint64> recebimentosAntes = confereTitulosDoRetorno(retorno);
+    const ParametrosCobranca cobranca = leParametrosCobranca();
+    tela.desligaGrade();
+    ResultadoLinhas resultado;
+    resultado.itens.reserve(size_t(total));
+    // One transaction for the whole run. It takes the lock when it begins,
+    // waiting for another user's run. A wait that runs out ends the run like
+    // any other failure (the window given back as it was).
+    try {
+        conexao()->StartTransaction();
+        reconfereSobATrava(retorno, arquivo, recebimentosAntes);
+        kel::retorno::BlocoProcessaRetorno bloco(*conexao());
+        bloco.adiaSituacoes();
+        kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
+        ProcessaLinhas(*this, {*conexao(), bloco, cobranca, retorno, resultado}).executa();
+        if (resultado.falhas.empty()) {
+            gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
+            tela.concluido = true;
             processamentoGravado = true;
         } else {
-            c.Rollback();
+            conexao()->Rollback();
         }
     } catch (...) {
         encerraExecucaoFalha([&] {
             copiaLogParaLista();
-            fechaTela();
+            tela.fecha();
         });
     }
+    encerraProcessamentoArquivo(resultado, arquivo, [&] { tela.fecha(); });
+    B_Grava->setEnabled(false);
+}
 
-    // From here on the run is kept (posted, or its rejected lines marked): a
-    // failure while the screen and the list's row are brought up to date is
-    // told as such, never as a run that kept nothing.
-    if (falhas.empty()) {
+// From here on the run is kept (posted, or its rejected lines marked): a
+// failure while the screen and the list's row are brought up to date is told
+// as such, never as a run that kept nothing.
+void TF_ArquivoRetornoDetalhe::encerraProcessamentoArquivo(const ResultadoLinhas& resultado, const ArquivoProcessado& arquivo,
+                                                           const std::function<void()>& fechaTela)
+{
+    if (resultado.falhas.empty()) {
         B_ProcessarRetorno->setEnabled(false);
         btnExcluir->setEnabled(false);
         // The file keeps its contents in the database; its name changes to
         // ".BAK" (a file processed from the stored contents is not on disk).
-        if (noDisco)
-            kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        encerraExecucaoGravada(processadas, fechaTela);
-    } else {
-        gravaExecucaoRejeitada(erros, int(falhas.size()), ignoradas, fechaTela, [&] {
-            LimpaClausulaIn(1);
-            for (double id : falhas)
-                InsereClausulaIn(1, id);
-            c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
-                                     "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
-        });
-        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela);
+        if (arquivo.noDisco)
+            kel::retorno::RenomeiaArquivoProcessado(arquivo.nome);
+        encerraExecucaoGravada(resultado.processadas, fechaTela);
+        return;
     }
-    B_Grava->setEnabled(false);
+    gravaExecucaoRejeitada(resultado.erros, int(resultado.falhas.size()), resultado.ignoradas, fechaTela, [&] {
+        // The failed lines by one statement, through the key list.
+        LimpaClausulaIn(1);
+        for (double id : resultado.falhas)
+            InsereClausulaIn(1, id);
+        conexao()->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 "
+                                          "WHERE ID_ARQUIVO_RETORNO IN (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 1)"));
+    });
+    encerraExecucaoRejeitada(resultado.complementoInvalido, resultado.falhas.size(), fechaTela);
 }

@@ -12,6 +12,7 @@
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include "workbench/retorno/DivisaoRecebimento.h"
 #include "workbench/retorno/FechamentoRetorno.h"
+#include "workbench/retorno/LancamentoDaLinha.h"
 #include "workbench/retorno/LogRetorno.h"
 #include <QFile>
 #include <vector>
@@ -358,7 +359,8 @@ void TF_ArquivoRetornoDetalhe::MarcaRetornoProcessadoPlugBoleto(double Sequencia
 namespace {
 
 using ItemServico = kel::retorno::ItemLogRetorno;
-using ErroServico = kel::retorno::ErroLogRetorno;
+using kel::retorno::ParametrosCobranca;
+using kel::retorno::ResultadoLinhas;
 
 bool vazio(const QVariant& v)
 {
@@ -367,64 +369,216 @@ bool vazio(const QVariant& v)
 
 } // namespace
 
-void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
-{
-    processamentoGravado = false;
-    kel::db::Connection& c = *conexao();
-    ClientDataSet* l = lista();
-    // The web-service lines of the return.
-    if (!CDS_RetornoPlugBoleto->Active())
-        AbreRetornoPlugBoleto();
-    if (CDS_RetornoPlugBoleto->IsEmpty()) {
-        dialogs().messageBox(QStringLiteral(".:: Advertência ::."),
-                             QStringLiteral("Não existe nenhum título importado para processar o retorno.\r\r"
-                                            "Importe algum \"arquivo retorno\" para poder processá-lo !"),
-                             kel::ui::MsgIcon::Warning, kel::ui::MsgButtons::OK);
-        kel::ui::Abort();
+// The web-service rows of a run posted one by one through the block, under
+// the lock: each row's values from its title, its log item, what the company
+// holds back, the parameters of its posting, then the block's execution.
+struct TF_ArquivoRetornoDetalhe::ProcessaLinhasServico : kel::retorno::ExecucaoDasLinhas {
+    ProcessaLinhasServico(TF_ArquivoRetornoDetalhe& janela, const kel::retorno::ExecucaoDasLinhas& execucao, Query& linhas,
+                          Query& dadosDoTitulo)
+        : ExecucaoDasLinhas(execucao), janela(janela), linhas(linhas), dadosDoTitulo(dadosDoTitulo)
+    {
     }
-    const double retorno = SequencialRetorno();
-    // A processed return is never posted twice: checked now, and again once
-    // the transaction holds the lock, as another user's run may end meanwhile.
-    const auto recusaSeProcessado = [&] {
-        if (RetornoProcessado()
-            || c.ExecSQLScalar(QStringLiteral("SELECT SITUACAO_PLUGBOLETO FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = :1"), {retorno})
-                       .toString()
-                   == QStringLiteral("Processado")) {
-            if (c.InTransaction())
-                c.Rollback();
-            ExibeMensagem(QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."), alerta);
-            kel::ui::Abort();
+
+    TF_ArquivoRetornoDetalhe& janela;
+    Query& linhas;
+    Query& dadosDoTitulo;   // opened again for each row's title
+
+    kel::db::Field& campo(const char* nome) { return linhas.FieldByName(QLatin1String(nome)); }
+    kel::db::Field& fId = campo("ID_ARQUIVO_RETORNO");
+    kel::db::Field& fLinha = campo("LINHA");
+    kel::db::Field& fObs = campo("OBS_IMPORTACAO");
+    kel::db::Field& fTitulo = campo("SEQUENCIAL_TITULO_RECEBER");
+    kel::db::Field& fValorTitulo = campo("VALOR_TITULO");
+    kel::db::Field& fPago = campo("VALOR_PAGO");
+    kel::db::Field& fAcrescimo = campo("VALOR_ACRESCIMO");
+    kel::db::Field& fDesconto = campo("VALOR_DESCONTO");
+    kel::db::Field& fBruto = campo("VALOR_BRUTO");
+    kel::db::Field& fContaAcrescimo1 = campo("CONTA_ACRESCIMO1");
+    kel::db::Field& fContaDesconto1 = campo("CONTA_DESCONTO1");
+    kel::db::Field& fCodigoTipoBaixa = campo("CODIGO_TIPO_BAIXA");
+    kel::db::Field& fCodigoHistorico = campo("CODIGO_HISTORICO");
+    kel::db::Field& fCodigoEspecieMovimento = campo("CODIGO_ESPECIE_MOVIMENTO");
+    kel::db::Field& fConta = campo("SEQUENCIAL_CONTA_CORRENTE");
+    kel::db::Field& fCarteiraTitulo = campo("CARTEIRA_TITULO");
+    kel::db::Field& fMovimento = campo("DATA_MOVIMENTO");
+    kel::db::Field& fCredito = campo("DATA_CREDITO");
+    kel::db::Field& fOperacao = campo("DATA_OPERACAO");
+    kel::db::Field& fDataBaixaDaConta = campo("RETORNO_DATA_BAIXA_TITULO");
+    kel::db::Field& fOcorrencia = campo("CODIGO_OCORRENCIA");
+    kel::db::Field& fDescricao = campo("DESCRICAO_OCORRENCIA");
+    kel::db::Field& fVencimento = campo("DATA_VENCIMENTO");
+    kel::db::Field& fNossoNumero = campo("NOSSO_NUMERO");
+    kel::db::Field& fAtualizaNossoNumero = campo("ATUALIZA_NOSSO_NUMERO");
+    kel::db::Field& fNossoNumeroCorrespondente = campo("NOSSO_NUMERO_CORRESPONDENTE");
+    kel::db::Field& fMovBancario = campo("EXECUTA_MOV_BANCARIO");
+    kel::db::Field& fVencido = campo("VENCIDO");
+    kel::db::Field& fRetInstrucao = campo("EXECUTA_RET_INSTRUCAO");
+    kel::db::Field& fMotivoRejeicao = campo("MOTIVO_REJEICAO");
+    kel::db::Field& fComplemento = campo("COMPLEMENTO");
+    kel::db::Field& fEmpresa = campo("CODIGO_EMPRESA");
+    kel::db::Field& fNumeroTitulo = campo("NUMERO_TITULO");
+
+    // Every row is processed; the run stops at a complement that does not
+    // fit its instruction.
+    void executa()
+    {
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            janela.PGB_RetornoPlugBoleto->setValue(janela.PGB_RetornoPlugBoleto->value() + 1);
+            kel::retorno::ParametrosProcessamento parametros;   // every parameter afresh
+            if (!kel::retorno::PostaLinhaGuardada(resultado, {fId, fLinha, fObs, /*complementoSemObservacao*/ true},
+                                                  parametros, [&] { posta(parametros); }))
+                break;
         }
+    }
+
+    // What a row posts: its own values, or, for a row with a title, the
+    // title's open value with the payment split into gross, surcharge and
+    // discount, and the title's accounts and kinds of settlement.
+    struct ValoresDoTitulo {
+        double aberto, pago, acrescimo, desconto, bruto;
+        QVariant contaAcrescimo, contaDesconto, tipoBaixa, historico, especie, dataBaixa;
     };
-    recusaSeProcessado();
+    ValoresDoTitulo valoresDoTitulo(double titulo)
+    {
+        ValoresDoTitulo valores{fValorTitulo.AsFloat(),      fPago.AsFloat(),           fAcrescimo.AsFloat(),
+                                fDesconto.AsFloat(),         fBruto.AsFloat(),          fContaAcrescimo1.Value(),
+                                fContaDesconto1.Value(),     fCodigoTipoBaixa.Value(),  fCodigoHistorico.Value(),
+                                fCodigoEspecieMovimento.Value(), QVariant()};
+        if (titulo <= 0)
+            return valores;
+        Query& dados = dadosDoTitulo;
+        dados.Close();
+        dados.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
+        dados.ParamByName(QStringLiteral("CONTA")).setAsFloat(fConta.AsFloat());
+        dados.ParamByName(QStringLiteral("CARTEIRA")).setValue(fCarteiraTitulo.Value());
+        dados.Open();
+        if (dados.Eof())
+            return valores;
+        valores.aberto = dados.FieldByName(QStringLiteral("VALOR")).AsFloat();
+        valores.dataBaixa = dados.FieldByName(QStringLiteral("DATA_BAIXA")).Value();
+        // The title's discount counts while it is due and before any receipt.
+        const QVariant limite = dados.FieldByName(QStringLiteral("DATA_DESCONTO")).Value();
+        const double percentual = dados.FieldByName(QStringLiteral("DESCONTO")).AsFloat();
+        const bool noPrazo = !vazio(limite) && !fMovimento.IsNull()
+                             && fMovimento.AsDateTime().date() <= limite.toDateTime().date()
+                             && dados.FieldByName(QStringLiteral("QTD_RECEBIMENTO")).AsInteger() == 0;
+        const kel::retorno::DivisaoRecebimento divisao =
+            kel::retorno::divideRecebimento(valores.aberto, valores.pago, noPrazo ? percentual : 0);
+        valores.bruto = divisao.bruto;
+        valores.acrescimo = divisao.acrescimo;
+        valores.desconto = divisao.desconto;
+        valores.contaAcrescimo = dados.FieldByName(QStringLiteral("CONTA_ACRESCIMO1")).Value();
+        valores.contaDesconto = dados.FieldByName(QStringLiteral("CONTA_DESCONTO1")).Value();
+        valores.tipoBaixa = dados.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).Value();
+        valores.historico = dados.FieldByName(QStringLiteral("CODIGO_HISTORICO")).Value();
+        valores.especie = dados.FieldByName(QStringLiteral("CODIGO_ESPECIE_MOVIMENTO")).Value();
+        return valores;
+    }
+
+    // The row's log item: its dates and values as the row settles the title.
+    ItemServico itemDaLinha(double titulo, const ValoresDoTitulo& valores, bool pelaDataCredito)
+    {
+        ItemServico item = kel::retorno::ItemDaLinha(titulo, fOcorrencia.Value(), fDescricao.Value(), fVencimento.Value());
+        item.liquidacao = pelaDataCredito ? fCredito.Value() : fMovimento.Value();
+        item.acrescimo = valores.acrescimo;
+        item.desconto = cobranca.tipoDesconto != QStringLiteral("P") && valores.desconto > 0 ? valores.desconto : 0;
+        item.valorTitulo = valores.aberto;
+        item.valorPago = valores.pago;
+        return item;
+    }
+
+    // An instruction the title already has only gets its date: the row
+    // inserts none.
+    bool instrucaoJaNoTitulo(double titulo, double ocorrencia)
+    {
+        const double chave = janela.LocalizaSequencialTitulo(cobranca.banco, 0, fNossoNumero.AsString(), 0);
+        const bool instrucaoExiste = chave > 0 && janela.ExisteInstrucaoTitulo(chave, ocorrencia);
+        if (instrucaoExiste)
+            janela.AtualizaDataInstrucaoTitulo(ocorrencia, titulo);
+        return instrucaoExiste;
+    }
+
+    // The row's posting, in its steps; the log's item kept once the block ran.
+    void posta(kel::retorno::ParametrosProcessamento& parametros)
+    {
+        const double titulo = fTitulo.AsFloat();
+        const ValoresDoTitulo valores = valoresDoTitulo(titulo);
+        const bool pelaDataCredito = fDataBaixaDaConta.AsString() == QStringLiteral("C");
+        ItemServico item = itemDaLinha(titulo, valores, pelaDataCredito);
+        const bool existe =
+            titulo > 0 && !db.ExecSQLScalar(QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                            {titulo})
+                               .isNull();
+        parametros.BAIXADO = vazio(valores.dataBaixa) ? 0 : 1;
+        const double ocorrencia = fOcorrencia.AsFloat();
+        const bool instrucaoExiste = instrucaoJaNoTitulo(titulo, ocorrencia);
+        parametros.ATUALIZA_NOSSO_NUMERO = fAtualizaNossoNumero.AsInteger();
+        parametros.NOSSO_NUMERO = fNossoNumero.Value();
+        parametros.NOSSO_NUMERO_BCOCORRESPONDENTE = fNossoNumeroCorrespondente.Value();
+        parametros.SEQUENCIAL_TITULO_RECEBER = titulo;
+        // What the company holds back, else what the row posts.
+        const bool movimenta = fMovBancario.AsInteger() == 1;
+        kel::retorno::DecideLancamentos(cobranca,
+                                        {valores.aberto, valores.pago, valores.acrescimo, valores.desconto, movimenta,
+                                         fVencido.AsInteger(), instrucaoExiste ? 0 : fRetInstrucao.AsInteger(),
+                                         movimenta ? 1 : 0, existe},
+                                        parametros, item);
+        item.carteira = fCarteiraTitulo.Value();
+        // The returned instruction and its complement.
+        parametros.INSTRUCAO_RETORNADA = int(ocorrencia);
+        parametros.SEQUENCIAL_RETORNO = retorno;
+        parametros.OBS_INSTRUCAO = fMotivoRejeicao.Value();
+        parametros.COMPLEMENTO = fComplemento.Value();
+        parametros.INSTRUCAO_ABATIMENTO_COBRANCA = cobranca.instrucaoAbatimento;
+        if (parametros.INSERE_RECEBIMENTO == 1)
+            parametrosRecebimento(parametros, valores, pelaDataCredito);
+        // The bank's portfolio; the complement must fit the instruction's type.
+        parametros.CARTEIRA_RETORNO_BANCO = fCarteiraTitulo.Value();
+        if (fRetInstrucao.AsInteger() == 1)
+            janela.confereComplemento(parametros.INSTRUCAO_RETORNADA,
+                                      vazio(parametros.COMPLEMENTO) ? QStringLiteral("-") : parametros.COMPLEMENTO.toString());
+        bloco.executa(parametros);
+        resultado.itens.push_back(item);
+    }
+
+    // The receipt of a posted row: keys and dates, the title's kind of
+    // settlement, and the values as split.
+    void parametrosRecebimento(kel::retorno::ParametrosProcessamento& parametros, const ValoresDoTitulo& valores,
+                               bool pelaDataCredito)
+    {
+        kel::retorno::PreencheRecebimento(
+            parametros, {fEmpresa.Value(), fConta.Value(), valores.historico, valores.especie, fNumeroTitulo.Value(),
+                         pelaDataCredito, fCredito.Value(), fOperacao.Value(), fMovimento.Value(), valores.bruto,
+                         valores.pago, valores.desconto, valores.acrescimo});
+        parametros.CODIGO_TIPO_BAIXA = valores.tipoBaixa;
+        parametros.CONTA_DESCONTO1 = valores.contaDesconto;
+        parametros.CONTA_ACRESCIMO1 = valores.contaAcrescimo;
+    }
+};
+
+QString TF_ArquivoRetornoDetalhe::gravaPendenciasDoServico()
+{
+    ClientDataSet* listaRetornos = lista();
     if (CDS_RetornoPlugBoleto->State() != kel::data::DataSetState::Browse)
         CDS_RetornoPlugBoleto->Post();
-    if (l && (l->State() == kel::data::DataSetState::Edit || l->State() == kel::data::DataSetState::Insert))
-        l->Post();
+    if (listaRetornos && (listaRetornos->State() == kel::data::DataSetState::Edit ||
+                          listaRetornos->State() == kel::data::DataSetState::Insert))
+        listaRetornos->Post();
     AbreLog();
     if (cdsLog.IsEmpty())
         GravaLogRetornoPlugBoleto();
-    const QString arquivo = cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    return cdsLog.IsEmpty() ? QString() : cdsLog.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+}
 
-    // The company's collection settings.
-    const QVariantList parametros = c.ExecSQLFirstRow(
-        QStringLiteral("SELECT INSTRUCAO_ABATIMENTO_COBRANCA, TIPO_ACRESCIMO_COBRANCA, TIPO_DESCONTO_COBRANCA "
-                       "FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
-        {F_ArquivoRetorno ? F_ArquivoRetorno->EmpresaSelecionada() : CampoRetorno(QStringLiteral("CODIGO_EMPRESA")).toDouble()});
-    const QVariant instrucaoAbatimento = parametros.value(0);
-    const QString tipoAcrescimo = parametros.value(1).toString().toUpper();
-    const QString tipoDesconto = parametros.value(2).toString();
-    const double banco = CampoRetorno(QStringLiteral("CODIGO_BANCO")).toDouble();
-
+void TF_ArquivoRetornoDetalhe::abreLinhasServico(double retorno, Query& linhas, Query& dadosDoTitulo)
+{
     // The rows as stored (what the grid shows; its marks are not read).
-    Query linhas(&c);
     linhas.setSQL(QStringLiteral("SELECT AR.*, CC.RETORNO_DATA_BAIXA_TITULO FROM TORVA_FIN.ARQUIVO_RETORNO AR "
                                  "LEFT JOIN TORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = AR.SEQUENCIAL_CONTA_CORRENTE "
                                  "WHERE AR.SEQUENCIAL_RETORNO = :1 ORDER BY AR.ID_ARQUIVO_RETORNO"));
     linhas.Params(0).setAsFloat(retorno);
     linhas.Open();
-    Query dados(&c);
-    dados.setSQL(QStringLiteral(
+    dadosDoTitulo.setSQL(QStringLiteral(
         "SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR, T.DATA_BAIXA, T.DATA_DESCONTO, "
         "T.DESCONTO, (SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = "
         "T.SEQUENCIAL_TITULO_RECEBER) QTD_RECEBIMENTO, HB.CODIGO_ESPECIE_MOVIMENTO, "
@@ -435,218 +589,99 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         "JOIN TORVA_FIN.PKG_CONTA_CORRENTE.PPL_CONTA_CORRENTE_RETORNO(:CONTA, :TITULO, :CARTEIRA) PPL ON 1 = 1 "
         "LEFT JOIN TORVA_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO = P.CODIGO_HISTORICO "
         "WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"));
+}
+
+void TF_ArquivoRetornoDetalhe::gravaResultadoServico(double retorno, const QString& arquivo, ResultadoLinhas& resultado)
+{
+    kel::db::Connection& db = *conexao();
+    AbreLog();
+    cdsLog.Edit();
+    const double log = kel::retorno::GravaContadoresLog(cdsLog, resultado.processadas, 0, 1);
+    kel::retorno::gravaItensLog(db, log, resultado.itens);
+    QFile conteudo(arquivo);
+    if (!arquivo.isEmpty() && conteudo.open(QIODevice::ReadOnly))
+        db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
+                   {conteudo.readAll(), retorno});
+    // Marked in the same transaction, so that it can never be processed again.
+    MarcaRetornoProcessadoPlugBoleto(retorno);
+    db.Commit();
+}
+
+void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
+{
+    processamentoGravado = false;
+    kel::db::Connection& db = *conexao();
+    // The web-service lines of the return.
+    if (!CDS_RetornoPlugBoleto->Active())
+        AbreRetornoPlugBoleto();
+    if (CDS_RetornoPlugBoleto->IsEmpty())
+        recusaRetornoSemTitulos();
+    const double retorno = SequencialRetorno();
+    // Checked now, and again once the transaction holds the lock.
+    recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ true, /*desfazTransacao*/ true);
+    const QString arquivo = gravaPendenciasDoServico();
+    const ParametrosCobranca cobranca = leParametrosCobranca();
+    Query linhas(&db), dadosDoTitulo(&db);
+    abreLinhasServico(retorno, linhas, dadosDoTitulo);
 
     const int total = linhas.RecordCount();
     PGB_RetornoPlugBoleto->setRange(0, total);
     PGB_RetornoPlugBoleto->setValue(0);
     PGB_RetornoPlugBoleto->setVisible(true);
     B_ImportarArquivo->setEnabled(false);
-    int processadas = 0;
-    std::vector<double> falhas;
-    std::vector<ErroServico> erros;
-    std::vector<ItemServico> itens;
-    int complementoInvalido = -1;
+    ResultadoLinhas resultado;
     const auto fechaTela = [&] {
         PGB_RetornoPlugBoleto->setVisible(false);
         AbreRetornoPlugBoleto();
         AtualizaBotoesPlugBoleto(true);
     };
-
     // The transaction takes the lock when it begins, waiting for another user's run.
     try {
-        c.StartTransaction();
-        recusaSeProcessado();
-        kel::retorno::BlocoProcessaRetorno bloco(c);
-        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-            PGB_RetornoPlugBoleto->setValue(PGB_RetornoPlugBoleto->value() + 1);
-            auto f = [&](const char* nome) -> kel::db::Field& { return linhas.FieldByName(QLatin1String(nome)); };
-            kel::retorno::ParametrosProcessamento p;   // every parameter afresh
-            try {
-                const double titulo = f("SEQUENCIAL_TITULO_RECEBER").AsFloat();
-                // The values of a line with a title.
-                double aberto = f("VALOR_TITULO").AsFloat(), pago = f("VALOR_PAGO").AsFloat();
-                double acrescimo = f("VALOR_ACRESCIMO").AsFloat(), desconto = f("VALOR_DESCONTO").AsFloat();
-                double bruto = f("VALOR_BRUTO").AsFloat();
-                QVariant contaAcrescimo = f("CONTA_ACRESCIMO1").Value(), contaDesconto = f("CONTA_DESCONTO1").Value();
-                QVariant tipoBaixa = f("CODIGO_TIPO_BAIXA").Value(), historico = f("CODIGO_HISTORICO").Value();
-                QVariant especie = f("CODIGO_ESPECIE_MOVIMENTO").Value();
-                QVariant dataBaixa;
-                if (titulo > 0) {
-                    dados.Close();
-                    dados.ParamByName(QStringLiteral("TITULO")).setAsFloat(titulo);
-                    dados.ParamByName(QStringLiteral("CONTA")).setAsFloat(f("SEQUENCIAL_CONTA_CORRENTE").AsFloat());
-                    dados.ParamByName(QStringLiteral("CARTEIRA")).setValue(f("CARTEIRA_TITULO").Value());
-                    dados.Open();
-                    if (!dados.Eof()) {
-                        aberto = dados.FieldByName(QStringLiteral("VALOR")).AsFloat();
-                        const QVariant limite = dados.FieldByName(QStringLiteral("DATA_DESCONTO")).Value();
-                        const double percentual = dados.FieldByName(QStringLiteral("DESCONTO")).AsFloat();
-                        const bool noPrazo = !vazio(limite) && !f("DATA_MOVIMENTO").IsNull()
-                                             && f("DATA_MOVIMENTO").AsDateTime().date() <= limite.toDateTime().date()
-                                             && dados.FieldByName(QStringLiteral("QTD_RECEBIMENTO")).AsInteger() == 0;
-                        const kel::retorno::DivisaoRecebimento d =
-                            kel::retorno::divideRecebimento(aberto, pago, noPrazo ? percentual : 0);
-                        bruto = d.bruto;
-                        acrescimo = d.acrescimo;
-                        desconto = d.desconto;
-                        contaAcrescimo = dados.FieldByName(QStringLiteral("CONTA_ACRESCIMO1")).Value();
-                        contaDesconto = dados.FieldByName(QStringLiteral("CONTA_DESCONTO1")).Value();
-                        tipoBaixa = dados.FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).Value();
-                        historico = dados.FieldByName(QStringLiteral("CODIGO_HISTORICO")).Value();
-                        especie = dados.FieldByName(QStringLiteral("CODIGO_ESPECIE_MOVIMENTO")).Value();
-                        dataBaixa = dados.FieldByName(QStringLiteral("DATA_BAIXA")).Value();
-                    }
-                }
-                // The log item; an instruction the title already has only gets its date.
-                const bool pelaDataCredito = f("RETORNO_DATA_BAIXA_TITULO").AsString() == QStringLiteral("C");
-                ItemServico item;
-                item.titulo = titulo;
-                item.ocorrencia = f("CODIGO_OCORRENCIA").Value();
-                item.descricao = f("DESCRICAO_OCORRENCIA").Value();
-                item.vencimento = f("DATA_VENCIMENTO").Value();
-                item.liquidacao = pelaDataCredito ? f("DATA_CREDITO").Value() : f("DATA_MOVIMENTO").Value();
-                item.acrescimo = acrescimo;
-                item.desconto = tipoDesconto != QStringLiteral("P") && desconto > 0 ? desconto : 0;
-                item.valorTitulo = aberto;
-                item.valorPago = pago;
-                const bool existe = titulo > 0
-                                    && !c.ExecSQLScalar(QStringLiteral("SELECT 1 FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                                                        {titulo})
-                                            .isNull();
-                p.BAIXADO = vazio(dataBaixa) ? 0 : 1;
-                const double ocorrencia = f("CODIGO_OCORRENCIA").AsFloat();
-                const double chave = LocalizaSequencialTitulo(banco, 0, f("NOSSO_NUMERO").AsString(), 0);
-                const bool instrucaoExiste = chave > 0 && ExisteInstrucaoTitulo(chave, ocorrencia);
-                if (instrucaoExiste)
-                    AtualizaDataInstrucaoTitulo(ocorrencia, titulo);
-                // The title and its nosso número; then what the line posts (nothing for a line held
-                // for its surcharge or discount).
-                p.ATUALIZA_NOSSO_NUMERO = f("ATUALIZA_NOSSO_NUMERO").AsInteger();
-                p.NOSSO_NUMERO = f("NOSSO_NUMERO").Value();
-                p.NOSSO_NUMERO_BCOCORRESPONDENTE = f("NOSSO_NUMERO_CORRESPONDENTE").Value();
-                p.SEQUENCIAL_TITULO_RECEBER = titulo;
-                const bool movimenta = f("EXECUTA_MOV_BANCARIO").AsInteger() == 1;
-                const bool retido = movimenta
-                                    && ((tipoDesconto.toUpper() == QStringLiteral("N") && aberto > pago)
-                                        || (tipoAcrescimo == QStringLiteral("N") && acrescimo > 0 && f("VENCIDO").AsInteger() == 0)
-                                        || (tipoAcrescimo == QStringLiteral("T") && acrescimo > 0));
-                if (retido) {
-                    item.motivo = acrescimo > 0 ? QStringLiteral("Titulo com acréscimo") : QStringLiteral("Titulo com desconto");
-                } else {
-                    p.INSERE_INSTRUCAO = instrucaoExiste ? 0 : f("EXECUTA_RET_INSTRUCAO").AsInteger();
-                    p.INSERE_RECEBIMENTO = movimenta ? 1 : 0;
-                    p.INSERE_INSTRUCAO_ABATIMENTO = tipoDesconto == QStringLiteral("I") ? 1 : 0;
-                    if (tipoDesconto == QStringLiteral("P") && desconto > 0) {
-                        p.LIQUIDACAO_PARCIAL = 1;
-                        item.motivo = QStringLiteral("Liquidação Parcial");
-                    }
-                }
-                item.liquidado = (tipoDesconto == QStringLiteral("P") && desconto > 0) ? 0 : (p.INSERE_RECEBIMENTO == 1 ? 1 : 0);
-                item.carteira = f("CARTEIRA_TITULO").Value();
-                if ((p.INSERE_INSTRUCAO == 1 || p.INSERE_RECEBIMENTO == 1) && !existe)
-                    throw kel::core::Error(QStringLiteral("Título não encontrado."));
-                // The returned instruction and its complement.
-                p.INSTRUCAO_RETORNADA = int(ocorrencia);
-                p.SEQUENCIAL_RETORNO = retorno;
-                p.OBS_INSTRUCAO = f("MOTIVO_REJEICAO").Value();
-                p.COMPLEMENTO = f("COMPLEMENTO").Value();
-                p.INSTRUCAO_ABATIMENTO_COBRANCA = instrucaoAbatimento;
-                // The receipt of a posted line.
-                if (p.INSERE_RECEBIMENTO == 1) {
-                    p.CODIGO_EMPRESA = f("CODIGO_EMPRESA").Value();
-                    p.SEQUENCIAL_CONTA_CORRENTE = f("SEQUENCIAL_CONTA_CORRENTE").Value();
-                    p.CODIGO_HISTORICO = historico;
-                    p.CODIGO_ESPECIE_MOVIMENTO = especie;
-                    p.CODIGO_TIPO_BAIXA = tipoBaixa;
-                    p.NUMERO_TITULO = f("NUMERO_TITULO").Value();
-                    if (pelaDataCredito) {
-                        p.DATA_CREDITO = f("DATA_CREDITO").Value();
-                        p.DATA_OPERACAO = f("DATA_OPERACAO").Value();
-                    } else {
-                        p.DATA_CREDITO = f("DATA_MOVIMENTO").Value();
-                    }
-                    p.VALOR_BRUTO = bruto;
-                    p.VALOR_PAGO = pago;
-                    p.VALOR_DESCONTO = desconto;
-                    p.VALOR_ACRESCIMO = acrescimo;
-                    p.CONTA_DESCONTO1 = contaDesconto;
-                    p.CONTA_ACRESCIMO1 = contaAcrescimo;
-                }
-                // The bank's portfolio; the complement must fit the instruction's type.
-                p.CARTEIRA_RETORNO_BANCO = f("CARTEIRA_TITULO").Value();
-                if (f("EXECUTA_RET_INSTRUCAO").AsInteger() == 1) {
-                    const QString tipo = TipoComplemento(p.INSTRUCAO_RETORNADA);
-                    const QString complemento = vazio(p.COMPLEMENTO) ? QStringLiteral("-") : p.COMPLEMENTO.toString();
-                    if (!kel::retorno::ComplementoConverte(c, tipo, complemento)) {
-                        complementoInvalido = p.INSTRUCAO_RETORNADA;
-                        falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
-                        erros.push_back({f("LINHA").Value(), QStringLiteral("Chave Tit(") + kel::text::FloatToStr(titulo)
-                                                                 + QStringLiteral(")Complemento inválido para a instrução ")
-                                                                 + QString::number(p.INSTRUCAO_RETORNADA)});
-                        break;
-                    }
-                }
-                bloco.executa(p);
-                itens.push_back(item);
-                ++processadas;
-            } catch (const kel::ui::SilentAbort&) {
-                throw;
-            } catch (const kel::db::EngineFailure&) {
-                // A failure of the database (another user's lock, a full disk, a
-                // damaged file) is no fault of the line: the run stops.
-                throw;
-            } catch (...) {
-                falhas.push_back(f("ID_ARQUIVO_RETORNO").AsFloat());
-                itens.clear();
-                erros.push_back({f("LINHA").Value(), f("OBS_IMPORTACAO").AsString().trimmed() + QStringLiteral(" Chave Tit(")
-                                                         + kel::text::FloatToStr(p.SEQUENCIAL_TITULO_RECEBER) + QStringLiteral(")")
-                                                         + kel::ui::exceptionText(std::current_exception())});
-            }
-        }
-        if (falhas.empty()) {
-            AbreLog();
-            cdsLog.Edit();
-            const double log = kel::retorno::GravaContadoresLog(cdsLog, processadas, 0, 1);
-            kel::retorno::gravaItensLog(c, log, itens);
-            QFile f(arquivo);
-            if (!arquivo.isEmpty() && f.open(QIODevice::ReadOnly))
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET ARQUIVO_RETORNO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
-                          {f.readAll(), retorno});
-            // Marked in the same transaction, so that it can never be processed again.
-            MarcaRetornoProcessadoPlugBoleto(retorno);
-            c.Commit();
+        db.StartTransaction();
+        recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ true, /*desfazTransacao*/ true);
+        kel::retorno::BlocoProcessaRetorno bloco(db);
+        ProcessaLinhasServico(*this, {db, bloco, cobranca, retorno, resultado}, linhas, dadosDoTitulo).executa();
+        if (resultado.falhas.empty()) {
+            gravaResultadoServico(retorno, arquivo, resultado);
             processamentoGravado = true;
         } else {
-            c.Rollback();
+            db.Rollback();
         }
     } catch (...) {
         encerraExecucaoFalha(fechaTela);
     }
+    encerraProcessamentoServico(resultado, arquivo, fechaTela);
+}
 
-    // From here on the run is kept: a failure while the screen and the list's
-    // row are brought up to date is told as such, never as a run that kept
-    // nothing.
+// From here on the run is kept: a failure while the screen and the list's
+// row are brought up to date is told as such, never as a run that kept
+// nothing.
+void TF_ArquivoRetornoDetalhe::encerraProcessamentoServico(const ResultadoLinhas& resultado, const QString& arquivo,
+                                                           const std::function<void()>& fechaTela)
+{
+    ClientDataSet* listaRetornos = lista();
     const auto reabre = [&] {
-        if (l && l->Active() && l->State() != kel::data::DataSetState::Browse)
-            l->Cancel();
-        if (l && l->Active() && l->ChangeCount() > 0)
-            l->CancelUpdates();
+        if (listaRetornos && listaRetornos->Active() && listaRetornos->State() != kel::data::DataSetState::Browse)
+            listaRetornos->Cancel();
+        if (listaRetornos && listaRetornos->Active() && listaRetornos->ChangeCount() > 0)
+            listaRetornos->CancelUpdates();
         PGB_RetornoPlugBoleto->setVisible(false);
         AbreRetornoPlugBoleto();
         AbreLog();
         AbreErros();
         AtualizaBotoesPlugBoleto(true);
     };
-    if (falhas.empty()) {
+    if (resultado.falhas.empty()) {
         kel::retorno::RenomeiaArquivoProcessado(arquivo);
-        encerraExecucaoGravada(processadas, fechaTela, reabre);
+        encerraExecucaoGravada(resultado.processadas, fechaTela, reabre);
         LBL_SituacaoPB->setText(QStringLiteral("Processado"));
-    } else {
-        gravaExecucaoRejeitada(erros, int(falhas.size()), std::nullopt, fechaTela, [&] {
-            for (double id : falhas)
-                c.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
-                          {id});
-        });
-        encerraExecucaoRejeitada(complementoInvalido, falhas.size(), fechaTela, reabre);
+        return;
     }
+    gravaExecucaoRejeitada(resultado.erros, int(resultado.falhas.size()), std::nullopt, fechaTela, [&] {
+        for (double id : resultado.falhas)
+            conexao()->ExecSQL(
+                QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SITUACAO = 'R', REJEITADO = 1 WHERE ID_ARQUIVO_RETORNO = :1"),
+                {id});
+    });
+    encerraExecucaoRejeitada(resultado.complementoInvalido, resultado.falhas.size(), fechaTela, reabre);
 }

@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/db/Query.h"
+#include <QSet>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ class TztPesquisa;
 
 namespace kel::retorno {
 struct ErroLogRetorno;
+class BlocoProcessaRetorno;
+struct ParametrosCobranca;
+struct ResultadoLinhas;
 }
 
 // The return detail window "Importação do Arquivo Retorno": one return of the
@@ -205,6 +209,43 @@ private:
     void mostraNomeNaLista(const QString& nome);
     void importaNaTransacao(const std::function<void()>& leitor);
     void processaArquivo();
+    // The processing's steps (see processaArquivo and ProcessaRetornoServico).
+    struct ArquivoProcessado;
+    struct ProcessaLinhas;
+    struct ProcessaLinhasServico;
+    class TelaDoProcessamento;
+    // The warning that the return has no lines to process, and the silent abort.
+    [[noreturn]] void recusaRetornoSemTitulos();
+    // A processed return is never posted twice: asked before a run, and again
+    // once its transaction holds the lock (another user's run may have ended
+    // meanwhile). `peloServicoTambem`: the web service's mark counts too;
+    // `desfazTransacao`: an open transaction is rolled back before the refusal.
+    void recusaRetornoJaProcessado(double retorno, bool peloServicoTambem, bool desfazTransacao);
+    ArquivoProcessado confereArquivoDoRetorno(double retorno);
+    void gravaPendenciasAntesDoProcessamento(const QString& arquivo);
+    QSet<qint64> confereTitulosDoRetorno(double retorno);
+    kel::retorno::ParametrosCobranca leParametrosCobranca();
+    // An instruction returned must carry a complement its type converts:
+    // else the run stops at the line.
+    void confereComplemento(int instrucao, const QString& complemento);
+    // Under the lock: the return not processed meanwhile, no copy of its file
+    // processed by another return of the account, no receipt added since the
+    // question about the settled titles.
+    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const QSet<qint64>& recebimentosAntes);
+    void recusaRecebimentoNovo(double retorno, const QSet<qint64>& recebimentosAntes);
+    void gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+                                     kel::retorno::ResultadoLinhas& resultado, int total, const ArquivoProcessado& arquivo);
+    void encerraProcessamentoArquivo(const kel::retorno::ResultadoLinhas& resultado, const ArquivoProcessado& arquivo,
+                                     const std::function<void()>& fechaTela);
+    // The web service's road: the pending posts of its rows and of the
+    // list's row, with the return's log row (written when there is none);
+    // the log's file name.
+    QString gravaPendenciasDoServico();
+    // The return's rows as stored, and the query of each row's title.
+    void abreLinhasServico(double retorno, kel::db::Query& linhas, kel::db::Query& dadosDoTitulo);
+    void gravaResultadoServico(double retorno, const QString& arquivo, kel::retorno::ResultadoLinhas& resultado);
+    void encerraProcessamentoServico(const kel::retorno::ResultadoLinhas& resultado, const QString& arquivo,
+                                     const std::function<void()>& fechaTela);
     // A phase of the processing begins: the bar says which, and the window
     // processes its pending events.
     void faseDoProcessamento(const QString& texto);
