@@ -118,10 +118,16 @@ public:
         if (role == Qt::EditRole && index.isValid()) {
             const QString campo = QString::fromLatin1(kColunas[index.column()].campo);
             if ((campo == QStringLiteral("SEQUENCIAL_TITULO_RECEBER") || campo == QStringLiteral("NUMERO_CONTA_CORRENTE"))) {
-                if (dataSet()->RecNo() != index.row() + 1)
-                    dataSet()->setRecNo(index.row() + 1);
-                if (!m_janela->ValidaDigitacaoLinha(campo, value))
-                    return false;
+                bool aceito = false;
+                kel::ui::guarded([&] {
+                    if (dataSet()->RecNo() != index.row() + 1)
+                        dataSet()->setRecNo(index.row() + 1);
+                    aceito = m_janela->ValidaDigitacaoLinha(campo, value);
+                });
+                // A title key accepted is in the line already, with the
+                // line completed from its title.
+                if (!aceito || campo == QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))
+                    return aceito;
             }
         }
         return DataSetTableModel::setData(index, value, role);
@@ -296,6 +302,7 @@ bool TF_ArquivoRetornoDetalhe::ValidaDigitacaoLinha(const QString& campo, const 
                           alerta);
             return false;
         }
+        AtribuiTituloLinha(valor.typeId() == QMetaType::QString ? QVariant(texto) : valor);
         if (antiga != kel::text::FloatToStr(numero))
             GravaLogAuditoria(QStringLiteral("F_ArquivoRetornoDetalhe"), QStringLiteral("update"),
                               observacaoAuditoria(arquivo, linha, antiga, kel::text::FloatToStr(numero)));
@@ -325,6 +332,59 @@ bool TF_ArquivoRetornoDetalhe::ValidaDigitacaoLinha(const QString& campo, const 
 
 // --- Title pick ---------------------------------------------------------------------------------
 
+void TF_ArquivoRetornoDetalhe::AtribuiTituloLinha(const QVariant& chave)
+{
+    kel::data::ClientDataSet& ds = cdsRetorno;
+    const auto campo = [&ds](const char* nome) -> kel::db::Field& { return ds.FieldByName(QString::fromLatin1(nome)); };
+    // A line already in edit keeps what it held before, should the title
+    // refuse it; one that was not leaves its edit as it came.
+    const bool jaEditava = emEdicao(ds);
+    const QVariantList antes = jaEditava ? ds.currentValues() : QVariantList();
+    if (!jaEditava)
+        ds.Edit();
+    try {
+        kel::db::Field& titulo = campo("SEQUENCIAL_TITULO_RECEBER");
+        if (chave.typeId() == QMetaType::QString)
+            titulo.setAsString(chave.toString());
+        else
+            titulo.setValue(chave);
+        // The line as the import leaves it before it completes a line: what
+        // the completion derives from a title it may not write (a remark of
+        // a key not found, the split of a title's payment, a settlement
+        // date) is not left from the title the line named before.
+        static const QVariant nulo;
+        for (const char* nome : {"OBS_IMPORTACAO", "VALOR_TITULO", "VALOR_ABERTO", "DATA_BAIXA"})
+            campo(nome).setValue(nulo);
+        for (const char* nome : {"VALOR_BRUTO", "VALOR_ACRESCIMO"})
+            campo(nome).setAsFloat(0);
+        // Completed from its title exactly as the import completes a line
+        // whose title it found: its company's parameters, settlement type,
+        // history and the payment's split, from the line's own account,
+        // dates, occurrence and paid amount.
+        BuscaDadosTitulo(campo("SEQUENCIAL_CONTA_CORRENTE").AsFloat(), campo("SEQUENCIAL_CONTA_ORIGINAL").AsFloat(),
+                         titulo.AsFloat(), true, true, true, true, true);
+        // The grid marks a title already settled, as after the import.
+        const double chaveTitulo = titulo.AsFloat();
+        if (chaveTitulo > 0)
+            campo("DATA_BAIXA").setValue(conexao()->ExecSQLScalar(
+                QStringLiteral("SELECT DATA_BAIXA FROM TORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                {chaveTitulo}));
+    } catch (...) {
+        if (!jaEditava) {
+            ds.Cancel();
+        } else {
+            std::vector<int> indices(antes.size());
+            std::vector<const QVariant*> valores(antes.size());
+            for (int i = 0; i < int(antes.size()); ++i) {
+                indices[i] = i;
+                valores[i] = &antes[i];
+            }
+            ds.setFieldValues(indices.data(), valores.data(), int(antes.size()));
+        }
+        throw;
+    }
+}
+
 void TF_ArquivoRetornoDetalhe::DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick()
 {
     if (!cdsRetorno.Active() || cdsRetorno.IsEmpty() || RetornoProcessado() ||
@@ -343,9 +403,7 @@ void TF_ArquivoRetornoDetalhe::DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButt
     if (escolhido.isNull())
         return;
     const QString antiga = cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsString();
-    if (!emEdicao(cdsRetorno))
-        cdsRetorno.Edit();
-    cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setValue(escolhido);
+    AtribuiTituloLinha(escolhido);
     const QString nova = cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsString();
     if (antiga != nova)
         GravaLogAuditoria(QStringLiteral("F_ArquivoRetornoDetalhe"), QStringLiteral("update"),

@@ -136,7 +136,9 @@ public:
     // The text colour of a grid row (0-based), as the grid draws it.
     QColor CorTextoLinha(int linha) const;
     // A title key or account number typed into a line: checked against the
-    // return's bank and audited; false (with a message) when refused.
+    // return's bank and audited; false (with a message) when refused. A title
+    // key accepted is put in the line, completed from its title as the pick
+    // completes it.
     bool ValidaDigitacaoLinha(const QString& campo, const QVariant& valor);
 
     // When set, a processing run calls it after each line (line number,
@@ -193,6 +195,12 @@ protected:
 
 private:
     void configuraGradeRetorno();
+    // The current line takes the title key (picked or typed) and is completed
+    // from that title as the import completes a line whose title it found, so
+    // that the processing pays it with the title's own amounts. It stays in
+    // edit until posted; a failure (a refused company setting, the database)
+    // leaves the line as it was and passes on.
+    void AtribuiTituloLinha(const QVariant& chave);
     void cdsRetornoAfterDelete(kel::data::ClientDataSet& ds);
     void cdsLogAfterInsert(kel::data::ClientDataSet& ds);
     void cdsLogAfterPost(kel::data::ClientDataSet& ds);

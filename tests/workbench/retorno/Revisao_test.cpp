@@ -105,6 +105,9 @@ TEST_F(Revisao, PickingOrTypingATitleIsCheckedAndAudited)
                 break;
         ASSERT_FALSE(d.cdsRetorno.Eof());
         const QVariant id = d.cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
+        // A title without a number: the line it completes has none either,
+        // and can be picked again.
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 1002"));
         escolheTitulo(1002);
         d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
         EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1002);
@@ -129,6 +132,10 @@ TEST_F(Revisao, PickingOrTypingATitleIsCheckedAndAudited)
         EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1002);
         EXPECT_TRUE(m->setData(m->index(linha, 2), QStringLiteral("1000")));
         d.cdsRetorno.Post();
+        EXPECT_EQ(auditorias(), 2);
+        // Completed from title 1000, the line has its number: the search does nothing.
+        EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(), QStringLiteral("NF1000-1"));
+        d.DtvRetornoSEQUENCIAL_TITULO_RECEBERPropertiesButtonClick();
         EXPECT_EQ(auditorias(), 2);
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("não encontrada"));
         EXPECT_FALSE(m->setData(m->index(linha, 3), QStringLiteral("99999")));
