@@ -387,14 +387,16 @@ void TF_ArquivoRetornoDetalhe::gravaPendenciasAntesDoProcessamento(const QString
         cdsRetorno.Post();
 }
 
-QSet<qint64> TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
+TF_ArquivoRetornoDetalhe::RecebimentosConferidos TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
 {
     // The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
-    // another user, and the operator has to see it.
-    QSet<qint64> recebimentosAntes;
+    // another user, and the operator has to see it. The mark is taken before
+    // they are read: a write at any time after it changes the mark.
+    RecebimentosConferidos recebimentosAntes;
+    recebimentosAntes.marca = conexao()->contentMark();
     for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(*conexao(), retorno))
-        recebimentosAntes.insert(chaveRecebimento(recebimento));
+        recebimentosAntes.chaves.insert(chaveRecebimento(recebimento));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
@@ -434,7 +436,7 @@ void TF_ArquivoRetornoDetalhe::confereComplemento(int instrucao, const QString& 
 }
 
 void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo,
-                                                  const QSet<qint64>& recebimentosAntes)
+                                                  const RecebimentosConferidos& recebimentosAntes)
 {
     kel::db::Connection& db = *conexao();
     // The lock may have waited for another user's run, which may have
@@ -470,13 +472,17 @@ void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoP
     recusaRecebimentoNovo(retorno, recebimentosAntes);
 }
 
-void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const QSet<qint64>& recebimentosAntes)
+void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes)
 {
     kel::db::Connection& db = *conexao();
+    // Nothing written since the receipts were read (by this connection or
+    // by another's commit): they are as they were, none added.
+    if (db.contentMark() == recebimentosAntes.marca)
+        return;
     // A receipt removed meanwhile is no receipt added; a receipt that took
     // the place of a removed one is.
     for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(db, retorno)) {
-        if (recebimentosAntes.contains(chaveRecebimento(recebimento)))
+        if (recebimentosAntes.chaves.contains(chaveRecebimento(recebimento)))
             continue;
         const QString mensagem = mensagemRecebimentoNovo(db, recebimento);
         db.Rollback();
@@ -915,7 +921,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
     TelaDoProcessamento tela(*this);
     faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
-    const QSet<qint64> recebimentosAntes = confereTitulosDoRetorno(retorno);
+    const RecebimentosConferidos recebimentosAntes = confereTitulosDoRetorno(retorno);
     const ParametrosCobranca cobranca = leParametrosCobranca();
     tela.desligaGrade();
     ResultadoLinhas resultado;
