@@ -73,6 +73,20 @@ struct RecebimentoDoTitulo {
 
 std::vector<RecebimentoDoTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
 {
+    // The titles of a return seldom have a receipt before it is processed:
+    // whether any of them has one is told by the indexes of the lines' titles
+    // and of the receipts alone, without reading each line.
+    const QString algum = QStringLiteral(
+        "EXISTS (SELECT 1 FROM %1 R WHERE R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER)");
+    if (c.ExecSQLScalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                                       "WHERE AR.SEQUENCIAL_RETORNO = :1 AND AR.SEQUENCIAL_TITULO_RECEBER > 0 AND (") +
+                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) + QStringLiteral(" OR ") +
+                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) +
+                            QStringLiteral(")) THEN 1 ELSE 0 END FROM DUAL"),
+                        {retorno})
+            .toInt()
+        == 0)
+        return {};
     const QString linhas = QStringLiteral(
         "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN %1 R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
         "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 "
