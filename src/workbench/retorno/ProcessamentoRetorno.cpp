@@ -523,9 +523,14 @@ public:
         q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
         q.Open();
         m_titulos.reserve(q.RecordCount());
-        for (q.First(); !q.Eof(); q.Next())
+        for (q.First(); !q.Eof(); q.Next()) {
             m_titulos.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
+            if (q.Fields(1).IsNull())
+                abertos.insert(q.Fields(0).AsLargeInt());
+        }
     }
+    // The titles not settled when the run took the lock.
+    QSet<qint64> abertos;
     // 1, the settlement date and the bordero (0 when none); empty when the
     // title does not exist.
     QVariantList le(double titulo)
@@ -792,7 +797,7 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
     }
 };
 
-void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+kel::db::Connection::ContentMark TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
                                                           ResultadoLinhas& resultado, int total,
                                                           const ArquivoProcessado& arquivo)
 {
@@ -817,7 +822,11 @@ void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoPr
     else if (arquivo.gravaNome)
         db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
                    {arquivo.nome, retorno});
+    // Taken before the commit, which changes no mark: a failure to read it
+    // is the transaction's own.
+    const kel::db::Connection::ContentMark marca = db.contentMark();
     db.Commit();
+    return marca;
 }
 
 // The window while a run goes through the lines. The run's controls stay
@@ -949,11 +958,13 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         kel::retorno::BlocoProcessaRetorno bloco(*conexao());
         bloco.adiaSituacoes();
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
-        ProcessaLinhas(*this, {*conexao(), bloco, cobranca, retorno, resultado}).executa();
+        ProcessaLinhas linhas(*this, {*conexao(), bloco, cobranca, retorno, resultado});
+        linhas.executa();
         if (resultado.falhas.empty()) {
-            gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
+            const kel::db::Connection::ContentMark marca = gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
             tela.concluido = true;
             processamentoGravado = true;
+            abertosDaExecucao = AbertosDaExecucao{marca, std::move(linhas.titulos.abertos)};
         } else {
             conexao()->Rollback();
         }

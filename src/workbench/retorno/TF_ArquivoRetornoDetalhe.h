@@ -239,7 +239,8 @@ private:
     // question about the settled titles.
     void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const RecebimentosConferidos& recebimentosAntes);
     void recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes);
-    void gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+    // Records the run's result and commits; the database's mark at the commit.
+    kel::db::Connection::ContentMark gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
                                      kel::retorno::ResultadoLinhas& resultado, int total, const ArquivoProcessado& arquivo);
     void encerraProcessamentoArquivo(const kel::retorno::ResultadoLinhas& resultado, const ArquivoProcessado& arquivo,
                                      const std::function<void()>& fechaTela);
