@@ -2,6 +2,7 @@
 // boleto web service.
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "platform/ui/GuardedEvents.h"
+#include "boleto_service/U_PlugBoleto.h"
 #include "ui/base/FundoEdicao.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
@@ -1092,9 +1093,32 @@ void TF_RemessaPlugBoleto::B_RemoveClick()
         VerificaInstrucaoEnviada(instrucao, CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
         InsereClausulaIn(kChaveRemocao, instrucao);
     }
-    Query q(connection());
-    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
-    q.ExecSQL();
+    // Another operator may have begun sending one of these remittances to
+    // the service since the grid was read: its instructions stay with its
+    // batch. Looked at and removed in one transaction, under the write lock;
+    // the operator's box comes after it.
+    QString recusa;
+    kel::db::Connection& db = *connection();
+    kel::remessa::EmTransacao(db, [&] {
+        Query remessas(&db);
+        remessas.setSQL(QStringLiteral("SELECT DISTINCT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                       " WHERE SEQUENCIAL_REMESSA IS NOT NULL AND SEQUENCIAL_INSTRUCAO_RECEBER IN"
+                                       " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+        remessas.ParamByName(QStringLiteral("CHAVE")).setAsInteger(kChaveRemocao);
+        remessas.Open();
+        for (; !remessas.Eof() && recusa.isEmpty(); remessas.Next())
+            recusa = kel::plugboleto::MensagemLoteNoServico(db, remessas.Fields(0).AsInteger(),
+                                                            QStringLiteral("nenhuma instrução foi removida"));
+        if (!recusa.isEmpty())
+            return;
+        Query q(&db);
+        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
+        q.ExecSQL();
+    });
+    if (!recusa.isEmpty()) {
+        avisoAtencao(QStringLiteral(".::Atenção::."), recusa);
+        kel::ui::Abort();
+    }
 
     ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
     l.Close();
