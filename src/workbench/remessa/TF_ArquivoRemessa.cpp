@@ -594,11 +594,12 @@ bool TF_ArquivoRemessa::MarcaRemessasVazias()
     return marcou;
 }
 
-void TF_ArquivoRemessa::ExcluiRemessasMarcadas()
+bool TF_ArquivoRemessa::ExcluiRemessasMarcadas()
 {
+    int excluidas = 0;
     try {
         kel::db::Connection& db = *connection();
-        kel::remessa::EmTransacao(db, [&db] {
+        kel::remessa::EmTransacao(db, [&db, &excluidas] {
             // The list was read before: another operator may have linked
             // instructions (or parameters) to a marked remittance since, or
             // sent it to the boleto service. What follows looks again itself,
@@ -619,19 +620,22 @@ void TF_ArquivoRemessa::ExcluiRemessasMarcadas()
             for (const QVariant& remessa : noServico)
                 db.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22 AND NUMERO = :1"), {remessa});
             // The delete leaves every remittance that holds anything now.
-            db.ExecSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
-                                      " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
-                                      " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
-                                      "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
-                                      " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
-                                      "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
+            excluidas = db.ExecSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
+                                                  " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
+                                                  " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                                                  "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
+                                                  " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
+                                                  "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
         });
     } catch (const kel::ui::SilentAbort&) {
         throw;
     } catch (...) {
-        // A remittance that cannot be deleted stays; the list is read again.
+        // A remittance that cannot be deleted stays; the list, read again
+        // when they were marked, shows it.
+        excluidas = 0;
     }
     LimpaClausulaIn(22);
+    return excluidas > 0;
 }
 
 void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
@@ -642,8 +646,9 @@ void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
         ~Reativa() { ds->EnableControls(); }
     } reativa{Main_CDS};
     try {
-        if (MarcaRemessasVazias()) {
-            ExcluiRemessasMarcadas();
+        // The list is read again when the purge deleted any (one it leaves
+        // would be marked again).
+        if (MarcaRemessasVazias() && ExcluiRemessasMarcadas()) {
             if (isVisible())
                 B_LocalizaClick(B_Localiza);
         }

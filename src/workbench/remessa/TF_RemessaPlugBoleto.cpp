@@ -1186,10 +1186,14 @@ void TF_RemessaPlugBoleto::restauraBorderos()
     // Also for instructions removed again during the run, unless their
     // borderô was changed since.
     kel::db::Connection& db = *connection();
+    // An instruction left in a remittance this run no longer holds (another
+    // operator's now) keeps what that remittance holds.
     for (auto it = m_borderoAnterior.cbegin(); it != m_borderoAnterior.cend(); ++it)
         db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_BORDERO = :1"
-                                  " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_BORDERO = :3"),
-                   {it.value().first, it.key(), it.value().second});
+                                  " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_BORDERO = :3"
+                                  " AND (SEQUENCIAL_REMESSA IS NULL OR SEQUENCIAL_REMESSA IN"
+                                  "  (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = :4))"),
+                   {it.value().first, it.key(), it.value().second, kChaveIds});
     m_borderoAnterior.clear();
 }
 
@@ -1201,7 +1205,32 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
     const bool propria = !db.InTransaction();
     if (propria)
         db.StartTransaction();
+    QStringList mantidas;
     try {
+        // A remittance of this run that another operator sent, or began to
+        // send to the boleto service, since the run made it is theirs now: it
+        // keeps its instructions, and this run lets it go.
+        QVariantList deOutro;
+        {
+            Query q(&db);
+            q.setSQL(QStringLiteral("SELECT SEQUENCIAL_REMESSA, NUMERO_REMESSA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
+                                    " (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE)"));
+            q.ParamByName(QStringLiteral("CHAVE")).setAsInteger(kChaveIds);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                const QString feito = QStringLiteral("a remessa ficou com as suas instruções");
+                const int remessa = q.Fields(0).AsInteger();
+                QString motivo = kel::plugboleto::MensagemLoteNoServico(db, remessa, feito);
+                if (motivo.isEmpty() && kel::remessa::LeEstadoRemessa(db, remessa) == kel::remessa::EstadoRemessa::Enviada)
+                    motivo = kel::remessa::MensagemRemessaDeOutroUsuario(q.Fields(1).AsString(), feito);
+                if (!motivo.isEmpty()) {
+                    mantidas << motivo;
+                    deOutro << remessa;
+                }
+            }
+        }
+        for (const QVariant& remessa : deOutro)
+            db.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = :1 AND NUMERO = :2"), {kChaveIds, remessa});
         restauraBorderos();
         db.ExecSQL(QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"
                                   " WHERE SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"));
@@ -1219,6 +1248,8 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
     l.Close();
     l.Open();
     CDS_InstrucaoTitulo->Close();
+    for (const QString& motivo : mantidas)
+        avisoAtencao(QStringLiteral(".::Atenção::."), motivo);
 }
 
 // --- Result page -------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // list's New: remittances per service code, the options' selections, the
 // result page, Cancela, failures, and the batch of a wizard remittance sent
 // to the stand-in service with its failure list.
+#include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "RoteiroModal.h"
 #include "Teclado.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
+#include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
@@ -276,6 +278,64 @@ TEST_F(RemessaPlugBoletoTest, RemoveTakesTheMarkedInstructionByItsOwnKey)
     EXPECT_TRUE(valor("SELECT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 5002").isNull());
     EXPECT_TRUE(vinculos().isEmpty());
     EXPECT_EQ(remessas(), QStringList());
+}
+
+// Another operator clicks "Gerar Arquivo" on one of this run's remittances
+// (its registration batch) while the run is open: between the grid's read and
+// the removal (at its confirmation) the removal of its ticked instruction is
+// refused; leaving the run gives back the others and lets that one keep its
+// instructions and the mark, saying so.
+TEST_F(RemessaPlugBoletoTest, ARemittanceAnotherOperatorBeganSendingKeepsItsInstructions)
+{
+    kel::db::Connection outro;
+    coretest::openAsAnotherUser(outro, database);
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    kel::plugboleto::padroes().configuracao = [&servico] { return servico.configuracao(); };
+    struct Devolve {
+        kel::ui::ScriptedDialogs& d;
+        ~Devolve()
+        {
+            kel::ui::setDialogService(semDono(d));
+            kel::plugboleto::padroes() = {};
+        }
+    } devolve{*dialogs};
+    QMap<int, int> doOutro;
+    int remessa = 0;
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.B_Adiciona->click();
+        const QMap<int, int> antes = vinculos();
+        remessa = antes.value(5000);
+        ASSERT_GT(remessa, 0);
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+            if (it.value() == remessa)
+                doOutro.insert(it.key(), it.value());
+        ASSERT_LT(doOutro.size(), antes.size());
+        ASSERT_TRUE(w.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), 5000));
+        w.CDS_InstrucaoTitulo->Edit();
+        w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+        w.CDS_InstrucaoTitulo->Post();
+        auto passo = std::make_shared<AntesDaCaixa>(*dialogs, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"), [&] {
+            kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro))
+                .MarcaEnvio(remessa, QStringLiteral("registro de %1 boleto(s)").arg(doOutro.size()));
+        });
+        kel::ui::setDialogService(passo);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nenhuma instrução foi removida. As instruções de uma remessa "
+                                                             "em envio ficam nela"));
+        w.B_Remove->click();
+        EXPECT_TRUE(passo->rodou());
+        EXPECT_EQ(vinculos(), antes);
+        EXPECT_FALSE(db().InTransaction());
+
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("a remessa ficou com as suas instruções"));
+        w.B_Sair->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(vinculos(), doOutro);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa})
+                    .toString()
+                    .startsWith(QStringLiteral("Enviando ao PlugBoleto")));
+    EXPECT_EQ(remessas().size(), 1);
 }
 
 TEST_F(RemessaPlugBoletoTest, FailureInTheMiddleOfAdicionaLeavesNothingHalfMade)
