@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "support/FalhaDoMotor.h"
+#include "support/SondaDasFases.h"
 #include "platform/text/Format.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
@@ -478,19 +479,7 @@ namespace {
 TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysWhichRuns)
 {
     boletoLiquidado();
-    struct Sonda : QObject {
-        std::function<void()> aoReceber;
-        bool event(QEvent* e) override
-        {
-            if (e->type() != QEvent::User)
-                return QObject::event(e);
-            aoReceber();
-            return true;
-        }
-    } sonda;
-    QStringList fases, entregues;
-    QString faseAtual;
-    sonda.aoReceber = [&] { entregues << faseAtual; };
+    testsupport::SondaDasFases sonda;
     detalhe([&](TF_ArquivoRetornoDetalhe& d) {
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
         d.B_ConsultaRetornoPlugBoleto->click();
@@ -498,24 +487,22 @@ TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSays
         ASSERT_TRUE(d.B_ProcessarRetorno->isEnabled());
         d.AoMudarFase = [&](const QString& fase) {
             // The event of the phase before has arrived within it.
-            EXPECT_EQ(entregues, fases);
-            faseAtual = fase;
-            fases << fase;
+            EXPECT_EQ(sonda.entregues, sonda.fases);
             EXPECT_TRUE(d.PGB_RetornoPlugBoleto->isVisible()) << fase.toStdString();
             EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), fase);
             for (QWidget* w : {static_cast<QWidget*>(d.B_ProcessarRetorno), static_cast<QWidget*>(d.B_ImportarArquivo),
                                static_cast<QWidget*>(d.B_ConsultaRetornoPlugBoleto), static_cast<QWidget*>(d.B_ExcluiTituloPlugBoleto)})
                 EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " in " << fase.toStdString();
-            QCoreApplication::postEvent(&sonda, new QEvent(QEvent::User));
+            sonda.comeca(fase);
         };
         dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
         d.B_ProcessarRetorno->click();
         d.AoMudarFase = nullptr;
-        EXPECT_EQ(fases, (QStringList{QStringLiteral("Lendo as linhas do retorno..."), QStringLiteral("Processando as linhas: %p%"),
+        EXPECT_EQ(sonda.fases, (QStringList{QStringLiteral("Lendo as linhas do retorno..."), QStringLiteral("Processando as linhas: %p%"),
                                       QStringLiteral("Gravando o resultado do processamento..."),
                                       QStringLiteral("Atualizando a tela...")}));
-        EXPECT_EQ(entregues, fases);
+        EXPECT_EQ(sonda.entregues, sonda.fases);
         EXPECT_FALSE(d.PGB_RetornoPlugBoleto->isVisible());
         EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), QProgressBar().format());
         EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Processado"));
@@ -561,17 +548,6 @@ TEST_F(RetornoServico, ARunStoppedByAnotherUsersLockGivesTheControlsBack)
     EXPECT_EQ(recebimentos1000(), 0);
 }
 
-// Copies one database into another through the engine (both open).
-bool copiaBanco(sqlite3* destino, sqlite3* origem)
-{
-    sqlite3_backup* b = sqlite3_backup_init(destino, "main", origem, "main");
-    if (!b)
-        return false;
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    return rc == SQLITE_DONE;
-}
-
 // The engine's file layer wrapped before the library connects, so that a
 // failure can be injected under the connection the windows use.
 struct ComFalhaDoMotor {
@@ -602,7 +578,7 @@ protected:
         });
         ASSERT_FALSE(dialogs->pending());
         ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);
-        ASSERT_TRUE(copiaBanco(inicio, db().handle()));
+        ASSERT_TRUE(testsupport::copyDatabase(inicio, db().handle()));
     }
     void TearDown() override
     {
@@ -615,7 +591,7 @@ protected:
         falha.desarma();
         if (db().InTransaction())
             db().Rollback();
-        ASSERT_TRUE(copiaBanco(db().handle(), inicio));
+        ASSERT_TRUE(testsupport::copyDatabase(db().handle(), inicio));
     }
     QString banco() const { return QFileInfo(database).canonicalFilePath(); }
     // What the processing may change.
