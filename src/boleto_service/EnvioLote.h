@@ -38,6 +38,10 @@ private:
 // step that meets it tells that itself.
 QString motivoDoBanco(const kel::db::DbError& e);
 
+// The batch a remittance's MENSAGEM says is waiting for its result, if any
+// (the remittance's SITUACAO still empty).
+std::optional<LotePendente> lotePendenteDe(const QString& mensagem);
+
 // "00123, 00124" (the first ten, then how many more).
 QString listaDeIds(const QStringList& ids);
 

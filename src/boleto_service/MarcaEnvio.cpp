@@ -63,6 +63,39 @@ QSet<QString>& encerradas()
     return marcas;
 }
 
+// What a remittance's MENSAGEM says of a send to the service, read at the
+// database's time `agora`.
+struct MarcaLida {
+    enum Tipo { Nenhuma, EmAndamento, SemResposta } tipo = Nenhuma;
+    QString lote, quem, desde, prazo;
+};
+
+MarcaLida leMarca(const QString& mensagem, const QString& agora)
+{
+    MarcaLida m;
+    if (const auto e = reEnviando().match(mensagem); e.hasMatch()) {
+        // A send that ended in this process, or whose time is up, has no
+        // answer to wait for.
+        const bool correndo = data(agora) <= data(e.captured(4)) && !encerradas().contains(mensagem);
+        m.tipo = correndo ? MarcaLida::EmAndamento : MarcaLida::SemResposta;
+        m.lote = e.captured(1);
+        m.quem = e.captured(2);
+        m.desde = e.captured(3);
+        m.prazo = e.captured(4);
+    } else if (const auto r = reSemResposta().match(mensagem); r.hasMatch()) {
+        m.tipo = MarcaLida::SemResposta;
+        m.lote = r.captured(1);
+        m.quem = r.captured(2);
+        m.desde = r.captured(3);
+    }
+    return m;
+}
+
+QString nomeDoLote(LotePendente::Tipo tipo)
+{
+    return tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração");
+}
+
 [[noreturn]] void recusa(const QString& texto)
 {
     dialogs().messageBox(QString::fromUtf8(kTitulo), texto, MsgIcon::Warning, MsgButtons::OK);
@@ -220,8 +253,7 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
             const QString numero = r.value(0).toString();
             const QString mensagem = r.value(3).toString();
             const QString agora = r.value(4).toString();
-            const auto enviando = reEnviando().match(mensagem);
-            const auto semResposta = reSemResposta().match(mensagem);
+            const MarcaLida marcada = leMarca(mensagem, agora);
             if (r.isEmpty()) {
                 recusada = QStringLiteral("A remessa de sequencial %1 foi excluída por outro usuário: nada foi enviado ao "
                                           "PlugBoleto.")
@@ -232,22 +264,18 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
             } else if (const auto pendente = ProtocoloPendente(remessa)) {
                 recusada = QStringLiteral("A remessa %1 tem um lote de %2 no PlugBoleto à espera do resultado (protocolo "
                                           "%3): gere a remessa de novo para buscar o resultado.")
-                               .arg(numero,
-                                    pendente->tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração"),
-                                    pendente->protocolo);
-            } else if (enviando.hasMatch() && data(agora) <= data(enviando.captured(4)) && mensagem != perguntada
-                       && !encerradas().contains(mensagem)) {
+                               .arg(numero, nomeDoLote(pendente->tipo), pendente->protocolo);
+            } else if (marcada.tipo == MarcaLida::EmAndamento && mensagem != perguntada) {
                 recusada = QStringLiteral("A remessa %1 está sendo enviada ao PlugBoleto por %2 desde %3: nada foi enviado. "
                                           "Aguarde o fim desse envio; se ele foi interrompido, a remessa poderá ser enviada "
                                           "de novo a partir de %4.")
-                               .arg(numero, enviando.captured(2), enviando.captured(3), enviando.captured(4));
-            } else if ((enviando.hasMatch() || semResposta.hasMatch()) && mensagem != perguntada) {
-                const auto& m = enviando.hasMatch() ? enviando : semResposta;
+                               .arg(numero, marcada.quem, marcada.desde, marcada.prazo);
+            } else if (marcada.tipo != MarcaLida::Nenhuma && mensagem != perguntada) {
                 pergunta = QStringLiteral("A remessa %1 foi enviada ao PlugBoleto (lote de %2) por %3 em %4 e a resposta "
                                           "não foi registrada: o PlugBoleto pode já ter o lote e ter registrado os boletos. "
                                           "Confira no PlugBoleto antes de continuar.\r\rDeseja enviar o lote da remessa %1 "
                                           "de novo?")
-                               .arg(numero, m.captured(1), m.captured(2), m.captured(3));
+                               .arg(numero, marcada.lote, marcada.quem, marcada.desde);
                 perguntada = mensagem;
             } else {
                 const QString quem = usuario();
@@ -273,6 +301,35 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
             != kel::ui::mrYes)
             kel::ui::Abort();
     }
+}
+
+QString MensagemLoteNoServico(kel::db::Connection& db, int remessa, const QString& feito)
+{
+    const QVariantList r = db.ExecSQLFirstRow(
+        QStringLiteral("SELECT NUMERO_REMESSA, MENSAGEM, SITUACAO, TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') "
+                       "FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1 AND DATA_ENVIO IS NULL"),
+        {remessa});
+    if (r.isEmpty())
+        return QString();
+    const QString numero = r.at(0).toString();
+    const QString mensagem = r.at(1).toString();
+    if (const auto pendente = r.at(2).isNull() ? lotePendenteDe(mensagem) : std::nullopt)
+        return QStringLiteral("A remessa %1 tem um lote de %2 no PlugBoleto à espera do resultado (protocolo %3): %4. "
+                              "As instruções do lote ficam na remessa até o resultado ser registrado: gere a remessa de "
+                              "novo para buscar o resultado.")
+            .arg(numero, nomeDoLote(pendente->tipo), pendente->protocolo, feito);
+    const MarcaLida m = leMarca(mensagem, r.at(3).toString());
+    if (m.tipo == MarcaLida::EmAndamento)
+        return QStringLiteral("A remessa %1 está sendo enviada ao PlugBoleto por %2 desde %3: %4. As instruções de "
+                              "uma remessa em envio ficam nela; aguarde o fim desse envio.")
+            .arg(numero, m.quem, m.desde, feito);
+    if (m.tipo == MarcaLida::SemResposta)
+        return QStringLiteral("A remessa %1 foi enviada ao PlugBoleto (lote de %2) por %3 em %4 e a resposta não foi "
+                              "registrada: %5. O PlugBoleto pode já ter o lote e ter registrado os boletos, e as "
+                              "instruções do lote ficam na remessa: confira no PlugBoleto o que ele recebeu e gere a "
+                              "remessa de novo; o sistema pergunta antes de enviar o lote outra vez.")
+            .arg(numero, m.lote, m.quem, m.desde, feito);
+    return QString();
 }
 
 void PlugBoleto::tiraMarcaNaTransacao(int remessa)

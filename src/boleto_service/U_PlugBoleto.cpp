@@ -574,8 +574,13 @@ std::optional<LotePendente> PlugBoleto::ProtocoloPendente(int remessa)
     const QVariant v = m_amb.conexao->ExecSQLScalar(
         QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1 AND SITUACAO IS NULL"),
         {remessa});
+    return lotePendenteDe(v.toString());
+}
+
+std::optional<LotePendente> lotePendenteDe(const QString& mensagem)
+{
     static const QRegularExpression re(QStringLiteral("^Aguardando o PlugBoleto: protocolo de (baixa|alteração) (.+)$"));
-    const auto m = re.match(v.toString());
+    const auto m = re.match(mensagem);
     if (!m.hasMatch())
         return std::nullopt;
     return LotePendente{m.captured(1) == QStringLiteral("baixa") ? LotePendente::Baixa : LotePendente::Alteracao,

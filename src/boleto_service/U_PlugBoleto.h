@@ -61,6 +61,17 @@ struct LotePendente {
     QString protocolo;
 };
 
+// A remittance not sent whose batch the service may hold: a send marked on
+// its row and not answered (still running, or ended without a recorded
+// answer), or a batch waiting for its result under a protocol. Its
+// instructions stay in it meanwhile: removed, they would go out again in
+// another remittance without the question a send without answer asks.
+// Returns the operator's text naming the remittance, what holds it and what
+// was left undone (`feito`: "nenhuma instrução foi removida"); empty when its
+// row holds no such mark (or it is sent, or gone). Reads the row as it is
+// now: run it in the transaction of the step it guards.
+QString MensagemLoteNoServico(kel::db::Connection& db, int remessa, const QString& feito);
+
 // The return row the return operations work on.
 struct RetornoServico {
     int SEQUENCIAL_RETORNO = 0;

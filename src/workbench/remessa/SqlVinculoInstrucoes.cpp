@@ -1,4 +1,5 @@
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
+#include "boleto_service/U_PlugBoleto.h"
 #include "platform/db/Connection.h"
 
 namespace kel::remessa {
@@ -70,6 +71,14 @@ QString MensagemRemessaDeOutroUsuario(const QString& numeroRemessa, const QStrin
     return QStringLiteral("A remessa %1 foi excluída ou enviada por outro usuário: %2.\r"
                           "Feche esta janela e consulte as remessas novamente.")
         .arg(numeroRemessa, feito);
+}
+
+QString RecusaDeInstrucoes(kel::db::Connection& db, double sequencialRemessa, const QString& numeroRemessa,
+                           const QString& feito)
+{
+    if (LeEstadoRemessa(db, sequencialRemessa) != EstadoRemessa::Aberta)
+        return MensagemRemessaDeOutroUsuario(numeroRemessa, feito);
+    return kel::plugboleto::MensagemLoteNoServico(db, int(sequencialRemessa), feito);
 }
 
 void EmTransacao(kel::db::Connection& db, const std::function<void()>& passo)

@@ -43,6 +43,14 @@ EstadoRemessa LeEstadoRemessa(kel::db::Connection& db, double sequencialRemessa)
 // instrução foi adicionada").
 QString MensagemRemessaDeOutroUsuario(const QString& numeroRemessa, const QString& feito);
 
+// For a step that changes a remittance's instructions (adds, removes them,
+// deletes it), the remittance read again inside the step's own transaction:
+// empty while it is open for them; else what the operator reads: deleted or
+// sent by another operator, or a batch of it that the boleto service may
+// hold (`feito` says what was left undone).
+QString RecusaDeInstrucoes(kel::db::Connection& db, double sequencialRemessa, const QString& numeroRemessa,
+                           const QString& feito);
+
 // Runs `passo` in a transaction of its own (which takes the write lock as it
 // begins), committed when the step ends and rolled back when it throws;
 // inside a caller's transaction it just runs.

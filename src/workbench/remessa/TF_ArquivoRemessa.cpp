@@ -2,6 +2,7 @@
 #include "platform/ui/GuardedEvents.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "core/GlobalLibrary.h"
+#include "boleto_service/U_PlugBoleto.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
 #include "ui/base/AjusteColunas.h"
@@ -16,6 +17,7 @@
 #include "workbench/ExibeJanela.h"
 #include "workbench/ListaEmpresas.h"
 #include "workbench/remessa/RelatorioRemessa.h"
+#include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/ServicoBoleto.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include <QComboBox>
@@ -592,27 +594,48 @@ bool TF_ArquivoRemessa::MarcaRemessasVazias()
     return marcou;
 }
 
-void TF_ArquivoRemessa::ExcluiRemessasMarcadas()
+bool TF_ArquivoRemessa::ExcluiRemessasMarcadas()
 {
+    int excluidas = 0;
     try {
-        Query q(connection());
-        // The list was read before: another operator may have linked
-        // instructions (or parameters) to a marked remittance since. The
-        // delete looks again itself, under its own write lock, and leaves
-        // every remittance that holds anything now.
-        q.setSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
-                                " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
-                                " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
-                                "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
-                                " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
-                                "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
-        q.ExecSQL();
+        kel::db::Connection& db = *connection();
+        kel::remessa::EmTransacao(db, [&db, &excluidas] {
+            // The list was read before: another operator may have linked
+            // instructions (or parameters) to a marked remittance since, or
+            // sent it to the boleto service. What follows looks again itself,
+            // under its own write lock. A remittance whose batch the service
+            // may hold is no empty one to purge, whatever emptied it: its row
+            // keeps the mark.
+            QVariantList noServico;
+            {
+                Query marcadas(&db);
+                marcadas.setSQL(QStringLiteral("SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22"));
+                marcadas.Open();
+                for (; !marcadas.Eof(); marcadas.Next()) {
+                    const int remessa = marcadas.Fields(0).AsInteger();
+                    if (!kel::plugboleto::MensagemLoteNoServico(db, remessa, QString()).isEmpty())
+                        noServico << remessa;
+                }
+            }
+            for (const QVariant& remessa : noServico)
+                db.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22 AND NUMERO = :1"), {remessa});
+            // The delete leaves every remittance that holds anything now.
+            excluidas = db.ExecSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
+                                                  " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
+                                                  " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                                                  "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
+                                                  " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
+                                                  "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
+        });
     } catch (const kel::ui::SilentAbort&) {
         throw;
     } catch (...) {
-        // A remittance that cannot be deleted stays; the list is read again.
+        // A remittance that cannot be deleted stays; the list, read again
+        // when they were marked, shows it.
+        excluidas = 0;
     }
     LimpaClausulaIn(22);
+    return excluidas > 0;
 }
 
 void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
@@ -623,8 +646,9 @@ void TF_ArquivoRemessa::VerificaEDeletaRemessasZeradas()
         ~Reativa() { ds->EnableControls(); }
     } reativa{Main_CDS};
     try {
-        if (MarcaRemessasVazias()) {
-            ExcluiRemessasMarcadas();
+        // The list is read again when the purge deleted any (one it leaves
+        // would be marked again).
+        if (MarcaRemessasVazias() && ExcluiRemessasMarcadas()) {
             if (isVisible())
                 B_LocalizaClick(B_Localiza);
         }
@@ -810,6 +834,15 @@ void TF_ArquivoRemessa::GravaRemessa()
 
 void TF_ArquivoRemessa::Main_CDSBeforeDelete(ClientDataSet& ds)
 {
+    // Read in the delete's own transaction: a remittance whose batch the
+    // boleto service may hold stays, with its instructions and its mark.
+    const QString noServico = kel::plugboleto::MensagemLoteNoServico(
+        *connection(), ds.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(),
+        QStringLiteral("a remessa não foi excluída"));
+    if (!noServico.isEmpty()) {
+        caixaAviso(noServico);
+        kel::ui::Abort();
+    }
     Query q(connection());
     q.setSQL(QStringLiteral("SELECT /*PRG# 7571*/ COUNT(*) AS QTDE FROM TORVA_FIN.INSTRUCAO_TITULO"
                             " WHERE SEQUENCIAL_REMESSA = :REMESSA"));

@@ -96,7 +96,9 @@ public:
 
     void LimpaContaCorrente();
     bool MarcaRemessasVazias();
-    void ExcluiRemessasMarcadas();
+    // Deletes the marked remittances that are still empty and free; true
+    // when it deleted any.
+    bool ExcluiRemessasMarcadas();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -871,7 +871,7 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
     // a remittance another operator sent since the grid was read keeps its
     // instructions (the bank has them). The operator's boxes come after it.
     QStringList linhas;
-    const bool aberta = removeNaRemessaAberta(remessa, [&] {
+    removeNaRemessaAberta(remessa, [&] {
         // A title's instructions in a remittance leave together or not at all.
         LimpaClausulaIn(99);
         {
@@ -904,8 +904,6 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
         q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
         q.ExecSQL();
     });
-    if (!aberta)
-        recusaRemessaDeOutroUsuario();
     if (!linhas.isEmpty())
         ExibeMensagem(QStringLiteral("Não é permitido excluir a instrução pois existem outras relacionadas nesta "
                                      "remessa. Por favor verifique!\r")
@@ -915,22 +913,19 @@ void TF_ArquivoRemessaDetalhe::b_ExcluiClick()
     atualizaBotoes();
 }
 
-bool TF_ArquivoRemessaDetalhe::removeNaRemessaAberta(double remessa, const std::function<void()>& remove)
+void TF_ArquivoRemessaDetalhe::removeNaRemessaAberta(double remessa, const std::function<void()>& remove)
 {
-    bool aberta = false;
+    QString recusa;
     kel::remessa::EmTransacao(*connection(), [&] {
-        aberta = kel::remessa::LeEstadoRemessa(*connection(), remessa) == kel::remessa::EstadoRemessa::Aberta;
-        if (aberta)
+        recusa = kel::remessa::RecusaDeInstrucoes(*connection(), remessa,
+                                                  linha().FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
+                                                  QStringLiteral("nenhuma instrução foi removida"));
+        if (recusa.isEmpty())
             remove();
     });
-    return aberta;
-}
-
-void TF_ArquivoRemessaDetalhe::recusaRemessaDeOutroUsuario()
-{
-    ExibeMensagem(kel::remessa::MensagemRemessaDeOutroUsuario(linha().FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
-                                                              QStringLiteral("nenhuma instrução foi removida")),
-                  alerta);
+    if (recusa.isEmpty())
+        return;
+    ExibeMensagem(recusa, alerta);
     kel::ui::Abort();
 }
 
@@ -939,14 +934,12 @@ void TF_ArquivoRemessaDetalhe::b_removeClick()
     if (ExibeMensagem(QStringLiteral("Deseja remover todos os títulos dessa remessa ?"), confirmacao) != kel::ui::mrYes)
         return;
     const double remessa = linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
-    const bool aberta = removeNaRemessaAberta(remessa, [&] {
+    removeNaRemessaAberta(remessa, [&] {
         Query q(connection());
         q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA(:sequencial_remessa); END;"));
         q.ParamByName(QStringLiteral("sequencial_remessa")).setAsFloat(remessa);
         q.ExecSQL();
     });
-    if (!aberta)
-        recusaRemessaDeOutroUsuario();
     reabreInstrucoes();
     atualizaBotoes();
 }

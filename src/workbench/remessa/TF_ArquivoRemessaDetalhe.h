@@ -170,11 +170,10 @@ public:
 
 private:
     // Runs `remove` in one transaction once the remittance, read again there
-    // under the write lock, is still open; false (nothing run) when another
-    // operator deleted or sent it meanwhile.
-    bool removeNaRemessaAberta(double remessa, const std::function<void()>& remove);
-    // The refusal when another operator deleted or sent the remittance: box, abort.
-    [[noreturn]] void recusaRemessaDeOutroUsuario();
+    // under the write lock, is still open for its instructions; else nothing
+    // runs and the operator reads why (another operator deleted or sent it,
+    // or the boleto service may hold its batch), then the silent abort.
+    void removeNaRemessaAberta(double remessa, const std::function<void()>& remove);
     kel::data::ClientDataSet& linha() const;
     void reabreInstrucoes();
     // The instructions read again after a step's commit; false (the operator

@@ -463,24 +463,24 @@ void TF_ArquivoRemessaDetalheAdiciona::B_OKClick(QObject* Sender)
            [&](kel::db::Param& p) { p.setAsFloat(kel::text::StrToFloat(Edit3->text().trimmed())); });
     define(QStringLiteral("INSTRUCAO_COBRANCA_PB"), [&](kel::db::Param& p) { p.setAsString(instrucaoAtual); });
     // Another operator may have deleted the remittance (the list's purge of
-    // today's empty ones) or sent it since this window read it: it is read
-    // again in the link's own transaction, under its write lock, and then
-    // takes the instructions or none.
+    // today's empty ones), sent it or begun its send to the boleto service
+    // since this window read it: it is read again in the link's own
+    // transaction, under its write lock, and then takes the instructions or
+    // none.
     const double sequencial = linha.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
-    bool aberta = false;
+    QString recusa;
     kel::remessa::EmTransacao(*connection(), [&] {
-        aberta = kel::remessa::LeEstadoRemessa(*connection(), sequencial) == kel::remessa::EstadoRemessa::Aberta;
-        if (!aberta)
+        recusa = kel::remessa::RecusaDeInstrucoes(*connection(), sequencial,
+                                                  linha.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
+                                                  QStringLiteral("nenhuma instrução foi adicionada"));
+        if (!recusa.isEmpty())
             return;
         u.ExecSQL();
         m_vinculadas = u.RowsAffected();
     });
-    if (!aberta) {
-        dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle),
-                             kel::remessa::MensagemRemessaDeOutroUsuario(
-                                 linha.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(),
-                                 QStringLiteral("nenhuma instrução foi adicionada")),
-                             kel::ui::MsgIcon::Warning, kel::ui::MsgButtons::OK);
+    if (!recusa.isEmpty()) {
+        dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle), recusa, kel::ui::MsgIcon::Warning,
+                             kel::ui::MsgButtons::OK);
         kel::ui::Abort();
     }
 

@@ -2,6 +2,7 @@
 // boleto web service.
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "platform/ui/GuardedEvents.h"
+#include "boleto_service/U_PlugBoleto.h"
 #include "ui/base/FundoEdicao.h"
 #include "core/Rotinas.h"
 #include "platform/data/ClientDataSet.h"
@@ -1092,9 +1093,32 @@ void TF_RemessaPlugBoleto::B_RemoveClick()
         VerificaInstrucaoEnviada(instrucao, CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
         InsereClausulaIn(kChaveRemocao, instrucao);
     }
-    Query q(connection());
-    q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
-    q.ExecSQL();
+    // Another operator may have begun sending one of these remittances to
+    // the service since the grid was read: its instructions stay with its
+    // batch. Looked at and removed in one transaction, under the write lock;
+    // the operator's box comes after it.
+    QString recusa;
+    kel::db::Connection& db = *connection();
+    kel::remessa::EmTransacao(db, [&] {
+        Query remessas(&db);
+        remessas.setSQL(QStringLiteral("SELECT DISTINCT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                       " WHERE SEQUENCIAL_REMESSA IS NOT NULL AND SEQUENCIAL_INSTRUCAO_RECEBER IN"
+                                       " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+        remessas.ParamByName(QStringLiteral("CHAVE")).setAsInteger(kChaveRemocao);
+        remessas.Open();
+        for (; !remessas.Eof() && recusa.isEmpty(); remessas.Next())
+            recusa = kel::plugboleto::MensagemLoteNoServico(db, remessas.Fields(0).AsInteger(),
+                                                            QStringLiteral("nenhuma instrução foi removida"));
+        if (!recusa.isEmpty())
+            return;
+        Query q(&db);
+        q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
+        q.ExecSQL();
+    });
+    if (!recusa.isEmpty()) {
+        avisoAtencao(QStringLiteral(".::Atenção::."), recusa);
+        kel::ui::Abort();
+    }
 
     ClientDataSet& l = *F_ArquivoRemessa->Main_CDS;
     l.Close();
@@ -1162,10 +1186,14 @@ void TF_RemessaPlugBoleto::restauraBorderos()
     // Also for instructions removed again during the run, unless their
     // borderô was changed since.
     kel::db::Connection& db = *connection();
+    // An instruction left in a remittance this run no longer holds (another
+    // operator's now) keeps what that remittance holds.
     for (auto it = m_borderoAnterior.cbegin(); it != m_borderoAnterior.cend(); ++it)
         db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_BORDERO = :1"
-                                  " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_BORDERO = :3"),
-                   {it.value().first, it.key(), it.value().second});
+                                  " WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2 AND SEQUENCIAL_BORDERO = :3"
+                                  " AND (SEQUENCIAL_REMESSA IS NULL OR SEQUENCIAL_REMESSA IN"
+                                  "  (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = :4))"),
+                   {it.value().first, it.key(), it.value().second, kChaveIds});
     m_borderoAnterior.clear();
 }
 
@@ -1177,7 +1205,32 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
     const bool propria = !db.InTransaction();
     if (propria)
         db.StartTransaction();
+    QStringList mantidas;
     try {
+        // A remittance of this run that another operator sent, or began to
+        // send to the boleto service, since the run made it is theirs now: it
+        // keeps its instructions, and this run lets it go.
+        QVariantList deOutro;
+        {
+            Query q(&db);
+            q.setSQL(QStringLiteral("SELECT SEQUENCIAL_REMESSA, NUMERO_REMESSA FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
+                                    " (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE)"));
+            q.ParamByName(QStringLiteral("CHAVE")).setAsInteger(kChaveIds);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                const QString feito = QStringLiteral("a remessa ficou com as suas instruções");
+                const int remessa = q.Fields(0).AsInteger();
+                QString motivo = kel::plugboleto::MensagemLoteNoServico(db, remessa, feito);
+                if (motivo.isEmpty() && kel::remessa::LeEstadoRemessa(db, remessa) == kel::remessa::EstadoRemessa::Enviada)
+                    motivo = kel::remessa::MensagemRemessaDeOutroUsuario(q.Fields(1).AsString(), feito);
+                if (!motivo.isEmpty()) {
+                    mantidas << motivo;
+                    deOutro << remessa;
+                }
+            }
+        }
+        for (const QVariant& remessa : deOutro)
+            db.ExecSQL(QStringLiteral("DELETE FROM TORVA.CLAUSULA_IN WHERE CHAVE = :1 AND NUMERO = :2"), {kChaveIds, remessa});
         restauraBorderos();
         db.ExecSQL(QStringLiteral("UPDATE /*PRG# 7574*/ TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL"
                                   " WHERE SEQUENCIAL_REMESSA IN (SELECT CI.NUMERO FROM TORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 99)"));
@@ -1195,6 +1248,8 @@ void TF_RemessaPlugBoleto::DescartaRemessas()
     l.Close();
     l.Open();
     CDS_InstrucaoTitulo->Close();
+    for (const QString& motivo : mantidas)
+        avisoAtencao(QStringLiteral(".::Atenção::."), motivo);
 }
 
 // --- Result page -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // with a second operator on the same database and a protocol the service
 // forgets. Each click sends a batch at most once; a click after an unknown
 // outcome asks first; the operator reads what the service holds.
+#include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "support/FalhaDoMotor.h"
 #include "support/ServicoPlugBoletoSimulado.h"
@@ -13,6 +14,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "workbench/ExibeJanela.h"
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -603,6 +605,343 @@ INSTANTIATE_TEST_SUITE_P(
                           s.falhas.insert(QStringLiteral("00123"), QStringLiteral(" - CEP inválido"));
                   }}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// --- The instructions of a batch the service may hold ------------------------------------
+
+const char* const kRemovida = "nenhuma instrução foi removida";
+const char* const kAdicionada = "nenhuma instrução foi adicionada";
+const char* const kExcluida = "a remessa não foi excluída";
+
+// The steps that would change a remittance's instructions, each as the
+// operator works it: the confirmation it asks (where another operator may
+// come between the window's read and its write), then the click.
+struct PassoDasInstrucoes {
+    enum Tipo { RemoveMarcadas, RemoveTodas, Adiciona, Exclui } tipo;
+    const char* nome;
+    const char* confirmacao;  // nullptr: the add, whose dialog asks nothing
+    const char* feito;        // what a refusal says was left undone
+};
+
+const PassoDasInstrucoes kRemoveMarcadas{PassoDasInstrucoes::RemoveMarcadas, "remove_marcadas", "Deseja remover o(s) registro(s) selecionado(s) ?", kRemovida};
+const PassoDasInstrucoes kRemoveTodas{PassoDasInstrucoes::RemoveTodas, "remove_todas", "Deseja remover todos os títulos dessa remessa ?", kRemovida};
+const PassoDasInstrucoes kAdiciona{PassoDasInstrucoes::Adiciona, "adiciona", nullptr, kAdicionada};
+const PassoDasInstrucoes kExclui{PassoDasInstrucoes::Exclui, "exclui", "Deseja excluir registro?", kExcluida};
+
+class InstrucoesDoLote : public EnvioUnico {
+protected:
+    InstrucoesDoLote()
+    {
+        // A pending instruction of the remittance's title, which the add's
+        // first criterion takes.
+        db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_REMESSA,"
+                                    " CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, SITUACAO_APROVACAO)"
+                                    " VALUES (973, NULL, 1, 1000, SYSDATE - 1, 'A')"));
+    }
+    ~InstrucoesDoLote() override { kel::ui::setDialogService(semDono(*dialogs)); }
+
+    void prepara(const Lote& l)
+    {
+        EnvioUnico::prepara(l);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET CODIGO_INSTRUCAO_COBRANCA = :1 "
+                                    "WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 973"),
+                     {l.instrucao});
+    }
+
+    QList<int> naRemessa()
+    {
+        QList<int> r;
+        kel::db::Query q(&db());
+        q.setSQL(QStringLiteral("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO"
+                                " WHERE SEQUENCIAL_REMESSA = 900 ORDER BY 1"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            r << q.Fields(0).AsInteger();
+        return r;
+    }
+    int livres() { return conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_REMESSA IS NULL")); }
+
+    // Works one step on remittance 900, open in the detail window `d` (the
+    // delete in the list window, the detail closed). `antes` runs at the
+    // step's confirmation, or in the add dialog before its OK; `recusa`, when
+    // given, is the text of the refusal the step must show.
+    void passo(TF_ArquivoRemessa& lista, TF_ArquivoRemessaDetalhe* d, const PassoDasInstrucoes& p,
+               const QString& recusa, const std::function<void()>& antes = {})
+    {
+        if (antes && p.confirmacao)
+            kel::ui::setDialogService(std::make_shared<AntesDaCaixa>(*dialogs, QString::fromUtf8(p.confirmacao), antes));
+        if (p.confirmacao)
+            dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(p.confirmacao));
+        if (!recusa.isEmpty() && p.tipo != PassoDasInstrucoes::Adiciona)
+            dialogs->answerMessage(kel::ui::mrOK, recusa);
+        if (p.tipo == PassoDasInstrucoes::RemoveMarcadas) {
+            // Every row ticked: a title's instructions leave together.
+            ASSERT_TRUE(d);
+            ASSERT_GT(d->CDS_InstrucaoTitulo->RecordCount(), 0);
+            QList<int> linhas;
+            for (d->CDS_InstrucaoTitulo->First(); !d->CDS_InstrucaoTitulo->Eof(); d->CDS_InstrucaoTitulo->Next())
+                linhas << d->CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsInteger();
+            for (const int instrucao : linhas)
+                marca(*d, instrucao);
+            d->b_Exclui->click();
+        } else if (p.tipo == PassoDasInstrucoes::RemoveTodas) {
+            ASSERT_TRUE(d);
+            d->b_remove->click();
+        } else if (p.tipo == PassoDasInstrucoes::Adiciona) {
+            ASSERT_TRUE(d);
+            adicionaModal(1, d, [&](TF_ArquivoRemessaDetalheAdiciona&) {
+                if (antes)
+                    antes();
+                if (!recusa.isEmpty())
+                    dialogs->answerMessage(kel::ui::mrOK, recusa);
+            });
+            d->b_Adiciona->click();
+        } else {
+            ASSERT_FALSE(d);
+            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), 900.0));
+            lista.B_Exclui->click();
+        }
+        kel::ui::setDialogService(semDono(*dialogs));
+        EXPECT_FALSE(dialogs->pending()) << p.nome;
+        EXPECT_FALSE(db().InTransaction()) << p.nome;
+    }
+    // The refusal of a step on a remittance the service may hold.
+    static QString recusa(const PassoDasInstrucoes& p, const char* depois)
+    {
+        return QStringLiteral("%1. %2").arg(QString::fromUtf8(p.feito), QString::fromUtf8(depois));
+    }
+};
+
+// How a remittance is left holding a batch the service may have: the first
+// click's fault and box, what the row then says, and how the refusal goes on.
+struct CasoRetido {
+    const char* nome;
+    Lote lote;
+    bool consulta;           // the result's request fails (a protocol kept), else the POST
+    const char* caixa;       // the first click's box
+    const char* mensagem;    // how MENSAGEM then begins
+    const char* depois;      // the refusal's text after what was left undone
+};
+
+class LoteRetido : public InstrucoesDoLote, public ::testing::WithParamInterface<CasoRetido> {};
+
+// Removing the ticked instructions, removing all, adding and deleting are
+// each refused while the row holds the send without an answer (or the
+// protocol): the instructions stay linked, none becomes pending, the purge
+// leaves the remittance. The next "Gerar Arquivo" asks first (or asks the
+// service for the protocol's result) and sends nothing: the service read the
+// batch once over the whole sequence.
+TEST_P(LoteRetido, NoStepChangesItsInstructionsAndTheBatchGoesOnce)
+{
+    const CasoRetido& c = GetParam();
+    prepara(c.lote);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (c.consulta ? r.metodo == "GET" && r.caminho.contains(QStringLiteral("/lote/")) : r.metodo == "POST")
+            a.derruba = true;
+    };
+    QList<int> ligadas;
+    int pendentes = 0;
+    QString mensagem;
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.caixa));
+            d.b_Enviar->click();
+            mensagem = remessa("MENSAGEM").toString();
+            ASSERT_TRUE(mensagem.startsWith(QString::fromUtf8(c.mensagem))) << mensagem.toStdString();
+            ligadas = naRemessa();
+            pendentes = livres();
+            ASSERT_FALSE(ligadas.isEmpty());
+            ASSERT_GT(pendentes, 0);
+            for (const PassoDasInstrucoes* p : {&kRemoveMarcadas, &kRemoveTodas, &kAdiciona}) {
+                passo(lista, &d, *p, recusa(*p, c.depois));
+                EXPECT_EQ(naRemessa(), ligadas) << p->nome;
+                EXPECT_EQ(livres(), pendentes) << p->nome;
+            }
+            EXPECT_EQ(d.CDS_InstrucaoTitulo->RecordCount(), ligadas.size());
+        });
+        lista.B_Altera->click();
+        passo(lista, nullptr, kExclui, recusa(kExclui, c.depois));
+        lista.B_LocalizaClick(lista.B_Localiza);
+        EXPECT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), 900.0));
+        EXPECT_EQ(naRemessa(), ligadas);
+        EXPECT_EQ(remessa("MENSAGEM").toString(), mensagem);
+
+        // Generating again: the send without an answer asks, and Não sends
+        // nothing; the protocol's result is asked for (lost again), nothing sent.
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            if (c.consulta)
+                dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+            else
+                dialogs->answerMessage(kel::ui::mrNo, QString::fromUtf8(kPergunta));
+            d.b_Enviar->click();
+        });
+        lista.B_Altera->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(registros(), 1);
+    EXPECT_EQ(naRemessa(), ligadas);
+    EXPECT_EQ(livres(), pendentes);
+    EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lotes, LoteRetido,
+    ::testing::Values(
+        CasoRetido{"registro_sem_resposta", kRegistro, false, kPodeTerRecebido, "Lote de registro de 1 boleto(s) enviado",
+                   "O PlugBoleto pode já ter o lote"},
+        CasoRetido{"baixa_automatica_sem_resposta", kBaixaAutomatica, false, kPodeTerRecebido, "Lote de baixa de 1 boleto(s) enviado",
+                   "O PlugBoleto pode já ter o lote"},
+        CasoRetido{"baixa_protocolo", kBaixa, true, "ficou guardado na remessa", "Aguardando o PlugBoleto: protocolo de baixa",
+                   "As instruções do lote ficam na remessa até o resultado"},
+        CasoRetido{"alteracao_protocolo", kAlteracao, true, "ficou guardado na remessa",
+                   "Aguardando o PlugBoleto: protocolo de alteração", "As instruções do lote ficam na remessa até o resultado"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// The mark cleared: the operator answered Sim and the service refused the
+// request (4xx), so nothing went out and the row is as before the send.
+// Every step goes through again: the ticked removal, removing all, the add,
+// and the delete of the emptied remittance.
+TEST_F(InstrucoesDoLote, OnceTheMarkIsClearedEveryStepGoesThrough)
+{
+    prepara(kRegistro);
+    bool recusando = false;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (r.metodo == "POST" && !recusando)
+            a.derruba = true;
+    };
+    // The refusal comes before the service handles the batch.
+    servico.responde = [&](const RequisicaoRecebida& r) -> std::optional<RespostaHttp> {
+        if (!recusando || r.metodo != "POST")
+            return std::nullopt;
+        RespostaHttp a;
+        a.status = 422;
+        a.corpo = R"({"_status":"erro","_mensagem":"Requisição inválida"})";
+        return a;
+    };
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromLatin1(kPodeTerRecebido));
+            d.b_Enviar->click();
+            semResposta();
+            const QList<int> ligadas = naRemessa();
+            passo(lista, &d, kRemoveTodas, recusa(kRemoveTodas, "O PlugBoleto pode já ter o lote"));
+            EXPECT_EQ(naRemessa(), ligadas);
+
+            recusando = true;
+            dialogs->answerMessage(kel::ui::mrYes, QString::fromUtf8(kPergunta));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("código HTTP 422"));
+            d.b_Enviar->click();
+            ASSERT_TRUE(remessa("MENSAGEM").isNull()) << remessa("MENSAGEM").toString().toStdString();
+
+            const int pendentes = livres();
+            passo(lista, &d, kRemoveMarcadas, QString());
+            EXPECT_TRUE(naRemessa().isEmpty());
+            EXPECT_EQ(livres(), pendentes + ligadas.size());
+            passo(lista, &d, kAdiciona, QString());
+            EXPECT_FALSE(naRemessa().isEmpty());
+            passo(lista, &d, kRemoveTodas, QString());
+            EXPECT_TRUE(naRemessa().isEmpty());
+            EXPECT_EQ(livres(), pendentes + ligadas.size());
+        });
+        lista.B_Altera->click();
+        passo(lista, nullptr, kExclui, QString());
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900")), 0);
+    EXPECT_EQ(posts(), 2);
+    EXPECT_EQ(registros(), 1);
+}
+
+// A remittance no send ever marked: the same steps, nothing refused.
+TEST_F(InstrucoesDoLote, WithoutAMarkEveryStepGoesThrough)
+{
+    prepara(kRegistro);
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        detalheModal([&](TF_ArquivoRemessaDetalhe& d) {
+            const int ligadas = naRemessa().size();
+            ASSERT_GT(ligadas, 0);
+            passo(lista, &d, kAdiciona, QString());
+            EXPECT_GT(naRemessa().size(), ligadas);
+            passo(lista, &d, kRemoveMarcadas, QString());
+            EXPECT_TRUE(naRemessa().isEmpty());
+            passo(lista, &d, kAdiciona, QString());
+            EXPECT_GT(naRemessa().size(), ligadas);
+            passo(lista, &d, kRemoveTodas, QString());
+            EXPECT_TRUE(naRemessa().isEmpty());
+        });
+        lista.B_Altera->click();
+        passo(lista, nullptr, kExclui, QString());
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900")), 0);
+    EXPECT_EQ(posts(), 0);
+}
+
+class MarcaDoOutro : public InstrucoesDoLote, public ::testing::WithParamInterface<PassoDasInstrucoes> {
+protected:
+    kel::db::Connection outro;
+};
+
+// Another operator, on a connection of its own, clicks "Gerar Arquivo" on
+// the same remittance between this operator's window reading it and the
+// step's write (at its confirmation, or in the add dialog): its mark of a
+// send in progress stands, and the step is refused, changing nothing.
+TEST_P(MarcaDoOutro, BetweenTheReadAndTheWriteTheStepIsRefused)
+{
+    const PassoDasInstrucoes& p = GetParam();
+    prepara(kRegistro);
+    coretest::openAsAnotherUser(outro, database);
+    const QList<int> ligadas = naRemessa();
+    const int pendentes = livres();
+    const auto marcaDoOutro = [&] {
+        kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro)).MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+    };
+    const QString recusada = recusa(p, "As instruções de uma remessa em envio ficam nela");
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        if (p.tipo != PassoDasInstrucoes::Exclui) {
+            detalheModal([&](TF_ArquivoRemessaDetalhe& d) { passo(lista, &d, p, recusada, marcaDoOutro); });
+            lista.B_Altera->click();
+        } else {
+            passo(lista, nullptr, p, recusada, marcaDoOutro);
+        }
+    });
+    EXPECT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Enviando ao PlugBoleto")));
+    EXPECT_EQ(naRemessa(), ligadas);
+    EXPECT_EQ(livres(), pendentes);
+    EXPECT_EQ(posts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passos, MarcaDoOutro, ::testing::Values(kRemoveMarcadas, kRemoveTodas, kAdiciona, kExclui),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// A marked remittance emptied outside these windows (the host's own
+// routine) is no empty remittance for the listing's purge: it stays with its
+// mark, while an empty one of today beside it goes.
+TEST_F(InstrucoesDoLote, ThePurgeLeavesAMarkedRemittanceEvenEmpty)
+{
+    prepara(kRegistro);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (r.metodo == "POST")
+            a.derruba = true;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromLatin1(kPodeTerRecebido));
+        d.b_Enviar->click();
+    });
+    semResposta();
+    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = NULL WHERE SEQUENCIAL_REMESSA = 900"));
+    db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.REMESSA (SEQUENCIAL_REMESSA, CODIGO_EMPRESA, CODIGO_BANCO, DATA, "
+                                "NUMERO_REMESSA, SEQUENCIAL_CONTA_CORRENTE) VALUES (901, 1, 237, SYSDATE, 2, 13)"));
+    listaModal([&](TF_ArquivoRemessa& lista) {
+        escolheConta(lista, QStringLiteral("77777"));
+        lista.B_LocalizaClick(lista.B_Localiza);
+    });
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 901")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = 900")), 1);
+    semResposta();
+}
 
 // --- A run killed during its POST (two processes) ------------------------------------------
 

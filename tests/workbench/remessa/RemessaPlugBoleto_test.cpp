@@ -2,11 +2,13 @@
 // list's New: remittances per service code, the options' selections, the
 // result page, Cancela, failures, and the batch of a wizard remittance sent
 // to the stand-in service with its failure list.
+#include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "RoteiroModal.h"
 #include "Teclado.h"
 #include "support/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
+#include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
@@ -277,6 +279,109 @@ TEST_F(RemessaPlugBoletoTest, RemoveTakesTheMarkedInstructionByItsOwnKey)
     EXPECT_TRUE(vinculos().isEmpty());
     EXPECT_EQ(remessas(), QStringList());
 }
+
+// One of this run's remittances becomes another operator's while the run is
+// open: its send to the service begins (the mark of its registration batch),
+// or it is sent.
+struct CasoDeOutro {
+    const char* nome;
+    bool enviada;
+    bool bordero;         // the run takes borderô 55 (its instructions 5004 and 5005 then hold it)
+    const char* mantida;  // the box when the run lets it go
+};
+
+class RemessaDeOutro : public RemessaPlugBoletoTest, public ::testing::WithParamInterface<CasoDeOutro> {};
+
+// Between the grid's read and the removal (at its confirmation) the other
+// operator begins sending the remittance: the removal of its ticked
+// instruction is refused. Leaving the run gives the other remittances'
+// instructions back and lets that one keep its instructions (and its mark or
+// its send), saying so.
+TEST_P(RemessaDeOutro, ItKeepsItsInstructionsWhenTheRunEnds)
+{
+    const CasoDeOutro& c = GetParam();
+    kel::db::Connection outro;
+    coretest::openAsAnotherUser(outro, database);
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    kel::plugboleto::padroes().configuracao = [&servico] { return servico.configuracao(); };
+    struct Devolve {
+        kel::ui::ScriptedDialogs& d;
+        ~Devolve()
+        {
+            kel::ui::setDialogService(semDono(d));
+            kel::plugboleto::padroes() = {};
+        }
+    } devolve{*dialogs};
+    QMap<int, int> doOutro;
+    int remessa = 0;
+    const auto tomaDoOutro = [&] {
+        if (c.enviada)
+            outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = SYSDATE, SITUACAO = 'G', USUARIO = 'OUTRO'"
+                                         " WHERE SEQUENCIAL_REMESSA = :1"),
+                          {remessa});
+        else
+            kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro))
+                .MarcaEnvio(remessa, QStringLiteral("registro de %1 boleto(s)").arg(doOutro.size()));
+    };
+    const int primeira = c.bordero ? 5004 : 5000;
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        if (c.bordero) {
+            w.RB_Bordero->click();
+            w.EDT_Bordero->setText(QStringLiteral("55"));
+        }
+        w.B_Adiciona->click();
+        const QMap<int, int> antes = vinculos();
+        remessa = antes.value(primeira);
+        ASSERT_GT(remessa, 0);
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+            if (it.value() == remessa)
+                doOutro.insert(it.key(), it.value());
+        ASSERT_LT(doOutro.size(), antes.size());
+        if (c.enviada) {
+            tomaDoOutro();
+        } else {
+            ASSERT_TRUE(w.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), primeira));
+            w.CDS_InstrucaoTitulo->Edit();
+            w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+            w.CDS_InstrucaoTitulo->Post();
+            auto passo = std::make_shared<AntesDaCaixa>(*dialogs, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"),
+                                                        tomaDoOutro);
+            kel::ui::setDialogService(passo);
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("nenhuma instrução foi removida. As instruções de uma "
+                                                                 "remessa em envio ficam nela"));
+            w.B_Remove->click();
+            EXPECT_TRUE(passo->rodou());
+            EXPECT_EQ(vinculos(), antes);
+            EXPECT_FALSE(db().InTransaction());
+        }
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.mantida));
+        w.B_Sair->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(vinculos(), doOutro);
+    EXPECT_EQ(remessas().size(), 1);
+    if (c.bordero) {
+        // What the other operator's remittance holds stays; the rest is given back.
+        const QString bordero = QStringLiteral("SELECT SEQUENCIAL_BORDERO FROM TORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :1");
+        EXPECT_EQ(valor(bordero, {5004}).toInt(), 55);
+        EXPECT_TRUE(valor(bordero, {5005}).isNull());
+    }
+    if (c.enviada)
+        EXPECT_FALSE(valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa}).isNull());
+    else
+        EXPECT_TRUE(valor(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa})
+                        .toString()
+                        .startsWith(QStringLiteral("Enviando ao PlugBoleto")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outro, RemessaDeOutro,
+    ::testing::Values(CasoDeOutro{"envio_comecado", false, false, "a remessa ficou com as suas instruções. As instruções de uma remessa em envio"},
+                      CasoDeOutro{"enviada", true, false, "foi excluída ou enviada por outro usuário: a remessa ficou com as suas instruções"},
+                      CasoDeOutro{"bordero_envio_comecado", false, true,
+                                  "a remessa ficou com as suas instruções. As instruções de uma remessa em envio"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(RemessaPlugBoletoTest, FailureInTheMiddleOfAdicionaLeavesNothingHalfMade)
 {
