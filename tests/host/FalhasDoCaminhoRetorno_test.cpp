@@ -14,6 +14,7 @@
 #include "HostRun.h"
 #include "platform/db/Connection.h"
 #include "support/FalhaDoMotor.h"
+#include "support/TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,17 +41,6 @@ struct Execucao {
     QString texto;    // every line the road printed, and its failure
 };
 
-// Copies one database into another through the engine (both open).
-bool copiaBanco(sqlite3* destino, sqlite3* origem)
-{
-    sqlite3_backup* b = sqlite3_backup_init(destino, "main", origem, "main");
-    if (!b)
-        return false;
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    return rc == SQLITE_DONE;
-}
-
 // One failure of the list, at every call of its kind the sound road makes.
 class FalhasDoCaminhoRetorno : public ::testing::TestWithParam<int> {};
 
@@ -74,7 +64,7 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     // The database as every run starts from it.
     sqlite3* inicio = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);
-    ASSERT_TRUE(copiaBanco(inicio, db.handle()));
+    ASSERT_TRUE(testsupport::copyDatabase(inicio, db.handle()));
     const QString retornos = dir.filePath(QStringLiteral("retornos"));
     const QString copia = QDir(retornos).filePath(QStringLiteral("CB1612001.RET"));
     const auto estado = [&] {
@@ -91,7 +81,7 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     const auto prepara = [&] {
         if (db.InTransaction())
             db.Rollback();
-        EXPECT_TRUE(copiaBanco(db.handle(), inicio));
+        EXPECT_TRUE(testsupport::copyDatabase(db.handle(), inicio));
         QDir(retornos).removeRecursively();
         QDir().mkpath(retornos);
         EXPECT_TRUE(QFile::copy(hosttest::amostraRetorno(), copia));
@@ -123,7 +113,7 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     ASSERT_EQ(inteiro.value(2).toInt() , 15);
     ASSERT_EQ(inteiro.value(3).toLongLong(), 3148602);
     falha.desarma();
-    ASSERT_TRUE(copiaBanco(db.handle(), inicio));
+    ASSERT_TRUE(testsupport::copyDatabase(db.handle(), inicio));
     const QVariantList antes = estado();
 
     int mantidas = 0, paradas = 0, linhasSo = 0;

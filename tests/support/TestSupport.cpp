@@ -121,4 +121,14 @@ void noGrowthLimit(sqlite3* db)
     sqlite3_exec(db, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
 }
 
+bool copyDatabase(sqlite3* to, sqlite3* from)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
+}
+
 } // namespace testsupport

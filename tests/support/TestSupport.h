@@ -49,6 +49,11 @@ bool damageTable(const QString& path, const QString& table);
 // grow by `pages` pages more (its free pages are used first); beyond them a
 // write fails as on a full disk. noGrowthLimit lifts the limit again.
 bool limitGrowth(sqlite3* db, int pages);
+
+// Copies the whole database open on `from` into the one open on `to`,
+// through the engine (a run started again from a saved state); false when
+// the copy did not complete.
+bool copyDatabase(sqlite3* to, sqlite3* from);
 void noGrowthLimit(sqlite3* db);
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "platform/ui/DialogService.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 using kel::ui::dialogs;
 using kel::ui::MsgButtons;
@@ -86,6 +87,39 @@ void GravaLinhaDaLista(kel::data::ClientDataSet* lista)
         lista->Post();
         lista->ApplyUpdates(0);
     }
+}
+
+void DesfazLinhaDaLista(kel::data::ClientDataSet* lista)
+{
+    if (!lista || !lista->Active())
+        return;
+    if (lista->State() == kel::data::DataSetState::Edit || lista->State() == kel::data::DataSetState::Insert)
+        lista->Cancel();
+    if (lista->ChangeCount() > 0)
+        lista->CancelUpdates();
+}
+
+ControlesDaExecucao::ControlesDaExecucao(std::initializer_list<QWidget*> controles)
+{
+    m_antes.reserve(controles.size());
+    for (QWidget* w : controles) {
+        m_antes.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
+}
+
+ControlesDaExecucao::~ControlesDaExecucao()
+{
+    devolve();
+}
+
+void ControlesDaExecucao::devolve()
+{
+    if (m_entregues)
+        return;
+    m_entregues = true;
+    for (const auto& [w, ligado] : m_antes)
+        w->setEnabled(ligado);
 }
 
 } // namespace kel::retorno

@@ -2,7 +2,12 @@
 #include <QString>
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QWidget;
 
 namespace kel::db {
 class Connection;
@@ -44,5 +49,28 @@ void AvisaInconsistencias(int complementoInvalido, std::size_t rejeitadas);
 
 // The return list's row, when it is being edited, is posted and applied.
 void GravaLinhaDaLista(kel::data::ClientDataSet* lista);
+
+// The return list's row as the database holds it: what a run put on it and
+// did not write (its edit, its pending changes) is dropped.
+void DesfazLinhaDaLista(kel::data::ClientDataSet* lista);
+
+// The controls of a run, disabled while it runs (the run lets the window
+// process its events, never the operator's input). A run that ends without
+// handing them over to its screen (`entrega`: the screen set them as the
+// database now says) gets them back as they were (`devolve`, or on leaving).
+class ControlesDaExecucao {
+public:
+    explicit ControlesDaExecucao(std::initializer_list<QWidget*> controles);
+    ~ControlesDaExecucao();
+    ControlesDaExecucao(const ControlesDaExecucao&) = delete;
+    ControlesDaExecucao& operator=(const ControlesDaExecucao&) = delete;
+
+    void devolve();
+    void entrega() { m_entregues = true; }
+
+private:
+    std::vector<std::pair<QWidget*, bool>> m_antes;
+    bool m_entregues = false;
+};
 
 } // namespace kel::retorno

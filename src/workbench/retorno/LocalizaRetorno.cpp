@@ -10,6 +10,8 @@
 #include "platform/text/Format.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
+#include <algorithm>
 #include <cmath>
 #include <climits>
 
@@ -67,6 +69,25 @@ void processaMensagens(const Progressao& progresso, bool agora)
     total = progresso.Max;
     ultima = progresso.Position;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::function<void(int posicao, int maximo)> moveBarra(QProgressBar* barra)
+{
+    return [barra, pintura = QElapsedTimer()](int posicao, int maximo) mutable {
+        if (barra->maximum() != maximo)
+            barra->setMaximum(maximo);
+        // Each move repaints the bar at once (a step may run without the
+        // event loop), and the style paints a bar as wide as the window with
+        // rounded, shaded shapes that cost as much as importing a score of
+        // lines: a file of many thousand lines repaints it some twenty-five
+        // times, not for every line nor a hundred times.
+        const int passo = std::max(1, maximo / 25);
+        const bool extremo = posicao == 0 || posicao >= maximo || posicao < barra->value();
+        if (extremo || (posicao - barra->value() >= passo && (!pintura.isValid() || pintura.hasExpired(100)))) {
+            barra->setValue(posicao);
+            pintura.start();
+        }
+    };
 }
 
 const QString& ContratoRetorno::Consultas::nomeCampo(CampoLinha c)

@@ -181,6 +181,8 @@ void TF_ArquivoRetornoDetalhe::encerraExecucaoFalha(const std::function<void()>&
     kel::db::Connection& c = *conexao();
     if (c.InTransaction())
         c.Rollback();
+    // The counters the run put on the list's row went with it.
+    kel::retorno::DesfazLinhaDaLista(lista());
     AbreLog();
     fechaTela();
     // A failure of the database (another user's lock, a full disk, a damaged
@@ -218,10 +220,16 @@ void TF_ArquivoRetornoDetalhe::gravaExecucaoRejeitada(const std::vector<kel::ret
 
 void TF_ArquivoRetornoDetalhe::faseDoProcessamento(const QString& texto)
 {
-    barraProgressao->setFormat(texto);
+    faseDoProcessamento(texto, *barraProgressao, ProgressaoImportacao);
+}
+
+void TF_ArquivoRetornoDetalhe::faseDoProcessamento(const QString& texto, QProgressBar& barra,
+                                                   const kel::retorno::Progressao& progresso)
+{
+    barra.setFormat(texto);
     if (AoMudarFase)
         AoMudarFase(texto);
-    kel::retorno::processaMensagens(ProgressaoImportacao, true);
+    kel::retorno::processaMensagens(progresso, true);
 }
 
 bool TF_ArquivoRetornoDetalhe::atualizaTelaGravada(const QString& gravado, const std::function<void()>& tela,
@@ -238,12 +246,7 @@ bool TF_ArquivoRetornoDetalhe::atualizaTelaGravada(const QString& gravado, const
     // that could not be written, the lines, the log and the errors.
     bool reaberta = true;
     try {
-        if (ClientDataSet* l = lista(); l && l->Active()) {
-            if (emEdicao(*l))
-                l->Cancel();
-            if (l->ChangeCount() > 0)
-                l->CancelUpdates();
-        }
+        kel::retorno::DesfazLinhaDaLista(lista());
         if (reabre) {
             reabre();
         } else {
@@ -837,17 +840,13 @@ kel::db::Connection::ContentMark TF_ArquivoRetornoDetalhe::gravaResultadoProcess
 class TF_ArquivoRetornoDetalhe::TelaDoProcessamento {
 public:
     explicit TelaDoProcessamento(TF_ArquivoRetornoDetalhe& janela)
-        : janela(janela), importarAntes(janela.B_ImportarArquivo->isEnabled()),
-          processarAntes(janela.B_ProcessarRetorno->isEnabled()), excluirAntes(janela.btnExcluir->isEnabled())
+        : janela(janela), controles({janela.B_ImportarArquivo, janela.B_ProcessarRetorno, janela.btnExcluir})
     {
-        janela.B_ImportarArquivo->setEnabled(false);
-        janela.B_ProcessarRetorno->setEnabled(false);
-        janela.btnExcluir->setEnabled(false);
     }
     ~TelaDoProcessamento()
     {
         if (!fechada)
-            devolveControles();
+            janela.barraProgressao->resetFormat();
     }
     TelaDoProcessamento(const TelaDoProcessamento&) = delete;
     TelaDoProcessamento& operator=(const TelaDoProcessamento&) = delete;
@@ -869,6 +868,7 @@ public:
     void fecha()
     {
         fechada = true;
+        controles.entrega();
         // A failure while the screen is brought up to date leaves the grid
         // drawn and the bar put away all the same.
         auto guarda = qScopeGuard([&] {
@@ -900,13 +900,6 @@ public:
     }
 
 private:
-    void devolveControles()
-    {
-        janela.B_ImportarArquivo->setEnabled(importarAntes);
-        janela.B_ProcessarRetorno->setEnabled(processarAntes);
-        janela.btnExcluir->setEnabled(excluirAntes);
-        janela.barraProgressao->resetFormat();
-    }
     void ligaGrade()
     {
         if (gradeDesligada) {
@@ -916,7 +909,7 @@ private:
     }
 
     TF_ArquivoRetornoDetalhe& janela;
-    const bool importarAntes, processarAntes, excluirAntes;
+    kel::retorno::ControlesDaExecucao controles;
     bool fechada = false;
     bool gradeDesligada = false;
     QVariant linhaAtual;

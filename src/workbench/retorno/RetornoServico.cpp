@@ -14,7 +14,9 @@
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LancamentoDaLinha.h"
 #include "workbench/retorno/LogRetorno.h"
+#include "workbench/retorno/MensagensDaJanela.h"
 #include <QFile>
+#include <QScopeGuard>
 #include <vector>
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
@@ -124,6 +126,7 @@ void TF_ArquivoRetornoDetalhe::montaPainelServico(QWidget* painel, QVBoxLayout* 
     PGB_RetornoPlugBoleto->setObjectName(QStringLiteral("PGB_RetornoPlugBoleto"));
     PGB_RetornoPlugBoleto->setVisible(false);
     layout->addWidget(PGB_RetornoPlugBoleto);
+    ProgressaoServico.aoMudar = kel::retorno::moveBarra(PGB_RetornoPlugBoleto);
 
     auto liga = [this](QToolButton* b, void (TF_ArquivoRetornoDetalhe::*h)()) {
         connect(b, &QToolButton::clicked, this, [this, h] { kel::ui::guarded([this, h] { (this->*h)(); }); });
@@ -422,8 +425,11 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhasServico : kel::retorno::ExecucaoD
     // fit its instruction.
     void executa()
     {
+        kel::retorno::Progressao& progresso = janela.ProgressaoServico;
+        janela.faseDoProcessamento(QStringLiteral("Processando as linhas: %p%"), *janela.PGB_RetornoPlugBoleto, progresso);
         for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-            janela.PGB_RetornoPlugBoleto->setValue(janela.PGB_RetornoPlugBoleto->value() + 1);
+            progresso.passo();
+            kel::retorno::processaMensagens(progresso);
             kel::retorno::ParametrosProcessamento parametros;   // every parameter afresh
             if (!kel::retorno::PostaLinhaGuardada(resultado, {fId, fLinha, fObs, /*complementoSemObservacao*/ true},
                                                   parametros, [&] { posta(parametros); }))
@@ -594,6 +600,7 @@ void TF_ArquivoRetornoDetalhe::abreLinhasServico(double retorno, Query& linhas, 
 void TF_ArquivoRetornoDetalhe::gravaResultadoServico(double retorno, const QString& arquivo, ResultadoLinhas& resultado)
 {
     kel::db::Connection& db = *conexao();
+    faseDoProcessamento(QStringLiteral("Gravando o resultado do processamento..."), *PGB_RetornoPlugBoleto, ProgressaoServico);
     AbreLog();
     cdsLog.Edit();
     const double log = kel::retorno::GravaContadoresLog(cdsLog, resultado.processadas, 0, 1);
@@ -621,17 +628,27 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
     recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ true, /*desfazTransacao*/ true);
     const QString arquivo = gravaPendenciasDoServico();
     const ParametrosCobranca cobranca = leParametrosCobranca();
+
+    // From here the bar says which phase runs; a run that ends before its
+    // screen is closed puts it away and gives the controls back.
+    kel::retorno::ControlesDaExecucao controles(
+        {B_ProcessarRetorno, B_ImportarArquivo, B_ConsultaRetornoPlugBoleto, B_ExcluiTituloPlugBoleto});
+    const auto guardaBarra = qScopeGuard([this] {
+        PGB_RetornoPlugBoleto->setVisible(false);
+        PGB_RetornoPlugBoleto->resetFormat();
+    });
+    ProgressaoServico.setMax(0);
+    ProgressaoServico.setPosition(0);
+    PGB_RetornoPlugBoleto->setVisible(true);
+    faseDoProcessamento(QStringLiteral("Lendo as linhas do retorno..."), *PGB_RetornoPlugBoleto, ProgressaoServico);
     Query linhas(&db), dadosDoTitulo(&db);
     abreLinhasServico(retorno, linhas, dadosDoTitulo);
+    ProgressaoServico.setMax(linhas.RecordCount());
 
-    const int total = linhas.RecordCount();
-    PGB_RetornoPlugBoleto->setRange(0, total);
-    PGB_RetornoPlugBoleto->setValue(0);
-    PGB_RetornoPlugBoleto->setVisible(true);
-    B_ImportarArquivo->setEnabled(false);
     ResultadoLinhas resultado;
     const auto fechaTela = [&] {
         PGB_RetornoPlugBoleto->setVisible(false);
+        PGB_RetornoPlugBoleto->resetFormat();
         AbreRetornoPlugBoleto();
         AtualizaBotoesPlugBoleto(true);
     };
@@ -648,9 +665,21 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
             db.Rollback();
         }
     } catch (...) {
-        encerraExecucaoFalha(fechaTela);
+        // Nothing was kept: the controls as they were, then as the database
+        // says the return now stands.
+        encerraExecucaoFalha([&] {
+            controles.devolve();
+            fechaTela();
+        });
     }
-    encerraProcessamentoServico(resultado, arquivo, fechaTela);
+    // A run that committed sets the controls as the processed return has them.
+    if (processamentoGravado)
+        controles.entrega();
+    encerraProcessamentoServico(resultado, arquivo, [&] {
+        if (processamentoGravado)
+            faseDoProcessamento(QStringLiteral("Atualizando a tela..."), *PGB_RetornoPlugBoleto, ProgressaoServico);
+        fechaTela();
+    });
 }
 
 // From here on the run is kept: a failure while the screen and the list's
@@ -659,12 +688,9 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
 void TF_ArquivoRetornoDetalhe::encerraProcessamentoServico(const ResultadoLinhas& resultado, const QString& arquivo,
                                                            const std::function<void()>& fechaTela)
 {
-    ClientDataSet* listaRetornos = lista();
+    // What the window shows when the screen could not be brought up to date
+    // (the list's row is read again by atualizaTelaGravada).
     const auto reabre = [&] {
-        if (listaRetornos && listaRetornos->Active() && listaRetornos->State() != kel::data::DataSetState::Browse)
-            listaRetornos->Cancel();
-        if (listaRetornos && listaRetornos->Active() && listaRetornos->ChangeCount() > 0)
-            listaRetornos->CancelUpdates();
         PGB_RetornoPlugBoleto->setVisible(false);
         AbreRetornoPlugBoleto();
         AbreLog();

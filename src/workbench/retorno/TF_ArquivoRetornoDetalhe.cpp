@@ -1,5 +1,6 @@
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include "workbench/retorno/FechamentoRetorno.h"
+#include "workbench/retorno/MensagensDaJanela.h"
 #include "platform/ui/GuardedEvents.h"
 #include "core/GlobalLibrary.h"
 #include "core/Rotinas.h"
@@ -248,22 +249,7 @@ TF_ArquivoRetornoDetalhe::TF_ArquivoRetornoDetalhe(QWidget* owner, kel::db::Conn
     divisor->setStretchFactor(1, 1);
     clientLayout()->addWidget(divisor, 1);
 
-    ProgressaoImportacao.aoMudar = [this, pintura = QElapsedTimer()](int posicao, int maximo) mutable {
-        if (barraProgressao->maximum() != maximo)
-            barraProgressao->setMaximum(maximo);
-        // The bar moves in steps of four per cent, and within a run at most
-        // every tenth of a second: each move repaints it at once (the import
-        // runs without the event loop), and the style paints a bar as wide
-        // as the window with rounded, shaded shapes that cost as much as
-        // importing a score of lines: a file of many thousand lines repaints
-        // it some twenty-five times, not for every line nor a hundred times.
-        const int passo = std::max(1, maximo / 25);
-        const bool extremo = posicao == 0 || posicao >= maximo || posicao < barraProgressao->value();
-        if (extremo || (posicao - barraProgressao->value() >= passo && (!pintura.isValid() || pintura.hasExpired(100)))) {
-            barraProgressao->setValue(posicao);
-            pintura.start();
-        }
-    };
+    ProgressaoImportacao.aoMudar = kel::retorno::moveBarra(barraProgressao);
 
     // The account search: the active accounts of the return's bank for its
     // company and the companies it heads.

@@ -169,6 +169,7 @@ public:
     QToolButton* B_ExcluiTituloPlugBoleto;
     QLabel* LBL_SituacaoProcessamento;
     QProgressBar* PGB_RetornoPlugBoleto;
+    kel::retorno::Progressao ProgressaoServico;   // the processing's progress on PGB_RetornoPlugBoleto
     QTableView* CXG_RetornoPlugBoleto;
     kel::db::Query* Q_RetornoPlugBoleto;
     kel::data::DataSetProvider* DSP_RetornoPlugBoleto;
@@ -254,8 +255,10 @@ private:
     void encerraProcessamentoServico(const kel::retorno::ResultadoLinhas& resultado, const QString& arquivo,
                                      const std::function<void()>& fechaTela);
     // A phase of the processing begins: the bar says which, and the window
-    // processes its pending events.
+    // processes its pending events (the file's run: its bar and progress; the
+    // web service's: theirs).
     void faseDoProcessamento(const QString& texto);
+    void faseDoProcessamento(const QString& texto, QProgressBar& barra, const kel::retorno::Progressao& progresso);
     // After a run's commit: `tela` brings the screen up to date; when it
     // fails the operator reads that `gravado` is recorded and why the screen
     // is not, and the window shows what the database holds (its lines, log

@@ -301,6 +301,31 @@ TEST_F(FalhaDoArquivoDoBanco, ADiskErrorAFileThatCannotBeOpenedOrMemoryRunOutDur
     processadoInteiro();
 }
 
+// A flush that fails as the processing commits: nothing is kept, and the
+// return list's row shows what the database holds, without the counters the
+// run had put on it (closing the window asks nothing about it).
+TEST_F(FalhaDoArquivoDoBanco, ACommitThatFailsLeavesTheListsRowAsTheDatabaseHoldsIt)
+{
+    const QString arquivo = arquivoDeCemLinhas();
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            ASSERT_EQ(d.cdsRetorno.RecordCount(), kLinhas);
+            const QVariantList antes = estado();
+            const QVariant situacao = lista.Main_CDS->FieldByName(QStringLiteral("SITUACAO")).Value();
+            // The run's first flush is its commit's.
+            falha.arma(testsupport::OperacaoDoMotor::Sincroniza, SQLITE_IOERR_FSYNC);
+            EXPECT_EQ(processaSemGravar(d, antes), kel::db::DiskIoError::text(banco()));
+            EXPECT_TRUE(falha.disparou());
+            falha.desarma();
+            EXPECT_FALSE(d.processamentoGravado);
+            EXPECT_EQ(lista.Main_CDS->State(), kel::data::DataSetState::Browse);
+            EXPECT_EQ(lista.Main_CDS->ChangeCount(), 0);
+            EXPECT_EQ(lista.Main_CDS->FieldByName(QStringLiteral("SITUACAO")).Value(), situacao);
+        });
+    });
+}
+
 // A disk that fails a read, a write, a flush or a lock, a journal that cannot
 // be opened, memory run out, at each call the window makes once the
 // processing has committed (the lines' refresh, the list's row): the

@@ -2,6 +2,7 @@
 // rules, settled titles, a failing line among many, a file that vanished or
 // changed, and an import that fails after its reader stored lines.
 #include "CaminhoRetorno.h"
+#include "support/SondaDasFases.h"
 #include "platform/db/Connection.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
 #include <QFile>
@@ -697,41 +698,27 @@ TEST_F(Processamento, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysW
     constexpr int kLinhas = 20;
     copiasDoTitulo1000(2000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhesDasCopias(2000, kLinhas));
-    struct Sonda : QObject {
-        std::function<void()> aoReceber;
-        bool event(QEvent* e) override
-        {
-            if (e->type() != QEvent::User)
-                return QObject::event(e);
-            aoReceber();
-            return true;
-        }
-    } sonda;
-    QStringList fases, entregues;
-    QString faseAtual;
-    sonda.aoReceber = [&] { entregues << faseAtual; };
+    testsupport::SondaDasFases sonda;
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo);
             ASSERT_TRUE(d.B_ImportarArquivo->isEnabled());
             d.AoMudarFase = [&](const QString& fase) {
                 // The event of the phase before has arrived within it.
-                EXPECT_EQ(entregues, fases);
-                faseAtual = fase;
-                fases << fase;
+                EXPECT_EQ(sonda.entregues, sonda.fases);
                 EXPECT_TRUE(d.barraProgressao->isVisible()) << fase.toStdString();
                 EXPECT_EQ(d.barraProgressao->format(), fase);
                 EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled()) << fase.toStdString();
                 EXPECT_FALSE(d.B_ImportarArquivo->isEnabled()) << fase.toStdString();
                 EXPECT_FALSE(d.btnExcluir->isEnabled()) << fase.toStdString();
-                QCoreApplication::postEvent(&sonda, new QEvent(QEvent::User));
+                sonda.comeca(fase);
             };
             processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
-            EXPECT_EQ(fases, (QStringList{QStringLiteral("Conferindo os títulos do retorno..."),
+            EXPECT_EQ(sonda.fases, (QStringList{QStringLiteral("Conferindo os títulos do retorno..."),
                                           QStringLiteral("Processando as linhas: %p%"),
                                           QStringLiteral("Gravando o resultado do processamento..."),
                                           QStringLiteral("Atualizando a tela...")}));
-            EXPECT_EQ(entregues, fases);
+            EXPECT_EQ(sonda.entregues, sonda.fases);
             // The bar is put away with its own text again for the next import.
             EXPECT_FALSE(d.barraProgressao->isVisible());
             EXPECT_EQ(d.barraProgressao->format(), QProgressBar().format());

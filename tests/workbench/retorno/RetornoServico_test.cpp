@@ -7,13 +7,19 @@
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "support/FalhaDoMotor.h"
+#include "support/SondaDasFases.h"
 #include "platform/text/Format.h"
 #include "workbench/ExibeJanela.h"
 #include "workbench/retorno/TF_ArquivoRetorno.h"
 #include "workbench/retorno/TF_ArquivoRetornoDetalhe.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -460,5 +466,298 @@ INSTANTIATE_TEST_SUITE_P(Casos, DescontoServico,
                                            CasoServico{"DescontadoAtrasado", "1852,20", "16/12/2026", 1890.00, 37.80, 0},
                                            CasoServico{"AcimaNoPrazo", "1900,00", "10/12/2026", 1890.00, 0, 10.00}),
                          [](const ::testing::TestParamInfo<CasoServico>& i) { return std::string(i.param.nome); });
+
+} // namespace
+
+namespace {
+
+// The window stays alive through every phase of the service's processing: an
+// event posted as a phase begins (a repaint, a timer) is delivered before the
+// next phase begins, the bar (shown) says which phase runs, and the run's
+// controls stay disabled meanwhile, so that the operator's input waits for
+// the run; the bar is put away once the screen is up to date.
+TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysWhichRuns)
+{
+    boletoLiquidado();
+    testsupport::SondaDasFases sonda;
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
+        ASSERT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        d.AoMudarFase = [&](const QString& fase) {
+            // The event of the phase before has arrived within it.
+            EXPECT_EQ(sonda.entregues, sonda.fases);
+            EXPECT_TRUE(d.PGB_RetornoPlugBoleto->isVisible()) << fase.toStdString();
+            EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), fase);
+            for (QWidget* w : {static_cast<QWidget*>(d.B_ProcessarRetorno), static_cast<QWidget*>(d.B_ImportarArquivo),
+                               static_cast<QWidget*>(d.B_ConsultaRetornoPlugBoleto), static_cast<QWidget*>(d.B_ExcluiTituloPlugBoleto)})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " in " << fase.toStdString();
+            sonda.comeca(fase);
+        };
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+        d.B_ProcessarRetorno->click();
+        d.AoMudarFase = nullptr;
+        EXPECT_EQ(sonda.fases, (QStringList{QStringLiteral("Lendo as linhas do retorno..."), QStringLiteral("Processando as linhas: %p%"),
+                                      QStringLiteral("Gravando o resultado do processamento..."),
+                                      QStringLiteral("Atualizando a tela...")}));
+        EXPECT_EQ(sonda.entregues, sonda.fases);
+        EXPECT_FALSE(d.PGB_RetornoPlugBoleto->isVisible());
+        EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), QProgressBar().format());
+        EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Processado"));
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(recebimentos1000(), 1);
+}
+
+// A run stopped as it begins by another user's lock (the wait ran out) gives
+// the controls back as they were and puts the bar away: nothing was done, and
+// the operator may upload, consult or process again.
+TEST_F(RetornoServico, ARunStoppedByAnotherUsersLockGivesTheControlsBack)
+{
+    boletoLiquidado();
+    kel::db::Connection outro;
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+        d.B_ConsultaRetornoPlugBoleto->click();
+        d.B_ImportarArquivo->setEnabled(true);
+        const QList<QWidget*> controles{d.B_ProcessarRetorno, d.B_ImportarArquivo, d.B_ConsultaRetornoPlugBoleto,
+                                        d.B_ExcluiTituloPlugBoleto};
+        QList<bool> antes;
+        for (QWidget* w : controles)
+            antes << w->isEnabled();
+        ASSERT_EQ(antes, (QList<bool>{true, true, true, true}));
+        coretest::openAsAnotherUser(outro, database);
+        coretest::holdWriteLock(outro);
+        db().setBusyTimeout(0);
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK, kel::db::LockError::text());
+        EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+        db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        outro.Rollback();
+        QList<bool> depois;
+        for (QWidget* w : controles)
+            depois << w->isEnabled();
+        EXPECT_EQ(depois, antes);
+        EXPECT_FALSE(d.PGB_RetornoPlugBoleto->isVisible());
+        EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), QProgressBar().format());
+        EXPECT_FALSE(d.processamentoGravado);
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(recebimentos1000(), 0);
+}
+
+// The engine's file layer wrapped before the library connects, so that a
+// failure can be injected under the connection the windows use.
+struct ComFalhaDoMotor {
+    testsupport::FalhaDoMotor falha;
+};
+
+// The service's return of titles 1000 and 1002, both paid (two lines each),
+// consulted into the window and kept as the start of every run.
+class FalhaDoServico : protected ComFalhaDoMotor, public RetornoServico, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        RetornoServico::SetUp();
+        boletoLiquidado();
+        QJsonObject b2 = servico.boletos.value(QStringLiteral("B1"));
+        b2[QStringLiteral("IdIntegracao")] = QStringLiteral("B2");
+        b2[QStringLiteral("TituloNossoNumero")] = QStringLiteral("B2");
+        b2[QStringLiteral("TituloNossoNumeroImpressao")] = QStringLiteral("B2");
+        b2[QStringLiteral("TituloNumeroDocumento")] = QStringLiteral("B2");
+        servico.boletos.insert(QStringLiteral("B2"), b2);
+        servico.retornos.insert(QStringLiteral("TK"),
+                                QJsonObject{{"titulos", QJsonArray{QJsonObject{{"idIntegracao", "B1"}}, QJsonObject{{"idIntegracao", "B2"}}}},
+                                            {"titulosNaoConciliados", QJsonArray()}});
+        detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+            d.B_ConsultaRetornoPlugBoleto->click();
+            ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), kLinhas);
+        });
+        ASSERT_FALSE(dialogs->pending());
+        ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);
+        ASSERT_TRUE(testsupport::copyDatabase(inicio, db().handle()));
+    }
+    void TearDown() override
+    {
+        sqlite3_close(inicio);
+        RetornoServico::TearDown();
+    }
+    // The start again, no failure armed.
+    void volta()
+    {
+        falha.desarma();
+        if (db().InTransaction())
+            db().Rollback();
+        ASSERT_TRUE(testsupport::copyDatabase(db().handle(), inicio));
+    }
+    QString banco() const { return QFileInfo(database).canonicalFilePath(); }
+    // What the processing may change.
+    QVariantList estado()
+    {
+        return {valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO"),
+                valor("SELECT ROUND(NVL(SUM(VALOR_LIQUIDO), 0) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA IS NOT NULL"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ERRO"),
+                valor("SELECT NVL(SUM(NVL(PROCESSADO, 0)) + 10 * SUM(NVL(IMPORTADOS, 0)) + 1000 * SUM(NVL(REJEITADOS, 0)), -1) "
+                      "FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902"),
+                valor("SELECT NVL(SITUACAO_PLUGBOLETO, '-') FROM TORVA_FIN.RETORNO WHERE SEQUENCIAL_RETORNO = 902"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 902"),
+                valor("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SITUACAO IS NOT NULL OR NVL(REJEITADO, 0) <> 0")};
+    }
+    // One processing click on the return's window; the boxes it showed.
+    QList<kel::ui::ScriptedDialogs::Shown> processa(TF_ArquivoRetornoDetalhe& d, const std::function<void()>& antesDoClique = {})
+    {
+        dialogs->shown.clear();
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+        dialogs->answerMessage(kel::ui::mrOK);
+        // The window settled before the click, as the operator's is.
+        QCoreApplication::processEvents();
+        if (antesDoClique)
+            antesDoClique();
+        kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); });
+        falhou = falha.disparou();
+        for (int i = 0; i < testsupport::kOperacoesDoMotor; ++i)
+            chamadas[i] = falha.chamadas(testsupport::OperacaoDoMotor(i));
+        falha.desarma();
+        EXPECT_FALSE(dialogs->pending());
+        dialogs->discardPending();
+        return dialogs->shown;
+    }
+
+public:
+    // The failures of the engine's file layer, and another user's lock: the
+    // engine's lock call answers busy (the connection then gives up at once
+    // instead of waiting).
+    static QList<testsupport::FalhaDoArquivo> falhas()
+    {
+        QList<testsupport::FalhaDoArquivo> todas = testsupport::falhasDoArquivo();
+        todas.append({"another user's lock", testsupport::OperacaoDoMotor::Bloqueia, SQLITE_BUSY,
+                      [](const QString&) { return kel::db::LockError::text(); }});
+        return todas;
+    }
+
+protected:
+    static constexpr int kLinhas = 4;
+    sqlite3* inicio = nullptr;
+    bool falhou = false;                                  // the armed call came, in the last click
+    int chamadas[testsupport::kOperacoesDoMotor] = {};   // the calls of each kind the last click made
+};
+
+// A read, a write, a flush, a lock, a file that cannot be opened, memory run
+// out, and another user's lock, at each call of the engine's file layer the
+// service's processing makes, in turn: the database holds either the start
+// or the whole processing, never part of it. A failure that kept nothing is
+// told as it is, and the run stops there; a failure after the commit says
+// that the processing was recorded, never that nothing was nor to try again.
+// Processed again afterwards, the return posts what was missing and no title
+// is paid twice.
+TEST_P(FalhaDoServico, AFailureAtAnyCallOfTheProcessingKeepsNothingOrTheWholeAndSaysWhich)
+{
+    // A sound run: the whole processing, and the calls it makes of each kind.
+    int feitas[testsupport::kOperacoesDoMotor] = {};
+    detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+        const auto caixas = processa(d, [&] { falha.desarma(); });
+        std::copy(std::begin(chamadas), std::end(chamadas), std::begin(feitas));
+        ASSERT_EQ(caixas.size(), 2);
+        EXPECT_EQ(caixas.last().text, QStringLiteral("Processamento concluído!\rForam processadas %1 linhas.").arg(kLinhas));
+    });
+    const QVariantList inteiro = estado();
+    ASSERT_EQ(inteiro.value(0).toInt(), 2);
+    ASSERT_EQ(inteiro.value(8).toString(), QStringLiteral("Processado"));
+    volta();
+    const QVariantList antes = estado();
+    ASSERT_NE(antes, inteiro);
+
+    int mantidas = 0, paradas = 0;
+    {
+        const testsupport::FalhaDoArquivo f = falhas().at(GetParam());
+        const int n = feitas[int(f.operacao)];
+        EXPECT_GT(n, 0) << f.nome;
+        for (int vez = 1; vez <= n; ++vez) {
+            SCOPED_TRACE(std::string(f.nome) + ", call " + std::to_string(vez) + " of " + std::to_string(n));
+            volta();
+            db().setBusyTimeout(f.codigo == SQLITE_BUSY ? 0 : kel::db::Connection::kDefaultBusyTimeout);
+            bool gravado = false, aberta = false, processarLigado = false, listaEmEdicao = false;
+            QList<kel::ui::ScriptedDialogs::Shown> caixas;
+            detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+                caixas = processa(d, [&] { falha.arma(f.operacao, f.codigo, vez); });
+                gravado = d.processamentoGravado;
+                aberta = d.isVisible();
+                processarLigado = d.B_ProcessarRetorno->isEnabled();
+                const kel::data::DataSetState lista = F_ArquivoRetorno->Main_CDS->State();
+                listaEmEdicao = lista == kel::data::DataSetState::Edit || lista == kel::data::DataSetState::Insert;
+                if (aberta)
+                    EXPECT_FALSE(d.PGB_RetornoPlugBoleto->isVisible());
+            });
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            EXPECT_FALSE(dialogs->pending());
+            dialogs->discardPending();
+            const QVariantList agora = estado();
+            QStringList textos;
+            for (const auto& c : caixas)
+                textos << c.text;
+            EXPECT_EQ(caixas.size(), 2) << textos.join(QStringLiteral(" | ")).toStdString();
+            if (caixas.isEmpty())
+                continue;
+            const QString caixa = caixas.last().text;
+            const std::string texto = caixa.toStdString();
+            EXPECT_TRUE(testsupport::semPalavrasDoMotor(QString(caixa).remove(banco()))) << texto;
+            // The list's row shows what the database holds, nothing of the run left unwritten on it.
+            EXPECT_FALSE(listaEmEdicao) << texto;
+            if (agora == inteiro) {
+                // Kept whole: told as kept.
+                ++mantidas;
+                EXPECT_TRUE(gravado);
+                EXPECT_FALSE(caixa.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << texto;
+                EXPECT_FALSE(caixa.contains(QStringLiteral("novamente"), Qt::CaseInsensitive)) << texto;
+                EXPECT_TRUE(caixa.startsWith(QStringLiteral("Processamento concluído!\rForam processadas %1 linhas").arg(kLinhas))) << texto;
+                if (caixa != QStringLiteral("Processamento concluído!\rForam processadas %1 linhas.").arg(kLinhas)) {
+                    EXPECT_TRUE(falhou) << texto;
+                    EXPECT_TRUE(caixa.contains(QStringLiteral("foi gravado"))) << texto;
+                    EXPECT_TRUE(caixa.contains(QStringLiteral("a tela não pôde ser atualizada"))) << texto;
+                    EXPECT_EQ(caixas.last().icon, kel::ui::MsgIcon::Warning);
+                }
+                if (aberta)
+                    EXPECT_FALSE(processarLigado);
+            } else {
+                // Nothing kept: the failure as it is, the run stopped there.
+                ++paradas;
+                EXPECT_EQ(agora, antes) << texto;
+                EXPECT_TRUE(falhou);
+                EXPECT_FALSE(gravado);
+                EXPECT_EQ(caixa, f.texto(banco()));
+                for (const auto& c : caixas)
+                    EXPECT_FALSE(c.text.contains(QStringLiteral("Processamento concluído"))) << c.text.toStdString();
+                EXPECT_TRUE(aberta);
+                EXPECT_TRUE(processarLigado);
+            }
+            // Processed again on a sound disk: whatever was kept, the result
+            // is the whole processing, each title paid once.
+            detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+                const auto deNovo = processa(d);
+                ASSERT_EQ(deNovo.size(), 2);
+                if (agora == inteiro)
+                    EXPECT_EQ(deNovo.last().text, QStringLiteral("Este retorno já foi processado e não pode ser processado de novo."));
+                else
+                    EXPECT_EQ(deNovo.last().text, QStringLiteral("Processamento concluído!\rForam processadas %1 linhas.").arg(kLinhas));
+            });
+            EXPECT_EQ(estado(), inteiro);
+        }
+    }
+    // Every kind fails some call before the commit; the reads and locks of
+    // the screen's refresh come after it.
+    EXPECT_GT(paradas, 0);
+    const testsupport::OperacaoDoMotor operacao = falhas().at(GetParam()).operacao;
+    if (operacao == testsupport::OperacaoDoMotor::Le || operacao == testsupport::OperacaoDoMotor::Bloqueia)
+        EXPECT_GT(mantidas, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaFalha, FalhaDoServico, ::testing::Range(0, int(FalhaDoServico::falhas().size())));
 
 } // namespace
