@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include <atomic>
 #include "platform/db/DbInternal.h"
 #include "platform/db/Query.h"
 #include <QFile>
@@ -379,6 +380,8 @@ void Connection::Open()
     // pages in memory instead of reading them from the file again.
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     d->db = db;
+    static std::atomic<qint64> aberturas{0};
+    d->opening = ++aberturas;
     d->session.clear();
     d->currVals.clear();
     d->seqAdvancedInTx.clear();
@@ -499,6 +502,24 @@ void Connection::Impl::restoreSequences()
         sqlite3_step(seqRestore);
         sqlite3_reset(seqRestore);
     }
+}
+
+Connection::ContentMark Connection::contentMark()
+{
+    requireOpen(*this);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(d->db, "PRAGMA data_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    ContentMark m;
+    if (rc == SQLITE_ROW)
+        m.others = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW)
+        d->check(rc == SQLITE_DONE ? SQLITE_ERROR : rc, QStringLiteral("Versão dos dados"));
+    m.own = sqlite3_total_changes64(d->db);
+    m.opening = d->opening;
+    return m;
 }
 
 bool Connection::InTransaction() const

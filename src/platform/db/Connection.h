@@ -89,6 +89,20 @@ public:
     // same statement cache.
     QVariantList ExecSQLFirstRow(const QString& sql, const QVariantList& values = {});
 
+    // A mark of what the database holds as this connection sees it. Two marks
+    // are equal only when nothing was written in between: no row changed by
+    // this connection (a change undone again still counts) and no commit of
+    // another connection on the file. What a read found after the first mark
+    // still holds at the second when both are equal.
+    struct ContentMark {
+        qint64 others = -1;   // the engine's data version (other connections' commits)
+        qint64 own = -1;      // rows this connection changed since it opened
+        qint64 opening = -1;  // the open they count from (a counter starts again at each)
+        bool operator==(const ContentMark& o) const { return others == o.others && own == o.own && opening == o.opening; }
+        bool operator!=(const ContentMark& o) const { return !(*this == o); }
+    };
+    ContentMark contentMark();
+
     // --- The database server's side -------------------------------------
     // Host stored functions and procedures, by their Oracle names
     // ("TORVA.PKG_TORVA.GET_EMPRESA", "TORVA.SO_NUMERO"); names are

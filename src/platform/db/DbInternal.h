@@ -166,6 +166,7 @@ namespace kel::db {
 struct Connection::Impl {
     Connection* self = nullptr;
     sqlite3* db = nullptr;
+    qint64 opening = 0;   // which open of the process the handle is (contentMark)
     QHash<QString, QString> params;   // upper-case name -> value
     QHash<QString, QVariant> session;
     // SYSDATE from the machine's clock: the UTC second last worked out and

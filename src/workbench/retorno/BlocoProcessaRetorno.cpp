@@ -32,6 +32,14 @@ QVariant ouNulo(double v, bool condicao)
 BlocoProcessaRetorno::BlocoProcessaRetorno(kel::db::Connection& c) : m_c(c)
 {
     m_usuario = m_c.ExecSQLScalar(QStringLiteral("SELECT /*PRG #7885*/ USER FROM DUAL")).toString().trimmed();
+    // The session's user id, which every instruction a line inserts records.
+    m_uid = m_c.ExecSQLScalar(QStringLiteral("SELECT /*PRG #7885*/ UID FROM DUAL"));
+}
+
+QVariant BlocoProcessaRetorno::hoje() const
+{
+    // TRUNC(SYSDATE): the server's day, read when the statement runs.
+    return kel::text::MakeDateTime(m_c.sysdate().date());
 }
 
 void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
@@ -86,9 +94,10 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
         instrucaoInserida = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")));
         m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
                                    "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
-                                   "COMPLEMENTO, OBSERVACAO) VALUES (:1, :2, :3, :4, TRUNC(SYSDATE), UID, "
-                                   "SUBSTR(NVL(:5, '-'), 1, 100), SUBSTR(:6, 1, 1024))"),
-                    {instrucaoInserida, p.INSTRUCAO_RETORNADA, titulo, p.SEQUENCIAL_RETORNO, p.COMPLEMENTO, p.OBS_INSTRUCAO});
+                                   "COMPLEMENTO, OBSERVACAO) VALUES (:1, :2, :3, :4, :5, :6, "
+                                   "SUBSTR(NVL(:7, '-'), 1, 100), SUBSTR(:8, 1, 1024))"),
+                    {instrucaoInserida, p.INSTRUCAO_RETORNADA, titulo, p.SEQUENCIAL_RETORNO, hoje(), m_uid, p.COMPLEMENTO,
+                     p.OBS_INSTRUCAO});
     }
 
     // 5. Dates of 1900 or earlier are missing; with none, the receipt is of today.
@@ -136,8 +145,9 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
         abatimentoInserido = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")));
         m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
                                    "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
-                                   "COMPLEMENTO) VALUES (:1, :2, :3, :4, TRUNC(SYSDATE), UID, SUBSTR(ROUND(:5, 2), 1, 100))"),
-                    {abatimentoInserido, p.INSTRUCAO_ABATIMENTO_COBRANCA, titulo, p.SEQUENCIAL_RETORNO, p.VALOR_DESCONTO});
+                                   "COMPLEMENTO) VALUES (:1, :2, :3, :4, :5, :6, SUBSTR(ROUND(:7, 2), 1, 100))"),
+                    {abatimentoInserido, p.INSTRUCAO_ABATIMENTO_COBRANCA, titulo, p.SEQUENCIAL_RETORNO, hoje(), m_uid,
+                     p.VALOR_DESCONTO});
         // The link names the receipt this line inserted, whichever table it went to.
         const double recebimento = recebimentoInserido > 0 ? recebimentoInserido : faturaInserida;
         m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.RELAC_ABATIMENTO_COBRANCA "

@@ -65,8 +65,11 @@ public:
            abatimentoInserido = 0;
 
 private:
+    QVariant hoje() const;
+
     kel::db::Connection& m_c;
     QString m_usuario;
+    QVariant m_uid;
     bool m_adiado = false;
     QHash<double, QString> m_situacoes;   // title -> its last outcome
 };

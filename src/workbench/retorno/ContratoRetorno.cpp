@@ -162,18 +162,42 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
 {
     if (!cdsRetorno.Active())
         return false;
+    // What the run knew of its titles holds while nothing was written since
+    // its commit.
+    const std::optional<AbertosDaExecucao> execucao = std::move(abertosDaExecucao);
+    abertosDaExecucao.reset();
+    const bool daExecucao = execucao && m_connection->contentMark() == execucao->marca;
     // What the lines' query gives for the fields never written through the
     // dataset (the run's outcome, the title's state, the account's columns),
     // with the same expressions: the line's own values per line, the
-    // account's once per account.
+    // account's once per account. With what the run knew, the open value of
+    // a settled title is asked only for one settled before the run.
+    const QString valorAberto =
+        QStringLiteral("CAST(TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER) AS NUMBER(15,2))");
     Query q(m_connection);
     q.setSQL(QStringLiteral(
-        "SELECT AR.ID_ARQUIVO_RETORNO, AR.SITUACAO, AR.REJEITADO, AR.SEQUENCIAL_CONTA_CORRENTE, T.DATA_BAIXA,\n"
-        "  CAST(TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER) AS NUMBER(15,2)) VALOR_ABERTO\n"
-        "FROM TORVA_FIN.ARQUIVO_RETORNO AR\n"
-        "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER\n"
-        "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno"));
+                 "SELECT AR.ID_ARQUIVO_RETORNO, AR.SITUACAO, AR.REJEITADO, AR.SEQUENCIAL_CONTA_CORRENTE, T.DATA_BAIXA,\n"
+                 "  %1 VALOR_ABERTO, AR.SEQUENCIAL_TITULO_RECEBER\n"
+                 "FROM TORVA_FIN.ARQUIVO_RETORNO AR\n"
+                 "LEFT JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER\n"
+                 "WHERE AR.SEQUENCIAL_RETORNO = :sequencial_retorno")
+                 .arg(daExecucao ? QStringLiteral("CASE WHEN T.DATA_BAIXA IS NULL THEN %1 END").arg(valorAberto) : valorAberto));
     q.ParamByName(QStringLiteral("sequencial_retorno")).setAsFloat(SequencialRetorno());
+    // The open value of one line's title, by the same expression.
+    Query qv(m_connection);
+    qv.setSQL(QStringLiteral("SELECT %1 VALOR_ABERTO FROM TORVA_FIN.ARQUIVO_RETORNO AR WHERE AR.ID_ARQUIVO_RETORNO = :id")
+                  .arg(valorAberto));
+    const auto valorAbertoDe = [&](const QVariant& linha, const QVariant& titulo) -> QVariant {
+        static const QVariant zero(0.0);
+        if (titulo.isNull() || !execucao->titulos.contains(qint64(titulo.toDouble())))
+            return [&] {
+                qv.Close();
+                qv.ParamByName(QStringLiteral("id")).setValue(linha);
+                qv.Open();
+                return qv.Fields(0).Value();
+            }();
+        return zero;
+    };
     Query qc(m_connection);
     qc.setSQL(QStringLiteral("SELECT CC.NOME, CC.LAYOUT_REMESSA, CC.LAYOUT_RETORNO, NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') "
                              "VALOR_LIQUIDAR_RETORNO FROM TORVA_FIN.CONTA_CORRENTE CC WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :conta"));
@@ -202,7 +226,9 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     for (q.First(); !q.Eof(); q.Next()) {
         if ((++lidas & 1023) == 0)
             processaMensagens(ProgressaoImportacao);
-        Linha l{q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(4).Value(), q.Fields(5).Value(), -1};
+        Linha l{q.Fields(1).Value(), q.Fields(2).Value(), q.Fields(4).Value(),
+                daExecucao && !q.Fields(4).IsNull() ? valorAbertoDe(q.Fields(0).Value(), q.Fields(6).Value()) : q.Fields(5).Value(),
+                -1};
         const kel::db::Field& conta = q.Fields(3);
         const auto daConta = [&]() -> QVariantList {
             if (!conta.IsNull()) {
@@ -227,6 +253,7 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     }
     q.Close();
     qc.Close();
+    qv.Close();
     if (linhas.size() != cdsRetorno.RecordCount())
         return false;
     // (The texts the lines wrote are as stored already: an empty text is kept

@@ -7,9 +7,11 @@
 #include "platform/ui/Mensagem.h"
 #include <QByteArray>
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kel::db { class Connection; }
@@ -160,6 +162,17 @@ public:
     // nothing changed, when the rows in memory are not the return's lines as
     // stored (the caller then opens them again).
     bool AtualizaLinhasProcessadas();
+    // What a run that committed knows of its titles' open values, for
+    // AtualizaLinhasProcessadas (which takes it): the titles open when the
+    // run took the lock and the database's mark at its commit. A title open
+    // then and settled now was settled by the run, at the moment nothing of
+    // it stayed open, and nothing a run writes opens a settled title again:
+    // while the mark holds, its open value is 0.
+    struct AbertosDaExecucao {
+        kel::db::Connection::ContentMark marca;
+        QSet<qint64> titulos;
+    };
+    std::optional<AbertosDaExecucao> abertosDaExecucao;
     void AbreErros();
     void AbreLog();
     // The return's key (SEQUENCIAL_RETORNO of the list row, 0 when none).

@@ -73,6 +73,20 @@ struct RecebimentoDoTitulo {
 
 std::vector<RecebimentoDoTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
 {
+    // The titles of a return seldom have a receipt before it is processed:
+    // whether any of them has one is told by the indexes of the lines' titles
+    // and of the receipts alone, without reading each line.
+    const QString algum = QStringLiteral(
+        "EXISTS (SELECT 1 FROM %1 R WHERE R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER)");
+    if (c.ExecSQLScalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                                       "WHERE AR.SEQUENCIAL_RETORNO = :1 AND AR.SEQUENCIAL_TITULO_RECEBER > 0 AND (") +
+                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) + QStringLiteral(" OR ") +
+                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) +
+                            QStringLiteral(")) THEN 1 ELSE 0 END FROM DUAL"),
+                        {retorno})
+            .toInt()
+        == 0)
+        return {};
     const QString linhas = QStringLiteral(
         "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN %1 R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
         "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 "
@@ -390,14 +404,16 @@ void TF_ArquivoRetornoDetalhe::gravaPendenciasAntesDoProcessamento(const QString
         cdsRetorno.Post();
 }
 
-QSet<qint64> TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
+TF_ArquivoRetornoDetalhe::RecebimentosConferidos TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
 {
     // The receipts of the titles as the question finds them: a title that
     // gets another before the run holds the lock was posted meanwhile, by
-    // another user, and the operator has to see it.
-    QSet<qint64> recebimentosAntes;
+    // another user, and the operator has to see it. The mark is taken before
+    // they are read: a write at any time after it changes the mark.
+    RecebimentosConferidos recebimentosAntes;
+    recebimentosAntes.marca = conexao()->contentMark();
     for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(*conexao(), retorno))
-        recebimentosAntes.insert(chaveRecebimento(recebimento));
+        recebimentosAntes.chaves.insert(chaveRecebimento(recebimento));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
@@ -437,7 +453,7 @@ void TF_ArquivoRetornoDetalhe::confereComplemento(int instrucao, const QString& 
 }
 
 void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo,
-                                                  const QSet<qint64>& recebimentosAntes)
+                                                  const RecebimentosConferidos& recebimentosAntes)
 {
     kel::db::Connection& db = *conexao();
     // The lock may have waited for another user's run, which may have
@@ -473,13 +489,17 @@ void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoP
     recusaRecebimentoNovo(retorno, recebimentosAntes);
 }
 
-void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const QSet<qint64>& recebimentosAntes)
+void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes)
 {
     kel::db::Connection& db = *conexao();
+    // Nothing written since the receipts were read (by this connection or
+    // by another's commit): they are as they were, none added.
+    if (db.contentMark() == recebimentosAntes.marca)
+        return;
     // A receipt removed meanwhile is no receipt added; a receipt that took
     // the place of a removed one is.
     for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(db, retorno)) {
-        if (recebimentosAntes.contains(chaveRecebimento(recebimento)))
+        if (recebimentosAntes.chaves.contains(chaveRecebimento(recebimento)))
             continue;
         const QString mensagem = mensagemRecebimentoNovo(db, recebimento);
         db.Rollback();
@@ -506,9 +526,14 @@ public:
         q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
         q.Open();
         m_titulos.reserve(q.RecordCount());
-        for (q.First(); !q.Eof(); q.Next())
+        for (q.First(); !q.Eof(); q.Next()) {
             m_titulos.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
+            if (q.Fields(1).IsNull())
+                abertos.insert(q.Fields(0).AsLargeInt());
+        }
     }
+    // The titles not settled when the run took the lock.
+    QSet<qint64> abertos;
     // 1, the settlement date and the bordero (0 when none); empty when the
     // title does not exist.
     QVariantList le(double titulo)
@@ -775,7 +800,7 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
     }
 };
 
-void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+kel::db::Connection::ContentMark TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
                                                           ResultadoLinhas& resultado, int total,
                                                           const ArquivoProcessado& arquivo)
 {
@@ -800,7 +825,11 @@ void TF_ArquivoRetornoDetalhe::gravaResultadoProcessamento(kel::retorno::BlocoPr
     else if (arquivo.gravaNome)
         db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET NOME_ARQUIVO = :1 WHERE SEQUENCIAL_RETORNO = :2"),
                    {arquivo.nome, retorno});
+    // Taken before the commit, which changes no mark: a failure to read it
+    // is the transaction's own.
+    const kel::db::Connection::ContentMark marca = db.contentMark();
     db.Commit();
+    return marca;
 }
 
 // The window while a run goes through the lines. The run's controls stay
@@ -908,7 +937,7 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
     TelaDoProcessamento tela(*this);
     faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
-    const QSet<qint64> recebimentosAntes = confereTitulosDoRetorno(retorno);
+    const RecebimentosConferidos recebimentosAntes = confereTitulosDoRetorno(retorno);
     const ParametrosCobranca cobranca = leParametrosCobranca();
     tela.desligaGrade();
     ResultadoLinhas resultado;
@@ -922,11 +951,13 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
         kel::retorno::BlocoProcessaRetorno bloco(*conexao());
         bloco.adiaSituacoes();
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
-        ProcessaLinhas(*this, {*conexao(), bloco, cobranca, retorno, resultado}).executa();
+        ProcessaLinhas linhas(*this, {*conexao(), bloco, cobranca, retorno, resultado});
+        linhas.executa();
         if (resultado.falhas.empty()) {
-            gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
+            const kel::db::Connection::ContentMark marca = gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
             tela.concluido = true;
             processamentoGravado = true;
+            abertosDaExecucao = AbertosDaExecucao{marca, std::move(linhas.titulos.abertos)};
         } else {
             conexao()->Rollback();
         }

@@ -224,7 +224,13 @@ private:
     void recusaRetornoJaProcessado(double retorno, bool peloServicoTambem, bool desfazTransacao);
     ArquivoProcessado confereArquivoDoRetorno(double retorno);
     void gravaPendenciasAntesDoProcessamento(const QString& arquivo);
-    QSet<qint64> confereTitulosDoRetorno(double retorno);
+    // The receipts of the titles as the question about the settled titles
+    // found them, with the mark of the database they were read under.
+    struct RecebimentosConferidos {
+        QSet<qint64> chaves;
+        kel::db::Connection::ContentMark marca;
+    };
+    RecebimentosConferidos confereTitulosDoRetorno(double retorno);
     kel::retorno::ParametrosCobranca leParametrosCobranca();
     // An instruction returned must carry a complement its type converts:
     // else the run stops at the line.
@@ -232,9 +238,10 @@ private:
     // Under the lock: the return not processed meanwhile, no copy of its file
     // processed by another return of the account, no receipt added since the
     // question about the settled titles.
-    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const QSet<qint64>& recebimentosAntes);
-    void recusaRecebimentoNovo(double retorno, const QSet<qint64>& recebimentosAntes);
-    void gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
+    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const RecebimentosConferidos& recebimentosAntes);
+    void recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes);
+    // Records the run's result and commits; the database's mark at the commit.
+    kel::db::Connection::ContentMark gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
                                      kel::retorno::ResultadoLinhas& resultado, int total, const ArquivoProcessado& arquivo);
     void encerraProcessamentoArquivo(const kel::retorno::ResultadoLinhas& resultado, const ArquivoProcessado& arquivo,
                                      const std::function<void()>& fechaTela);

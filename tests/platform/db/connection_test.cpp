@@ -408,3 +408,57 @@ TEST_F(DbFixture, PureFunctionKeepsTheResultOfTheSameArgumentsAtItsPlace)
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("P")).AsString(), "n1");
 }
+
+// The mark of the database's contents: equal across reads and across writes
+// of another connection it has not committed; different after a write of this
+// connection (even one undone again), after another connection's commit, and
+// on the next open of the same file.
+TEST(Connection, ContentMarkChangesWithEveryWriteAndOnlyThen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados.db"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Connection a, b;
+    for (Connection* c : {&a, &b}) {
+        c->Database = path;
+        c->Open();
+    }
+    a.ExecSQL(QStringLiteral("CREATE TABLE TORVA.T (A NUMBER(4))"));
+    a.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A) VALUES (:a)"), {1});
+
+    const Connection::ContentMark inicio = a.contentMark();
+    EXPECT_EQ(a.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA.T")).toInt(), 1);
+    EXPECT_EQ(a.ExecSQL(QStringLiteral("UPDATE TORVA.T SET A = 2 WHERE A = 9")), 0);   // no row
+    EXPECT_EQ(a.contentMark(), inicio) << "reads and a write of no row change nothing";
+
+    // Another connection's write counts once it is committed.
+    b.StartTransaction();
+    b.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A) VALUES (:a)"), {2});
+    EXPECT_EQ(a.contentMark(), inicio) << "not committed yet";
+    b.Commit();
+    const Connection::ContentMark outra = a.contentMark();
+    EXPECT_NE(outra, inicio);
+    EXPECT_EQ(a.contentMark(), outra);
+
+    // This connection's own write, committed or undone.
+    a.ExecSQL(QStringLiteral("UPDATE TORVA.T SET A = 3 WHERE A = 2"));
+    const Connection::ContentMark propria = a.contentMark();
+    EXPECT_NE(propria, outra);
+    a.StartTransaction();
+    a.ExecSQL(QStringLiteral("DELETE FROM TORVA.T"));
+    a.Rollback();
+    EXPECT_NE(a.contentMark(), propria) << "a change undone still counts";
+
+    // A mark of an earlier open never matches a later one's, even with
+    // nothing written in between (the counters start again at each open).
+    Connection c;
+    c.Database = path;
+    c.Open();
+    const Connection::ContentMark antes = c.contentMark();
+    c.Close();
+    c.Open();
+    EXPECT_NE(c.contentMark(), antes);
+}

@@ -247,6 +247,51 @@ TEST_F(Processamento, AnUnchangedFileKeepsItsStoredContentsAndIsRenamed)
     EXPECT_EQ(valor("SELECT NOME_ARQUIVO FROM TORVA_FIN.RETORNO").toString(), arquivo);
 }
 
+// The lines' refresh after a run takes the open value of a title the run
+// settled as 0 only while nothing was written since its commit: a title whose
+// value grew meanwhile (settled still, and open again by 25,00) shows what
+// the database holds; the other title, settled by the run, shows 0.
+TEST_F(Processamento, AValueChangedAfterTheRunsCommitShowsInTheLinesRefresh)
+{
+    copiasDoTitulo1000(7100, 2);
+    const QString arquivo = arquivoRetorno({detalhe(7100), detalhe(7101)});
+    listaRetorno([&](TF_ArquivoRetorno& lista) {
+        novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
+            importa(d, arquivo);
+            for (const bool depoisDoCommit : {false, true}) {
+                SCOPED_TRACE(depoisDoCommit ? "a write after the commit" : "nothing written after the commit");
+                if (depoisDoCommit) {
+                    // The same return again, as a new one, on two fresh titles.
+                    copiasDoTitulo1000(7110, 2);
+                    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.ARQUIVO_RETORNO SET SEQUENCIAL_TITULO_RECEBER = "
+                                                "SEQUENCIAL_TITULO_RECEBER + 10 WHERE SEQUENCIAL_RETORNO = :1"),
+                                 {d.SequencialRetorno()});
+                    db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.LOG_RETORNO SET PROCESSADO = 0"));
+                    d.AbreLinhas();
+                    d.AoMudarFase = [&](const QString& fase) {
+                        if (fase == QStringLiteral("Atualizando a tela..."))
+                            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET VALOR = VALOR + 25 "
+                                                        "WHERE SEQUENCIAL_TITULO_RECEBER = 7110"));
+                    };
+                }
+                const int primeiro = depoisDoCommit ? 7110 : 7100;
+                processa(d, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+                d.AoMudarFase = nullptr;
+                for (const int titulo : {primeiro, primeiro + 1}) {
+                    SCOPED_TRACE(titulo);
+                    ASSERT_TRUE(d.cdsRetorno.Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), titulo));
+                    EXPECT_FALSE(d.cdsRetorno.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull());
+                    const double aberto =
+                        valor("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:1) FROM DUAL", {titulo}).toDouble();
+                    EXPECT_EQ(aberto, depoisDoCommit && titulo == primeiro ? 25 : 0);
+                    EXPECT_EQ(d.cdsRetorno.FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat(), aberto);
+                }
+            }
+        });
+    });
+    EXPECT_FALSE(dialogs->pending());
+}
+
 // After a run, the rows in memory take what the run changed rather than being
 // fetched again: they must equal a fresh open of the lines, value for value,
 // with a title on two lines, an ignored line, a title settled beforehand and a
