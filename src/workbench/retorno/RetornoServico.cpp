@@ -614,6 +614,34 @@ void TF_ArquivoRetornoDetalhe::gravaResultadoServico(double retorno, const QStri
     db.Commit();
 }
 
+void TF_ArquivoRetornoDetalhe::mostraBarraDoServico()
+{
+    ProgressaoServico.setMax(0);
+    ProgressaoServico.setPosition(0);
+    PGB_RetornoPlugBoleto->setVisible(true);
+    faseDoProcessamento(QStringLiteral("Lendo as linhas do retorno..."), *PGB_RetornoPlugBoleto, ProgressaoServico);
+}
+
+// The lines posted in one transaction, kept whole or not at all. The
+// transaction takes the lock when it begins, waiting for another user's run,
+// and the return is checked again under it.
+void TF_ArquivoRetornoDetalhe::lancaLinhasServico(const ExecucaoServico& execucao, Query& linhas, Query& dadosDoTitulo,
+                                                  ResultadoLinhas& resultado)
+{
+    kel::db::Connection& db = *conexao();
+    db.StartTransaction();
+    recusaRetornoJaProcessado(execucao.retorno, /*peloServicoTambem*/ true, /*desfazTransacao*/ true);
+    kel::retorno::BlocoProcessaRetorno bloco(db);
+    ProcessaLinhasServico(*this, {db, bloco, execucao.cobranca, execucao.retorno, resultado}, linhas, dadosDoTitulo)
+        .executa();
+    if (resultado.falhas.empty()) {
+        gravaResultadoServico(execucao.retorno, execucao.arquivo, resultado);
+        processamentoGravado = true;
+    } else {
+        db.Rollback();
+    }
+}
+
 void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
 {
     processamentoGravado = false;
@@ -637,10 +665,7 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         PGB_RetornoPlugBoleto->setVisible(false);
         PGB_RetornoPlugBoleto->resetFormat();
     });
-    ProgressaoServico.setMax(0);
-    ProgressaoServico.setPosition(0);
-    PGB_RetornoPlugBoleto->setVisible(true);
-    faseDoProcessamento(QStringLiteral("Lendo as linhas do retorno..."), *PGB_RetornoPlugBoleto, ProgressaoServico);
+    mostraBarraDoServico();
     Query linhas(&db), dadosDoTitulo(&db);
     abreLinhasServico(retorno, linhas, dadosDoTitulo);
     ProgressaoServico.setMax(linhas.RecordCount());
@@ -652,18 +677,8 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
         AbreRetornoPlugBoleto();
         AtualizaBotoesPlugBoleto(true);
     };
-    // The transaction takes the lock when it begins, waiting for another user's run.
     try {
-        db.StartTransaction();
-        recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ true, /*desfazTransacao*/ true);
-        kel::retorno::BlocoProcessaRetorno bloco(db);
-        ProcessaLinhasServico(*this, {db, bloco, cobranca, retorno, resultado}, linhas, dadosDoTitulo).executa();
-        if (resultado.falhas.empty()) {
-            gravaResultadoServico(retorno, arquivo, resultado);
-            processamentoGravado = true;
-        } else {
-            db.Rollback();
-        }
+        lancaLinhasServico({retorno, arquivo, cobranca}, linhas, dadosDoTitulo, resultado);
     } catch (...) {
         // Nothing was kept: the controls as they were, then as the database
         // says the return now stands.

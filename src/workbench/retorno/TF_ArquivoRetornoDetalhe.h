@@ -252,6 +252,16 @@ private:
     // The return's rows as stored, and the query of each row's title.
     void abreLinhasServico(double retorno, kel::db::Query& linhas, kel::db::Query& dadosDoTitulo);
     void gravaResultadoServico(double retorno, const QString& arquivo, kel::retorno::ResultadoLinhas& resultado);
+    // What one run of the web service's return posts from: the return, its
+    // log's file and the company's collection parameters.
+    struct ExecucaoServico {
+        double retorno;
+        QString arquivo;
+        const kel::retorno::ParametrosCobranca& cobranca;
+    };
+    void mostraBarraDoServico();
+    void lancaLinhasServico(const ExecucaoServico& execucao, kel::db::Query& linhas, kel::db::Query& dadosDoTitulo,
+                            kel::retorno::ResultadoLinhas& resultado);
     void encerraProcessamentoServico(const kel::retorno::ResultadoLinhas& resultado, const QString& arquivo,
                                      const std::function<void()>& fechaTela);
     // A phase of the processing begins: the bar says which, and the window
