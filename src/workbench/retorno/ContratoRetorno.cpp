@@ -188,15 +188,12 @@ bool ContratoRetorno::AtualizaLinhasProcessadas()
     qv.setSQL(QStringLiteral("SELECT %1 VALOR_ABERTO FROM TORVA_FIN.ARQUIVO_RETORNO AR WHERE AR.ID_ARQUIVO_RETORNO = :id")
                   .arg(valorAberto));
     const auto valorAbertoDe = [&](const QVariant& linha, const QVariant& titulo) -> QVariant {
-        static const QVariant zero(0.0);
-        if (titulo.isNull() || !execucao->titulos.contains(qint64(titulo.toDouble())))
-            return [&] {
-                qv.Close();
-                qv.ParamByName(QStringLiteral("id")).setValue(linha);
-                qv.Open();
-                return qv.Fields(0).Value();
-            }();
-        return zero;
+        if (!titulo.isNull() && execucao->titulos.contains(qint64(titulo.toDouble())))
+            return 0.0;
+        qv.Close();
+        qv.ParamByName(QStringLiteral("id")).setValue(linha);
+        qv.Open();
+        return qv.Fields(0).Value();
     };
     Query qc(m_connection);
     qc.setSQL(QStringLiteral("SELECT CC.NOME, CC.LAYOUT_REMESSA, CC.LAYOUT_RETORNO, NVL(CC.VALOR_LIQUIDAR_RETORNO, 'P') "

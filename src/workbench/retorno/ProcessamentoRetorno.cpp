@@ -856,7 +856,6 @@ public:
         linhaAtual = janela.cdsRetorno.FieldByName(QStringLiteral("ID_ARQUIVO_RETORNO")).Value();
         janela.cdsRetorno.DisableControls();
         gradeDesligada = true;
-        janela.B_ImportarArquivo->setEnabled(false);
     }
 
     // The run committed: the rows in memory take what it changed.
