@@ -309,30 +309,61 @@ QString TF_ArquivoRemessaDetalhe::MontaCaminho(const QString& diretorio, const Q
     return d + nome;
 }
 
-QString TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(const QString& nome)
+QString TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(const QString& nome, const QDate& dia)
 {
-    const auto digitosNoFim = [](const QString& t) {
+    const auto digitosNoFim = [](QStringView t) {
         qsizetype inicio = t.size();
         while (inicio > 0 && t[inicio - 1] >= u'0' && t[inicio - 1] <= u'9')
             --inicio;
         return t.size() - inicio;
     };
-    const int ponto = nome.lastIndexOf(QLatin1Char('.'));
-    QString base = ponto < 0 ? nome : nome.left(ponto);
-    QString extensao = ponto < 0 ? QString() : nome.mid(ponto);
-    if (digitosNoFim(base) == 0) {
-        // The number after the point ("CB.050001"), else a number appended.
-        if (digitosNoFim(extensao) == 0)
-            return base + QStringLiteral("002") + extensao;
-        base = nome;
-        extensao.clear();
+    // The digits the number lives in: those at the end of the name before its
+    // point, else those after it ("CB.050001").
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    qsizetype fim = ponto < 0 ? nome.size() : ponto;
+    qsizetype largura = digitosNoFim(QStringView(nome).left(fim));
+    if (largura == 0 && ponto >= 0) {
+        fim = nome.size();
+        largura = digitosNoFim(nome);
     }
-    const qsizetype inicio = base.size() - digitosNoFim(base);
-    // The day and month before the number never change.
-    const qsizetype largura = std::min<qsizetype>(base.size() - inicio, 3);
-    const qsizetype numero = base.size() - largura;
-    const qlonglong proximo = base.mid(numero).toLongLong() + 1;
-    return base.left(numero) + QString::number(proximo).rightJustified(largura, QLatin1Char('0')) + extensao;
+    if (largura == 0)
+        return nome.left(ponto < 0 ? nome.size() : ponto) + QStringLiteral("002") + nome.mid(ponto < 0 ? nome.size() : ponto);
+    // The remittance's day in those digits (day and month in either order,
+    // with the year, or the day alone before the number) is part of the
+    // form, not of the number: it never changes, and the number past its
+    // last value grows a digit instead, so the name never reads as another day.
+    qsizetype de = fim - largura, ate = fim;
+    const QStringView digitos = QStringView(nome).mid(de, largura);
+    if (dia.isValid()) {
+        const QString formas[] = {dia.toString(QStringLiteral("ddMMyyyy")), dia.toString(QStringLiteral("ddMM")),
+                                  dia.toString(QStringLiteral("MMdd"))};
+        bool achou = false;
+        for (const QString& f : formas) {
+            if (digitos.startsWith(f)) {
+                de += f.size();
+                achou = true;
+            } else if (digitos.endsWith(f)) {
+                ate -= f.size();
+                achou = true;
+            }
+            if (achou)
+                break;
+        }
+        const QString diaSo = dia.toString(QStringLiteral("dd"));
+        if (!achou && digitos.size() > diaSo.size() && digitos.startsWith(diaSo))
+            de += diaSo.size();
+    }
+    if (de == ate) // only the day: the name as it stands is the first of the day
+        return nome.left(ate) + QStringLiteral("002") + nome.mid(ate);
+    QString numero = nome.mid(de, ate - de);
+    qsizetype i = numero.size() - 1;
+    for (; i >= 0 && numero[i] == u'9'; --i)
+        numero[i] = u'0';
+    if (i < 0)
+        numero.prepend(QLatin1Char('1'));
+    else
+        numero[i] = QChar(numero[i].unicode() + 1);
+    return nome.left(de) + numero + nome.mid(ate);
 }
 
 QString TF_ArquivoRemessaDetalhe::remessaDoArquivo(const QString& caminho)
@@ -356,9 +387,10 @@ QString TF_ArquivoRemessaDetalhe::remessaDoArquivo(const QString& caminho)
 QString TF_ArquivoRemessaDetalhe::NomeLivre(const QString& diretorio, const QString& nome)
 {
     const QString proprio = chaveDoCaminho(linha().FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString());
+    const QDate dia = linha().FieldByName(QStringLiteral("DATA")).AsDateTime().date();
     QString n = nome;
     // (a bound, so that a folder filled by something else cannot hold the generation)
-    for (int i = 0; i < 100000; ++i, n = ProximoNumeroDoDia(n)) {
+    for (int i = 0; i < 100000; ++i, n = ProximoNumeroDoDia(n, dia)) {
         const QString caminho = juntaCaminho(diretorio, n);
         if (!remessaDoArquivo(caminho).isEmpty())
             continue;

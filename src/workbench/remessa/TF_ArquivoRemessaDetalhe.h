@@ -158,11 +158,13 @@ public:
     // that is not this remittance's is in the folder) the next free number
     // of the day in the same form.
     QString NomeLivre(const QString& diretorio, const QString& nome);
-    // The name with its number of the day one up: the last (at most three)
-    // digits before the extension (or, when none, at the end of the name),
-    // the same width unless it no longer fits (CB2512001.REM gives
-    // CB2512002.REM); a name without such digits gets 002 before its point.
-    static QString ProximoNumeroDoDia(const QString& nome);
+    // The name with its number of the day one up: the digits at the end of
+    // the name before its point (or, when none, at the end of the name) but
+    // for the remittance's day `dia` among them, the same width unless the
+    // number no longer fits (CB2512001.REM gives CB2512002.REM, CB070399.REM
+    // on the 7th of March CB0703100.REM); a name without such a number gets
+    // 002 before its point, or after the day.
+    static QString ProximoNumeroDoDia(const QString& nome, const QDate& dia);
     // The outside component's road (writes the file through the component).
     bool GeraArquivoCobreBemX();
     void ConfiguraContaCobreBemX(kel::remessa::ContaCorrenteCobreBemX& conta);

@@ -652,6 +652,39 @@ TEST_F(ArquivosDoDia, TwoRemittancesOfOneDayAreTwoFiles)
     cadaArquivoComAsSuasInstrucoes(3);
 }
 
+// The name's templates number the day's remittances with two digits after
+// the day and month: when the 99th's name is taken, the next grows a digit
+// and keeps the day.
+TEST_F(ArquivosDoDia, TheTemplatesNumberGrowsADigitAndKeepsTheDay)
+{
+    conta(QStringLiteral("PREFIXO_REMESSA"), QStringLiteral("CB<DIA><MES><NUMERADOR>"));
+    conta(QStringLiteral("IGNORAR_PREFIXO_REMESSA"), 1);
+    const QString diaMes = QDate::currentDate().toString(QStringLiteral("ddMM"));
+    // 98 remittances sent earlier today, each with an instruction of its own.
+    db().StartTransaction();
+    for (int i = 1; i <= 98; ++i) {
+        const QDateTime cedo(QDate::currentDate(), QTime(8, 0, i % 60));
+        remessa(2000 + i, cedo, i, QStringLiteral("/outra/CB%1%2.REM").arg(diaMes).arg(i, 2, 10, QLatin1Char('0')));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = :1 WHERE SEQUENCIAL_REMESSA = :2"), {cedo, 2000 + i});
+        pendente(3000 + i);
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.INSTRUCAO_TITULO SET SEQUENCIAL_REMESSA = :1 WHERE SEQUENCIAL_INSTRUCAO_RECEBER = :2"),
+                     {2000 + i, 3000 + i});
+    }
+    db().Commit();
+    {
+        QFile f(caminho(QStringLiteral("CB") + diaMes + QStringLiteral("99.REM")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro programa");
+    }
+    hora(9);
+    QString proposto;
+    const int a = gera(QStringLiteral("Processo de Geração do Arquivo concluído!"), {}, &proposto);
+    EXPECT_EQ(proposto, QStringLiteral("CB") + diaMes + QStringLiteral("100.REM"));
+    EXPECT_EQ(nomeArquivo(a), caminho(proposto));
+    EXPECT_EQ(testsupport::readFile(caminho(QStringLiteral("CB") + diaMes + QStringLiteral("99.REM"))), QByteArray("de outro programa"));
+    EXPECT_EQ(testsupport::readLines(caminho(proposto)).size(), 3);
+}
+
 TEST_F(ArquivosDoDia, AnUndoneRemittanceGeneratedAgainAfterALaterOneReplacesOnlyItsOwnFile)
 {
     hora(9);
@@ -801,16 +834,47 @@ TEST_F(ArquivosDoDia, AFailureAfterTheRecordingSaysTheRemittanceIsSent)
 
 TEST(ProximoNumeroDoDia, TheDaysNumberCountsUpInTheSameForm)
 {
+    const QDate natal(2025, 12, 25), seteDeMarco(2026, 3, 7), cincoDeMarco(2026, 3, 5);
     const struct {
         const char* nome;
+        QDate dia;
         const char* proximo;
-    } casos[] = {{"CB2512001.REM", "CB2512002.REM"}, {"CB2512009.REM", "CB2512010.REM"},
-                 {"CB2512999.REM", "CB25121000.REM"}, {"CB25120002.REM", "CB25120003.REM"},
-                 {"CB070302.REM", "CB070303.REM"},   {"CB2512001", "CB2512002"},
-                 {"REMESSA.REM", "REMESSA002.REM"},  {"CB.050001", "CB.050002"},
-                 {"CB0501.r07", "CB0502.r07"},       {"1", "2"}};
+    } casos[] = {
+        {"CB2512001.REM", natal, "CB2512002.REM"},
+        {"CB2512009.REM", natal, "CB2512010.REM"},
+        {"CB2512999.REM", natal, "CB25121000.REM"},
+        {"CB25120002.REM", natal, "CB25120003.REM"},
+        {"CB25129999.REM", natal, "CB251210000.REM"},
+        {"CB251220250999.REM", natal, "CB251220251000.REM"},
+        // The day's number of the name's templates: two digits after the day and month.
+        {"CB070302.REM", seteDeMarco, "CB070303.REM"},
+        {"CB070399.REM", seteDeMarco, "CB0703100.REM"},
+        {"CB0703100.REM", seteDeMarco, "CB0703101.REM"},
+        {"CB0703999.REM", seteDeMarco, "CB07031000.REM"},
+        // The month first, or the number before the day.
+        {"CB030799.REM", seteDeMarco, "CB0307100.REM"},
+        {"R990703.REM", seteDeMarco, "R1000703.REM"},
+        // The number after the point, behind the day alone.
+        {"CB.070001", seteDeMarco, "CB.070002"},
+        {"CB.079999", seteDeMarco, "CB.0710000"},
+        {"CB.050001", cincoDeMarco, "CB.050002"},
+        // Only the day in the name: a number after it.
+        {"CB0703.REM", seteDeMarco, "CB0703002.REM"},
+        {"CB07032026.REM", seteDeMarco, "CB07032026002.REM"},
+        // A number that is not the day's digits counts as a whole.
+        {"CB0501.r07", seteDeMarco, "CB0502.r07"},
+        {"CB2512001", natal, "CB2512002"},
+        {"1", seteDeMarco, "2"},
+        {"9", seteDeMarco, "10"},
+        {"CB12345678901234567899.REM", seteDeMarco, "CB12345678901234567900.REM"},
+        // No digits at all.
+        {"REMESSA.REM", seteDeMarco, "REMESSA002.REM"},
+        {"REMESSA", seteDeMarco, "REMESSA002"},
+        {"REMESSA.", seteDeMarco, "REMESSA002."},
+    };
     for (const auto& c : casos)
-        EXPECT_EQ(TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(QLatin1String(c.nome)), QLatin1String(c.proximo)) << c.nome;
+        EXPECT_EQ(TF_ArquivoRemessaDetalhe::ProximoNumeroDoDia(QLatin1String(c.nome), c.dia), QLatin1String(c.proximo))
+            << c.nome;
 }
 
 } // namespace
