@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -166,6 +167,30 @@ private:
     std::function<void()> m_f;
 };
 
+// A path shown in the room its column has, cut in the middle when it is
+// longer; the label's text stays the whole path (its tip shows it).
+class RotuloDeCaminho : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    }
+};
+
+// The situation's texts take the width the window gives them: a long one
+// (a service's answer, a long path) never widens the window off the screen.
+void cabeNaLargura(QLabel* rotulo)
+{
+    QSizePolicy politica = rotulo->sizePolicy();
+    politica.setHorizontalPolicy(QSizePolicy::Ignored);
+    rotulo->setSizePolicy(politica);
+}
+
 } // namespace
 
 TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connection, QWidget* parent)
@@ -227,9 +252,11 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     gs->addWidget(new QLabel(QStringLiteral("Situação"), situacao), 1, 0);
     LBL_Situacao = new QLabel(situacao);
     LBL_Situacao->setObjectName(QStringLiteral("DESC_SITUACAO"));
+    cabeNaLargura(LBL_Situacao);
     gs->addWidget(LBL_Situacao, 1, 1);
     gs->addWidget(new QLabel(QStringLiteral("Arquivo"), situacao), 2, 0);
-    DBT_Arquivo = new QLabel(situacao);
+    DBT_Arquivo = new RotuloDeCaminho(situacao);
+    cabeNaLargura(DBT_Arquivo);
     DBT_Arquivo->setObjectName(QStringLiteral("DBT_Arquivo"));
     DBT_Arquivo->setCursor(Qt::PointingHandCursor);
     kel::ui::installGuardedEventFilter(DBT_Arquivo, new Clique(DBT_Arquivo, [this] { DBT_ArquivoClick(); }));
@@ -237,8 +264,11 @@ TF_ArquivoRemessaDetalhe::TF_ArquivoRemessaDetalhe(kel::db::Connection* connecti
     gs->addWidget(new QLabel(QStringLiteral("Mensagem"), situacao), 3, 0);
     LBL_Msgs = new QLabel(QStringLiteral("Mensagens"), situacao);
     LBL_Msgs->setObjectName(QStringLiteral("LBL_Msgs"));
+    LBL_Msgs->setWordWrap(true);
+    cabeNaLargura(LBL_Msgs);
     AoClicarNoRotulo(LBL_Msgs, [this] { EvMostraErrosRemessa(this); });
     gs->addWidget(LBL_Msgs, 3, 1);
+    gs->setColumnStretch(1, 1);
     topo->addWidget(situacao, 1);
 
     rgLayout = new TRadioGroup(cabecalho);
@@ -711,6 +741,7 @@ void TF_ArquivoRemessaDetalhe::MostraFalhas()
     LBL_TipoRemessa->setText(Q_SituacaoRemessa->FieldByName(QStringLiteral("DESC_TIPO_REMESSA")).AsString());
     LBL_Situacao->setText(Q_SituacaoRemessa->FieldByName(QStringLiteral("DESC_SITUACAO")).AsString());
     DBT_Arquivo->setText(Q_SituacaoRemessa->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString());
+    DBT_Arquivo->setToolTip(DBT_Arquivo->text());
     const int falhas = Q_CountErrors->FieldByName(QStringLiteral("QT_ERROS")).AsInteger();
     if (falhas == 0) {
         LBL_Msgs->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));

@@ -6,7 +6,9 @@
 #include "ui/controls/TztDBEdit.h"
 #include "ui/controls/TztPesquisa.h"
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -186,6 +188,57 @@ TEST_F(DetalheRemessa, FileLabelTellsAMissingFile)
     abre(957, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
         dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Arquivo Inexistente ou não localizado."));
         d.DBT_ArquivoClick();
+    });
+}
+
+// A long message of the remittance (a send to the service that ended without
+// a recorded answer) or a long file path never widens the window: it stays
+// as wide as it was, on a 1366 px screen, and the labels keep their texts.
+TEST_F(DetalheRemessa, ALongMessageKeepsTheWindowsWidth)
+{
+    remessa(958);
+    instrucao(968, 1000, 2, 958);
+    const QString longa = QStringLiteral("Lote de registro de 40 boleto(s) enviado ao PlugBoleto por KELMORAN_SUPERVISOR em "
+                                         "26/12/2026 03:00:00 sem resposta registrada: o PlugBoleto pode já ter o lote.");
+    const QString caminho = QStringLiteral("/srv/cobranca/remessas/empresa_0001/banco_237/conta_12345/ano_2026/mes_12/"
+                                           "CB2612001.REM");
+    abre(958, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        // The layout's requests run, so the window takes the size its contents ask.
+        const auto assenta = [&d] {
+            QCoreApplication::processEvents();
+            if (d.layout())
+                d.layout()->activate();
+            QCoreApplication::processEvents();
+        };
+        d.show();
+        assenta();
+        const int largura = d.width();
+        ASSERT_LE(largura, 1366);
+        const auto cabe = [&](QWidget* w) {
+            const QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), d.width()) << w->objectName().toStdString();
+        };
+        for (int vez = 0; vez < 2; ++vez) {
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = :1, NOME_ARQUIVO = :2 WHERE SEQUENCIAL_REMESSA = 958"),
+                         {longa, caminho});
+            d.MostraFalhas();
+            assenta();
+            EXPECT_EQ(d.width(), largura);
+            EXPECT_LE(d.minimumSizeHint().width(), 1366);
+            EXPECT_EQ(d.LBL_Msgs->text(), longa);
+            EXPECT_EQ(d.DBT_Arquivo->text(), caminho);
+            cabe(d.LBL_Msgs);
+            cabe(d.DBT_Arquivo);
+            // The message wraps in the room it has: every word shows.
+            EXPECT_GT(d.LBL_Msgs->height(), d.LBL_Situacao->fontMetrics().height() * 3 / 2);
+            if (vez == 0)
+                testsupport::saveScreenshot(d, QStringLiteral("remessa_detalhe_mensagem_longa"));
+            db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = NULL, NOME_ARQUIVO = NULL WHERE SEQUENCIAL_REMESSA = 958"));
+            d.MostraFalhas();
+            assenta();
+            EXPECT_EQ(d.width(), largura);
+        }
+        d.hide();
     });
 }
 
