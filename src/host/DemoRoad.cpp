@@ -112,13 +112,28 @@ void RoteiroRemessa(const QString& pastaSaida, const std::function<void(const QS
                                         " WHERE I.SEQUENCIAL_REMESSA IS NULL AND C.NUMERO_CONTA = :1 AND C.CODIGO_EMPRESA = 1"),
                          {QString::fromLatin1(kContaDemo)})
             .toInt();
-    if (pendentes == 0)
+    // A run stopped between the add and the recording (killed, or a step
+    // that failed) left its remittance unsent with every instruction it
+    // took: with nothing pending, this run takes that remittance up and
+    // generates it, instead of leaving them in a remittance no run sends.
+    const QVariantList naoEnviada = pendentes > 0 ? QVariantList() : db.ExecSQLFirstRow(
+        QStringLiteral("SELECT R.SEQUENCIAL_REMESSA, R.NUMERO_REMESSA, COUNT(*) FROM TORVA_FIN.REMESSA R"
+                       " JOIN TORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE"
+                       " JOIN TORVA_FIN.INSTRUCAO_TITULO I ON I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA"
+                       " WHERE R.DATA_ENVIO IS NULL AND R.CODIGO_EMPRESA = 1 AND C.NUMERO_CONTA = :1 AND C.CODIGO_EMPRESA = 1"
+                       " GROUP BY R.SEQUENCIAL_REMESSA, R.NUMERO_REMESSA ORDER BY R.SEQUENCIAL_REMESSA"),
+        {QString::fromLatin1(kContaDemo)});
+    const QVariant retomada = naoEnviada.value(0);
+    if (pendentes == 0 && retomada.isNull())
         throw HostError(QStringLiteral("a conta %1 não tem instruções pendentes: a remessa do roteiro já foi gerada "
                                        "neste banco (--reset dá um banco de demonstração novo)")
                             .arg(QLatin1String(kContaDemo)));
     db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.CONTA_CORRENTE SET DIRETORIO_REMESSA_CONTA = :1"
                               " WHERE NUMERO_CONTA = :2 AND CODIGO_EMPRESA = 1"),
                {saida, QString::fromLatin1(kContaDemo)});
+    if (!retomada.isNull())
+        diz(QStringLiteral("A remessa número %1 da conta %2 não foi enviada e tem %3 instrução(ões): o roteiro gera o seu arquivo")
+                .arg(naoEnviada.value(1).toString(), QLatin1String(kContaDemo), naoEnviada.value(2).toString()));
 
     // The operator's answers.
     Roteiro roteiro;
@@ -140,31 +155,41 @@ void RoteiroRemessa(const QString& pastaSaida, const std::function<void(const QS
             roteiro.paradas << QStringLiteral("a conta %1 não foi aceita").arg(QLatin1String(kContaDemo));
             return int(QDialog::Rejected);
         }
+        if (!retomada.isNull() && !lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), retomada)) {
+            roteiro.paradas << QStringLiteral("a remessa número %1 não está na lista").arg(naoEnviada.value(1).toString());
+            return int(QDialog::Rejected);
+        }
         const qsizetype antesDoNovo = roteiro.marca();
         roteiro.janela<TF_ArquivoRemessaDetalhe>("TF_ArquivoRemessaDetalhe", [&](TF_ArquivoRemessaDetalhe& detalhe) {
             if (!roteiro.semErroDesde(antesDoNovo)) {
-                roteiro.paradas << QStringLiteral("a janela da nova remessa não abriu");
+                roteiro.paradas << (retomada.isNull() ? QStringLiteral("a janela da nova remessa não abriu")
+                                                      : QStringLiteral("a janela da remessa não abriu"));
                 return int(QDialog::Rejected);
             }
-            diz(QStringLiteral("Nova remessa número %1").arg(lista.Main_CDS->FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()));
+            if (retomada.isNull())
+                diz(QStringLiteral("Nova remessa número %1").arg(lista.Main_CDS->FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()));
             remessa = lista.Main_CDS->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).Value();
-            bool adicionou = false;
-            roteiro.janela<TF_ArquivoRemessaDetalheAdiciona>("TF_ArquivoRemessaDetalheAdiciona",
-                                                             [&](TF_ArquivoRemessaDetalheAdiciona& adiciona) {
-                                                                 adicionou = true;
-                                                                 adiciona.cxRadioButton1->click();
-                                                                 adiciona.B_OK->click();
-                                                                 return adiciona.result();
-                                                             });
-            const bool ok = roteiro.passo([&] { detalhe.b_Adiciona->click(); });
-            if (!ok || !adicionou || !detalhe.isVisible() || !detalhe.CDS_InstrucaoTitulo->Active()) {
-                roteiro.dialogos()->discardPending();
-                roteiro.paradas << QStringLiteral("as instruções não foram adicionadas");
-                return int(QDialog::Rejected);
+            if (retomada.isNull()) {
+                bool adicionou = false;
+                roteiro.janela<TF_ArquivoRemessaDetalheAdiciona>("TF_ArquivoRemessaDetalheAdiciona",
+                                                                 [&](TF_ArquivoRemessaDetalheAdiciona& adiciona) {
+                                                                     adicionou = true;
+                                                                     adiciona.cxRadioButton1->click();
+                                                                     adiciona.B_OK->click();
+                                                                     return adiciona.result();
+                                                                 });
+                const bool ok = roteiro.passo([&] { detalhe.b_Adiciona->click(); });
+                if (!ok || !adicionou || !detalhe.isVisible() || !detalhe.CDS_InstrucaoTitulo->Active()) {
+                    roteiro.dialogos()->discardPending();
+                    roteiro.paradas << QStringLiteral("as instruções não foram adicionadas");
+                    return int(QDialog::Rejected);
+                }
             }
-            const int adicionadas = detalhe.CDS_InstrucaoTitulo->RecordCount();
-            diz(QStringLiteral("Instruções adicionadas (todas as não enviadas): %1").arg(adicionadas));
-            if (adicionadas == 0) {
+            const int naRemessa = detalhe.CDS_InstrucaoTitulo->Active() ? detalhe.CDS_InstrucaoTitulo->RecordCount() : 0;
+            diz((retomada.isNull() ? QStringLiteral("Instruções adicionadas (todas as não enviadas): %1")
+                                   : QStringLiteral("Instruções na remessa: %1"))
+                    .arg(naRemessa));
+            if (naRemessa == 0) {
                 roteiro.paradas << QStringLiteral("nenhuma instrução foi adicionada");
                 return int(QDialog::Rejected);
             }
@@ -179,7 +204,10 @@ void RoteiroRemessa(const QString& pastaSaida, const std::function<void(const QS
             roteiro.dialogos()->discardPending();
             return int(QDialog::Rejected);
         });
-        roteiro.passo([&] { lista.B_Novo->click(); });
+        if (retomada.isNull())
+            roteiro.passo([&] { lista.B_Novo->click(); });
+        else
+            roteiro.passo([&] { lista.B_Altera->click(); });
         roteiro.dialogos()->discardPending();
         return int(QDialog::Rejected);
     });
