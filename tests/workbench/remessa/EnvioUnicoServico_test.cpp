@@ -250,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosD
 
 // --- Protocols ---------------------------------------------------------------------------
 
-class ProtocoloDoServico : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+// The requests for a batch's result the service read.
+class ConsultasDoProtocolo : public EnvioUnico {
 protected:
     int consultas() const
     {
@@ -260,6 +261,8 @@ protected:
         return n;
     }
 };
+
+class ProtocoloDoServico : public ConsultasDoProtocolo, public ::testing::WithParamInterface<Lote> {};
 
 // The service took the batch and gave its protocol; the connection of the
 // result's request drops. The protocol is kept: the next click asks for the
@@ -324,6 +327,98 @@ TEST_P(ProtocoloDoServico, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAga
 
 INSTANTIATE_TEST_SUITE_P(Lotes, ProtocoloDoServico, ::testing::Values(kBaixa, kAlteracao),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// An answer to the result's request that is not the service's own word that
+// it does not know the protocol.
+struct RespostaAoResultado {
+    const char* nome;
+    int status;
+    const char* tipo;
+    const char* corpo;
+    bool atrasada;  // no answer within the time limit
+};
+
+const RespostaAoResultado kRespostasAoResultado[] = {
+    {"html404_do_proxy", 404, "text/html",
+     "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1><p>Protocolo não encontrado</p></body></html>",
+     false},
+    {"json404_de_outro_recurso", 404, "application/json; charset=utf-8",
+     R"({"_status":"erro","_mensagem":"Recurso não encontrado"})", false},
+    {"json404_do_gateway", 404, "application/json", R"({"message":"no Route matched with those values"})", false},
+    {"erro500", 500, "application/json; charset=utf-8", R"({"_status":"erro","_mensagem":"Erro interno"})", false},
+    {"tempo_esgotado", 200, "application/json", "", true},
+};
+
+class RespostaQueNaoLibera : public ConsultasDoProtocolo,
+                             public ::testing::WithParamInterface<std::tuple<Lote, RespostaAoResultado>> {
+protected:
+    const Lote& loteDoCaso() const { return std::get<0>(GetParam()); }
+    const RespostaAoResultado& resposta() const { return std::get<1>(GetParam()); }
+    void aindaPendente(const char* quando)
+    {
+        EXPECT_EQ(remessa("MENSAGEM").toString().toStdString(),
+                  QStringLiteral("Aguardando o PlugBoleto: protocolo de %1 %2")
+                      .arg(std::string(lote.nome) == kBaixa.nome ? QStringLiteral("baixa") : QStringLiteral("alteração"),
+                           servico.protocolos.value(0))
+                      .toStdString())
+            << quando;
+    }
+};
+
+// The service holds the batch and its result; the result's request meets a
+// 404 page of a proxy, a 404 of something that is not the protocol, a server
+// error or no answer in time. Nothing of it says the service forgot the
+// batch: the protocol stays on the remittance, the operator reads so, the
+// next click asks for the result again (the same answer: still kept), and
+// once the service is reached the result is recorded. The batch went once.
+TEST_P(RespostaQueNaoLibera, TheProtocolStaysAndTheBatchIsNeverSentAgain)
+{
+    prepara(loteDoCaso());
+    const RespostaAoResultado& r = resposta();
+    if (r.atrasada)
+        tempoLimiteMs = 300;
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& req, RespostaHttp& a) {
+        if (!falhando || req.metodo != "GET" || !req.caminho.contains(QStringLiteral("/lote/")))
+            return;
+        if (r.atrasada) {
+            a.atrasoMs = 3000;
+            return;
+        }
+        a.status = r.status;
+        a.tipo = r.tipo;
+        a.corpo = r.corpo;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 1);
+        aindaPendente("first click");
+
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+        aindaPendente("second click");
+
+        falhando = false;
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 3);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("liberado"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, RespostaQueNaoLibera,
+                         ::testing::Combine(::testing::Values(kBaixa, kAlteracao), ::testing::ValuesIn(kRespostasAoResultado)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+                         });
 
 // --- The database failing after the service's answer ------------------------------------
 
