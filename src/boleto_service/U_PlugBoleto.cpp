@@ -670,26 +670,23 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
     // while a dialog is open must not lose what it answered.
     kel::db::Connection& db = *m_amb.conexao;
     std::optional<QString> naoGravada;
+    bool deOutro = false;
     try {
         Transacao t(db);
-        if (!m_pendenteEmConsulta.isEmpty()
-            && db.ExecSQLScalar(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa})
-                       .toString()
-                   != m_pendenteEmConsulta) {
-            dialogs().messageBox(QString::fromUtf8(kTitulo),
-                                 QStringLiteral("O resultado do lote da remessa %1 já foi registrado por outro usuário: "
-                                                "nada mudou.")
-                                     .arg(nomeDaRemessa(remessa)),
-                                 MsgIcon::Information, MsgButtons::OK);
-            return true;
+        deOutro = !m_pendenteEmConsulta.isEmpty()
+                  && db.ExecSQLScalar(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"),
+                                      {remessa})
+                             .toString()
+                         != m_pendenteEmConsulta;
+        if (!deOutro) {
+            tiraMarcaNaTransacao(remessa);
+            for (const Falha& f : falhas)
+                GravaErroRemessa(remessa, f.id + f.erro);
+            for (const Gerado& g : gerados)
+                AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.proposto);
+            t.confirma();
+            registrado();
         }
-        tiraMarcaNaTransacao(remessa);
-        for (const Falha& f : falhas)
-            GravaErroRemessa(remessa, f.id + f.erro);
-        for (const Gerado& g : gerados)
-            AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.proposto);
-        t.confirma();
-        registrado();
     } catch (const kel::db::DbError& e) {
         if (gerados.isEmpty())
             throw;
@@ -699,6 +696,15 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
                              : QStringLiteral("O PlugBoleto aceitou o lote da remessa %1, mas o banco de dados não gravou "
                                               "a resposta na remessa: %2.")
                                    .arg(nomeDaRemessa(remessa), motivoDoBanco(e));
+    }
+    // Told once the transaction is over: no other operator waits on the box.
+    if (deOutro) {
+        dialogs().messageBox(QString::fromUtf8(kTitulo),
+                             QStringLiteral("O resultado do lote da remessa %1 já foi registrado por outro usuário: nada "
+                                            "mudou.")
+                                 .arg(nomeDaRemessa(remessa)),
+                             MsgIcon::Information, MsgButtons::OK);
+        return true;
     }
 
     if (gerados.isEmpty())

@@ -618,6 +618,59 @@ TEST_F(DoisOperadoresNoServico, AnAnswerTheBusyDatabaseCouldNotRecordIsTold)
         EXPECT_FALSE(t.contains(kel::db::LockError::text())) << t.toStdString();
 }
 
+// The result of a write-off batch is fetched by two operators; the other one
+// records it first. This operator's click is told so, and while that box
+// waits for the operator the database is free: the other operator writes.
+TEST_F(DoisOperadoresNoServico, TheBoxOfAResultAnotherOperatorRecordedHoldsNoLock)
+{
+    prepara(kBaixa);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST")
+            servico.pendentes.insert(servico.protocolos.last());
+    };
+    bool escreveu = false;
+    QString porque;
+    auto passo = std::make_shared<AntesDaCaixa>(*dialogs, QStringLiteral("já foi registrado por outro usuário"), [&] {
+        EXPECT_FALSE(db().InTransaction());
+        outro.setBusyTimeout(100);
+        try {
+            outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
+            escreveu = true;
+        } catch (const kel::db::DbError& e) {
+            porque = e.message();
+        }
+        outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+    });
+    struct Devolve {
+        kel::ui::ScriptedDialogs& d;
+        ~Devolve() { kel::ui::setDialogService(semDono(d)); }
+    } devolve{*dialogs};
+    kel::ui::setDialogService(passo);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        ASSERT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de baixa")));
+
+        // The other operator fetches the result and records it while this
+        // operator's request for it is on its way.
+        servico.pendentes.clear();
+        servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+            if (r.metodo == "GET" && r.caminho.contains(QStringLiteral("/lote/")) && doOutro().ProtocoloPendente(900))
+                outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET SITUACAO = 'G', DATA_ENVIO = SYSDATE, "
+                                             "MENSAGEM = 'Remessa gerada com sucesso' WHERE SEQUENCIAL_REMESSA = 900"));
+        };
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi registrado por outro usuário: nada mudou"));
+        d.b_Enviar->click();
+        EXPECT_FALSE(d.b_Enviar->isEnabled());
+    });
+    EXPECT_TRUE(passo->rodou());
+    EXPECT_TRUE(escreveu) << porque.toStdString();
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(remessa("USUARIO").toString().toStdString(), "OUTRO");
+    EXPECT_EQ(remessa("MENSAGEM").toString().toStdString(), "Remessa gerada com sucesso");
+}
+
 // A run killed during its send leaves the mark as it wrote it: refused as a
 // send in progress until the longest such a send takes has passed, then a
 // send without an answer, sent again only on Sim.
