@@ -420,6 +420,56 @@ INSTANTIATE_TEST_SUITE_P(Lotes, RespostaQueNaoLibera,
                              return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
                          });
 
+// --- The detail after the operator's own send ----------------------------------------------
+
+class DetalheDepoisDoEnvio : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+protected:
+    // The steps that change the remittance's instructions, as the detail offers them.
+    static QList<bool> mudancas(TF_ArquivoRemessaDetalhe& d)
+    {
+        return {d.b_Adiciona->isEnabled(), d.b_Exclui->isEnabled(), d.b_remove->isEnabled(), d.Adiciona1->isEnabled(),
+                d.Exclui1->isEnabled(), d.b_Enviar->isEnabled()};
+    }
+};
+
+// The batch the operator's click sent is recorded: the detail, still open,
+// offers neither adding nor removing nor another send, as after a file of
+// its own; undoing stays. A batch the service refused (nothing recorded)
+// leaves them as they were.
+TEST_P(DetalheDepoisDoEnvio, ASentRemittanceOffersNoChangeOfItsInstructions)
+{
+    prepara(GetParam());
+    const QList<bool> todas(6, true);
+    const QList<bool> nenhuma(6, false);
+    bool recusa = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (recusa && r.metodo == "POST")
+            a.status = 422;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        d.b_cancela->setVisible(true);
+        ASSERT_EQ(mudancas(d), todas);
+        dialogs->answerMessage(kel::ui::mrOK, GetParam().instrucao == kAlteracao.instrucao ? QStringLiteral("Não Existe a Instrução")
+                                                                                         : QStringLiteral("código HTTP 422"));
+        d.b_Enviar->click();
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        EXPECT_EQ(mudancas(d), todas);
+        EXPECT_FALSE(d.b_cancela->isEnabled());
+
+        recusa = false;
+        aceito();
+        d.b_Enviar->click();
+        ASSERT_FALSE(remessa("DATA_ENVIO").isNull());
+        EXPECT_EQ(mudancas(d), nenhuma);
+        EXPECT_TRUE(d.b_cancela->isEnabled());
+    });
+    gravada();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, DetalheDepoisDoEnvio,
+                         ::testing::Values(kRegistro, kRegistroAutomatico, kBaixa, kBaixaAutomatica, kAlteracao),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
 // --- The database failing after the service's answer ------------------------------------
 
 struct CasoRegistro {
