@@ -719,7 +719,9 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
     for (const Gerado& g : gerados) {
         kel::ui::FileDialogOptions o;
         o.fileName = g.proposto;
-        o.filter = QStringLiteral("txt|*.txt");
+        // The service's file is the bank's remittance file: its folder's
+        // remittance files are shown beside the text files, in either case.
+        o.filter = QStringLiteral("Arquivos de remessa e texto|*.REM;*.rem;*.TXT;*.txt|Todos os arquivos|*");
         o.defaultExt = QStringLiteral("txt");
         o.initialDir = inicial;
         const QString caminho = dialogs().saveFile(o);
