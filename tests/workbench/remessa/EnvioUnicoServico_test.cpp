@@ -8,7 +8,7 @@
 #include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "support/FalhaDoMotor.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "core/CoreTestSupport.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"

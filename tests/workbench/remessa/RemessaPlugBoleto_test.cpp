@@ -6,7 +6,7 @@
 #include "RemessaWindows.h"
 #include "RoteiroModal.h"
 #include "Teclado.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
