@@ -1,5 +1,5 @@
 #include "bench/BenchRegistry.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "hostdb/HostDb.h"
 #include "platform/ui/ScriptedDialogs.h"

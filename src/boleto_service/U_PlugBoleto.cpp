@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -191,6 +192,28 @@ ItemNaoConciliado leNaoConciliado(const QJsonObject& o, const QString& onde)
     r.taxa = valor(o, QStringLiteral("PagamentoValorTaxaCobranca"), onde);
     r.identificacaoEmpresa = texto(o, QStringLiteral("TituloIdentificacaoEmpresa"), onde);
     return r;
+}
+
+// The service's own answer that it holds no batch under a protocol: a 404
+// whose body is its JSON error ("_status" "erro") saying that the protocol
+// was not found. A 404 of anything else (a proxy's or a web server's page, an
+// address that is not the service's, another of its resources) says nothing
+// of the batch, which the service may still hold.
+bool servicoNaoConheceProtocolo(const ErroProtocolo& e)
+{
+    if (e.status() != 404)
+        return false;
+    QJsonParseError leitura;
+    const QJsonDocument doc = QJsonDocument::fromJson(e.corpo(), &leitura);
+    if (leitura.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const auto status = membroOpcional(doc.object(), QStringLiteral("_status"));
+    const auto mensagem = membroOpcional(doc.object(), QStringLiteral("_mensagem"));
+    if (!status || !mensagem || !status->isString() || !mensagem->isString()
+        || status->toString().compare(QStringLiteral("erro"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString m = TFMXUtils::RemoveAcento(mensagem->toString()).toLower();
+    return m.contains(QStringLiteral("protocolo")) && m.contains(QStringLiteral("nao encontrado"));
 }
 
 // The printed nosso numero of a title of the bank whose portfolio has the
@@ -451,11 +474,12 @@ void PlugBoleto::AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo 
     Envio envio(*this, QStringLiteral("alteração"), ids);
     envio.remessa = remessa;
     const ClienteServico c = cliente();
-    auto recusada = [&] {
+    auto recusada = [&](const QString& depois) {
         dialogs().messageBox(QStringLiteral(".:: Advertência ::."),
                              QStringLiteral("Não Existe a Instrução ") + instrucao
                                  + QStringLiteral(" Cadastrada para o Banco Selecionado ou Existe Titulo(s) não "
-                                                  "transmitidos para o Plug Boleto"),
+                                                  "transmitidos para o Plug Boleto")
+                                 + depois,
                              MsgIcon::Warning, MsgButtons::OK);
         kel::ui::Abort();
     };
@@ -463,7 +487,7 @@ void PlugBoleto::AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo 
     try {
         resposta = envia(envio, c, QStringLiteral("boletos/altera/lote"), corpo);
     } catch (const ErroProtocolo&) {
-        recusada();
+        recusada(QString());
     }
     envio.depoisDaResposta([&] {
         {
@@ -487,11 +511,20 @@ void PlugBoleto::AlteraBoletosLote(kel::db::DataSet& instrucoes, int tipo, Modo 
     if (modo == Modo::Automatico)
         return;
     m_amb.espera(5000);
+    const LotePendente lote{LotePendente::Alteracao, envio.protocolo};
     try {
-        processaResultadoProtocolo(c, {LotePendente::Alteracao, envio.protocolo}, remessa, empresa);
+        processaResultadoProtocolo(c, lote, remessa, empresa);
     } catch (const ErroProtocolo&) {
-        recusada();
+        // The service took the batch: its protocol waits on the remittance.
+        recusada(protocoloGuardado(lote));
     }
+}
+
+QString PlugBoleto::protocoloGuardado(const LotePendente& lote)
+{
+    return QStringLiteral("\rO protocolo %1 ficou guardado na remessa: gere a remessa de novo para buscar o resultado; o "
+                          "lote não será enviado outra vez.")
+        .arg(lote.protocolo);
 }
 
 QString PlugBoleto::textoPendente(const LotePendente& lote)
@@ -514,14 +547,12 @@ void PlugBoleto::processaResultadoProtocolo(const ClienteServico& c, LotePendent
         QString& p;
         ~Limpa() { p.clear(); }
     } limpa{m_pendenteEmConsulta};
-    const QString guardado = QStringLiteral("\rO protocolo %1 ficou guardado na remessa: gere a remessa de novo para "
-                                            "buscar o resultado; o lote não será enviado outra vez.")
-                                 .arg(lote.protocolo);
+    const QString guardado = protocoloGuardado(lote);
     QByteArray resultado;
     try {
         resultado = c.get(caminho);
     } catch (const ErroProtocolo& e) {
-        if (e.status() == 404) {
+        if (servicoNaoConheceProtocolo(e)) {
             // A protocol the service does not know holds nothing back: the
             // batch may be sent again.
             m_amb.conexao->ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = NULL WHERE SEQUENCIAL_REMESSA = "
@@ -592,7 +623,11 @@ void PlugBoleto::ConsultaLotePendente(int remessa, int empresa)
     const auto lote = ProtocoloPendente(remessa);
     if (!lote)
         return;
-    processaResultadoProtocolo(cliente(), *lote, remessa, empresa);
+    try {
+        processaResultadoProtocolo(cliente(), *lote, remessa, empresa);
+    } catch (const ErroProtocolo& e) {
+        throw kel::core::Error(e.message() + protocoloGuardado(*lote));
+    }
 }
 
 bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa, int empresa)
@@ -635,26 +670,23 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
     // while a dialog is open must not lose what it answered.
     kel::db::Connection& db = *m_amb.conexao;
     std::optional<QString> naoGravada;
+    bool deOutro = false;
     try {
         Transacao t(db);
-        if (!m_pendenteEmConsulta.isEmpty()
-            && db.ExecSQLScalar(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa})
-                       .toString()
-                   != m_pendenteEmConsulta) {
-            dialogs().messageBox(QString::fromUtf8(kTitulo),
-                                 QStringLiteral("O resultado do lote da remessa %1 já foi registrado por outro usuário: "
-                                                "nada mudou.")
-                                     .arg(nomeDaRemessa(remessa)),
-                                 MsgIcon::Information, MsgButtons::OK);
-            return true;
+        deOutro = !m_pendenteEmConsulta.isEmpty()
+                  && db.ExecSQLScalar(QStringLiteral("SELECT MENSAGEM FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"),
+                                      {remessa})
+                             .toString()
+                         != m_pendenteEmConsulta;
+        if (!deOutro) {
+            tiraMarcaNaTransacao(remessa);
+            for (const Falha& f : falhas)
+                GravaErroRemessa(remessa, f.id + f.erro);
+            for (const Gerado& g : gerados)
+                AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.proposto);
+            t.confirma();
+            registrado();
         }
-        tiraMarcaNaTransacao(remessa);
-        for (const Falha& f : falhas)
-            GravaErroRemessa(remessa, f.id + f.erro);
-        for (const Gerado& g : gerados)
-            AtualizaSituacaoRemessa(g.situacao, g.texto, g.mensagem, remessa, g.proposto);
-        t.confirma();
-        registrado();
     } catch (const kel::db::DbError& e) {
         if (gerados.isEmpty())
             throw;
@@ -664,6 +696,15 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
                              : QStringLiteral("O PlugBoleto aceitou o lote da remessa %1, mas o banco de dados não gravou "
                                               "a resposta na remessa: %2.")
                                    .arg(nomeDaRemessa(remessa), motivoDoBanco(e));
+    }
+    // Told once the transaction is over: no other operator waits on the box.
+    if (deOutro) {
+        dialogs().messageBox(QString::fromUtf8(kTitulo),
+                             QStringLiteral("O resultado do lote da remessa %1 já foi registrado por outro usuário: nada "
+                                            "mudou.")
+                                 .arg(nomeDaRemessa(remessa)),
+                             MsgIcon::Information, MsgButtons::OK);
+        return true;
     }
 
     if (gerados.isEmpty())
@@ -678,7 +719,9 @@ bool PlugBoleto::ProcessaRetornoRemessa(const QByteArray& resposta, int remessa,
     for (const Gerado& g : gerados) {
         kel::ui::FileDialogOptions o;
         o.fileName = g.proposto;
-        o.filter = QStringLiteral("txt|*.txt");
+        // The service's file is the bank's remittance file: its folder's
+        // remittance files are shown beside the text files, in either case.
+        o.filter = QStringLiteral("Arquivos de remessa e texto|*.REM;*.rem;*.TXT;*.txt|Todos os arquivos|*");
         o.defaultExt = QStringLiteral("txt");
         o.initialDir = inicial;
         const QString caminho = dialogs().saveFile(o);

@@ -215,6 +215,8 @@ private:
     void processaResultadoProtocolo(const ClienteServico& c, LotePendente lote, int remessa, int empresa);
     void guardaPendente(int remessa, const LotePendente& lote);
     static QString textoPendente(const LotePendente& lote);
+    // The end of a message about a result not fetched: the protocol stays.
+    static QString protocoloGuardado(const LotePendente& lote);
     QString usuario();
     Ambiente m_amb;
     std::optional<Marca> m_marca;

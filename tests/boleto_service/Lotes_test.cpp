@@ -1,10 +1,12 @@
 // The batches: registration, write-off and alteration against the stand-in.
 #include "PlugBoletoFixture.h"
 #include "boleto_service/Json.h"
+#include "platform/ui/DialogService.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 #include <chrono>
 
@@ -116,6 +118,38 @@ TEST_F(Lotes, CancelledSaveRecordsTheProposedNameAndKeepsTheFolder)
     // Only GERADA itself gives "G".
     EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa}).toString(), QStringLiteral("E"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DIRETORIO_REMESSA FROM TORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1")).toString(), antes);
+}
+
+// The service's file is a bank remittance file: the save dialog's first
+// filter shows the remittance files (".REM") and text files of the folder,
+// however their extension is written, and another shows every file. The
+// patterns are taken as a platform's dialog does, letter case counting.
+TEST_F(Lotes, TheSaveDialogShowsTheFoldersRemittanceFiles)
+{
+    const int remessa = novaRemessa();
+    dialogs->answerSave(QString());
+    pb().GeraRemessaLote(kIds.mid(0, 1), remessa, Modo::Manual, 1);
+    ASSERT_EQ(dialogs->fileRequests.size(), 1);
+    const kel::ui::FileDialogOptions& o = dialogs->fileRequests.first();
+    EXPECT_EQ(o.fileName, QStringLiteral("CB0001.REM"));
+    QList<QStringList> filtros;
+    for (const QString& entrada : kel::ui::toQtFilter(o.filter).split(QStringLiteral(";;"))) {
+        const qsizetype abre = entrada.lastIndexOf(u'(');
+        ASSERT_GT(abre, 0) << entrada.toStdString();
+        filtros.append(entrada.mid(abre + 1, entrada.size() - abre - 2).split(u' ', Qt::SkipEmptyParts));
+    }
+    ASSERT_GE(filtros.size(), 2);
+    const auto mostra = [](const QStringList& padroes, const QString& nome) {
+        for (const QString& p : padroes)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(nome).hasMatch())
+                return true;
+        return false;
+    };
+    for (const char* nome : {"CB0001.REM", "cb0702a.rem", "CB0703.TXT", "remessa.txt"})
+        EXPECT_TRUE(mostra(filtros.first(), QString::fromLatin1(nome))) << nome << " " << o.filter.toStdString();
+    EXPECT_FALSE(mostra(filtros.first(), QStringLiteral("relatorio.pdf")));
+    EXPECT_TRUE(mostra(filtros.last(), QStringLiteral("relatorio.pdf")));
+    EXPECT_TRUE(mostra(filtros.last(), QStringLiteral("CB0001")));
 }
 
 TEST_F(Lotes, AnswerWithoutResultIsToldAndRecordsNothing)

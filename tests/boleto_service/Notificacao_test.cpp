@@ -1,5 +1,5 @@
 // Invoice XMLs of a remittance zipped and queued as an e-mail notification.
-#include "support/ServidorHttpLocal.h"
+#include "standins/ServidorHttpLocal.h"
 #include "boleto_service/U_Notify7.h"
 #include "core/CoreTestSupport.h"
 #include "hostdb/HostDb.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "hostdb/HostDb.h"
 #include "platform/db/Connection.h"

@@ -7,6 +7,10 @@
 //       (Ex_F_ArquivoRetorno), both modeless as a host opens them, and "Sair"
 //       (LibExit); on the demo database in dir ("demo" by default), created
 //       on first use. Without a display it says so and names the headless roads.
+//       With the window, a stand-in of the boleto web service listens on
+//       127.0.0.1 for that run, and the demo's web-service account 77777
+//       sends its batches to it (standins/ServicoDeDemonstracao.h); Ctrl+C or
+//       a TERM signal ends the session as "Sair" does.
 //   kelmoran_host --demo [dir] --road [--reset]
 //       no display needed: the main remittance job through the real windows
 //       with scripted answers, on the demo database under dir/road (created
@@ -45,6 +49,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,9 +64,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "standins/ServicoDeDemonstracao.h"
 
 #ifndef KELMORAN_LIB_PATH
 #error "KELMORAN_LIB_PATH must name the library to load"
@@ -447,6 +455,37 @@ private:
     bool m_ended = false;
 };
 
+// An end asked from the terminal (Ctrl+C, a TERM signal) ends the window's
+// session as "Sair" does: the library's windows close, LibExit runs, and
+// what the run set up for itself goes with it. The signal only writes a byte;
+// the window closes in the event loop.
+int g_sinal[2] = {-1, -1};
+
+void aoSinal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_sinal[1], &c, 1);
+}
+
+void fechaNoSinal(QWidget& janela)
+{
+    if (::pipe2(g_sinal, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* aviso = new QSocketNotifier(g_sinal[0], QSocketNotifier::Read, &janela);
+    QObject::connect(aviso, &QSocketNotifier::activated, &janela, [&janela] {
+        char c;
+        while (::read(g_sinal[0], &c, 1) > 0) {
+        }
+        janela.close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = aoSinal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
 // --- One session ------------------------------------------------------------------------
 
 // One session on the demo database in dir.
@@ -481,7 +520,15 @@ int session(const QString& dir, const Options& o)
 
     if (mode == Mode::Window) {
         if (hasDisplay()) {
+            // The demo's web-service account talks to a stand-in of the
+            // service for this run only.
+            kel::plugboleto::ServicoDeDemonstracao servico;
+            if (servico.ativo())
+                say(QStringLiteral("PlugBoleto de demonstração (conta 77777) em %1, só nesta execução.").arg(servico.endereco()));
+            else
+                say(QStringLiteral("PlugBoleto de demonstração não iniciado: ") + servico.motivo());
             HostWindow janela(e, database);
+            fechaNoSinal(janela);
             janela.show();
             say(QStringLiteral("Janela do host aberta: Arquivo de Remessa, Arquivo de Retorno, Sair."));
             QApplication::exec();

@@ -59,10 +59,8 @@ void TF_ArquivoRemessaDetalhe::EnviaRemessaServico()
                     lista.Open();
                     lista.Locate(QStringLiteral("SEQUENCIAL_REMESSA"), remessa);
                     // Sent by this click or by another operator: the buttons
-                    // follow what the row holds now.
-                    const bool naoEnviada = lista.FieldByName(QStringLiteral("DATA_ENVIO")).IsNull();
-                    janela->b_Enviar->setEnabled(naoEnviada);
-                    janela->b_cancela->setEnabled(!naoEnviada);
+                    // (adding and removing too) follow what the row holds now.
+                    janela->atualizaBotoes();
                 }
             } catch (...) {
             }

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -1004,23 +1005,23 @@ void TF_RemessaPlugBoleto::ExcluiRemessa(double remessa)
     q.ExecSQL();
 }
 
-void TF_RemessaPlugBoleto::VerificaInstrucaoEnviada(double instrucao, double remessa)
+QString TF_RemessaPlugBoleto::VerificaInstrucaoEnviada(const QList<qint64>& instrucoes)
 {
+    // One look at every instruction gathered under the removal's key.
     Query q(connection());
     q.setSQL(QStringLiteral("SELECT /*PRG# 7574*/ I.SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.INSTRUCAO_TITULO I"
                             " JOIN TORVA_FIN.REMESSA R ON R.SEQUENCIAL_REMESSA = I.SEQUENCIAL_REMESSA"
-                            " WHERE I.SEQUENCIAL_INSTRUCAO_RECEBER = :INSTRUCAO AND R.SEQUENCIAL_REMESSA = :REMESSA"
-                            " AND R.DATA_ENVIO IS NOT NULL"));
-    q.ParamByName(QStringLiteral("INSTRUCAO")).setAsFloat(instrucao);
-    q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(remessa);
+                            " WHERE R.DATA_ENVIO IS NOT NULL AND I.SEQUENCIAL_INSTRUCAO_RECEBER IN"
+                            " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+    q.ParamByName(QStringLiteral("CHAVE")).setAsInteger(kChaveRemocao);
     q.Open();
-    if (!q.IsEmpty()) {
-        dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle),
-                             QStringLiteral("Não é permitida a exclusão da instrução %1 pois já foi gerado o arquivo!")
-                                 .arg(qint64(instrucao)),
-                             MsgIcon::Question, MsgButtons::OK);
-        kel::ui::Abort();
-    }
+    QSet<qint64> enviadas;
+    for (; !q.Eof(); q.Next())
+        enviadas.insert(qint64(q.Fields(0).AsFloat()));
+    for (const qint64 instrucao : instrucoes)
+        if (enviadas.contains(instrucao))
+            return QStringLiteral("Não é permitida a exclusão da instrução %1 pois já foi gerado o arquivo!").arg(instrucao);
+    return QString();
 }
 
 void TF_RemessaPlugBoleto::remarcaSelecao(const std::function<std::optional<int>(int)>& novaMarca)
@@ -1086,20 +1087,25 @@ void TF_RemessaPlugBoleto::B_RemoveClick()
     } reativa{CDS_InstrucaoTitulo};
     // Each row is taken by its own instruction key, never by its title
     // number, which several instructions may share.
+    QList<qint64> marcadas;
     for (CDS_InstrucaoTitulo->First(); !CDS_InstrucaoTitulo->Eof(); CDS_InstrucaoTitulo->Next()) {
         if (CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).AsInteger() != 1)
             continue;
         const double instrucao = CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).AsFloat();
-        VerificaInstrucaoEnviada(instrucao, CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+        marcadas.append(qint64(instrucao));
         InsereClausulaIn(kChaveRemocao, instrucao);
     }
-    // Another operator may have begun sending one of these remittances to
-    // the service since the grid was read: its instructions stay with its
-    // batch. Looked at and removed in one transaction, under the write lock;
-    // the operator's box comes after it.
+    // Another operator may have sent one of these remittances, or begun
+    // sending it to the service, since the grid was read: its instructions
+    // stay with it. Looked at and removed in one transaction, under the write
+    // lock; the operator's box comes after it.
+    QString enviada;
     QString recusa;
     kel::db::Connection& db = *connection();
     kel::remessa::EmTransacao(db, [&] {
+        enviada = VerificaInstrucaoEnviada(marcadas);
+        if (!enviada.isEmpty())
+            return;
         Query remessas(&db);
         remessas.setSQL(QStringLiteral("SELECT DISTINCT SEQUENCIAL_REMESSA FROM TORVA_FIN.INSTRUCAO_TITULO"
                                        " WHERE SEQUENCIAL_REMESSA IS NOT NULL AND SEQUENCIAL_INSTRUCAO_RECEBER IN"
@@ -1115,6 +1121,10 @@ void TF_RemessaPlugBoleto::B_RemoveClick()
         q.setSQL(QStringLiteral("BEGIN TORVA_FIN.PKG_INSTRUCAO_TITULO.REMOVE_INSTRUCAO_REMESSA; END;"));
         q.ExecSQL();
     });
+    if (!enviada.isEmpty()) {
+        dialogs().messageBox(QString::fromUtf8(kel::ui::kApplicationTitle), enviada, MsgIcon::Question, MsgButtons::OK);
+        kel::ui::Abort();
+    }
     if (!recusa.isEmpty()) {
         avisoAtencao(QStringLiteral(".::Atenção::."), recusa);
         kel::ui::Abort();

@@ -114,7 +114,10 @@ public:
 
     void AdicionaInstrucoes();
     bool ValidaOpcoes();
-    void VerificaInstrucaoEnviada(double instrucao, double remessa);
+    // The refusal of the removal for the first of the instructions gathered
+    // under the removal's key (in the grid's order) that a sent remittance
+    // holds; empty when none is. Read inside the removal's transaction.
+    QString VerificaInstrucaoEnviada(const QList<qint64>& instrucoes);
     void TrocaSelecao(int de, int para);
     void InverteSelecao();
     void ExcluiRemessa(double remessa);

@@ -5,7 +5,10 @@
 // the abatement and the due-date change as alterations carrying their value
 // and their date.
 #include "RemessaWindows.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoDeDemonstracao.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
+#include "core/CoreTestSupport.h"
+#include <QFile>
 #include "boleto_service/U_PlugBoleto.h"
 #include "hostdb/HostDb.h"
 #include "platform/data/ClientDataSet.h"
@@ -56,10 +59,15 @@ protected:
         return r;
     }
 
+    void enviaTodas(kel::plugboleto::ServicoPlugBoletoSimulado& servico);
+
     kel::plugboleto::ServicoPlugBoletoSimulado servico;
 };
 
-TEST_F(DemoServico, TheWizardsRemittancesReachTheServiceAsRegistrationWriteOffAndAlterations)
+// The wizard run on the account's pending instructions, each remittance it
+// made sent from its detail window to the service `servico`, and what that
+// service received.
+void DemoServico::enviaTodas(kel::plugboleto::ServicoPlugBoletoSimulado& servico)
 {
     ASSERT_EQ(pendentes(), (QStringList{"1:3061", "1:3062", "1:3063", "1:3064", "2:3065", "4:3067", "6:3066"}));
     QStringList enviadas;
@@ -134,6 +142,36 @@ TEST_F(DemoServico, TheWizardsRemittancesReachTheServiceAsRegistrationWriteOffAn
         ids << lote;
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"ID3061", "ID3062", "ID3063", "ID3064", "ID3065", "ID3066", "ID3067"}));
+}
+
+TEST_F(DemoServico, TheWizardsRemittancesReachTheServiceAsRegistrationWriteOffAndAlterations)
+{
+    enviaTodas(servico);
+}
+
+// The stand-in the host starts for a run of its window: the library finds it
+// through the installation settings alone, the batches reach it, and the
+// run's settings are gone with it.
+TEST_F(DemoServico, TheHostsDemoServiceIsReachedThroughTheInstallationSettings)
+{
+    kel::plugboleto::padroes().configuracao = nullptr;
+    coretest::EnvGuard semArquivo("KELMORAN_SETTINGS", QByteArray());
+    coretest::EnvGuard tokenDoOperador("KELMORAN_PLUGBOLETO_TOKEN", "token do operador");
+    QString arquivo;
+    {
+        kel::plugboleto::ServicoDeDemonstracao demo;
+        ASSERT_TRUE(demo.ativo()) << demo.motivo().toStdString();
+        arquivo = demo.arquivoDeConfiguracao();
+        EXPECT_EQ(QFile::permissions(arquivo) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFile::Permissions()) << "others may read the file of the token";
+        EXPECT_FALSE(arquivo.startsWith(dir.path()));
+        EXPECT_EQ(kel::plugboleto::ConfiguracaoServico::daInstalacao().EnderecoServico, demo.endereco());
+        enviaTodas(demo.servico());
+    }
+    EXPECT_TRUE(servico.recebidas().isEmpty());
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("KELMORAN_SETTINGS"));
+    EXPECT_EQ(qgetenv("KELMORAN_PLUGBOLETO_TOKEN"), QByteArray("token do operador"));
 }
 
 // Whichever way the account's instructions are gathered, no title of the

@@ -8,7 +8,7 @@
 #include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "support/FalhaDoMotor.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "core/CoreTestSupport.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "platform/data/ClientDataSet.h"
@@ -250,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Lotes, FalhaDepoisDoServico, ::testing::ValuesIn(casosD
 
 // --- Protocols ---------------------------------------------------------------------------
 
-class ProtocoloDoServico : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+// The requests for a batch's result the service read.
+class ConsultasDoProtocolo : public EnvioUnico {
 protected:
     int consultas() const
     {
@@ -260,6 +261,8 @@ protected:
         return n;
     }
 };
+
+class ProtocoloDoServico : public ConsultasDoProtocolo, public ::testing::WithParamInterface<Lote> {};
 
 // The service took the batch and gave its protocol; the connection of the
 // result's request drops. The protocol is kept: the next click asks for the
@@ -323,6 +326,148 @@ TEST_P(ProtocoloDoServico, AProtocolTheServiceForgotIsReleasedAndTheBatchSentAga
 }
 
 INSTANTIATE_TEST_SUITE_P(Lotes, ProtocoloDoServico, ::testing::Values(kBaixa, kAlteracao),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// An answer to the result's request that is not the service's own word that
+// it does not know the protocol.
+struct RespostaAoResultado {
+    const char* nome;
+    int status;
+    const char* tipo;
+    const char* corpo;
+    bool atrasada;  // no answer within the time limit
+};
+
+const RespostaAoResultado kRespostasAoResultado[] = {
+    {"html404_do_proxy", 404, "text/html",
+     "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1><p>Protocolo não encontrado</p></body></html>",
+     false},
+    {"json404_de_outro_recurso", 404, "application/json; charset=utf-8",
+     R"({"_status":"erro","_mensagem":"Recurso não encontrado"})", false},
+    {"json404_do_gateway", 404, "application/json", R"({"message":"no Route matched with those values"})", false},
+    {"erro500", 500, "application/json; charset=utf-8", R"({"_status":"erro","_mensagem":"Erro interno"})", false},
+    {"tempo_esgotado", 200, "application/json", "", true},
+};
+
+class RespostaQueNaoLibera : public ConsultasDoProtocolo,
+                             public ::testing::WithParamInterface<std::tuple<Lote, RespostaAoResultado>> {
+protected:
+    const Lote& loteDoCaso() const { return std::get<0>(GetParam()); }
+    const RespostaAoResultado& resposta() const { return std::get<1>(GetParam()); }
+    void aindaPendente(const char* quando)
+    {
+        EXPECT_EQ(remessa("MENSAGEM").toString().toStdString(),
+                  QStringLiteral("Aguardando o PlugBoleto: protocolo de %1 %2")
+                      .arg(std::string(lote.nome) == kBaixa.nome ? QStringLiteral("baixa") : QStringLiteral("alteração"),
+                           servico.protocolos.value(0))
+                      .toStdString())
+            << quando;
+    }
+};
+
+// The service holds the batch and its result; the result's request meets a
+// 404 page of a proxy, a 404 of something that is not the protocol, a server
+// error or no answer in time. Nothing of it says the service forgot the
+// batch: the protocol stays on the remittance, the operator reads so, the
+// next click asks for the result again (the same answer: still kept), and
+// once the service is reached the result is recorded. The batch went once.
+TEST_P(RespostaQueNaoLibera, TheProtocolStaysAndTheBatchIsNeverSentAgain)
+{
+    prepara(loteDoCaso());
+    const RespostaAoResultado& r = resposta();
+    if (r.atrasada)
+        tempoLimiteMs = 300;
+    bool falhando = true;
+    servico.depois = [&](const RequisicaoRecebida& req, RespostaHttp& a) {
+        if (!falhando || req.metodo != "GET" || !req.caminho.contains(QStringLiteral("/lote/")))
+            return;
+        if (r.atrasada) {
+            a.atrasoMs = 3000;
+            return;
+        }
+        a.status = r.status;
+        a.tipo = r.tipo;
+        a.corpo = r.corpo;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 1);
+        aindaPendente("first click");
+
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ficou guardado na remessa"));
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 2);
+        aindaPendente("second click");
+
+        falhando = false;
+        aceito();
+        d.b_Enviar->click();
+        EXPECT_EQ(posts(), 1);
+        EXPECT_EQ(consultas(), 3);
+    });
+    EXPECT_EQ(registros(), 1);
+    gravada();
+    for (const QString& t : caixas())
+        EXPECT_FALSE(t.contains(QStringLiteral("liberado"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, RespostaQueNaoLibera,
+                         ::testing::Combine(::testing::Values(kBaixa, kAlteracao), ::testing::ValuesIn(kRespostasAoResultado)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+                         });
+
+// --- The detail after the operator's own send ----------------------------------------------
+
+class DetalheDepoisDoEnvio : public EnvioUnico, public ::testing::WithParamInterface<Lote> {
+protected:
+    // The steps that change the remittance's instructions, as the detail offers them.
+    static QList<bool> mudancas(TF_ArquivoRemessaDetalhe& d)
+    {
+        return {d.b_Adiciona->isEnabled(), d.b_Exclui->isEnabled(), d.b_remove->isEnabled(), d.Adiciona1->isEnabled(),
+                d.Exclui1->isEnabled(), d.b_Enviar->isEnabled()};
+    }
+};
+
+// The batch the operator's click sent is recorded: the detail, still open,
+// offers neither adding nor removing nor another send, as after a file of
+// its own; undoing stays. A batch the service refused (nothing recorded)
+// leaves them as they were.
+TEST_P(DetalheDepoisDoEnvio, ASentRemittanceOffersNoChangeOfItsInstructions)
+{
+    prepara(GetParam());
+    const QList<bool> todas(6, true);
+    const QList<bool> nenhuma(6, false);
+    bool recusa = true;
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp& a) {
+        if (recusa && r.metodo == "POST")
+            a.status = 422;
+    };
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        d.b_cancela->setVisible(true);
+        ASSERT_EQ(mudancas(d), todas);
+        dialogs->answerMessage(kel::ui::mrOK, GetParam().instrucao == kAlteracao.instrucao ? QStringLiteral("Não Existe a Instrução")
+                                                                                         : QStringLiteral("código HTTP 422"));
+        d.b_Enviar->click();
+        EXPECT_TRUE(remessa("DATA_ENVIO").isNull());
+        EXPECT_EQ(mudancas(d), todas);
+        EXPECT_FALSE(d.b_cancela->isEnabled());
+
+        recusa = false;
+        aceito();
+        d.b_Enviar->click();
+        ASSERT_FALSE(remessa("DATA_ENVIO").isNull());
+        EXPECT_EQ(mudancas(d), nenhuma);
+        EXPECT_TRUE(d.b_cancela->isEnabled());
+    });
+    gravada();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, DetalheDepoisDoEnvio,
+                         ::testing::Values(kRegistro, kRegistroAutomatico, kBaixa, kBaixaAutomatica, kAlteracao),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // --- The database failing after the service's answer ------------------------------------
@@ -521,6 +666,59 @@ TEST_F(DoisOperadoresNoServico, AnAnswerTheBusyDatabaseCouldNotRecordIsTold)
     gravada();
     for (const QString& t : caixas())
         EXPECT_FALSE(t.contains(kel::db::LockError::text())) << t.toStdString();
+}
+
+// The result of a write-off batch is fetched by two operators; the other one
+// records it first. This operator's click is told so, and while that box
+// waits for the operator the database is free: the other operator writes.
+TEST_F(DoisOperadoresNoServico, TheBoxOfAResultAnotherOperatorRecordedHoldsNoLock)
+{
+    prepara(kBaixa);
+    servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+        if (r.metodo == "POST")
+            servico.pendentes.insert(servico.protocolos.last());
+    };
+    bool escreveu = false;
+    QString porque;
+    auto passo = std::make_shared<AntesDaCaixa>(*dialogs, QStringLiteral("já foi registrado por outro usuário"), [&] {
+        EXPECT_FALSE(db().InTransaction());
+        outro.setBusyTimeout(100);
+        try {
+            outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
+            escreveu = true;
+        } catch (const kel::db::DbError& e) {
+            porque = e.message();
+        }
+        outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+    });
+    struct Devolve {
+        kel::ui::ScriptedDialogs& d;
+        ~Devolve() { kel::ui::setDialogService(semDono(d)); }
+    } devolve{*dialogs};
+    kel::ui::setDialogService(passo);
+    detalhe([&](TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("ainda não processou o lote"));
+        d.b_Enviar->click();
+        ASSERT_TRUE(remessa("MENSAGEM").toString().startsWith(QStringLiteral("Aguardando o PlugBoleto: protocolo de baixa")));
+
+        // The other operator fetches the result and records it while this
+        // operator's request for it is on its way.
+        servico.pendentes.clear();
+        servico.depois = [&](const RequisicaoRecebida& r, RespostaHttp&) {
+            if (r.metodo == "GET" && r.caminho.contains(QStringLiteral("/lote/")) && doOutro().ProtocoloPendente(900))
+                outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET SITUACAO = 'G', DATA_ENVIO = SYSDATE, "
+                                             "MENSAGEM = 'Remessa gerada com sucesso' WHERE SEQUENCIAL_REMESSA = 900"));
+        };
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("já foi registrado por outro usuário: nada mudou"));
+        d.b_Enviar->click();
+        EXPECT_FALSE(d.b_Enviar->isEnabled());
+    });
+    EXPECT_TRUE(passo->rodou());
+    EXPECT_TRUE(escreveu) << porque.toStdString();
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(remessa("USUARIO").toString().toStdString(), "OUTRO");
+    EXPECT_EQ(remessa("MENSAGEM").toString().toStdString(), "Remessa gerada com sucesso");
 }
 
 // A run killed during its send leaves the mark as it wrote it: refused as a

@@ -6,7 +6,7 @@
 #include "RemessaWindows.h"
 #include "RoteiroModal.h"
 #include "Teclado.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
@@ -381,6 +381,138 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDeOutro{"enviada", true, false, "foi excluída ou enviada por outro usuário: a remessa ficou com as suas instruções"},
                       CasoDeOutro{"bordero_envio_comecado", false, true,
                                   "a remessa ficou com as suas instruções. As instruções de uma remessa em envio"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// The other operator's step at the very moment the removal begins its
+// transaction, after everything the removal read and checked before it.
+struct NoInicioDaTransacao {
+    std::function<void()> passo;
+    bool armado = false;
+    static int aoComecar(unsigned, void* ctx, void* stmt, void*)
+    {
+        auto* self = static_cast<NoInicioDaTransacao*>(ctx);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (self->armado && sql && QByteArray(sql).trimmed().toUpper() == "BEGIN IMMEDIATE") {
+            self->armado = false;
+            self->passo();
+        }
+        return 0;
+    }
+};
+
+struct CasoNaTransacao {
+    const char* nome;
+    bool enviada;       // sent (else: its send to the service begun)
+    const char* caixa;  // the removal's refusal
+    const char* mantida;
+};
+
+class RemocaoDeOutro : public RemessaPlugBoletoTest, public ::testing::WithParamInterface<CasoNaTransacao> {
+protected:
+    // The fixture's scripted answers, each box's text seen first by `olha`.
+    void olhaAsCaixas(std::function<void(const QString&)> olha)
+    {
+        struct Olhando : kel::ui::DialogService {
+            kel::ui::ScriptedDialogs& roteiro;
+            std::function<void(const QString&)> olha;
+            Olhando(kel::ui::ScriptedDialogs& r, std::function<void(const QString&)> o) : roteiro(r), olha(std::move(o)) {}
+            int messageBox(const QString& c, const QString& t, kel::ui::MsgIcon i, kel::ui::MsgButtons b) override
+            {
+                olha(t);
+                return roteiro.messageBox(c, t, i, b);
+            }
+            QString openFile(const kel::ui::FileDialogOptions& o) override { return roteiro.openFile(o); }
+            QString saveFile(const kel::ui::FileDialogOptions& o) override { return roteiro.saveFile(o); }
+            QString chooseDirectory(const QString& t, const QString& d) override { return roteiro.chooseDirectory(t, d); }
+            int execModal(QDialog& d) override { return roteiro.execModal(d); }
+        };
+        kel::ui::setDialogService(std::make_shared<Olhando>(*dialogs, std::move(olha)));
+    }
+};
+
+// Between the removal's confirmation and its transaction the other operator
+// sends the remittance of the ticked instruction, or begins sending it: the
+// removal, looking under the write lock, refuses in Portuguese and removes
+// nothing; no lock is held while the operator reads why.
+TEST_P(RemocaoDeOutro, TheRemovalLooksUnderTheLock)
+{
+    const CasoNaTransacao& c = GetParam();
+    kel::db::Connection outro;
+    coretest::openAsAnotherUser(outro, database);
+    kel::plugboleto::ServicoPlugBoletoSimulado servico;
+    kel::plugboleto::padroes().configuracao = [&servico] { return servico.configuracao(); };
+    NoInicioDaTransacao gancho;
+    struct Devolve {
+        kel::ui::ScriptedDialogs& d;
+        sqlite3* h;
+        ~Devolve()
+        {
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            kel::ui::setDialogService(semDono(d));
+            kel::plugboleto::padroes() = {};
+        }
+    } devolve{*dialogs, db().handle()};
+    int remessa = 0;
+    QMap<int, int> doOutro;
+    gancho.passo = [&] {
+        if (c.enviada)
+            outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET DATA_ENVIO = SYSDATE, SITUACAO = 'G', USUARIO = 'OUTRO'"
+                                         " WHERE SEQUENCIAL_REMESSA = :1"),
+                          {remessa});
+        else
+            kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro))
+                .MarcaEnvio(remessa, QStringLiteral("registro de %1 boleto(s)").arg(doOutro.size()));
+    };
+    sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, &NoInicioDaTransacao::aoComecar, &gancho);
+    assistente([&](TF_RemessaPlugBoleto& w) {
+        w.B_Adiciona->click();
+        const QMap<int, int> antes = vinculos();
+        remessa = antes.value(5000);
+        ASSERT_GT(remessa, 0);
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+            if (it.value() == remessa)
+                doOutro.insert(it.key(), it.value());
+        ASSERT_TRUE(w.CDS_InstrucaoTitulo->Locate(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"), 5000));
+        w.CDS_InstrucaoTitulo->Edit();
+        w.CDS_InstrucaoTitulo->FieldByName(QStringLiteral("SELECIONA")).setAsInteger(1);
+        w.CDS_InstrucaoTitulo->Post();
+        // The confirmation arms the other operator's step; the refusal's box
+        // is looked at for a lock still held.
+        bool recusou = false;
+        bool livre = false;
+        olhaAsCaixas([&](const QString& texto) {
+            if (texto.contains(QStringLiteral("Deseja remover")))
+                gancho.armado = true;
+            if (texto.contains(QString::fromUtf8(c.caixa))) {
+                recusou = true;
+                livre = !db().InTransaction();
+            }
+        });
+        dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja remover o(s) registro(s) selecionado(s) ?"));
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.caixa));
+        w.B_Remove->click();
+        kel::ui::setDialogService(semDono(*dialogs));
+        EXPECT_FALSE(gancho.armado);
+        EXPECT_TRUE(recusou);
+        EXPECT_TRUE(livre);
+        EXPECT_EQ(vinculos(), antes);
+        EXPECT_FALSE(db().InTransaction());
+        dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.mantida));
+        w.B_Sair->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_EQ(vinculos(), doOutro);
+    if (c.enviada)
+        EXPECT_FALSE(valor(QStringLiteral("SELECT DATA_ENVIO FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA = :1"), {remessa}).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outro, RemocaoDeOutro,
+    ::testing::Values(CasoNaTransacao{"enviada", true, "Não é permitida a exclusão da instrução 5000 pois já foi gerado o arquivo!",
+                                      "foi excluída ou enviada por outro usuário: a remessa ficou com as suas instruções"},
+                      CasoNaTransacao{"envio_comecado", false,
+                                      "nenhuma instrução foi removida. As instruções de uma remessa em envio ficam nela",
+                                      "a remessa ficou com as suas instruções. As instruções de uma remessa em envio"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(RemessaPlugBoletoTest, FailureInTheMiddleOfAdicionaLeavesNothingHalfMade)

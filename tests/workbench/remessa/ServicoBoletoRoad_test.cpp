@@ -2,8 +2,8 @@
 // account's remittance sent in a batch to the stand-in service through
 // "Gerar Arquivo".
 #include "WorkbenchFixture.h"
-#include "support/ServicoPlugBoletoSimulado.h"
-#include "support/ServidorHttpLocal.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
+#include "standins/ServidorHttpLocal.h"
 #include "core/CoreTestSupport.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/GlobalLibrary.h"

@@ -2,7 +2,7 @@
 // uploaded, its result consulted into the web grid, lines marked and deleted.
 #include "workbench/remessa/WorkbenchFixture.h"
 #include "CaminhoRetorno.h"
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"

@@ -11,7 +11,7 @@ class QTcpServer;
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for an outside service
-// in the tests and the benchmarks: it records every request
+// in the tests, the benchmarks and the host stand-in's demo: it records every request
 // as it arrived and answers through a handler. It runs on the thread that
 // creates it; the library's requests wait in an event loop, so both meet.
 namespace kel::plugboleto {

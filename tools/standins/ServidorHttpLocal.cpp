@@ -1,4 +1,4 @@
-#include "support/ServidorHttpLocal.h"
+#include "standins/ServidorHttpLocal.h"
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>

@@ -1,4 +1,4 @@
-#include "support/ServicoPlugBoletoSimulado.h"
+#include "standins/ServicoPlugBoletoSimulado.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "boleto_service/ClienteServico.h"
-#include "support/ServidorHttpLocal.h"
+#include "standins/ServidorHttpLocal.h"
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -12,7 +12,8 @@
 // A stand-in of the boleto web service on 127.0.0.1, speaking its protocol:
 // boletos by integration id, remittance, write-off and alteration batches
 // with their protocols, return upload and its result by token. Tests prepare
-// its answers and read the requests it received.
+// its answers and read the requests it received; the host stand-in's demo
+// serves the windows with it as it stands (ServicoDeDemonstracao.h).
 namespace kel::plugboleto {
 
 class ServicoPlugBoletoSimulado {
