@@ -242,6 +242,10 @@ void installServer()
         Connection::setServerInstaller([](Connection& c) {
             installPackages(c);
             checkLogin(c);
+            // A database an earlier build made gets this build's rules (a
+            // brand-new one is being created with them).
+            if (tableExists(c.handle(), kUsersTable))
+                upgradeRegisteredSchema(c);
         });
     });
 }

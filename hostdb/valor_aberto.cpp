@@ -42,8 +42,10 @@ using namespace detail;
 
 // The open value as the host's package computes it, through the data layer.
 // An abatement counts while the receipt it is linked to is one of the title's
-// (a link names a title receipt or an invoice receipt, whichever the line
-// inserted); its value is the instruction's complement.
+// (a link names a title receipt by its key in ID_RECEBIMENTO_TITULO, an
+// invoice receipt by its key in SEQUENCIAL_RECEBIMENTO_FATURA: a key both
+// tables hold counts only for the receipt of the column that names it); its
+// value is the instruction's complement.
 const char* const kValorAbertoLayerSql =
     "SELECT NVL(T.VALOR, 0)"
     " - NVL((SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0)"
@@ -53,7 +55,7 @@ const char* const kValorAbertoLayerSql =
     " WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
     " AND (EXISTS (SELECT 1 FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.ID_RECEBIMENTO_TITULO = A.ID_RECEBIMENTO_TITULO"
     " AND R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
-    " OR EXISTS (SELECT 1 FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.ID_RECEBIMENTO_TITULO"
+    " OR EXISTS (SELECT 1 FROM TORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.SEQUENCIAL_RECEBIMENTO_FATURA"
     " AND F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))), 0)"
     " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1";
 
@@ -66,12 +68,29 @@ const char* const kIndex = "IX_TITULO_RECEBER_VALOR";
 // After the TORVA_FIN tables (orders 20 to 22). The links of abatements are
 // found from their instruction (the title's instructions come from the
 // remittance's index of instructions by title).
-SchemaRegistration indices(92, "TORVA_FIN open value index", [](Connection& c) {
-    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA_FIN.%1 ON TORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR)")
-                  .arg(QLatin1String(kIndex)));
-    c.ExecSQL(QStringLiteral("CREATE INDEX TORVA_FIN.IX_RELAC_ABATIMENTO_INSTRUCAO ON TORVA_FIN.RELAC_ABATIMENTO_COBRANCA "
-                             "(SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO)"));
-});
+// A database made before the indexes were added gets them when it is
+// brought up to date (the settlement's rule, order 93, reads through them).
+void criaIndices(Connection& c)
+{
+    using kel::db::detail::mangleObject;
+    const QString fin = QStringLiteral("TORVA_FIN");
+    const QString indices[] = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (SEQUENCIAL_TITULO_RECEBER, VALOR)")
+            .arg(mangleObject(fin, QLatin1String(kIndex)), mangleObject(fin, QStringLiteral("TITULO_RECEBER"))),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO)")
+            .arg(mangleObject(fin, QStringLiteral("IX_RELAC_ABATIMENTO_INSTRUCAO")),
+                 mangleObject(fin, QStringLiteral("RELAC_ABATIMENTO_COBRANCA"))),
+    };
+    for (const QString& sql : indices) {
+        const QByteArray texto = sql.toUtf8();
+        const int rc = sqlite3_exec(c.handle(), texto.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            kel::db::throwEngineError(c.handle(), rc, QStringLiteral("Índice do valor em aberto"));
+    }
+}
+
+SchemaRegistration indices(92, "TORVA_FIN open value index", criaIndices);
+SchemaRevision indicesAntes(1, 92, "TORVA_FIN open value index", criaIndices);
 
 // The same amounts in the engine's dialect, before NVL and the subtraction;
 // with `indexed`, through the index above. The fourth column is the linked
@@ -94,7 +113,7 @@ QByteArray engineSql(bool indexed)
                " WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
                " AND (EXISTS (SELECT 1 FROM %2 R WHERE R.ID_RECEBIMENTO_TITULO = A.ID_RECEBIMENTO_TITULO"
                " AND R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
-               " OR EXISTS (SELECT 1 FROM %3 F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.ID_RECEBIMENTO_TITULO"
+               " OR EXISTS (SELECT 1 FROM %3 F WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = A.SEQUENCIAL_RECEBIMENTO_FATURA"
                " AND F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))) END"
                " FROM %1 T%4 WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1")
         .arg(mangleObject(fin, QStringLiteral("TITULO_RECEBER")), mangleObject(fin, QStringLiteral("RECEBIMENTO_TITULO")),

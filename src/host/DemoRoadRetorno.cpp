@@ -168,14 +168,18 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
         }
         return int(QDialog::Rejected);
     });
+    // A failure that left the windows before anything was processed: the
+    // road stops with it, once what it leaves behind is settled below.
+    std::exception_ptr falha;
     try {
         Ex_F_ArquivoRetorno(nullptr, true);
     } catch (...) {
         if (!processado)
-            throw;
-        // The processing is kept: what failed after it is told, not the run.
-        avisos << kel::ui::textoGravadoSemTela(QStringLiteral("O retorno %1 foi processado e gravado").arg(retorno),
-                                               std::current_exception(), true);
+            falha = std::current_exception();
+        else
+            // The processing is kept: what failed after it is told, not the run.
+            avisos << kel::ui::textoGravadoSemTela(QStringLiteral("O retorno %1 foi processado e gravado").arg(retorno),
+                                                   std::current_exception(), true);
     }
 
     for (const auto& m : roteiro->shown)
@@ -205,9 +209,14 @@ void KelmoranDemoRoadRetorno(const char* returnFile, void (*say)(const char* utf
                 diz(QStringLiteral("O retorno %1 foi excluído e a cópia do arquivo, apagada: nada fica desta execução.").arg(retorno));
             else
                 diz(QStringLiteral("Nenhum retorno foi criado e a cópia do arquivo foi apagada: nada fica desta execução."));
-            throw HostError(retorno <= 0 || !descartado ? QStringLiteral("o retorno não foi criado")
-                                                       : QStringLiteral("o retorno não foi importado"));
+            const QString motivo = falha ? QStringLiteral(": ") + kel::ui::motivoDaFalha(falha) : QString();
+            throw HostError((retorno <= 0 || !descartado ? QStringLiteral("o retorno não foi criado")
+                                                        : QStringLiteral("o retorno não foi importado"))
+                            + motivo);
         }
+        // The return stays, with the copy beside it: the failure is the run's.
+        if (falha)
+            std::rethrow_exception(falha);
     }
     // The counters as the database holds them. After the processing's
     // commit a failure to read them is a warning, never the run's failure.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -183,6 +184,62 @@ TEST(DemoCycle, ASecondFilePayingTheSameTitlesMeetsTheQuestionAndPostsNothing)
     EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA")), 0);
     // The titles keep the day the sample settled them.
     EXPECT_EQ(conta(banco, QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA = DATE '2026-12-16'")), 15);
+}
+
+// One number read straight from the database file, with no connection of
+// the library (which would bring the database up to date itself).
+qint64 contaDireto(const QString& banco, const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(banco.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        else
+            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// The road's database as an earlier build left it (without the settlement's
+// triggers, a link without its invoice receipt's column, at revision 0): the
+// return road's session brings it up to date when the library opens it, so
+// the sample settles every title it pays, as on a new database.
+TEST(DemoCycle, ADatabaseAnEarlierBuildMadeSettlesTheTitlesTheReturnPays)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const QString banco = demo + QStringLiteral("/road/kelmoran_demo.db");
+    const HostRun road = runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road")}, hostEnvironment());
+    ASSERT_EQ(road.exitCode, 0) << road.err.toStdString();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(banco.toUtf8().constData(), &db), SQLITE_OK);
+        QStringList gatilhos;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &st, nullptr), SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            gatilhos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        ASSERT_FALSE(gatilhos.isEmpty());
+        QString sql;
+        for (const QString& g : gatilhos)
+            sql += QStringLiteral("DROP TRIGGER \"%1\";").arg(g);
+        sql += QStringLiteral("ALTER TABLE TORVA_FIN__RELAC_ABATIMENTO_COBRANCA DROP COLUMN SEQUENCIAL_RECEBIMENTO_FATURA;"
+                              "PRAGMA user_version = 0;");
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const HostRun retorno =
+        runHost({QStringLiteral("--demo"), demo, QStringLiteral("--road-return"), hosttest::amostraRetorno()}, hostEnvironment());
+    ASSERT_EQ(retorno.exitCode, 0) << retorno.err.toStdString() << retorno.out.toStdString();
+    esperaPostagensDaAmostra(retorno);
+    EXPECT_EQ(contaDireto(banco, "SELECT COUNT(*) FROM TORVA_FIN__TITULO_RECEBER WHERE DATA_BAIXA = julianday('2026-12-16')"), 15);
+    EXPECT_GT(contaDireto(banco, "PRAGMA user_version"), 0);
+    EXPECT_GT(contaDireto(banco, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
 }
 
 // The road, five more pending instructions, the road again on the same day:

@@ -41,6 +41,36 @@ struct Execucao {
     QString texto;    // every line the road printed, and its failure
 };
 
+// The road on the file's copy, as the host calls it.
+Execucao correCaminho(const QString& copia)
+{
+    linhasDoCaminho().clear();
+    Execucao e;
+    try {
+        KelmoranDemoRoadRetorno(copia.toUtf8().constData(), guardaLinha);
+        e.saida = 0;
+    } catch (const std::exception& x) {
+        linhasDoCaminho() << QString::fromUtf8(x.what());
+        e.saida = 1;
+    }
+    e.texto = linhasDoCaminho().join(QLatin1Char('\n'));
+    return e;
+}
+
+// What a run leaves: returns, their lines, receipts (and their sum), bank
+// movements, instructions, log items, processed logs.
+QVariantList estadoDoBanco(kel::db::Connection& db)
+{
+    return QVariantList{db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT ROUND(NVL(SUM(VALOR_LIQUIDO), 0) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM")),
+                        db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"))};
+}
+
 // One failure of the list, at every call of its kind the sound road makes.
 class FalhasDoCaminhoRetorno : public ::testing::TestWithParam<int> {};
 
@@ -67,16 +97,7 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     ASSERT_TRUE(testsupport::copyDatabase(inicio, db.handle()));
     const QString retornos = dir.filePath(QStringLiteral("retornos"));
     const QString copia = QDir(retornos).filePath(QStringLiteral("CB1612001.RET"));
-    const auto estado = [&] {
-        return QVariantList{db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RETORNO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.ARQUIVO_RETORNO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT ROUND(NVL(SUM(VALOR_LIQUIDO), 0) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.INSTRUCAO_TITULO")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO_ITEM")),
-                            db.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA_FIN.LOG_RETORNO WHERE PROCESSADO = 1"))};
-    };
+    const auto estado = [&] { return estadoDoBanco(db); };
     // The start again, the file's copy in the road's folder (no failure armed).
     const auto prepara = [&] {
         if (db.InTransaction())
@@ -86,19 +107,7 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
         QDir().mkpath(retornos);
         EXPECT_TRUE(QFile::copy(hosttest::amostraRetorno(), copia));
     };
-    const auto corre = [&] {
-        linhasDoCaminho().clear();
-        Execucao e;
-        try {
-            KelmoranDemoRoadRetorno(copia.toUtf8().constData(), guardaLinha);
-            e.saida = 0;
-        } catch (const std::exception& x) {
-            linhasDoCaminho() << QString::fromUtf8(x.what());
-            e.saida = 1;
-        }
-        e.texto = linhasDoCaminho().join(QLatin1Char('\n'));
-        return e;
-    };
+    const auto corre = [&] { return correCaminho(copia); };
 
     // A sound run: the whole processing, and the calls it makes of each kind.
     prepara();
@@ -182,6 +191,97 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     if (testsupport::falhasDoArquivo().at(GetParam()).operacao == testsupport::OperacaoDoMotor::Le)
         EXPECT_GT(mantidas, 0);
     std::printf("%d runs kept the processing, %d kept the lines only, %d kept nothing\n", mantidas, linhasSo, paradas);
+    sqlite3_close(inicio);
+    LibExit();
+}
+
+// The statements that read the database's day, each refused in turn where it
+// is prepared (the first of them opens the road, before the return list):
+// whatever the road then does, a run that kept no return leaves no copy of
+// the file behind, and exits 1 telling the failure; a run that kept the
+// return's lines keeps the copy beside it; the whole processing exits 0.
+struct NegaODia {
+    int vez = 0;        // the refused preparation (0: none)
+    int preparos = 0;   // preparations of a statement that reads the day
+    bool negou = false;
+};
+
+int negaODia(void* p, int acao, const char*, const char* funcao, const char*, const char*)
+{
+    auto* n = static_cast<NegaODia*>(p);
+    if (acao != SQLITE_FUNCTION || !funcao || qstricmp(funcao, "KEL_SYSDATE") != 0)
+        return SQLITE_OK;
+    if (++n->preparos != n->vez)
+        return SQLITE_OK;
+    n->negou = true;
+    return SQLITE_DENY;
+}
+
+TEST(FalhasDoDiaDoCaminhoRetorno, AFailureWhereNoReturnWasCreatedLeavesNoCopyOfTheFile)
+{
+    if (hosttest::rodouEmProcessoProprio())
+        return;
+    QTemporaryDir dir;
+    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
+    qunsetenv("KELMORAN_ROLE_PASSWORD");
+    qunsetenv("KELMORAN_SETTINGS");
+    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
+    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
+    DBSyncXE(nullptr, nullptr, texto.constData());
+    kel::db::Connection& db = Global_Library->DBXConnection;
+    KelmoranDemoRoadRemessa(dir.filePath(QStringLiteral("remessas")).toUtf8().constData(), nullptr);
+    sqlite3* inicio = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);
+    ASSERT_TRUE(testsupport::copyDatabase(inicio, db.handle()));
+    const QString retornos = dir.filePath(QStringLiteral("retornos"));
+    const QString copia = QDir(retornos).filePath(QStringLiteral("CB1612001.RET"));
+    NegaODia nega;
+    // From the start again, the authorizer set anew (which makes every
+    // statement be prepared again, so that each run counts the same).
+    const auto corre = [&](int vez) {
+        if (db.InTransaction())
+            db.Rollback();
+        EXPECT_TRUE(testsupport::copyDatabase(db.handle(), inicio));
+        QDir(retornos).removeRecursively();
+        QDir().mkpath(retornos);
+        EXPECT_TRUE(QFile::copy(hosttest::amostraRetorno(), copia));
+        nega = NegaODia{vez};
+        sqlite3_set_authorizer(db.handle(), negaODia, &nega);
+        const Execucao e = correCaminho(copia);
+        sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+        return e;
+    };
+    const Execucao limpa = corre(0);
+    ASSERT_EQ(limpa.saida, 0) << limpa.texto.toStdString();
+    const int preparos = nega.preparos;
+    ASSERT_GT(preparos, 0);
+    ASSERT_TRUE(testsupport::copyDatabase(db.handle(), inicio));
+    const QVariantList antes = estadoDoBanco(db);
+
+    for (int vez = 1; vez <= preparos; ++vez) {
+        SCOPED_TRACE(testing::Message() << "day read " << vez << " of " << preparos);
+        const Execucao e = corre(vez);
+        const std::string saida = e.texto.toStdString();
+        EXPECT_TRUE(nega.negou) << saida;
+        const QVariantList agora = estadoDoBanco(db);
+        if (agora.value(2) != antes.value(2)) {
+            EXPECT_EQ(e.saida, 0) << saida;
+            continue;
+        }
+        EXPECT_EQ(e.saida, 1) << saida;
+        if (agora.value(0) == antes.value(0)) {
+            EXPECT_EQ(agora, antes) << saida;
+            EXPECT_FALSE(QFileInfo::exists(copia)) << "no return refers to the copy: " << saida;
+            EXPECT_TRUE(e.texto.contains(QStringLiteral("nada fica desta execução"))) << saida;
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(copia)) << "the return kept refers to its copy: " << saida;
+        }
+        if (vez == 1) {
+            // The road's first read, before the list opens.
+            EXPECT_FALSE(e.texto.contains(QStringLiteral("Janela \"Arquivo de Retorno\""))) << saida;
+            EXPECT_TRUE(e.texto.contains(QStringLiteral("not authorized"))) << saida;
+        }
+    }
     sqlite3_close(inicio);
     LibExit();
 }

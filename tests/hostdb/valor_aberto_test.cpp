@@ -21,7 +21,8 @@ namespace {
 const QString kCall = QStringLiteral("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:1) V FROM DUAL");
 
 // The package's definition: value less the gross amounts of the title's and
-// the invoice's receipts and the abatements linked to one of them, rounded to
+// the invoice's receipts and the abatements linked to one of them (a title
+// receipt by its key, an invoice receipt by its own column), rounded to
 // cents, never below zero.
 QVariant reference(Connection& c, const QVariant& title)
 {
@@ -36,7 +37,7 @@ QVariant reference(Connection& c, const QVariant& title)
         " (SELECT A.SEQUENCIAL_INSTRUCAO_RECEBER FROM TORVA_FIN.RELAC_ABATIMENTO_COBRANCA A WHERE"
         " A.ID_RECEBIMENTO_TITULO IN (SELECT R.ID_RECEBIMENTO_TITULO FROM TORVA_FIN.RECEBIMENTO_TITULO R"
         " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"
-        " OR A.ID_RECEBIMENTO_TITULO IN (SELECT F.SEQUENCIAL_RECEBIMENTO_FATURA FROM TORVA_FIN.RECEBIMENTO_FATURA F"
+        " OR A.SEQUENCIAL_RECEBIMENTO_FATURA IN (SELECT F.SEQUENCIAL_RECEBIMENTO_FATURA FROM TORVA_FIN.RECEBIMENTO_FATURA F"
         " WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER))), 0)"
         " FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :1"), {title});
     if (v.isNull())
@@ -172,9 +173,13 @@ protected:
                 const QString linked = a.receipt == kNone    ? QStringLiteral("NULL")
                                        : a.receipt == kOther ? QString::number(other)
                                                              : QString::number(keys.at(size_t(a.receipt)));
+                // An invoice receipt is named in the link's column of its own.
+                const bool invoice = a.receipt >= int(k.receipts.size());
                 raw(*c, QStringLiteral("INSERT INTO TORVA_FIN__RELAC_ABATIMENTO_COBRANCA (ID_RELAC_ABATIMENTO_COBRANCA, "
-                                       "SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO) VALUES (%1, %2, %3)")
-                            .arg(++receipt).arg(instruction).arg(linked).toUtf8().constData());
+                                       "SEQUENCIAL_INSTRUCAO_RECEBER, %4) VALUES (%1, %2, %3)")
+                            .arg(++receipt).arg(instruction).arg(linked)
+                            .arg(invoice ? QStringLiteral("SEQUENCIAL_RECEBIMENTO_FATURA") : QStringLiteral("ID_RECEBIMENTO_TITULO"))
+                            .toUtf8().constData());
             }
         }
     }

@@ -80,22 +80,32 @@ void Connection::Impl::refreshColumnTypes()
     if (!db)
         return;
     sqlite3_stmt* st = nullptr;
-    // A failure of the database itself met while the types are read (a read
-    // the disk failed, memory run out) is the translated statement's own:
-    // the types stay unknown, to be read whole at the next statement, never
-    // kept half read.
-    const auto falhou = [this, &st] {
+    // A read of the types that fails is the translated statement's failure:
+    // the database's own (a read the disk failed, memory run out) as such,
+    // any other as the layer's error naming what could not be read. A table
+    // whose columns could not be read is never taken for one without
+    // columns (its numbers would be bound as texts); the types stay unknown,
+    // to be read whole at the next statement, never kept half read.
+    const auto falhou = [this, &st](const QString& oQue) {
         const int codigo = sqlite3_extended_errcode(db);
+        const QString motivo = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
         st = nullptr;
         schemaVersionSeen = -1;
         kel::db::throwIfEngineFailure(db, codigo);
+        throw DbError(QStringLiteral("Não foi possível ler %1: %2").arg(oQue, motivo));
+    };
+    const auto nomeDaTabela = [](const QString& tabela) {
+        const qsizetype marca = tabela.indexOf(QLatin1String("__"));
+        return marca > 0 && detail::isSchemaName(tabela.left(marca).toUpper())
+                   ? tabela.left(marca) + QLatin1Char('.') + tabela.mid(marca + 2)
+                   : tabela;
     };
     int version = -1;
     if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int(st, 0);
     else
-        falhou();
+        falhou(QStringLiteral("a versão do esquema do banco de dados"));
     sqlite3_finalize(st);
     if (version == schemaVersionSeen)
         return;
@@ -120,14 +130,13 @@ void Connection::Impl::refreshColumnTypes()
             }
         }
     if (rc != SQLITE_DONE)
-        falhou();
+        falhou(QStringLiteral("as tabelas do banco de dados"));
     sqlite3_finalize(st);
     for (const QString& table : tables) {
+        const QString colunas = QStringLiteral("as colunas da tabela %1").arg(nomeDaTabela(table));
         const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            falhou();
-            continue;
-        }
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            falhou(colunas);
         const QByteArray tn = table.toUtf8();
         sqlite3_bind_text(st, 1, tn.constData(), int(tn.size()), SQLITE_TRANSIENT);
         auto& cols = tableColumns[table.toUpper()];
@@ -140,7 +149,7 @@ void Connection::Impl::refreshColumnTypes()
                 anyColumnType.insert(col, ty);
         }
         if (rc != SQLITE_DONE)
-            falhou();
+            falhou(colunas);
         sqlite3_finalize(st);
         // A view's expression columns have no declared type: infer it from the view's text
         // (tables come first, so the columns the view reads are known).

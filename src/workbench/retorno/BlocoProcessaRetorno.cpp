@@ -148,12 +148,14 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
                                    "COMPLEMENTO) VALUES (:1, :2, :3, :4, :5, :6, SUBSTR(ROUND(:7, 2), 1, 100))"),
                     {abatimentoInserido, p.INSTRUCAO_ABATIMENTO_COBRANCA, titulo, p.SEQUENCIAL_RETORNO, hoje(), m_uid,
                      p.VALOR_DESCONTO});
-        // The link names the receipt this line inserted, whichever table it went to.
-        const double recebimento = recebimentoInserido > 0 ? recebimentoInserido : faturaInserida;
+        // The link names the receipt this line inserted, in the column of
+        // the table it went to (the two tables number their receipts apart).
         m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.RELAC_ABATIMENTO_COBRANCA "
-                                   "(ID_RELAC_ABATIMENTO_COBRANCA, SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO) "
-                                   "VALUES (TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA.NEXTVAL, :1, :2)"),
-                    {abatimentoInserido, ouNulo(recebimento, recebimento > 0)});
+                                   "(ID_RELAC_ABATIMENTO_COBRANCA, SEQUENCIAL_INSTRUCAO_RECEBER, ID_RECEBIMENTO_TITULO, "
+                                   "SEQUENCIAL_RECEBIMENTO_FATURA) "
+                                   "VALUES (TORVA_FIN.SQ_RELAC_ABATIMENTO_COBRANCA.NEXTVAL, :1, :2, :3)"),
+                    {abatimentoInserido, ouNulo(recebimentoInserido, recebimentoInserido > 0),
+                     ouNulo(faturaInserida, faturaInserida > 0)});
     }
 }
 

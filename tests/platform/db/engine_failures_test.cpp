@@ -317,6 +317,55 @@ TEST_F(EngineFailures, AReadFailedWhileTheColumnTypesAreReadKeepsNoneOfThemHalfR
     c.Open();
 }
 
+// A read of a table's column types the engine refuses (here a statement
+// that may not read them) fails the statement that needed them, with the
+// layer's error naming the table: the table is never taken for one without
+// columns, whose number would then be bound as a text ('0.0' kept for 0).
+// Once the types can be read, the same statement keeps the number.
+TEST_F(EngineFailures, AReadOfTheColumnTypesThatFailsIsTheStatementsFailure)
+{
+    struct Negacao {
+        int vezes = 0;
+        bool ativa = true;
+    } negacao;
+    sqlite3_set_authorizer(
+        c.handle(),
+        [](void* p, int acao, const char* tabela, const char*, const char*, const char*) {
+            auto* n = static_cast<Negacao*>(p);
+            if (n->ativa && acao == SQLITE_READ && tabela && qstrcmp(tabela, "pragma_table_info") == 0) {
+                ++n->vezes;
+                return SQLITE_DENY;
+            }
+            return SQLITE_OK;
+        },
+        &negacao);
+    // A change of the schema makes the next statement read the types again.
+    sqlite3_exec(c.handle(), "CREATE TABLE OUTRA (X INTEGER)", nullptr, nullptr, nullptr);
+    for (const char* sql : {"INSERT INTO TORVA.T (A, B) VALUES (:1, :2)", "UPDATE TORVA.T SET A = :1, B = :2 WHERE A = 1"}) {
+        SCOPED_TRACE(sql);
+        try {
+            c.ExecSQL(QString::fromLatin1(sql), {0.0, QStringLiteral("zero")});
+            ADD_FAILURE() << "the statement ran without the column types";
+        } catch (const EngineFailure& e) {
+            ADD_FAILURE() << "taken for a failure of the database: " << e.what();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("colunas da tabela TORVA."))) << e.what();
+        }
+    }
+    EXPECT_GT(negacao.vezes, 0);
+    negacao.ativa = false;
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM TORVA.T")).toInt(), 1);
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT A FROM TORVA.T")).toInt(), 1);
+    c.ExecSQL(QStringLiteral("INSERT INTO TORVA.T (A, B) VALUES (:1, :2)"), {0.0, QStringLiteral("zero")});
+    sqlite3_set_authorizer(c.handle(), nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c.handle(), "SELECT typeof(A), A FROM TORVA__T WHERE B = 'zero'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STRNE(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "text");
+    EXPECT_EQ(sqlite3_column_double(st, 1), 0.0);
+    sqlite3_finalize(st);
+}
+
 // Only the failures of the database itself are told in its words: a
 // constraint, a value that does not fit, a refused text keep their own.
 TEST_F(EngineFailures, OtherErrorsKeepTheirOwnText)
