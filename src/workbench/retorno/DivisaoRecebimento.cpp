@@ -1,5 +1,7 @@
 #include "workbench/retorno/DivisaoRecebimento.h"
+#include <QDateTime>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kel::retorno {
@@ -21,7 +23,18 @@ double emReais(qint64 centavos)
     return double(centavos) / 100.0;
 }
 
+// A day as the number it was, a missing date as the earliest.
+qint64 dia(const QVariant& d)
+{
+    return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN;
+}
+
 } // namespace
+
+bool pagoNoPrazoDoDesconto(double aberto, double pago, const QVariant& movimento, const QVariant& limite, double percentual)
+{
+    return emCentavos(pago) <= emCentavos(aberto) && dia(movimento) <= dia(limite) && percentual > 0;
+}
 
 qint64 descontoEmCentavos(qint64 valorEmCentavos, double percentual)
 {

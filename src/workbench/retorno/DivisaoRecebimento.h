@@ -1,4 +1,5 @@
 #pragma once
+#include <QVariant>
 #include <QtGlobal>
 
 // How the amount a bank says a payer paid for a title splits into the gross
@@ -23,6 +24,15 @@ struct DivisaoRecebimento {
 // and the gross never passes the open value. Otherwise a part payment settles
 // the whole title with the rest as a discount.
 DivisaoRecebimento divideRecebimento(double aberto, double pago, double percentualDesconto);
+
+// Whether a payment of `pago` on a title open by `aberto`, moved on
+// `movimento`, falls within the title's discount of `percentual` per cent up
+// to `limite` (the title's discount date): paid within the open value, by
+// that date (a missing date counts as the earliest day). The discount is
+// then taken only by a title without a receipt yet, which the caller asks
+// last: it costs a read. The line's completion splits its payment by this
+// rule, and the processing asks it again under the lock.
+bool pagoNoPrazoDoDesconto(double aberto, double pago, const QVariant& movimento, const QVariant& limite, double percentual);
 
 // A title's discount of `percentual` per cent on a value of
 // `valorEmCentavos`, in cents: value × percentage / 100 on the exact decimal

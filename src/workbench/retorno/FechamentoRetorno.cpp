@@ -99,13 +99,15 @@ void DesfazLinhaDaLista(kel::data::ClientDataSet* lista)
         lista->CancelUpdates();
 }
 
-ControlesDaExecucao::ControlesDaExecucao(std::initializer_list<QWidget*> controles)
+ControlesDaExecucao::ControlesDaExecucao(std::initializer_list<QWidget*> controles, std::initializer_list<QWidget*> daJanela)
+    : m_daJanela(daJanela.size())
 {
-    m_antes.reserve(controles.size());
-    for (QWidget* w : controles) {
-        m_antes.emplace_back(w, w->isEnabled());
-        w->setEnabled(false);
-    }
+    m_antes.reserve(daJanela.size() + controles.size());
+    for (const auto& lista : {daJanela, controles})
+        for (QWidget* w : lista) {
+            m_antes.emplace_back(w, w->isEnabled());
+            w->setEnabled(false);
+        }
 }
 
 ControlesDaExecucao::~ControlesDaExecucao()
@@ -115,11 +117,12 @@ ControlesDaExecucao::~ControlesDaExecucao()
 
 void ControlesDaExecucao::devolve()
 {
-    if (m_entregues)
+    if (m_devolvidos)
         return;
-    m_entregues = true;
-    for (const auto& [w, ligado] : m_antes)
-        w->setEnabled(ligado);
+    m_devolvidos = true;
+    const std::size_t n = m_entregues ? m_daJanela : m_antes.size();
+    for (std::size_t i = 0; i < n; ++i)
+        m_antes[i].first->setEnabled(m_antes[i].second);
 }
 
 } // namespace kel::retorno

@@ -58,9 +58,13 @@ void DesfazLinhaDaLista(kel::data::ClientDataSet* lista);
 // process its events, never the operator's input). A run that ends without
 // handing them over to its screen (`entrega`: the screen set them as the
 // database now says) gets them back as they were (`devolve`, or on leaving).
+// The window's own controls (`daJanela`: new, save, leave, details), which
+// no run changes, are drawn disabled as well until the run's screen is up to
+// date, and always get back as they were (`devolve`, or on leaving), also
+// when the others were handed over.
 class ControlesDaExecucao {
 public:
-    explicit ControlesDaExecucao(std::initializer_list<QWidget*> controles);
+    explicit ControlesDaExecucao(std::initializer_list<QWidget*> controles, std::initializer_list<QWidget*> daJanela = {});
     ~ControlesDaExecucao();
     ControlesDaExecucao(const ControlesDaExecucao&) = delete;
     ControlesDaExecucao& operator=(const ControlesDaExecucao&) = delete;
@@ -70,7 +74,9 @@ public:
 
 private:
     std::vector<std::pair<QWidget*, bool>> m_antes;
+    std::size_t m_daJanela = 0;   // the window's own: the first ones of m_antes
     bool m_entregues = false;
+    bool m_devolvidos = false;
 };
 
 } // namespace kel::retorno

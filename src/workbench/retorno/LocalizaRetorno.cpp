@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <cmath>
-#include <climits>
 
 using kel::data::ClientDataSet;
 using kel::db::Query;
@@ -1015,10 +1014,8 @@ struct ContratoRetorno::CompletaLinha {
         const double t = cents(dados.valor->toDouble());
         const double p = cents(campo(C::VALOR_PAGO).AsFloat());
         const double desconto = dados.desconto->toDouble();
-        // Dates compare as the day numbers they were, a missing date as 0.
-        auto dia = [](const QVariant& d) { return (d.isValid() && !d.isNull()) ? d.toDateTime().toMSecsSinceEpoch() : LLONG_MIN; };
-        const bool noPrazo = dia(campo(C::DATA_MOVIMENTO).Value()) <= dia(*dados.dataDesconto);
-        const bool tomaDesconto = p <= t && noPrazo && desconto > 0 && semRecebimento();
+        const bool tomaDesconto =
+            pagoNoPrazoDoDesconto(t, p, campo(C::DATA_MOVIMENTO).Value(), *dados.dataDesconto, desconto) && semRecebimento();
         const DivisaoRecebimento divisao = divideRecebimento(t, p, tomaDesconto ? desconto : 0);
         escritas.escreveValor(indice(C::VALOR_BRUTO), divisao.bruto);
         escritas.escreveValor(indice(C::VALOR_ACRESCIMO), divisao.acrescimo);

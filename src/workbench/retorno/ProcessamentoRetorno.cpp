@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GravadoSemTela.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
+#include "workbench/retorno/DivisaoRecebimento.h"
 #include "workbench/retorno/DuplicidadeRetorno.h"
 #include "workbench/retorno/FechamentoRetorno.h"
 #include "workbench/retorno/LancamentoDaLinha.h"
@@ -27,6 +28,8 @@
 #include <QSet>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using kel::data::ClientDataSet;
@@ -56,80 +59,6 @@ using ItemLog = kel::retorno::ItemLogRetorno;
 void aviso(const QString& caption, const QString& texto)
 {
     dialogs().messageBox(caption, texto, MsgIcon::Warning, MsgButtons::OK);
-}
-
-// The receipts (of the title and of its invoice) of the titles that the
-// active lines of the return would liquidate, as rows, by their keys (so
-// that a receipt another user removed is never taken for one added), each
-// with a line of its title; in line order, so a title's first line comes
-// first (a title on several lines gives its receipts once for each).
-struct RecebimentoDoTitulo {
-    qint64 titulo;
-    QVariant linha;
-    bool fatura;      // RECEBIMENTO_FATURA, else RECEBIMENTO_TITULO
-    qint64 chave;     // the receipt's key in its table
-    QVariant data, valor;
-};
-
-std::vector<RecebimentoDoTitulo> recebimentosDosTitulos(kel::db::Connection& c, double retorno)
-{
-    // The titles of a return seldom have a receipt before it is processed:
-    // whether any of them has one is told by the indexes of the lines' titles
-    // and of the receipts alone, without reading each line.
-    const QString algum = QStringLiteral(
-        "EXISTS (SELECT 1 FROM %1 R WHERE R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER)");
-    if (c.ExecSQLScalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM TORVA_FIN.ARQUIVO_RETORNO AR "
-                                       "WHERE AR.SEQUENCIAL_RETORNO = :1 AND AR.SEQUENCIAL_TITULO_RECEBER > 0 AND (") +
-                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) + QStringLiteral(" OR ") +
-                            algum.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) +
-                            QStringLiteral(")) THEN 1 ELSE 0 END FROM DUAL"),
-                        {retorno})
-            .toInt()
-        == 0)
-        return {};
-    const QString linhas = QStringLiteral(
-        "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN %1 R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-        "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND NVL(AR.EXECUTA_MOV_BANCARIO, 0) = 1 "
-        "AND AR.SEQUENCIAL_TITULO_RECEBER > 0 ");
-    Query q(&c);
-    q.setSQL(QStringLiteral("SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 0, R.ID_RECEBIMENTO_TITULO, R.DATA, R.VALOR_BRUTO ") +
-             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_TITULO")) +
-             QStringLiteral("UNION ALL SELECT AR.SEQUENCIAL_TITULO_RECEBER, AR.LINHA, 1, R.SEQUENCIAL_RECEBIMENTO_FATURA, R.DATA, "
-                            "R.VALOR_BRUTO ") +
-             linhas.arg(QStringLiteral("TORVA_FIN.RECEBIMENTO_FATURA")) + QStringLiteral("ORDER BY 2, 1, 3, 4"));
-    q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
-    q.Open();
-    std::vector<RecebimentoDoTitulo> r;
-    for (q.First(); !q.Eof(); q.Next())
-        r.push_back({q.Fields(0).AsLargeInt(), q.Fields(1).Value(), q.Fields(2).AsInteger() != 0, q.Fields(3).AsLargeInt(),
-                     q.Fields(4).Value(), q.Fields(5).Value()});
-    return r;
-}
-
-// A receipt as its table and key tell it apart from every other.
-qint64 chaveRecebimento(const RecebimentoDoTitulo& r)
-{
-    return r.fatura ? -r.chave - 1 : r.chave;
-}
-
-// What the operator reads of a receipt another user posted on a title of the
-// return since the question about the settled titles: the title, its line,
-// and the receipt (its key, date and gross value).
-QString mensagemRecebimentoNovo(kel::db::Connection& c, const RecebimentoDoTitulo& r)
-{
-    const QString numero = c.ExecSQLScalar(QStringLiteral("SELECT NUMERO_TITULO FROM TORVA_FIN.TITULO_RECEBER "
-                                                          "WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
-                                           {double(r.titulo)})
-                               .toString();
-    QString recebimento = (r.fatura ? QStringLiteral("recebimento da fatura ") : QStringLiteral("recebimento ")) +
-                          QString::number(r.chave);
-    if (!nulo(r.data))
-        recebimento += QStringLiteral(" de ") + kel::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), r.data.toDateTime());
-    recebimento += QStringLiteral(", R$ ") + kel::text::FormatFloat(QStringLiteral("#,##0.00"), r.valor.toDouble());
-    return QStringLiteral("O título %1 (Chave Tít %2, linha %3 do retorno) recebeu uma baixa de outro usuário depois da "
-                          "verificação dos títulos já liquidados (%4).\r"
-                          "Nada foi processado. Revise o retorno e processe-o novamente.")
-        .arg(numero, QString::number(r.titulo), r.linha.toString(), recebimento);
 }
 
 } // namespace
@@ -404,16 +333,8 @@ void TF_ArquivoRetornoDetalhe::gravaPendenciasAntesDoProcessamento(const QString
         cdsRetorno.Post();
 }
 
-TF_ArquivoRetornoDetalhe::RecebimentosConferidos TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
+QSet<qint64> TF_ArquivoRetornoDetalhe::confereTitulosDoRetorno(double retorno)
 {
-    // The receipts of the titles as the question finds them: a title that
-    // gets another before the run holds the lock was posted meanwhile, by
-    // another user, and the operator has to see it. The mark is taken before
-    // they are read: a write at any time after it changes the mark.
-    RecebimentosConferidos recebimentosAntes;
-    recebimentosAntes.marca = conexao()->contentMark();
-    for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(*conexao(), retorno))
-        recebimentosAntes.chaves.insert(chaveRecebimento(recebimento));
     kel::retorno::processaMensagens(ProgressaoImportacao, true);
     bool liquidado = false;
     if (!ExisteTituloLiquidado(liquidado)) {
@@ -422,6 +343,19 @@ TF_ArquivoRetornoDetalhe::RecebimentosConferidos TF_ArquivoRetornoDetalhe::confe
               QStringLiteral("Não existe item Ativo para ser processado.\r\rVerifique se não foram todos Ignorados/Excluído!"));
         kel::ui::Abort();
     }
+    // The titles the operator is asked about: the run posts nothing on
+    // them. One settled after the question is no title the operator let go.
+    QSet<qint64> liquidados;
+    if (liquidado) {
+        Query q(conexao());
+        q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER FROM TORVA_FIN.ARQUIVO_RETORNO AR "
+                                "JOIN TORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
+                                "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO AND NVL(AR.EXCLUIDO, 0) = 0 AND T.DATA_BAIXA IS NOT NULL"));
+        q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            liquidados.insert(q.Fields(0).AsLargeInt());
+    }
     if (liquidado && dialogs().messageBox(QStringLiteral(".:: Confirmar Processamento do Retorno ::."),
                                           QStringLiteral("O arquivo de retorno contém títulos já liquidados (títulos destacados "
                                                          "em vermelho)! Deseja continuar o processamento?"),
@@ -429,7 +363,7 @@ TF_ArquivoRetornoDetalhe::RecebimentosConferidos TF_ArquivoRetornoDetalhe::confe
         barraProgressao->setVisible(false);
         kel::ui::Abort();
     }
-    return recebimentosAntes;
+    return liquidados;
 }
 
 ParametrosCobranca TF_ArquivoRetornoDetalhe::leParametrosCobranca()
@@ -452,16 +386,15 @@ void TF_ArquivoRetornoDetalhe::confereComplemento(int instrucao, const QString& 
         throw kel::retorno::ErroComplemento(instrucao);
 }
 
-void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo,
-                                                  const RecebimentosConferidos& recebimentosAntes)
+void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo)
 {
     kel::db::Connection& db = *conexao();
     // The lock may have waited for another user's run, which may have
     // processed this return.
     recusaRetornoJaProcessado(retorno, /*peloServicoTambem*/ false, /*desfazTransacao*/ true);
     // Under the lock, nothing another user posted before it is posted
-    // again: neither a copy of this file that another return of the
-    // account processed, under whatever name, ...
+    // again: no copy of this file that another return of the account
+    // processed, under whatever name.
     QFile noDiscoAgora(arquivo.nome);
     QBuffer guardadoAgora;
     const double anterior = kel::retorno::RetornoProcessadoComConteudo(
@@ -484,56 +417,81 @@ void TF_ArquivoRetornoDetalhe::reconfereSobATrava(double retorno, const ArquivoP
                       alerta);
         kel::ui::Abort();
     }
-    // ... nor a title that got a receipt since the question about the
-    // settled titles: the operator reviews the return again.
-    recusaRecebimentoNovo(retorno, recebimentosAntes);
-}
-
-void TF_ArquivoRetornoDetalhe::recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes)
-{
-    kel::db::Connection& db = *conexao();
-    // Nothing written since the receipts were read (by this connection or
-    // by another's commit): they are as they were, none added.
-    if (db.contentMark() == recebimentosAntes.marca)
-        return;
-    // A receipt removed meanwhile is no receipt added; a receipt that took
-    // the place of a removed one is.
-    for (const RecebimentoDoTitulo& recebimento : recebimentosDosTitulos(db, retorno)) {
-        if (recebimentosAntes.chaves.contains(chaveRecebimento(recebimento)))
-            continue;
-        const QString mensagem = mensagemRecebimentoNovo(db, recebimento);
-        db.Rollback();
-        ExibeMensagem(mensagem, alerta);
-        kel::ui::Abort();
-    }
 }
 
 namespace {
 
+qint64 centavos(double v)
+{
+    return std::llround(v * 100.0);
+}
+
+// What the run finds of a title once it holds the lock, before it writes
+// anything: the open value its lines' splits must have been computed from,
+// whether it is settled, and what decides whether a payment takes its
+// discount (whether it has a receipt is asked only of a title with one).
+struct TituloNaTrava {
+    qint64 aberto = 0;   // PKG_TITULO_RECEBER.VALOR_ABERTO, in cents
+    bool liquidado = false;
+    double desconto = 0;
+    QVariant dataDesconto;
+    bool temRecebimento = false;
+};
+
 // The titles of the lines as they stand once the run holds the lock, read
 // at once: a title's first line takes its row from here (nothing of the run
 // has written it yet); a later line of a title the run already went through
-// reads it again, as it is by then.
+// reads it again, as it is by then. What each title was at the lock stays
+// for all its lines.
 class TitulosAntes {
 public:
     TitulosAntes(kel::db::Connection& c, double retorno) : m_c(c)
     {
         Query q(&c);
-        q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0) "
+        // The package's open value of a title without receipts is its value
+        // (it counts the receipts and the abatements linked to them): it is
+        // asked only of a title with one, as a return's titles seldom have.
+        const QString recebimentos = QStringLiteral("EXISTS (SELECT 1 FROM TORVA_FIN.%1 R "
+                                                    "WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+        const QString titulo = recebimentos.arg(QStringLiteral("RECEBIMENTO_TITULO"));
+        q.setSQL(QStringLiteral("SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, NVL(T.SEQUENCIAL_BORDERO, 0), T.VALOR, "
+                                "CASE WHEN %1 OR %2 THEN TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) END, "
+                                "CASE WHEN T.DESCONTO > 0 THEN T.DESCONTO END, CASE WHEN T.DESCONTO > 0 THEN T.DATA_DESCONTO END, "
+                                "CASE WHEN T.DESCONTO > 0 AND %1 THEN 1 ELSE 0 END "
                                 "FROM TORVA_FIN.ARQUIVO_RETORNO AR JOIN TORVA_FIN.TITULO_RECEBER T "
                                 "ON T.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-                                "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO"));
+                                "WHERE AR.SEQUENCIAL_RETORNO = :RETORNO")
+                     .arg(titulo, recebimentos.arg(QStringLiteral("RECEBIMENTO_FATURA"))));
         q.ParamByName(QStringLiteral("RETORNO")).setAsFloat(retorno);
         q.Open();
         m_titulos.reserve(q.RecordCount());
         for (q.First(); !q.Eof(); q.Next()) {
-            m_titulos.insert(q.Fields(0).AsLargeInt(), {q.Fields(1).Value(), q.Fields(2).Value()});
-            if (q.Fields(1).IsNull())
-                abertos.insert(q.Fields(0).AsLargeInt());
+            const qint64 chave = q.Fields(0).AsLargeInt();
+            Titulo t{q.Fields(1).Value(), q.Fields(2).Value(), false, {}};
+            // (as the package rounds it: to the cent, never below 0)
+            t.trava.aberto = std::max<qint64>(0, centavos(q.Fields(q.Fields(4).IsNull() ? 3 : 4).AsFloat()));
+            t.trava.liquidado = !q.Fields(1).IsNull();
+            if (!q.Fields(5).IsNull()) {
+                t.trava.desconto = q.Fields(5).AsFloat();
+                t.trava.dataDesconto = q.Fields(6).Value();
+                t.trava.temRecebimento = q.Fields(7).AsInteger() != 0;
+            }
+            if (!t.trava.liquidado)
+                abertos.insert(chave);
+            m_titulos.insert(chave, std::move(t));
         }
     }
     // The titles not settled when the run took the lock.
     QSet<qint64> abertos;
+    // The title as it was at the lock; null when it did not exist.
+    const TituloNaTrava* naTrava(double titulo) const
+    {
+        const qint64 chave = qint64(titulo);
+        if (double(chave) != titulo)
+            return nullptr;
+        const auto it = m_titulos.constFind(chave);
+        return it == m_titulos.cend() ? nullptr : &it->trava;
+    }
     // 1, the settlement date and the bordero (0 when none); empty when the
     // title does not exist.
     QVariantList le(double titulo)
@@ -541,10 +499,9 @@ public:
         const qint64 chave = qint64(titulo);
         if (double(chave) == titulo) {
             const auto it = m_titulos.find(chave);
-            if (it != m_titulos.end()) {
-                QVariantList t = {1, std::move(it->dataBaixa), std::move(it->bordero)};
-                m_titulos.erase(it);
-                return t;
+            if (it != m_titulos.end() && !it->lido) {
+                it->lido = true;
+                return {1, std::move(it->dataBaixa), std::move(it->bordero)};
             }
         }
         return m_c.ExecSQLFirstRow(QStringLiteral("SELECT 1, DATA_BAIXA, NVL(SEQUENCIAL_BORDERO, 0) FROM TORVA_FIN.TITULO_RECEBER "
@@ -555,10 +512,50 @@ public:
 private:
     struct Titulo {
         QVariant dataBaixa, bordero;
+        bool lido;
+        TituloNaTrava trava;
     };
     kel::db::Connection& m_c;
     QHash<qint64, Titulo> m_titulos;
 };
+
+// A title of the run that no longer stands as its line was completed
+// against: another user posted, changed or removed a receipt, linked an
+// abatement, changed its value or discount, or settled it, since then.
+struct TituloMudado {
+    qint64 titulo;
+    QVariant numero, linha;   // its first line that posts on it
+    qint64 antes, agora;      // the open value then and now, in cents
+    bool liquidado;           // settled since the question about the settled titles
+};
+
+QString reais(qint64 centavos)
+{
+    return QStringLiteral("R$ ") + kel::text::FormatFloat(QStringLiteral("#,##0.00"), double(centavos) / 100.0);
+}
+
+// What the operator reads when the run stops for titles that changed: each
+// one with its open value then and now (the first few dozen named, the rest
+// counted), and that the lines were completed again.
+QString mensagemTitulosMudados(const std::vector<TituloMudado>& mudados)
+{
+    constexpr std::size_t kNomeados = 30;
+    QString texto = QStringLiteral("Os títulos abaixo mudaram depois que suas linhas do retorno foram completadas "
+                                   "(baixa lançada, alterada ou excluída por outro usuário):");
+    for (std::size_t i = 0; i < mudados.size() && i < kNomeados; ++i) {
+        const TituloMudado& m = mudados[i];
+        texto += QStringLiteral("\rTítulo %1 (Chave Tít %2, linha %3 do retorno): valor em aberto de %4 na linha, %5 agora")
+                     .arg(m.numero.toString(), QString::number(m.titulo), m.linha.toString(), reais(m.antes), reais(m.agora));
+        if (m.liquidado)
+            texto += QStringLiteral(", liquidado");
+        else if (m.antes == m.agora)
+            texto += QStringLiteral(", com o desconto mudado");
+    }
+    if (mudados.size() > kNomeados)
+        texto += QStringLiteral("\r... e mais %1 títulos.").arg(mudados.size() - kNomeados);
+    return texto + QStringLiteral("\rNada foi processado. As linhas desses títulos foram completadas de novo com os valores "
+                                  "atuais: revise o retorno e processe-o novamente.");
+}
 
 } // namespace
 
@@ -566,14 +563,22 @@ private:
 // each line's log item, what the company holds back, the parameters of its
 // posting (the kind of settlement of a title in a bordero, the receipt's
 // values, the instruction's complement), then the block's execution.
+// Nothing is posted from a split computed against an open value that no
+// longer holds: a line that moves money on a title that changed since the
+// line was completed stops the posting (the run will be rolled back), and
+// the lines after it are only checked, so that every such title is named.
 struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinhas {
-    ProcessaLinhas(TF_ArquivoRetornoDetalhe& janela, const kel::retorno::ExecucaoDasLinhas& execucao)
-        : ExecucaoDasLinhas(execucao), janela(janela), titulos(db, retorno)
+    ProcessaLinhas(TF_ArquivoRetornoDetalhe& janela, const kel::retorno::ExecucaoDasLinhas& execucao,
+                   const QSet<qint64>& liquidadosNaPergunta)
+        : ExecucaoDasLinhas(execucao), janela(janela), titulos(db, retorno), liquidadosNaPergunta(liquidadosNaPergunta)
     {
     }
 
     TF_ArquivoRetornoDetalhe& janela;
     TitulosAntes titulos;
+    const QSet<qint64>& liquidadosNaPergunta;
+    std::vector<TituloMudado> mudados;
+    QSet<qint64> titulosMudados;
     QHash<double, QString> dataBaixaConta;   // RETORNO_DATA_BAIXA_TITULO of each account
 
     Field& campo(const char* nome) { return janela.cdsRetorno.FieldByName(QString::fromLatin1(nome)); }
@@ -628,14 +633,55 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
             const double titulo = fTitulo.AsFloat();
             const QString liquidar = fLiquidar.AsString();
             const bool liquidaPago = liquidar == QStringLiteral("P") || liquidar.isEmpty();
-            if (fExcluido.AsInteger() != 0)
+            if (fExcluido.AsInteger() != 0) {
                 ignora(titulo, liquidaPago);
-            else if (!processa(titulo, liquidaPago))
-                break;
+            } else {
+                confere(titulo);
+                if (mudados.empty() && !processa(titulo, liquidaPago))
+                    break;
+            }
             if (janela.AoProcessarLinha)
                 janela.AoProcessarLinha(fLinha.AsInteger(), janela.ProgressaoImportacao.Position);
             janela.cdsRetorno.Next();
         }
+    }
+
+    // A line that moves money on a title stands as it was completed against:
+    // the title's open value at the lock is the one its split was computed
+    // from, the title is not settled unless the operator was told it was,
+    // and a payment below the open value takes the title's discount as it
+    // did (the discount is taken only by a title without receipts, on its
+    // date, and those may change without the open value). A title that does
+    // not is noted once, with its first such line.
+    void confere(double titulo)
+    {
+        if (fMovBancario.AsInteger() != 1 || fValorTitulo.IsNull())
+            return;
+        const TituloNaTrava* t = titulos.naTrava(titulo);
+        // (a title that does not exist fails its line)
+        if (!t)
+            return;
+        const qint64 chave = qint64(titulo);
+        const qint64 antes = centavos(fValorTitulo.AsFloat());
+        const bool liquidado = t->liquidado && !liquidadosNaPergunta.contains(chave);
+        if (t->aberto == antes && !liquidado && !(centavos(fPago.AsFloat()) < antes && divisaoMudou(*t)))
+            return;
+        if (!titulosMudados.contains(chave)) {
+            titulosMudados.insert(chave);
+            mudados.push_back({chave, fNumeroTitulo.Value(), fLinha.Value(), antes, t->aberto, liquidado});
+        }
+    }
+
+    // Whether the payment would split otherwise now: on the same open value,
+    // the discount taken or not as the title now stands.
+    bool divisaoMudou(const TituloNaTrava& t)
+    {
+        const double aberto = double(t.aberto) / 100.0, pago = fPago.AsFloat();
+        const bool tomaDesconto =
+            kel::retorno::pagoNoPrazoDoDesconto(aberto, pago, fMovimento.Value(), t.dataDesconto, t.desconto) && !t.temRecebimento;
+        const kel::retorno::DivisaoRecebimento d = kel::retorno::divideRecebimento(aberto, pago, tomaDesconto ? t.desconto : 0);
+        return centavos(d.bruto) != centavos(fBruto.AsFloat()) || centavos(d.acrescimo) != centavos(fAcrescimo.AsFloat()) ||
+               centavos(d.desconto) != centavos(fDesconto.AsFloat());
     }
 
     // A line left out by the operator: counted, and logged when it has a title.
@@ -676,17 +722,36 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
         return *dataBaixa == QStringLiteral("C");
     }
 
+    // The amounts a line works with: as its completion split them; or, on a
+    // title an earlier line of this run settled, as the completion splits a
+    // payment on a settled title (nothing open: the whole payment above it),
+    // so that the line is held back, posted and logged as a line of a title
+    // settled before the run is.
+    struct ValoresDaLinha {
+        QVariant valorTitulo, aberto;   // as logged
+        double valor, pago, bruto, acrescimo, desconto;
+    };
+    ValoresDaLinha valoresDaLinha(bool liquidadoNaExecucao)
+    {
+        if (!liquidadoNaExecucao)
+            return {fValorTitulo.Value(), fAberto.Value(),  fValorTitulo.AsFloat(), fPago.AsFloat(),
+                    fBruto.AsFloat(),     fAcrescimo.AsFloat(), fDesconto.AsFloat()};
+        const double pago = fPago.AsFloat();
+        const kel::retorno::DivisaoRecebimento d = kel::retorno::divideRecebimento(0, pago, 0);
+        return {0.0, 0.0, 0, pago, d.bruto, d.acrescimo, d.desconto};
+    }
+
     // The line's log item: its dates and values as the line settles the title.
-    ItemLog itemDaLinha(double titulo, bool liquidaPago, bool pelaCredito)
+    ItemLog itemDaLinha(double titulo, const ValoresDaLinha& valores, bool liquidaPago, bool pelaCredito)
     {
         ItemLog item = kel::retorno::ItemDaLinha(titulo, fOcorrencia.Value(), fDescricao.Value(), fVencimento.Value());
         item.liquidacao = pelaCredito ? fCredito.Value() : fMovimento.Value();
-        item.acrescimo = liquidaPago ? fAcrescimo.AsFloat() : 0;
-        item.desconto = (liquidaPago && cobranca.tipoDesconto != QStringLiteral("P")) ? fDesconto.AsFloat() : 0;
+        item.acrescimo = liquidaPago ? valores.acrescimo : 0;
+        item.desconto = (liquidaPago && cobranca.tipoDesconto != QStringLiteral("P")) ? valores.desconto : 0;
         if (item.desconto < 0)
             item.desconto = 0;
-        item.valorTitulo = fValorTitulo.Value();
-        item.valorPago = liquidaPago ? fPago.Value() : fAberto.Value();
+        item.valorTitulo = valores.valorTitulo;
+        item.valorPago = liquidaPago ? fPago.Value() : valores.aberto;
         return item;
     }
 
@@ -694,12 +759,14 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
     void posta(kel::retorno::ParametrosProcessamento& parametros, double titulo, bool liquidaPago)
     {
         const bool pelaCredito = pelaDataCredito();
-        ItemLog item = itemDaLinha(titulo, liquidaPago, pelaCredito);
         // The title, which must exist for anything to be posted to it, with
         // its bordero (read here: nothing writes the title before the block).
         const QVariantList tituloLido = titulos.le(titulo);
         const bool existe = !tituloLido.isEmpty();
-        parametros.BAIXADO = (existe && !nulo(tituloLido.value(1))) ? 1 : 0;
+        const bool baixado = existe && !nulo(tituloLido.value(1));
+        parametros.BAIXADO = baixado ? 1 : 0;
+        const ValoresDaLinha valores = valoresDaLinha(baixado && titulos.abertos.contains(qint64(titulo)));
+        ItemLog item = itemDaLinha(titulo, valores, liquidaPago, pelaCredito);
         parametros.ATUALIZA_NOSSO_NUMERO = fAtualizaNossoNumero.AsInteger();
         parametros.NOSSO_NUMERO = fNossoNumero.Value();
         parametros.NOSSO_NUMERO_BCOCORRESPONDENTE = fNossoNumeroCorrespondente.Value();
@@ -709,9 +776,8 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
         // What the company holds back, else what the line posts.
         const int movBancario = fMovBancario.AsInteger();
         kel::retorno::DecideLancamentos(cobranca,
-                                        {fValorTitulo.AsFloat(), fPago.AsFloat(), fAcrescimo.AsFloat(), fDesconto.AsFloat(),
-                                         movBancario == 1, fVencido.AsInteger(), fRetInstrucao.AsInteger(), movBancario,
-                                         existe},
+                                        {valores.valor, valores.pago, valores.acrescimo, valores.desconto, movBancario == 1,
+                                         fVencido.AsInteger(), fRetInstrucao.AsInteger(), movBancario, existe},
                                         parametros, item);
         item.carteira = fCarteira.Value();
         // The instruction the bank returned.
@@ -726,7 +792,7 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
             parametros.RETORNA_TIT_CARTEIRA_COBRANCA = janela.RetornaTitCartCobranca(
                 parametros.INSTRUCAO_RETORNADA, fTipoCobranca1.AsFloat(), fTipoCobranca2.AsFloat());
         if (parametros.INSERE_RECEBIMENTO == 1)
-            parametrosRecebimento(parametros, titulo, bordero, liquidaPago, pelaCredito);
+            parametrosRecebimento(parametros, titulo, bordero, valores, liquidaPago, pelaCredito);
         parametros.CARTEIRA_RETORNO_BANCO = fCarteira.Value();
         parametros.IDENTIFICADOR_TITULO_BANCO = fIdentificadorTituloBanco.Value();
         if (fRetInstrucao.AsInteger() == 1)
@@ -740,7 +806,7 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
 
     // The receipt's kind of settlement, keys, dates and values.
     void parametrosRecebimento(kel::retorno::ParametrosProcessamento& parametros, double titulo, double bordero,
-                               bool liquidaPago, bool pelaCredito)
+                               const ValoresDaLinha& valores, bool liquidaPago, bool pelaCredito)
     {
         if (bordero > 0) {
             const double tipoBaixa = tipoBaixaDoBordero(titulo, bordero);
@@ -755,8 +821,8 @@ struct TF_ArquivoRetornoDetalhe::ProcessaLinhas : kel::retorno::ExecucaoDasLinha
         kel::retorno::PreencheRecebimento(
             parametros, {fEmpresa.Value(), fConta.Value(), fCodigoHistorico.Value(), fCodigoEspecieMovimento.Value(),
                          fNumeroTitulo.Value(), pelaCredito, fCredito.Value(), fOperacao.Value(), fMovimento.Value(),
-                         fBruto.AsFloat(), liquidaPago ? fPago.AsFloat() : fAberto.AsFloat(),
-                         liquidaPago ? fDesconto.AsFloat() : 0, liquidaPago ? fAcrescimo.AsFloat() : 0});
+                         valores.bruto, liquidaPago ? valores.pago : valores.aberto.toDouble(),
+                         liquidaPago ? valores.desconto : 0, liquidaPago ? valores.acrescimo : 0});
     }
 
     // The kind of settlement of a title in a bordero: the account's, for a
@@ -840,7 +906,8 @@ kel::db::Connection::ContentMark TF_ArquivoRetornoDetalhe::gravaResultadoProcess
 class TF_ArquivoRetornoDetalhe::TelaDoProcessamento {
 public:
     explicit TelaDoProcessamento(TF_ArquivoRetornoDetalhe& janela)
-        : janela(janela), controles({janela.B_ImportarArquivo, janela.B_ProcessarRetorno, janela.btnExcluir})
+        : janela(janela), controles({janela.B_ImportarArquivo, janela.B_ProcessarRetorno, janela.btnExcluir},
+                                    {janela.B_Novo, janela.B_Grava, janela.B_Sair, janela.btnDetalhes})
     {
     }
     ~TelaDoProcessamento()
@@ -869,8 +936,10 @@ public:
         fechada = true;
         controles.entrega();
         // A failure while the screen is brought up to date leaves the grid
-        // drawn and the bar put away all the same.
+        // drawn, the bar put away and the window's own controls back all the
+        // same.
         auto guarda = qScopeGuard([&] {
+            controles.devolve();
             ligaGrade();
             janela.ProgressaoImportacao.setPosition(0);
             janela.barraProgressao->setVisible(false);
@@ -885,8 +954,10 @@ public:
         ligaGrade();
         if (!nulo(linhaAtual))
             janela.cdsRetorno.Locate(QStringLiteral("ID_ARQUIVO_RETORNO"), linhaAtual);
-        // A run that committed processed the return: the buttons say so
-        // without asking the database again.
+        // The window's own controls as they were; a run that committed
+        // processed the return: the buttons say so without asking the
+        // database again.
+        controles.devolve();
         if (concluido)
             janela.AtualizaBotoesLinhas(true);
         else
@@ -936,23 +1007,30 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
 
     TelaDoProcessamento tela(*this);
     faseDoProcessamento(QStringLiteral("Conferindo os títulos do retorno..."));
-    const RecebimentosConferidos recebimentosAntes = confereTitulosDoRetorno(retorno);
+    const QSet<qint64> liquidadosNaPergunta = confereTitulosDoRetorno(retorno);
     const ParametrosCobranca cobranca = leParametrosCobranca();
     tela.desligaGrade();
     ResultadoLinhas resultado;
     resultado.itens.reserve(size_t(total));
+    // What the operator reads when titles changed since their lines were
+    // completed (the run then posts nothing).
+    QString titulosMudados;
     // One transaction for the whole run. It takes the lock when it begins,
     // waiting for another user's run. A wait that runs out ends the run like
     // any other failure (the window given back as it was).
     try {
         conexao()->StartTransaction();
-        reconfereSobATrava(retorno, arquivo, recebimentosAntes);
+        reconfereSobATrava(retorno, arquivo);
         kel::retorno::BlocoProcessaRetorno bloco(*conexao());
         bloco.adiaSituacoes();
         kel::retorno::ContratoRetorno::CacheInstrucoes cache(*this);
-        ProcessaLinhas linhas(*this, {*conexao(), bloco, cobranca, retorno, resultado});
+        ProcessaLinhas linhas(*this, {*conexao(), bloco, cobranca, retorno, resultado}, liquidadosNaPergunta);
         linhas.executa();
-        if (resultado.falhas.empty()) {
+        if (!linhas.mudados.empty()) {
+            conexao()->Rollback();
+            titulosMudados = mensagemTitulosMudados(linhas.mudados);
+            completaDeNovo(linhas.titulosMudados);
+        } else if (resultado.falhas.empty()) {
             const kel::db::Connection::ContentMark marca = gravaResultadoProcessamento(bloco, retorno, resultado, total, arquivo);
             tela.concluido = true;
             processamentoGravado = true;
@@ -966,8 +1044,36 @@ void TF_ArquivoRetornoDetalhe::processaArquivo()
             tela.fecha();
         });
     }
+    // Nothing posted, those lines completed again: the operator sees them
+    // with the titles' amounts as they now stand, and processes again.
+    if (!titulosMudados.isEmpty()) {
+        tela.fecha();
+        ExibeMensagem(titulosMudados, alerta);
+        kel::ui::Abort();
+    }
     encerraProcessamentoArquivo(resultado, arquivo, [&] { tela.fecha(); });
     B_Grava->setEnabled(false);
+}
+
+void TF_ArquivoRetornoDetalhe::completaDeNovo(const QSet<qint64>& titulos)
+{
+    kel::db::Connection& c = *conexao();
+    Field& titulo = cdsRetorno.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    c.StartTransaction();
+    try {
+        for (cdsRetorno.First(); !cdsRetorno.Eof(); cdsRetorno.Next()) {
+            if (!titulos.contains(qint64(titulo.AsFloat())))
+                continue;
+            // As a title picked for the line completes it: the same key.
+            AtribuiTituloLinha(titulo.Value());
+            cdsRetorno.Post();
+        }
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction())
+            c.Rollback();
+        throw;
+    }
 }
 
 // From here on the run is kept (posted, or its rejected lines marked): a

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -660,7 +661,8 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
     // From here the bar says which phase runs; a run that ends before its
     // screen is closed puts it away and gives the controls back.
     kel::retorno::ControlesDaExecucao controles(
-        {B_ProcessarRetorno, B_ImportarArquivo, B_ConsultaRetornoPlugBoleto, B_ExcluiTituloPlugBoleto});
+        {B_ProcessarRetorno, B_ImportarArquivo, B_ConsultaRetornoPlugBoleto, B_ExcluiTituloPlugBoleto},
+        {B_Novo, B_Grava, B_Sair, btnDetalhes});
     const auto guardaBarra = qScopeGuard([this] {
         PGB_RetornoPlugBoleto->setVisible(false);
         PGB_RetornoPlugBoleto->resetFormat();
@@ -672,6 +674,8 @@ void TF_ArquivoRetornoDetalhe::ProcessaRetornoServico()
 
     ResultadoLinhas resultado;
     const auto fechaTela = [&] {
+        // (the window's own controls back however the screen ends)
+        const auto devolve = qScopeGuard([&] { controles.devolve(); });
         PGB_RetornoPlugBoleto->setVisible(false);
         PGB_RetornoPlugBoleto->resetFormat();
         AbreRetornoPlugBoleto();

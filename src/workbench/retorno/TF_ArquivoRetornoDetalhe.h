@@ -224,22 +224,22 @@ private:
     void recusaRetornoJaProcessado(double retorno, bool peloServicoTambem, bool desfazTransacao);
     ArquivoProcessado confereArquivoDoRetorno(double retorno);
     void gravaPendenciasAntesDoProcessamento(const QString& arquivo);
-    // The receipts of the titles as the question about the settled titles
-    // found them, with the mark of the database they were read under.
-    struct RecebimentosConferidos {
-        QSet<qint64> chaves;
-        kel::db::Connection::ContentMark marca;
-    };
-    RecebimentosConferidos confereTitulosDoRetorno(double retorno);
+    // The active lines checked and the operator asked about the settled
+    // titles: the titles settled when the question was asked.
+    QSet<qint64> confereTitulosDoRetorno(double retorno);
     kel::retorno::ParametrosCobranca leParametrosCobranca();
     // An instruction returned must carry a complement its type converts:
     // else the run stops at the line.
     void confereComplemento(int instrucao, const QString& complemento);
     // Under the lock: the return not processed meanwhile, no copy of its file
-    // processed by another return of the account, no receipt added since the
-    // question about the settled titles.
-    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo, const RecebimentosConferidos& recebimentosAntes);
-    void recusaRecebimentoNovo(double retorno, const RecebimentosConferidos& recebimentosAntes);
+    // processed by another return of the account. (That every title stands
+    // as its line was completed against is checked line by line as the run
+    // goes through them: see ProcessaLinhas.)
+    void reconfereSobATrava(double retorno, const ArquivoProcessado& arquivo);
+    // A run stopped because titles changed since their lines were completed:
+    // after the rollback, the lines of `titulos` completed again from the
+    // titles as they now stand, in a transaction of their own.
+    void completaDeNovo(const QSet<qint64>& titulos);
     // Records the run's result and commits; the database's mark at the commit.
     kel::db::Connection::ContentMark gravaResultadoProcessamento(kel::retorno::BlocoProcessaRetorno& bloco, double retorno,
                                      kel::retorno::ResultadoLinhas& resultado, int total, const ArquivoProcessado& arquivo);

@@ -405,9 +405,10 @@ TEST_F(CopiasDoArquivo, ACopyProcessedWhileTheFirstProcessesPostsNothing)
 
 // Another file (the same titles in another order, so other contents) is
 // processed by the second operator while the first one's processing holds
-// the lock: under the lock it finds that its first title got a receipt
-// since its question, names it and posts nothing; processed again, it meets
-// the question about settled titles.
+// the lock: under the lock it finds that its titles were settled since its
+// lines were completed, names them (its first line's title first) with the
+// open value then and now, and posts nothing; processed again, it meets the
+// question about settled titles.
 TEST_F(CopiasDoArquivo, AnotherFileOfTheSameTitlesProcessedMeanwhileStopsNamingTheTitle)
 {
     QList<DetalheRetorno> invertidos = detalhes();
@@ -418,7 +419,11 @@ TEST_F(CopiasDoArquivo, AnotherFileOfTheSameTitlesProcessedMeanwhileStopsNamingT
     const QString processou = primeiroProcessaComOutroDentro(Passo{segundo, outroArquivo, false}, {segundo, QString(), true});
     // The other return's first line names the last title.
     const QString ultimo = QStringLiteral("NF%1").arg(3000 + kLinhas - 1);
-    EXPECT_TRUE(processou.contains(QStringLiteral("O título %1").arg(ultimo))) << processou.toStdString();
+    EXPECT_TRUE(processou.contains(QStringLiteral("Título %1 (Chave Tít %2, linha 2 do retorno): valor em aberto de R$ 150,00 "
+                                                  "na linha, R$ 0,00 agora, liquidado")
+                                       .arg(ultimo)
+                                       .arg(3000 + kLinhas - 1)))
+        << processou.toStdString();
     EXPECT_TRUE(processou.contains(QStringLiteral("Nada foi processado"))) << processou.toStdString();
     EXPECT_FALSE(processou.contains(kJaProcessado)) << processou.toStdString();
     postadosUmaVez(primeiro);

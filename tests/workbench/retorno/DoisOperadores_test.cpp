@@ -216,16 +216,20 @@ TEST_F(DoisOperadores, AProcessingThatWaitedFindsTheReturnProcessedByTheOther)
 // Between the question about settled titles and the processing's lock,
 // another user changes the receipts of the return's titles: the other holds
 // the lock, and makes its change and commits while this session waits for
-// it. Under the lock the processing compares the receipts as rows: one added
-// (also in place of one removed, so that their count stays; also an
-// invoice's) stops it, naming the title, its line and the receipt, and
-// nothing is posted; one removed is no receipt added, and the run goes on.
-// (The receipts are partial: a title they settled would meet the question.)
-TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
+// it. Under the lock the processing finds each title's open value as it is
+// now: any change of what the title owes since its line was completed (a
+// receipt added, also in place of one removed so that their count stays,
+// an invoice's, one removed) stops it, naming the title, its line and its
+// open value then and now, and nothing is posted; the title's lines are
+// completed again from it as it now stands. A receipt of a title the return
+// does not name changes nothing of it: the run posts every line, each from
+// the split of its title as it stands, and every title ends paid once, in
+// full. (The receipts are partial: a title they settled would meet the
+// question.)
+TEST_F(DoisOperadores, AReceiptChangedAtTheLockStopsTheRunNamingTheTitleWithItsOpenValueThenAndNow)
 {
     copiasDoTitulo1000(3000, kLinhas);
     const QString arquivo = arquivoRetorno(detalhes());
-    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     // Earlier partial payments of two titles, before anything of the return.
     for (const int titulo : {3005, 3006})
         db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
@@ -237,19 +241,30 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
     const struct Caso {
         const char* nome;
         QStringList doOutro;   // what the other user commits at the lock
-        int saldo;             // the title receipts it adds, less those it removes
         int titulo;            // the title named when the run stops; 0: the run goes on
-        QString recebimento;   // the receipt named
+        const char* antes;     // its open value when its line was completed, and now
+        const char* agora;
     } casos[] = {
-        {"a receipt added", {recebimento.arg(9100).arg(3010)}, 1, 3010, QStringLiteral("recebimento 9100 de %1, R$ 12,50").arg(hoje)},
+        {"a receipt added", {recebimento.arg(9100).arg(3010)}, 3010, "150,00", "137,50"},
         {"a receipt removed and another added",
          {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9006"), recebimento.arg(9101).arg(3006)},
-         0, 3006, QStringLiteral("recebimento 9101 de %1, R$ 12,50").arg(hoje)},
+         3006, "140,00", "137,50"},
         {"an invoice's receipt added",
          {QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
                          "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (77, 3012, 123.45, 123.45)")},
-         0, 3012, QStringLiteral("recebimento da fatura 77, R$ 123,45")},
-        {"a receipt removed", {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9005")}, -1, 0, {}},
+         3012, "150,00", "26,55"},
+        {"a receipt removed", {QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9005")}, 3005,
+         "140,00", "150,00"},
+        {"a receipt of a title outside the return", {recebimento.arg(9102).arg(1000)}, 0, nullptr, nullptr},
+    };
+    // The title's line as completed: its open value, gross and surcharge, in cents.
+    const auto divisaoDaLinha = [&](int titulo) {
+        QList<qint64> r;
+        for (const QVariant& v : db().ExecSQLFirstRow(QStringLiteral("SELECT VALOR_TITULO, VALOR_BRUTO, VALOR_ACRESCIMO "
+                                                                     "FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_TITULO_RECEBER = :1"),
+                                                      {titulo}))
+            r << qRound64(v.toDouble() * 100);
+        return r;
     };
     listaRetorno([&](TF_ArquivoRetorno& lista) {
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
@@ -280,10 +295,12 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
                         return 1;
                     },
                     &fim);
+                const qint64 depoisDoOutro = antes + c.doOutro.filter(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO")).size()
+                                             - c.doOutro.filter(QStringLiteral("DELETE")).size();
                 if (c.titulo == 0) {
                     processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
                     EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
-                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), antes + c.saldo + kLinhas);
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), depoisDoOutro + kLinhas);
                     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), kLinhas);
                     EXPECT_EQ(valor("SELECT NVL(MAX(PROCESSADO), 0) FROM TORVA_FIN.LOG_RETORNO").toInt(), 1);
                 } else {
@@ -292,18 +309,21 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
                     dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
                     dialogs->answerMessage(
                         kel::ui::mrOK,
-                        QStringLiteral("O título NF%1 (Chave Tít %1, linha %2 do retorno) recebeu uma baixa de outro usuário depois "
-                                       "da verificação dos títulos já liquidados (%3).\rNada foi processado.")
+                        QStringLiteral("\rTítulo NF%1 (Chave Tít %1, linha %2 do retorno): valor em aberto de R$ %3 na linha, R$ %4 agora\r"
+                                       "Nada foi processado. As linhas desses títulos foram completadas de novo com os valores atuais")
                             .arg(c.titulo)
                             .arg(linha.toInt())
-                            .arg(c.recebimento));
+                            .arg(QLatin1String(c.antes), QLatin1String(c.agora)));
                     EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
                     EXPECT_FALSE(dialogs->pending());
                     EXPECT_GT(fim.chamadas, 0) << "the processing never waited for the other";
-                    // Only the other user's change is kept.
-                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), antes + c.saldo);
+                    // Only the other user's change is kept, and the title's
+                    // line completed again: the split of what it owes now.
+                    EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.RECEBIMENTO_TITULO").toLongLong(), depoisDoOutro);
                     EXPECT_EQ(valor("SELECT COUNT(*) FROM TORVA_FIN.MOVIMENTO_BANCARIO").toInt(), 0);
                     EXPECT_EQ(valor("SELECT NVL(MAX(PROCESSADO), 0) FROM TORVA_FIN.LOG_RETORNO").toInt(), 0);
+                    const qint64 agora = QString::fromLatin1(c.agora).remove(QLatin1Char(',')).toLongLong();
+                    EXPECT_EQ(divisaoDaLinha(c.titulo), (QList<qint64>{agora, agora, 15000 - agora}));
                     EXPECT_TRUE(d.B_ProcessarRetorno->isEnabled());
                 }
                 EXPECT_FALSE(outro.InTransaction());
@@ -312,6 +332,13 @@ TEST_F(DoisOperadores, AReceiptAddedAtTheLockStopsTheRunAndOneRemovedDoesNot)
         });
     });
     EXPECT_FALSE(dialogs->pending());
+    // Every title of the return paid once, in full, never above its value.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER BETWEEN 3000 AND 3019 "
+                    "AND T.DATA_BAIXA IS NOT NULL AND TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) = 0 "
+                    "AND (SELECT SUM(R.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = "
+                    "T.SEQUENCIAL_TITULO_RECEBER) + NVL((SELECT SUM(F.VALOR_BRUTO) FROM TORVA_FIN.RECEBIMENTO_FATURA F "
+                    "WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), 0) = T.VALOR"),
+              kLinhas);
 }
 
 // --- Two processes -------------------------------------------------------------------

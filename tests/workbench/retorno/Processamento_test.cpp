@@ -2,6 +2,7 @@
 // rules, settled titles, a failing line among many, a file that vanished or
 // changed, and an import that fails after its reader stored lines.
 #include "CaminhoRetorno.h"
+#include "workbench/remessa/AntesDaCaixa.h"
 #include "support/SondaDasFases.h"
 #include "platform/db/Connection.h"
 #include "workbench/retorno/BlocoProcessaRetorno.h"
@@ -692,7 +693,9 @@ TEST_F(Processamento, ManyLinesThatCannotBeStoredRefreshTheErrorsGridOnce)
 // The window stays alive through every phase of a run: an event posted as a
 // phase begins (a repaint, a timer) is delivered before the next phase
 // begins, the bar (shown) says which phase runs, and the run's controls stay
-// disabled meanwhile, so that the operator's input waits for the run.
+// disabled meanwhile, the window's own (new, save, leave, details) drawn so
+// too, so that the operator's input waits for the run. The window's own get
+// back as they were (save stays off once the return is processed).
 TEST_F(Processamento, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysWhichRuns)
 {
     constexpr int kLinhas = 20;
@@ -703,6 +706,10 @@ TEST_F(Processamento, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysW
         novoRetorno(lista, [&](TF_ArquivoRetornoDetalhe& d) {
             importa(d, arquivo);
             ASSERT_TRUE(d.B_ImportarArquivo->isEnabled());
+            const bool novo = d.B_Novo->isEnabled(), sair = d.B_Sair->isEnabled(), detalhes = d.btnDetalhes->isEnabled();
+            ASSERT_TRUE(d.B_Grava->isEnabled());
+            ASSERT_TRUE(sair);
+            ASSERT_TRUE(detalhes);
             d.AoMudarFase = [&](const QString& fase) {
                 // The event of the phase before has arrived within it.
                 EXPECT_EQ(sonda.entregues, sonda.fases);
@@ -711,9 +718,16 @@ TEST_F(Processamento, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysW
                 EXPECT_FALSE(d.B_ProcessarRetorno->isEnabled()) << fase.toStdString();
                 EXPECT_FALSE(d.B_ImportarArquivo->isEnabled()) << fase.toStdString();
                 EXPECT_FALSE(d.btnExcluir->isEnabled()) << fase.toStdString();
+                for (QWidget* w : {static_cast<QWidget*>(d.B_Novo), static_cast<QWidget*>(d.B_Grava), static_cast<QWidget*>(d.B_Sair),
+                                   static_cast<QWidget*>(d.btnDetalhes)})
+                    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " in " << fase.toStdString();
                 sonda.comeca(fase);
             };
             processa(d, QStringLiteral("Foram processadas %1 linhas.").arg(kLinhas));
+            EXPECT_EQ(d.B_Novo->isEnabled(), novo);
+            EXPECT_EQ(d.B_Sair->isEnabled(), sair);
+            EXPECT_EQ(d.btnDetalhes->isEnabled(), detalhes);
+            EXPECT_FALSE(d.B_Grava->isEnabled());
             EXPECT_EQ(sonda.fases, (QStringList{QStringLiteral("Conferindo os títulos do retorno..."),
                                           QStringLiteral("Processando as linhas: %p%"),
                                           QStringLiteral("Gravando o resultado do processamento..."),
@@ -737,15 +751,32 @@ TEST_F(Processamento, ARunStoppedBeforeItsLinesGivesTheControlsBack)
             importa(d, arquivoRetorno({DetalheRetorno{}}));
             const bool importar = d.B_ImportarArquivo->isEnabled(), processar = d.B_ProcessarRetorno->isEnabled(),
                        excluir = d.btnExcluir->isEnabled();
+            const QList<QWidget*> daJanela{d.B_Novo, d.B_Grava, d.B_Sair, d.btnDetalhes};
+            QList<bool> antes;
+            for (QWidget* w : daJanela)
+                antes << w->isEnabled();
             ASSERT_TRUE(processar);
+            // The window's own drawn disabled while the question waits.
+            QList<bool> naPergunta;
+            AntesDaCaixa pergunta(*dialogs, QStringLiteral("contém títulos já liquidados"), [&] {
+                for (QWidget* w : daJanela)
+                    naPergunta << w->isEnabled();
+            });
+            kel::ui::setDialogService(semDono(pergunta));
             db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
             dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar"));
             dialogs->answerMessage(kel::ui::mrNo, QStringLiteral("contém títulos já liquidados"));
             EXPECT_FALSE(kel::ui::guarded([&] { d.B_ProcessarRetornoClick(); }));
+            kel::ui::setDialogService(semDono(*dialogs));
             EXPECT_FALSE(dialogs->pending());
+            EXPECT_EQ(naPergunta, (QList<bool>{false, false, false, false}));
             EXPECT_EQ(d.B_ImportarArquivo->isEnabled(), importar);
             EXPECT_EQ(d.B_ProcessarRetorno->isEnabled(), processar);
             EXPECT_EQ(d.btnExcluir->isEnabled(), excluir);
+            QList<bool> depois;
+            for (QWidget* w : daJanela)
+                depois << w->isEnabled();
+            EXPECT_EQ(depois, antes);
             EXPECT_FALSE(d.barraProgressao->isVisible());
             EXPECT_EQ(d.barraProgressao->format(), QProgressBar().format());
         });

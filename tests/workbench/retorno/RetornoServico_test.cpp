@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -474,8 +475,10 @@ namespace {
 // The window stays alive through every phase of the service's processing: an
 // event posted as a phase begins (a repaint, a timer) is delivered before the
 // next phase begins, the bar (shown) says which phase runs, and the run's
-// controls stay disabled meanwhile, so that the operator's input waits for
-// the run; the bar is put away once the screen is up to date.
+// controls stay disabled meanwhile, the window's own (new, save, leave,
+// details) drawn so too, so that the operator's input waits for the run;
+// the bar is put away once the screen is up to date, and the window's own
+// controls are as they were.
 TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSaysWhichRuns)
 {
     boletoLiquidado();
@@ -485,6 +488,11 @@ TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSays
         d.B_ConsultaRetornoPlugBoleto->click();
         ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
         ASSERT_TRUE(d.B_ProcessarRetorno->isEnabled());
+        const QList<QWidget*> daJanela{d.B_Novo, d.B_Grava, d.B_Sair, d.btnDetalhes};
+        QList<bool> antes;
+        for (QWidget* w : daJanela)
+            antes << w->isEnabled();
+        ASSERT_TRUE(d.B_Sair->isEnabled());
         d.AoMudarFase = [&](const QString& fase) {
             // The event of the phase before has arrived within it.
             EXPECT_EQ(sonda.entregues, sonda.fases);
@@ -492,6 +500,8 @@ TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSays
             EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), fase);
             for (QWidget* w : {static_cast<QWidget*>(d.B_ProcessarRetorno), static_cast<QWidget*>(d.B_ImportarArquivo),
                                static_cast<QWidget*>(d.B_ConsultaRetornoPlugBoleto), static_cast<QWidget*>(d.B_ExcluiTituloPlugBoleto)})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " in " << fase.toStdString();
+            for (QWidget* w : daJanela)
                 EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " in " << fase.toStdString();
             sonda.comeca(fase);
         };
@@ -506,6 +516,10 @@ TEST_F(RetornoServico, TheWindowProcessesItsEventsThroughEveryPhaseAndTheBarSays
         EXPECT_FALSE(d.PGB_RetornoPlugBoleto->isVisible());
         EXPECT_EQ(d.PGB_RetornoPlugBoleto->format(), QProgressBar().format());
         EXPECT_EQ(d.LBL_SituacaoPB->text(), QStringLiteral("Processado"));
+        QList<bool> depois;
+        for (QWidget* w : daJanela)
+            depois << w->isEnabled();
+        EXPECT_EQ(depois, antes);
     });
     EXPECT_FALSE(dialogs->pending());
     EXPECT_EQ(recebimentos1000(), 1);
@@ -523,11 +537,12 @@ TEST_F(RetornoServico, ARunStoppedByAnotherUsersLockGivesTheControlsBack)
         d.B_ConsultaRetornoPlugBoleto->click();
         d.B_ImportarArquivo->setEnabled(true);
         const QList<QWidget*> controles{d.B_ProcessarRetorno, d.B_ImportarArquivo, d.B_ConsultaRetornoPlugBoleto,
-                                        d.B_ExcluiTituloPlugBoleto};
+                                        d.B_ExcluiTituloPlugBoleto, d.B_Novo,  d.B_Grava, d.B_Sair};
         QList<bool> antes;
         for (QWidget* w : controles)
             antes << w->isEnabled();
-        ASSERT_EQ(antes, (QList<bool>{true, true, true, true}));
+        ASSERT_EQ(antes.mid(0, 4), (QList<bool>{true, true, true, true}));
+        ASSERT_TRUE(d.B_Sair->isEnabled());
         coretest::openAsAnotherUser(outro, database);
         coretest::holdWriteLock(outro);
         db().setBusyTimeout(0);
@@ -759,5 +774,94 @@ TEST_P(FalhaDoServico, AFailureAtAnyCallOfTheProcessingKeepsNothingOrTheWholeAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaFalha, FalhaDoServico, ::testing::Range(0, int(FalhaDoServico::falhas().size())));
+
+} // namespace
+
+namespace {
+
+// The service's lines are split when they are read, under the processing's
+// lock: another user's receipt posted (title 1000 of 150,00 then owes
+// 100,00) or removed (it had received 50,00) after the consultation, or
+// while the processing waits for the lock, is met by the split. The
+// service's payment of 150,00 settles the title once, its receipts never
+// above its value: gross 100,00 + surcharge 50,00, or gross 150,00.
+TEST_F(RetornoServico, AReceiptPostedOrRemovedBeforeTheLockIsMetByTheSplitAndTheTitlePaidOnce)
+{
+    const struct Caso {
+        const char* nome;
+        bool recebidoAntes;   // 50,00 received before the consultation (receipt 9500)
+        bool naTrava;         // the change while the processing waits for the lock, else after the consultation
+        int bruto, acrescimo; // the service's receipt, in cents
+    } casos[] = {
+        {"posted after the consultation", false, false, 10000, 5000},
+        {"posted at the lock", false, true, 10000, 5000},
+        {"removed after the consultation", true, false, 15000, 0},
+        {"removed at the lock", true, true, 15000, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.ARQUIVO_RETORNO WHERE SEQUENCIAL_RETORNO = 902"));
+        db().ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.LOG_RETORNO WHERE SEQUENCIAL_RETORNO = 902"));
+        db().ExecSQL(QStringLiteral("UPDATE TORVA_FIN.RETORNO SET SITUACAO_PLUGBOLETO = NULL WHERE SEQUENCIAL_RETORNO = 902"));
+        ASSERT_FALSE(baixa1000().isValid());
+        boletoLiquidado();
+        if (c.recebidoAntes)
+            db().ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
+                                        "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (9500, 1000, SYSDATE, 50, 50)"));
+        kel::db::Connection outro;
+        coretest::openAsAnotherUser(outro, database);
+        const auto muda = [&] {
+            if (c.recebidoAntes)
+                outro.ExecSQL(QStringLiteral("DELETE FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 9500"));
+            else
+                outro.ExecSQL(QStringLiteral("INSERT INTO TORVA_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_TITULO_RECEBER, "
+                                             "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (9501, 1000, SYSDATE, 50, 50)"));
+            if (outro.InTransaction())
+                outro.Commit();
+        };
+        struct NaTrava {
+            std::function<void()> passo;
+            int chamadas = 0;
+        } naTrava{muda};
+        detalhe([&](TF_ArquivoRetornoDetalhe& d) {
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("concluído!"));
+            d.B_ConsultaRetornoPlugBoleto->click();
+            ASSERT_EQ(d.CDS_RetornoPlugBoleto->RecordCount(), 2);
+            if (c.naTrava) {
+                coretest::holdWriteLock(outro);
+                sqlite3_busy_handler(
+                    db().handle(),
+                    [](void* p, int) -> int {
+                        auto* n = static_cast<NaTrava*>(p);
+                        if (n->chamadas++ == 0)
+                            n->passo();
+                        return 1;
+                    },
+                    &naTrava);
+            } else {
+                muda();
+            }
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja realmente processar os títulos importados?"));
+            dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Processamento concluído!\rForam processadas 2 linhas."));
+            d.B_ProcessarRetorno->click();
+            db().setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        });
+        EXPECT_FALSE(dialogs->pending());
+        if (c.naTrava)
+            EXPECT_GT(naTrava.chamadas, 0) << "the processing never waited for the other";
+        const QVariantList recebimento = db().ExecSQLFirstRow(
+            QStringLiteral("SELECT ROUND(VALOR_BRUTO * 100), ROUND(ACRESCIMO1 * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = 1000 AND SEQUENCIAL_MOVIMENTO_BANCARIO IS NOT NULL"));
+        ASSERT_EQ(recebimento.size(), 2);
+        EXPECT_EQ(recebimento[0].toLongLong(), c.bruto);
+        EXPECT_EQ(recebimento[1].toLongLong(), c.acrescimo);
+        EXPECT_EQ(valor("SELECT ROUND(SUM(VALOR_BRUTO) * 100) FROM TORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1000")
+                      .toLongLong(),
+                  15000);
+        EXPECT_TRUE(baixa1000().isValid());
+        EXPECT_EQ(valor("SELECT TORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1000) FROM DUAL").toDouble(), 0.0);
+    }
+}
 
 } // namespace
