@@ -7,6 +7,7 @@
 #include "AntesDaCaixa.h"
 #include "RemessaWindows.h"
 #include "boleto_service/MarcaRemessa.h"
+#include "boleto_service/U_PlugBoleto.h"
 #include "core/CoreTestSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Connection.h"
@@ -316,6 +317,69 @@ TEST_F(GeracaoReivindicada, AKilledRunsClaimEndsWhenItsTimeIsPast)
     EXPECT_FALSE(dialogs->pending());
     EXPECT_TRUE(enviada());
     nadaPerdidoNemDobrado();
+}
+
+// --- One clock for the marks ----------------------------------------------------------------------
+
+// The machine's zone for the life of the guard.
+class ZonaDaMaquina {
+public:
+    ZonaDaMaquina() : m_tinha(qEnvironmentVariableIsSet("TZ")), m_antes(qgetenv("TZ")) {}
+    ~ZonaDaMaquina()
+    {
+        if (m_tinha)
+            qputenv("TZ", m_antes);
+        else
+            qunsetenv("TZ");
+    }
+    void poe(const char* zona) { qputenv("TZ", zona); }
+
+private:
+    bool m_tinha;
+    QByteArray m_antes;
+};
+
+// The other workstation is set to São Paulo's time, this one to Tokyo's (twelve
+// hours ahead): the claim it wrote a moment ago, and its send to the boleto
+// service, are still running on the database's clock. The generation is
+// refused, and the service's send is not asked about as one without answer.
+TEST_F(GeracaoReivindicada, AWorkstationInAnotherZoneReadsTheMarksOnTheDatabasesClock)
+{
+    ZonaDaMaquina zona;
+    zona.poe("America/Sao_Paulo");
+    const kel::plugboleto::GeracaoArquivo g = kel::plugboleto::ReivindicaGeracao(outro, 960, QStringLiteral("OUTRO"));
+    ASSERT_TRUE(g.recusada.isEmpty()) << g.recusada.toStdString();
+    zona.poe("Asia/Tokyo");
+    abre(960, [&](TF_ArquivoRemessa&, TF_ArquivoRemessaDetalhe& d) {
+        dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 41 está sendo gerada por OUTRO desde"));
+        d.b_Enviar->click();
+    });
+    EXPECT_FALSE(dialogs->pending());
+    EXPECT_FALSE(enviada());
+    EXPECT_EQ(remessa("MENSAGEM").toString(), g.texto);
+
+    // The service's mark, written in São Paulo, read in Tokyo.
+    kel::plugboleto::EncerraGeracao(outro, g);
+    zona.poe("America/Sao_Paulo");
+    const auto servico = [](kel::db::Connection* c) {
+        kel::plugboleto::Ambiente a = kel::plugboleto::ambienteDe(c);
+        a.configuracao = [] {
+            kel::plugboleto::ConfiguracaoServico s;
+            s.EnderecoServico = QStringLiteral("http://127.0.0.1:9/api/v1/");
+            s.CnpjSoftwareHouse = s.TokenSoftwareHouse = s.CnpjCedente = QStringLiteral("1");
+            return s;
+        };
+        return kel::plugboleto::PlugBoleto(a);
+    };
+    servico(&outro).MarcaEnvio(960, QStringLiteral("registro de 1 boleto(s)"));
+    zona.poe("Asia/Tokyo");
+    EXPECT_TRUE(kel::plugboleto::MensagemRemessaOcupada(db(), 960, QStringLiteral("x"))
+                    .contains(QStringLiteral("está sendo enviada ao PlugBoleto por")));
+    dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("A remessa 41 está sendo enviada ao PlugBoleto por"));
+    kel::ui::guarded([&] {
+        servico(&db()).MarcaEnvio(960, QStringLiteral("registro de 1 boleto(s)"));
+    });
+    EXPECT_FALSE(dialogs->pending());
 }
 
 // --- The other operator at every boundary of the generation --------------------------------------
