@@ -242,6 +242,10 @@ void installServer()
         Connection::setServerInstaller([](Connection& c) {
             installPackages(c);
             checkLogin(c);
+            // The system's own database keeps its clock's zone; another
+            // program's file is left as it is.
+            if (c.TableExists(QStringLiteral("TORVA.CONFIG_TORVA")))
+                c.registraZonaDoRelogio();
         });
     });
 }

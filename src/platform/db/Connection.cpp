@@ -283,32 +283,15 @@ QByteArray zonaDaMaquina()
 // database in the zone recorded in it (by the first that opened it), so
 // that SYSDATE written by one and compared by another is one clock, whatever
 // zone each machine is set to. Invalid when it can be neither read nor recorded.
-QTimeZone leZonaDoBanco(sqlite3* db)
+QByteArray leZona(sqlite3* db)
 {
-    const auto le = [db](QByteArray& zona) {
-        sqlite3_stmt* st = nullptr;
-        const bool existe = sqlite3_prepare_v2(db, "SELECT ZONA FROM \"SYS$RELOGIO\"", -1, &st, nullptr) == SQLITE_OK;
-        if (existe && sqlite3_step(st) == SQLITE_ROW)
-            zona = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return existe;
-    };
     QByteArray zona;
-    if (!le(zona))
-        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS \"SYS$RELOGIO\" (ZONA TEXT NOT NULL)", nullptr, nullptr, nullptr);
-    if (zona.isEmpty()) {
-        const QByteArray minha = zonaDaMaquina();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "INSERT INTO \"SYS$RELOGIO\" (ZONA) SELECT ?1 WHERE NOT EXISTS"
-                                   " (SELECT 1 FROM \"SYS$RELOGIO\")", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, minha.constData(), int(minha.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-        // Another workstation may have recorded its own first: that one holds.
-        le(zona);
-    }
-    return QTimeZone(zona);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT ZONA FROM \"SYS$RELOGIO\"", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        zona = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return zona;
 }
 } // namespace
 
@@ -422,7 +405,7 @@ void Connection::Open()
     // of an import of many thousand lines among as many titles find their
     // pages in memory instead of reading them from the file again.
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-    d->zonaDoBanco = leZonaDoBanco(db);
+    d->zonaDoBanco = QTimeZone(leZona(db));
     d->sysdateValor = QDateTime();
     d->db = db;
     static std::atomic<qint64> aberturas{0};
@@ -747,6 +730,26 @@ qint64 Connection::currVal(const QString& nameIn)
 QVariant Connection::sessionValue(const QString& key) const { return d->session.value(key.toUpper()); }
 
 void Connection::setSessionValue(const QString& key, const QVariant& value) { d->session.insert(key.toUpper(), value); }
+
+void Connection::registraZonaDoRelogio()
+{
+    requireOpen(*this);
+    // The first workstation to open the database records its zone; one that
+    // recorded it first meanwhile holds.
+    if (leZona(d->db).isEmpty()) {
+        const QByteArray minha = zonaDaMaquina();
+        sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$RELOGIO\" (ZONA TEXT NOT NULL)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(d->db, "INSERT INTO \"SYS$RELOGIO\" (ZONA) SELECT ?1 WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM \"SYS$RELOGIO\")", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, minha.constData(), int(minha.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+    }
+    d->zonaDoBanco = QTimeZone(leZona(d->db));
+    d->sysdateValor = QDateTime();
+}
 
 QDateTime Connection::sysdate() const
 {

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -59,6 +60,8 @@ TEST(RelogioDoBanco, WorkstationsInOtherZonesReadTheClockOfTheZoneTheDatabaseRec
     Connection primeira;
     primeira.Database = path;
     primeira.Open();
+    // The first workstation records its zone (the host's database does at every open).
+    primeira.registraZonaDoRelogio();
     const QDateTime antes = paredeEm("America/Sao_Paulo");
     const QDateTime daPrimeira = primeira.sysdate();
     EXPECT_LE(antes, daPrimeira);
@@ -71,6 +74,7 @@ TEST(RelogioDoBanco, WorkstationsInOtherZonesReadTheClockOfTheZoneTheDatabaseRec
         Connection segunda;
         segunda.Database = path;
         segunda.Open();
+        segunda.registraZonaDoRelogio();
         const QDateTime inicio = paredeEm("America/Sao_Paulo");
         const QDateTime lida = segunda.ExecSQLScalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
         EXPECT_LE(inicio, lida);
@@ -79,6 +83,24 @@ TEST(RelogioDoBanco, WorkstationsInOtherZonesReadTheClockOfTheZoneTheDatabaseRec
         EXPECT_LE(primeira.sysdate().secsTo(segunda.sysdate()), 1);
         EXPECT_GE(primeira.sysdate().secsTo(segunda.sysdate()), -1);
     }
+}
+
+// A file nobody recorded a zone in is left as it is: its clock is the machine's.
+TEST(RelogioDoBanco, AFileWithoutARecordedZoneIsNotWrittenAtTheOpen)
+{
+    ZonaDaMaquina zona;
+    zona.poe("Asia/Tokyo");
+    QTemporaryDir dir;
+    const QString path = banco(dir);
+    const qint64 tamanho = QFileInfo(path).size();
+    Connection c;
+    c.Database = path;
+    c.Open();
+    const QDateTime lida = c.sysdate();
+    c.Close();
+    EXPECT_EQ(QFileInfo(path).size(), tamanho);
+    EXPECT_LE(lida.secsTo(paredeEm("Asia/Tokyo")), 1);
+    EXPECT_GE(lida.secsTo(paredeEm("Asia/Tokyo")), 0);
 }
 
 // A clock set on the connection still governs (the tests' servers).
