@@ -242,10 +242,6 @@ void installServer()
         Connection::setServerInstaller([](Connection& c) {
             installPackages(c);
             checkLogin(c);
-            // The system's own database keeps its clock's zone; another
-            // program's file is left as it is.
-            if (c.TableExists(QStringLiteral("TORVA.CONFIG_TORVA")))
-                c.registraZonaDoRelogio();
         });
     });
 }

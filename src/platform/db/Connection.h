@@ -143,7 +143,8 @@ public:
     std::function<QDateTime()> ServerClock;
     QDateTime sysdate() const;
     // Records the machine's zone as the database's clock zone unless one is
-    // recorded already, and reads it (the host's database does it at every open).
+    // recorded already, and reads it (the host's database does it when it
+    // creates a database; the open only reads it, and writes nothing).
     void registraZonaDoRelogio();
 
     // Runs at every open, before AfterConnect, once the file is open: the host

@@ -60,7 +60,7 @@ TEST(RelogioDoBanco, WorkstationsInOtherZonesReadTheClockOfTheZoneTheDatabaseRec
     Connection primeira;
     primeira.Database = path;
     primeira.Open();
-    // The first workstation records its zone (the host's database does at every open).
+    // The first workstation records its zone (the host's database does as it creates one).
     primeira.registraZonaDoRelogio();
     const QDateTime antes = paredeEm("America/Sao_Paulo");
     const QDateTime daPrimeira = primeira.sysdate();
@@ -74,7 +74,6 @@ TEST(RelogioDoBanco, WorkstationsInOtherZonesReadTheClockOfTheZoneTheDatabaseRec
         Connection segunda;
         segunda.Database = path;
         segunda.Open();
-        segunda.registraZonaDoRelogio();
         const QDateTime inicio = paredeEm("America/Sao_Paulo");
         const QDateTime lida = segunda.ExecSQLScalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
         EXPECT_LE(inicio, lida);
