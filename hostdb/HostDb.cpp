@@ -34,6 +34,9 @@ QString demoRolePassword()
 void createSchema(Connection& c, const QString& rolePassword)
 {
     createServerTables(c);
+    // The database's clock keeps the zone of the machine that created it,
+    // for every workstation that opens it.
+    c.registraZonaDoRelogio();
     createRegisteredSchema(c);
     setUserPassword(c, QString::fromLatin1(kDemoUser), QString::fromLatin1(kDemoPassword));
     setRolePassword(c, QString::fromLatin1(kRoleName), rolePassword);

@@ -3,13 +3,18 @@
 // remittance's row (MENSAGEM, the remittance not sent yet) from before the
 // first POST until the service's answer is recorded, so that another
 // operator's click, a second window or the next click after a failure reads
-// it under the write lock before anything goes out.
+// it under the write lock before anything goes out. The generation of a
+// remittance's bank file claims its row the same way (MarcaRemessa.h).
 #include "boleto_service/EnvioLote.h"
+#include "boleto_service/MarcaRemessa.h"
 #include "boleto_service/Transacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogService.h"
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -33,6 +38,22 @@ const QRegularExpression& reEnviando()
         "\\(prazo (\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d)\\)\\.$"));
     return re;
 }
+
+// A file generation's claim; once the name is chosen, the file it writes.
+const char* const kGerando = "Gerando o arquivo da remessa: por %1 desde %2 (prazo %3).";
+const char* const kGerandoArquivo = "Gerando o arquivo %4 da remessa: por %1 desde %2 (prazo %3).";
+
+const QRegularExpression& reGerando()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^Gerando o arquivo (?:(.+) )?da remessa: por (.+) desde (\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d) "
+        "\\(prazo (\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d)\\)\\.$"));
+    return re;
+}
+
+// The longest a file generation holds its remittance without news: the
+// operator choosing the name, then the writing of the largest file.
+constexpr qint64 kDuracaoGeracaoMs = 30ll * 60 * 1000;
 
 const QRegularExpression& reSemResposta()
 {
@@ -66,14 +87,24 @@ QSet<QString>& encerradas()
 // What a remittance's MENSAGEM says of a send to the service, read at the
 // database's time `agora`.
 struct MarcaLida {
-    enum Tipo { Nenhuma, EmAndamento, SemResposta } tipo = Nenhuma;
+    // Gerando: a file generation still running; GeracaoVencida: one whose
+    // time is past (its run was killed), which holds nothing any more.
+    enum Tipo { Nenhuma, EmAndamento, SemResposta, Gerando, GeracaoVencida } tipo = Nenhuma;
     QString lote, quem, desde, prazo;
+    QString arquivo;  // the file a generation writes
 };
 
 MarcaLida leMarca(const QString& mensagem, const QString& agora)
 {
     MarcaLida m;
-    if (const auto e = reEnviando().match(mensagem); e.hasMatch()) {
+    if (const auto g = reGerando().match(mensagem); g.hasMatch()) {
+        const bool correndo = data(agora) <= data(g.captured(4)) && !encerradas().contains(mensagem);
+        m.tipo = correndo ? MarcaLida::Gerando : MarcaLida::GeracaoVencida;
+        m.arquivo = g.captured(1);
+        m.quem = g.captured(2);
+        m.desde = g.captured(3);
+        m.prazo = g.captured(4);
+    } else if (const auto e = reEnviando().match(mensagem); e.hasMatch()) {
         // A send that ended in this process, or whose time is up, has no
         // answer to wait for.
         const bool correndo = data(agora) <= data(e.captured(4)) && !encerradas().contains(mensagem);
@@ -95,6 +126,8 @@ QString nomeDoLote(LotePendente::Tipo tipo)
 {
     return tipo == LotePendente::Baixa ? QStringLiteral("baixa") : QStringLiteral("alteração");
 }
+
+QString textoGerando(const QString& numero, const MarcaLida& m, const QString& feito);
 
 [[noreturn]] void recusa(const QString& texto)
 {
@@ -265,12 +298,15 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
                 recusada = QStringLiteral("A remessa %1 tem um lote de %2 no PlugBoleto à espera do resultado (protocolo "
                                           "%3): gere a remessa de novo para buscar o resultado.")
                                .arg(numero, nomeDoLote(pendente->tipo), pendente->protocolo);
+            } else if (marcada.tipo == MarcaLida::Gerando) {
+                recusada = textoGerando(numero, marcada, QStringLiteral("nada foi enviado ao PlugBoleto"));
             } else if (marcada.tipo == MarcaLida::EmAndamento && mensagem != perguntada) {
                 recusada = QStringLiteral("A remessa %1 está sendo enviada ao PlugBoleto por %2 desde %3: nada foi enviado. "
                                           "Aguarde o fim desse envio; se ele foi interrompido, a remessa poderá ser enviada "
                                           "de novo a partir de %4.")
                                .arg(numero, marcada.quem, marcada.desde, marcada.prazo);
-            } else if (marcada.tipo != MarcaLida::Nenhuma && mensagem != perguntada) {
+            } else if (marcada.tipo != MarcaLida::Nenhuma && marcada.tipo != MarcaLida::GeracaoVencida
+                       && mensagem != perguntada) {
                 pergunta = QStringLiteral("A remessa %1 foi enviada ao PlugBoleto (lote de %2) por %3 em %4 e a resposta "
                                           "não foi registrada: o PlugBoleto pode já ter o lote e ter registrado os boletos. "
                                           "Confira no PlugBoleto antes de continuar.\r\rDeseja enviar o lote da remessa %1 "
@@ -283,7 +319,7 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
                 marca.remessa = remessa;
                 marca.numero = numero;
                 marca.lote = lote;
-                marca.anterior = mensagem == perguntada ? QVariant() : r.at(3);
+                marca.anterior = mensagem == perguntada || marcada.tipo == MarcaLida::GeracaoVencida ? QVariant() : r.at(3);
                 marca.texto = QString::fromLatin1(kEnviando)
                                   .arg(lote, quem, agora,
                                        data(agora).addMSecs(duracao).toString(QString::fromLatin1(kFormatoData)));
@@ -303,7 +339,18 @@ void PlugBoleto::MarcaEnvio(int remessa, const QString& lote)
     }
 }
 
-QString MensagemLoteNoServico(kel::db::Connection& db, int remessa, const QString& feito)
+namespace {
+
+QString textoGerando(const QString& numero, const MarcaLida& m, const QString& feito)
+{
+    return QStringLiteral("A remessa %1 está sendo gerada por %2 desde %3: %4. Aguarde o fim dessa geração; se ela foi "
+                          "interrompida, a remessa poderá ser gerada de novo a partir de %5.")
+        .arg(numero, m.quem, m.desde, feito, m.prazo);
+}
+
+// What holds the remittance, read from its row (`comGeracao`: a file
+// generation still running counts).
+QString mensagemDaRemessa(kel::db::Connection& db, int remessa, const QString& feito, bool comGeracao)
 {
     const QVariantList r = db.ExecSQLFirstRow(
         QStringLiteral("SELECT NUMERO_REMESSA, MENSAGEM, SITUACAO, TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') "
@@ -329,7 +376,170 @@ QString MensagemLoteNoServico(kel::db::Connection& db, int remessa, const QStrin
                               "instruções do lote ficam na remessa: confira no PlugBoleto o que ele recebeu e gere a "
                               "remessa de novo; o sistema pergunta antes de enviar o lote outra vez.")
             .arg(numero, m.lote, m.quem, m.desde, feito);
+    if (comGeracao && m.tipo == MarcaLida::Gerando)
+        return textoGerando(numero, m, feito);
     return QString();
+}
+
+// The instructions linked to the remittance, as one text: how many, and two
+// sums over their keys (so that a set changed under the claim, even by as
+// many taken out as put in, reads differently).
+const char* const kInstrucoesDaRemessa =
+    "(SELECT COUNT(*) || '/' || NVL(SUM(I.SEQUENCIAL_INSTRUCAO_RECEBER), 0) || '/'"
+    " || NVL(SUM(MOD(I.SEQUENCIAL_INSTRUCAO_RECEBER * I.SEQUENCIAL_INSTRUCAO_RECEBER, 2147483647)), 0)"
+    " FROM TORVA_FIN.INSTRUCAO_TITULO I WHERE I.SEQUENCIAL_REMESSA = R.SEQUENCIAL_REMESSA)";
+
+QString prazoDaGeracao(const QString& agora)
+{
+    return data(agora).addMSecs(kDuracaoGeracaoMs).toString(QString::fromLatin1(kFormatoData));
+}
+
+} // namespace
+
+QString MensagemLoteNoServico(kel::db::Connection& db, int remessa, const QString& feito)
+{
+    return mensagemDaRemessa(db, remessa, feito, false);
+}
+
+QString MensagemRemessaOcupada(kel::db::Connection& db, int remessa, const QString& feito)
+{
+    return mensagemDaRemessa(db, remessa, feito, true);
+}
+
+// --- A file generation's claim -----------------------------------------------------
+
+GeracaoArquivo ReivindicaGeracao(kel::db::Connection& db, int remessa, const QString& usuario)
+{
+    const QString feito = QStringLiteral("nenhum arquivo foi gerado");
+    GeracaoArquivo g;
+    QString& recusada = g.recusada;
+    QStringList temporarios;
+    {
+        Transacao t(db);
+        const QVariantList r = db.ExecSQLFirstRow(
+            QStringLiteral("SELECT R.NUMERO_REMESSA, TO_CHAR(R.DATA_ENVIO, 'DD/MM/YYYY'), R.USUARIO, R.MENSAGEM, "
+                           "TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), ")
+                + QLatin1String(kInstrucoesDaRemessa)
+                + QStringLiteral(" FROM TORVA_FIN.REMESSA R WHERE R.SEQUENCIAL_REMESSA = :1"),
+            {remessa});
+        const QString numero = r.value(0).toString();
+        const QString mensagem = r.value(3).toString();
+        const QString agora = r.value(4).toString();
+        const MarcaLida marcada = leMarca(mensagem, agora);
+        if (r.isEmpty()) {
+            recusada = QStringLiteral("A remessa de sequencial %1 foi excluída por outro usuário: %2.").arg(remessa).arg(feito);
+        } else if (!r.at(1).isNull()) {
+            recusada = QStringLiteral("A remessa %1 já foi enviada por %2 em %3: %4.")
+                           .arg(numero, r.at(2).toString(), r.at(1).toString(), feito);
+        } else if (const QString ocupada = mensagemDaRemessa(db, remessa, feito, true); !ocupada.isEmpty()) {
+            recusada = ocupada;
+        } else if (r.at(5).toString().startsWith(QLatin1String("0/"))) {
+            recusada = QStringLiteral("A remessa %1 não tem instruções: %2.").arg(numero, feito);
+        } else {
+            g.remessa = remessa;
+            g.numero = numero;
+            g.quem = usuario;
+            g.instrucoes = r.at(5).toString();
+            g.anterior = marcada.tipo == MarcaLida::GeracaoVencida ? QVariant() : r.at(3);
+            g.texto = QString::fromLatin1(kGerando).arg(usuario, agora, prazoDaGeracao(agora));
+            if (marcada.tipo == MarcaLida::GeracaoVencida) {
+                temporarios = TemporariosDe(marcada.arquivo);
+                g.interrompida = QStringLiteral("A geração do arquivo da remessa %1 por %2 desde %3 não terminou "
+                                                "(prazo %4)%5: a remessa é gerada de novo.")
+                                     .arg(numero, marcada.quem, marcada.desde, marcada.prazo,
+                                          marcada.arquivo.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral("; o arquivo temporário que ela deixou foi removido"));
+            }
+            db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = :1 WHERE SEQUENCIAL_REMESSA = :2"),
+                       {g.texto, remessa});
+            t.confirma();
+        }
+    }
+    if (!recusada.isEmpty())
+        return g;
+    // The run that was killed never comes back for its temporary file.
+    for (const QString& f : temporarios)
+        QFile::remove(f);
+    return g;
+}
+
+QString RenovaGeracao(kel::db::Connection& db, GeracaoArquivo& g, const QString& arquivo, const QString& feito)
+{
+    const QVariantList r = db.ExecSQLFirstRow(
+        QStringLiteral("SELECT MENSAGEM, TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), DATA_ENVIO FROM TORVA_FIN.REMESSA "
+                       "WHERE SEQUENCIAL_REMESSA = :1"),
+        {g.remessa});
+    if (r.isEmpty() || !r.at(2).isNull() || r.at(0).toString() != g.texto)
+        return ConfereGeracao(db, g, feito);
+    const QString agora = r.at(1).toString();
+    const QString texto = QString::fromLatin1(kGerandoArquivo).arg(g.quem, agora, prazoDaGeracao(agora), arquivo);
+    db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = :1 WHERE SEQUENCIAL_REMESSA = :2 AND MENSAGEM = :3"),
+               {texto, g.remessa, g.texto});
+    g.texto = texto;
+    return QString();
+}
+
+QString ConfereGeracao(kel::db::Connection& db, const GeracaoArquivo& g, const QString& feito)
+{
+    const QVariantList r = db.ExecSQLFirstRow(
+        QStringLiteral("SELECT R.MENSAGEM, R.DATA_ENVIO, R.USUARIO, TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), ")
+            + QLatin1String(kInstrucoesDaRemessa)
+            + QStringLiteral(" FROM TORVA_FIN.REMESSA R WHERE R.SEQUENCIAL_REMESSA = :1"),
+        {g.remessa});
+    if (r.isEmpty() || !r.at(1).isNull())
+        return QStringLiteral("A remessa %1 foi enviada ou excluída por outro usuário: %2.").arg(g.numero, feito);
+    if (r.at(0).toString() != g.texto) {
+        const MarcaLida m = leMarca(r.at(0).toString(), r.at(3).toString());
+        if (m.tipo == MarcaLida::Gerando)
+            return textoGerando(g.numero, m, feito);
+        return QStringLiteral("A geração do arquivo da remessa %1 por %2 passou do prazo e a remessa foi liberada para "
+                              "outros usuários: %3. Gere a remessa de novo.")
+            .arg(g.numero, g.quem, feito);
+    }
+    if (r.at(4).toString() != g.instrucoes)
+        return QStringLiteral("As instruções da remessa %1 mudaram durante a geração do arquivo: %2. Gere a remessa de "
+                              "novo.")
+            .arg(g.numero, feito);
+    return QString();
+}
+
+void EncerraGeracaoNaTransacao(kel::db::Connection& db, const GeracaoArquivo& g)
+{
+    db.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET MENSAGEM = :1 WHERE SEQUENCIAL_REMESSA = :2 AND MENSAGEM = :3"),
+               {g.anterior, g.remessa, g.texto});
+}
+
+void EncerraGeracao(kel::db::Connection& db, const GeracaoArquivo& g) noexcept
+{
+    if (g.texto.isEmpty())
+        return;
+    try {
+        EncerraGeracaoNaTransacao(db, g);
+    } catch (...) {
+        // The claim stays on the row: in this process it holds nothing any
+        // more, elsewhere once its time is past.
+        encerradas().insert(g.texto);
+    }
+}
+
+QStringList TemporariosDe(const QString& arquivo)
+{
+    if (arquivo.isEmpty())
+        return {};
+    // The writers' temporary beside the file: "." + its name + "." and eight
+    // letters or digits.
+    const QFileInfo alvo(QDir::fromNativeSeparators(arquivo));
+    const QDir pasta = alvo.absoluteDir();
+    static const QRegularExpression sufixo(QStringLiteral("^[A-Za-z0-9]{8}$"));
+    const QString prefixo = QLatin1Char('.') + alvo.fileName() + QLatin1Char('.');
+    QStringList r;
+    const QStringList nomes =
+        pasta.entryList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& nome : nomes)
+        if (nome.size() == prefixo.size() + 8 && sufixo.match(nome.mid(prefixo.size())).hasMatch())
+            r << pasta.filePath(nome);
+    return r;
 }
 
 void PlugBoleto::tiraMarcaNaTransacao(int remessa)

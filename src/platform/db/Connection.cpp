@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include <QTimeZone>
 #include <atomic>
 #include "platform/db/DbInternal.h"
 #include "platform/db/Query.h"
@@ -276,6 +277,31 @@ QDateTime relogioDaMaquina()
 {
     return QDateTime::currentDateTime();
 }
+
+// The machine's zone as the database records it: its name when the system
+// gives one every machine reads alike, else its offset now.
+QByteArray zonaDaMaquina()
+{
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (!id.isEmpty() && QTimeZone(id).isValid() && id != "localtime")
+        return id;
+    return QTimeZone(QDateTime::currentDateTime().offsetFromUtc()).id();
+}
+
+// The zone of the database's clock. Every workstation reads the clock of one
+// database in the zone recorded in it (by the first that opened it), so
+// that SYSDATE written by one and compared by another is one clock, whatever
+// zone each machine is set to. Invalid when it can be neither read nor recorded.
+QByteArray leZona(sqlite3* db)
+{
+    QByteArray zona;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT ZONA FROM \"SYS$RELOGIO\"", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        zona = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return zona;
+}
 } // namespace
 
 Connection::Connection() : d(std::make_unique<Impl>())
@@ -388,6 +414,8 @@ void Connection::Open()
     // of an import of many thousand lines among as many titles find their
     // pages in memory instead of reading them from the file again.
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    d->zonaDoBanco = QTimeZone(leZona(db));
+    d->sysdateValor = QDateTime();
     d->db = db;
     static std::atomic<qint64> aberturas{0};
     d->opening = ++aberturas;
@@ -712,6 +740,26 @@ QVariant Connection::sessionValue(const QString& key) const { return d->session.
 
 void Connection::setSessionValue(const QString& key, const QVariant& value) { d->session.insert(key.toUpper(), value); }
 
+void Connection::registraZonaDoRelogio()
+{
+    requireOpen(*this);
+    // The first workstation to open the database records its zone; one that
+    // recorded it first meanwhile holds.
+    if (leZona(d->db).isEmpty()) {
+        const QByteArray minha = zonaDaMaquina();
+        sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$RELOGIO\" (ZONA TEXT NOT NULL)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(d->db, "INSERT INTO \"SYS$RELOGIO\" (ZONA) SELECT ?1 WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM \"SYS$RELOGIO\")", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, minha.constData(), int(minha.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+    }
+    d->zonaDoBanco = QTimeZone(leZona(d->db));
+    d->sysdateValor = QDateTime();
+}
+
 QDateTime Connection::sysdate() const
 {
     // Oracle's DATE holds whole seconds.
@@ -722,14 +770,17 @@ QDateTime Connection::sysdate() const
     const auto* relogio = ServerClock.target<QDateTime (*)()>();
     if (ServerClock && !(relogio && *relogio == &relogioDaMaquina))
         return segundos(ServerClock());
-    // The machine's local time asks the system for its time zone on every
-    // reading (a look at the zone file each time), and a run may read it once
-    // per statement. All readings within one UTC second give that second's
-    // local time, so it is worked out once per second.
+    // The time in a zone is worked out from the zone's rules (the machine's
+    // asks the system on every reading, a look at the zone file each time),
+    // and a run may read it once per statement. All readings within one UTC
+    // second give that second's time, so it is worked out once per second.
+    // An open database's clock is in the zone it records, not the machine's.
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const qint64 segundo = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     if (!d->sysdateValor.isValid() || segundo != d->sysdateSegundo) {
-        d->sysdateValor = segundos(QDateTime::fromMSecsSinceEpoch(segundo * 1000, Qt::LocalTime));
+        d->sysdateValor = segundos(d->db && d->zonaDoBanco.isValid()
+                                       ? QDateTime::fromMSecsSinceEpoch(segundo * 1000, d->zonaDoBanco)
+                                       : QDateTime::fromMSecsSinceEpoch(segundo * 1000, Qt::LocalTime));
         d->sysdateSegundo = segundo;
     }
     return d->sysdateValor;

@@ -137,9 +137,15 @@ public:
     QVariant sessionValue(const QString& key) const;
     void setSessionValue(const QString& key, const QVariant& value);
 
-    // The server clock (SYSDATE); by default the local clock. Tests set it.
+    // The server clock (SYSDATE); by default the machine's clock, read in the
+    // zone the database records (registraZonaDoRelogio), so that every
+    // workstation of one database reads one clock. Tests set it.
     std::function<QDateTime()> ServerClock;
     QDateTime sysdate() const;
+    // Records the machine's zone as the database's clock zone unless one is
+    // recorded already, and reads it (the host's database does it when it
+    // creates a database; the open only reads it, and writes nothing).
+    void registraZonaDoRelogio();
 
     // Runs at every open, before AfterConnect, once the file is open: the host
     // database registers its packages here and checks the login (throwing

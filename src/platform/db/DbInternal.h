@@ -6,6 +6,7 @@
 #include "platform/text/Format.h"
 #include "platform/QtInterno.h"
 #include <QDateTime>
+#include <QTimeZone>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -170,9 +171,12 @@ struct Connection::Impl {
     QHash<QString, QString> params;   // upper-case name -> value
     QHash<QString, QVariant> session;
     // SYSDATE from the machine's clock: the UTC second last worked out and
-    // its local time, whole seconds.
+    // its wall-clock time in the database's zone, whole seconds.
     qint64 sysdateSegundo = 0;
     QDateTime sysdateValor;
+    // The zone the database keeps its clock in (read at the open); invalid:
+    // the machine's own (no database open, or one that cannot record it).
+    QTimeZone zonaDoBanco;
     struct Fn {
         QString name;
         int nArgs;

@@ -3,6 +3,7 @@
 // the writer called by its export name (or the outside component), the
 // recording and the closing steps.
 #include "core/Rotinas.h"
+#include "boleto_service/MarcaRemessa.h"
 #include "platform/ui/GravadoSemTela.h"
 #include "layouts/writers/engine/GeradorRemessa.h"
 #include "core/TextUtils.h"
@@ -13,6 +14,7 @@
 #include "workbench/ExibeJanela.h"
 #include "workbench/remessa/CobreBemX.h"
 #include "workbench/remessa/ServicoBoleto.h"
+#include "workbench/remessa/SqlVinculoInstrucoes.h"
 #include "workbench/remessa/TF_ArquivoRemessa.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
 #include "workbench/remessa/TF_ArquivoRemessaDetalheArquivo.h"
@@ -401,7 +403,7 @@ QString TF_ArquivoRemessaDetalhe::NomeLivre(const QString& diretorio, const QStr
     return n;
 }
 
-QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool proposto)
+QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool proposto, kel::plugboleto::GeracaoArquivo& g)
 {
     ClientDataSet& l = linha();
     kel::db::Connection& db = *connection();
@@ -418,6 +420,8 @@ QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool pr
                                         "o arquivo de uma remessa não pode substituir o de outra.")
                              .arg(caminho, outra);
         }
+        if (recusa.isEmpty())
+            recusa = kel::plugboleto::RenovaGeracao(db, g, reservado, QStringLiteral("nenhum arquivo foi gerado"));
         if (recusa.isEmpty()) {
             Query u(&db);
             u.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.REMESSA SET NOME_ARQUIVO = :NOME"
@@ -445,13 +449,16 @@ QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool pr
     return reservado;
 }
 
-void TF_ArquivoRemessaDetalhe::liberaArquivo(const QString& anterior)
+void TF_ArquivoRemessaDetalhe::liberaArquivo(const QString& anterior, const kel::plugboleto::GeracaoArquivo& g)
 {
     try {
+        // Only while the claim stands: a generation that took it over (this
+        // one's time past) keeps the name it reserved.
         Query u(connection());
         u.setSQL(QStringLiteral("UPDATE /*PRG# 7572*/ TORVA_FIN.REMESSA SET NOME_ARQUIVO = :NOME"
-                                " WHERE SEQUENCIAL_REMESSA = :REMESSA AND DATA_ENVIO IS NULL"));
+                                " WHERE SEQUENCIAL_REMESSA = :REMESSA AND DATA_ENVIO IS NULL AND MENSAGEM = :GERACAO"));
         u.ParamByName(QStringLiteral("NOME")).setAsString(anterior);
+        u.ParamByName(QStringLiteral("GERACAO")).setAsString(g.texto);
         u.ParamByName(QStringLiteral("REMESSA")).setAsFloat(linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
         u.ExecSQL();
     } catch (...) {
@@ -584,29 +591,88 @@ bool TF_ArquivoRemessaDetalhe::GeraArquivoCobreBemX()
 
 // --- The generation --------------------------------------------------------------------------------
 
+namespace {
+
+// The recording found the remittance no longer as the generation claimed it:
+// the operator reads why once the file is removed.
+struct RecusaDaGravacao {
+    QString texto;
+};
+
+// The waiting label, hidden again however the generation ends.
+struct AvisoDeEspera {
+    explicit AvisoDeEspera(QLabel* l) : rotulo(l)
+    {
+        rotulo->setVisible(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~AvisoDeEspera() { rotulo->setVisible(false); }
+    QLabel* rotulo;
+};
+
+// The generation's claim of its remittance, ended when the generation ends
+// without recording it (a cancel, a refusal, a failure).
+struct ReservaDaRemessa {
+    ReservaDaRemessa(kel::db::Connection& c, kel::plugboleto::GeracaoArquivo geracao) : db(c), g(std::move(geracao)) {}
+    ~ReservaDaRemessa() { kel::plugboleto::EncerraGeracao(db, g); }
+    ReservaDaRemessa(const ReservaDaRemessa&) = delete;
+    ReservaDaRemessa& operator=(const ReservaDaRemessa&) = delete;
+    kel::db::Connection& db;
+    kel::plugboleto::GeracaoArquivo g;
+};
+
+} // namespace
+
 void TF_ArquivoRemessaDetalhe::b_EnviarClick()
 {
-    ClientDataSet& l = linha();
+    gravaLinhaPendente();
+    const QString tipo = TipoRemessaConta();
+    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
+        verificaInstrucoes();
+        const AvisoDeEspera aviso(LBL_AvisoRemessa);
+        abreParametrosEBanco();
+        enviaPeloServico();
+        return;
+    }
+    // The remittance is this generation's before anything reads its
+    // instructions: nobody changes them, and nobody else generates it, until
+    // it is recorded or given back.
+    ReservaDaRemessa reserva(*connection(),
+                             kel::plugboleto::ReivindicaGeracao(
+                                 *connection(), linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(),
+                                 RetornaUsuario()));
+    if (!reserva.g.recusada.isEmpty()) {
+        ExibeMensagem(reserva.g.recusada, alerta);
+        kel::ui::Abort();
+    }
+    if (!reserva.g.interrompida.isEmpty())
+        ExibeMensagem(reserva.g.interrompida, informacao);
+    verificaInstrucoes();
+    const AvisoDeEspera aviso(LBL_AvisoRemessa);
+    abreParametrosEBanco();
+    geraArquivoReivindicado(reserva.g);
+}
+
+void TF_ArquivoRemessaDetalhe::gravaLinhaPendente()
+{
     // A remittance not yet stored (a new one whose insert failed) is stored
     // first: nothing is generated for a remittance the database does not hold.
+    ClientDataSet& l = linha();
     if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert || l.ChangeCount() > 0)
         F_ArquivoRemessa->GravaRemessa();
+}
 
-    // 1. Pre-checks.
+void TF_ArquivoRemessaDetalhe::verificaInstrucoes()
+{
     if (!VerificaInstrucoesDePara())
         kel::ui::Abort();
     if (VerificaEspecieHomologada())
         kel::ui::Abort();
+}
 
-    // 2. The waiting label; hidden again in any case by the closing steps.
-    LBL_AvisoRemessa->setVisible(true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    struct Aviso {
-        QLabel* l;
-        ~Aviso() { l->setVisible(false); }
-    } aviso{LBL_AvisoRemessa};
-
-    // 3. Parameters and bank.
+void TF_ArquivoRemessaDetalhe::abreParametrosEBanco()
+{
+    ClientDataSet& l = linha();
     Q_Parametros.Close();
     Q_Parametros.ParamByName(QStringLiteral("EMPRESA")).setAsFloat(F_ArquivoRemessa->EmpresaSelecionada());
     Q_Parametros.Open();
@@ -616,30 +682,30 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
     Q_Banco.Open();
     Q_Remessa.Close();
     Q_Remessa.clearSQL();
+}
 
-    // 4. Service accounts: the boleto service's road.
-    const QString tipo = TipoRemessaConta();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
-        EnviaRemessaServico();
-        // The batch went to the service (what it answered was told above): a
-        // failure of the closing steps never says that nothing was kept.
-        try {
-            passoFinal();
-        } catch (const kel::ui::SilentAbort&) {
-        } catch (const std::exception&) {
-            ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(
-                              QStringLiteral("O lote da remessa %1 foi enviado ao PlugBoleto.")
-                                  .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()),
-                              QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), std::current_exception()),
-                          alerta);
-        }
-        return;
+void TF_ArquivoRemessaDetalhe::enviaPeloServico()
+{
+    EnviaRemessaServico();
+    // The batch went to the service (what it answered was told above): a
+    // failure of the closing steps never says that nothing was kept.
+    try {
+        passoFinal();
+    } catch (const kel::ui::SilentAbort&) {
+    } catch (const std::exception&) {
+        ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(
+                          QStringLiteral("O lote da remessa %1 foi enviado ao PlugBoleto.")
+                              .arg(linha().FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString()),
+                          QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), std::current_exception()),
+                      alerta);
     }
+}
 
-    // 5. The dataset the resolved writer reads.
+kel::db::Query& TF_ArquivoRemessaDetalhe::abreDatasetDoGerador()
+{
+    ClientDataSet& l = linha();
     const QString writer = Q_Banco.FieldByName(QStringLiteral("REMESSA_COBRANCA_ELETRONICA")).AsString().trimmed();
     const double remessa = l.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat();
-    const double banco = l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat();
     for (kel::db::Query* q : {&qryRemessaCNAB400, &Q_ArquivoItau, &Q_ArquivoReal})
         q->Close();
     kel::db::Query* dataset = &qryRemessaCNAB400;
@@ -649,140 +715,181 @@ void TF_ArquivoRemessaDetalhe::b_EnviarClick()
         dataset = &Q_ArquivoReal;
     if (dataset == &qryRemessaCNAB400) {
         // Only the columns the writer and this generation read are computed.
-        AbreRemessaCNAB400(*this, banco, remessa, colunasDaGeracao(*this, writer));
+        AbreRemessaCNAB400(*this, l.FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat(), remessa,
+                           colunasDaGeracao(*this, writer));
     } else {
         dataset->ParamByName(QStringLiteral("SEQUENCIAL_REMESSA")).setAsFloat(remessa);
         dataset->Open();
     }
     dataset->First();
-    const bool cobreBemX = !dataset->IsEmpty() && dataset->FindField(QStringLiteral("UTILIZA_COBREBEMX"))
-                           && dataset->FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).AsInteger() != 0;
+    return *dataset;
+}
 
-    // 6-9. Name and place. The name proposed is one no other remittance's
-    // file has, in the folder it is proposed for.
+TF_ArquivoRemessaDetalhe::DestinoDoArquivo TF_ArquivoRemessaDetalhe::escolheDestino()
+{
+    // The name proposed is one no other remittance's file has, in the
+    // folder it is proposed for.
+    DestinoDoArquivo d;
     kel::ui::FileDialogOptions opcoes;
     opcoes.initialDir = Q_Parametros.IsEmpty() ? QString() : Q_Parametros.FieldByName(QStringLiteral("DIRETORIO_REMESSA")).AsString();
-    bool confirmado = false;
     const QString diretorioConta = DiretorioDaConta();
-    const bool usaConta = !diretorioConta.isEmpty();
-    const QString nome = NomeLivre(usaConta ? diretorioConta : opcoes.initialDir, NomeArquivoPadrao());
-    opcoes.fileName = nome;
-    QString escolhido;
-    if (usaConta) {
+    d.daConta = !diretorioConta.isEmpty();
+    d.proposto = NomeLivre(d.daConta ? diretorioConta : opcoes.initialDir, NomeArquivoPadrao());
+    opcoes.fileName = d.proposto;
+    if (d.daConta) {
         TF_ArquivoRemessaDetalheArquivo dialogo;
         F_ArquivoRemessaDetalheArquivo = &dialogo;
         struct Limpa {
             ~Limpa() { F_ArquivoRemessaDetalheArquivo = nullptr; }
         } limpa;
         dialogo.fDiretorioArquivo = diretorioConta;
-        dialogo.fNomeArquivo = nome;
-        confirmado = dialogs().execModal(dialogo) == kel::ui::mrOK;
-        escolhido = dialogo.fNomeArquivo;
-        nome_arquivo = MontaCaminho(diretorioConta, escolhido);
+        dialogo.fNomeArquivo = d.proposto;
+        d.confirmado = dialogs().execModal(dialogo) == kel::ui::mrOK;
+        d.escolhido = dialogo.fNomeArquivo;
+        nome_arquivo = MontaCaminho(diretorioConta, d.escolhido);
     } else {
         const QString caminho = dialogs().saveFile(opcoes);
         if (!caminho.isEmpty()) {
             nome_arquivo = caminho;
-            escolhido = nomeDoArquivo(caminho);
-            confirmado = true;
+            d.escolhido = nomeDoArquivo(caminho);
+            d.confirmado = true;
         }
     }
     if (nome_arquivo.isEmpty()) {
         ExibeMensagem(QStringLiteral("Diretório Inválido! Por favor Verifique no Cadastro de Conta Corrente"), alerta);
         kel::ui::Abort();
     }
+    return d;
+}
 
-    if (confirmado) {
-        const QString usuario = RetornaUsuario();
-        const QString anterior = l.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString();
-        // The file is this remittance's before anything is written into it.
-        nome_arquivo = reservaArquivo(nome_arquivo, escolhido == nome);
-        bool arquivoEscrito = false;
-        try {
-            // 10. Writing.
-            if (cobreBemX) {
-                // The outside component reads columns no writer declares: every column.
-                if (dataset == &qryRemessaCNAB400) {
-                    AbreRemessaCNAB400(*this, banco, remessa);
-                    dataset->First();
-                }
-                Q_Remessa.setSQL(dataset->sqlText());
-                for (int i = 0; i < dataset->ParamCount(); ++i)
-                    Q_Remessa.ParamByName(dataset->Params(i).Name()).setValue(dataset->Params(i).Value());
-                Q_Remessa.Open();
-                if (!GeraArquivoCobreBemX())
-                    kel::ui::Abort();
-            } else {
-                V_DivergenciaChaveHomologacao = false;
-                TF_ArquivoRemessaDetalhe* janela = this;
-                try {
-                    ValidaHomologacaoRemessa(janela);
-                } catch (...) {
-                    if (ExistemDivergencias()) {
-                        TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
-                        kel::ui::Abort();
-                    }
-                    throw;
-                }
-                if (ExistemDivergencias()) {
-                    TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
-                    kel::ui::Abort();
-                }
-                if (V_DivergenciaChaveHomologacao)
-                    kel::ui::Abort();
-                try {
-                    ChamaGeradorRemessa();
-                } catch (const ErroCarregandoDll&) {
-                    ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
-                    kel::ui::Abort();
-                }
-            }
-
-            // c. Recording. Until it has committed, the file written for the
-            // remittance does not stay, nor the row's new values.
-            arquivoEscrito = true;
-            if (l.State() != DataSetState::Edit && l.State() != DataSetState::Insert)
-                l.Edit();
-            l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
-            l.FieldByName(QStringLiteral("USUARIO")).setAsString(usuario);
-            l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
-            F_ArquivoRemessa->GravaRemessa();
-        } catch (...) {
-            if (arquivoEscrito) {
-                QFile::remove(nome_arquivo);
-                if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
-                    l.Cancel();
-                l.CancelUpdates();
-            }
-            liberaArquivo(anterior);
-            throw;
-        }
-        ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
-
-        // From here on the remittance is sent and its file complete: a failure
-        // says so, and never that nothing was kept.
-        const QString gravado = QStringLiteral("A remessa %1 foi gravada como enviada e o seu arquivo %2 está completo.")
-                                    .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(), nome_arquivo);
-        const auto depoisDaGravacao = [this, &gravado](const QString& naoFeito, const std::function<void()>& passo) {
-            try {
-                passo();
-            } catch (const kel::ui::SilentAbort&) {
-            } catch (const std::exception&) {
-                ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(gravado, naoFeito, std::current_exception()), alerta);
-            }
-        };
-        // d. The directory chosen in the save dialog becomes the company's and the account's.
-        if (!usaConta)
-            depoisDaGravacao(QStringLiteral("a pasta escolhida não pôde ser gravada nos parâmetros e na conta corrente"),
-                             [this] { GravaDiretorioEscolhido(); });
-        // e. The window closes itself.
-        close();
-        // 11. Closing steps.
-        depoisDaGravacao(QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), [this] { passoFinal(); });
+void TF_ArquivoRemessaDetalhe::geraArquivoReivindicado(kel::plugboleto::GeracaoArquivo& g)
+{
+    kel::db::Query& dataset = abreDatasetDoGerador();
+    const bool cobreBemX = !dataset.IsEmpty() && dataset.FindField(QStringLiteral("UTILIZA_COBREBEMX"))
+                           && dataset.FieldByName(QStringLiteral("UTILIZA_COBREBEMX")).AsInteger() != 0;
+    const DestinoDoArquivo destino = escolheDestino();
+    if (!destino.confirmado) {
+        passoFinal();
         return;
     }
-    // 11. Closing steps.
-    passoFinal();
+    ClientDataSet& l = linha();
+    const QString usuario = RetornaUsuario();
+    const QString anterior = l.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString();
+    // The file is this remittance's before anything is written into it.
+    nome_arquivo = reservaArquivo(nome_arquivo, destino.escolhido == destino.proposto, g);
+    bool arquivoEscrito = false;
+    try {
+        escreveArquivo(dataset, cobreBemX);
+        // Until the recording has committed, the file written for the
+        // remittance does not stay, nor the row's new values.
+        arquivoEscrito = true;
+        gravaRemessaEnviada(g, usuario);
+    } catch (...) {
+        if (arquivoEscrito) {
+            QFile::remove(nome_arquivo);
+            if (l.State() == DataSetState::Edit || l.State() == DataSetState::Insert)
+                l.Cancel();
+            l.CancelUpdates();
+        }
+        liberaArquivo(anterior, g);
+        try {
+            throw;
+        } catch (const RecusaDaGravacao& r) {
+            ExibeMensagem(r.texto, alerta);
+            kel::ui::Abort();
+        }
+    }
+    ExibeMensagem(QStringLiteral("Processo de Geração do Arquivo concluído!"), informacao);
+    concluiGeracao(destino.daConta);
+}
+
+void TF_ArquivoRemessaDetalhe::escreveArquivo(kel::db::Query& dataset, bool cobreBemX)
+{
+    if (cobreBemX) {
+        // The outside component reads columns no writer declares: every column.
+        if (&dataset == &qryRemessaCNAB400) {
+            AbreRemessaCNAB400(*this, linha().FieldByName(QStringLiteral("CODIGO_BANCO")).AsFloat(),
+                               linha().FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
+            dataset.First();
+        }
+        Q_Remessa.setSQL(dataset.sqlText());
+        for (int i = 0; i < dataset.ParamCount(); ++i)
+            Q_Remessa.ParamByName(dataset.Params(i).Name()).setValue(dataset.Params(i).Value());
+        Q_Remessa.Open();
+        if (!GeraArquivoCobreBemX())
+            kel::ui::Abort();
+        return;
+    }
+    V_DivergenciaChaveHomologacao = false;
+    TF_ArquivoRemessaDetalhe* janela = this;
+    try {
+        ValidaHomologacaoRemessa(janela);
+    } catch (...) {
+        if (ExistemDivergencias()) {
+            TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
+            kel::ui::Abort();
+        }
+        throw;
+    }
+    if (ExistemDivergencias()) {
+        TF_Rel_DivergenciaHomologacaoRemessa::RecusaComRelatorio(this, connection());
+        kel::ui::Abort();
+    }
+    if (V_DivergenciaChaveHomologacao)
+        kel::ui::Abort();
+    try {
+        ChamaGeradorRemessa();
+    } catch (const ErroCarregandoDll&) {
+        ExibeMensagem(QStringLiteral("Não foi possível gerar o arquivo de remessa!"), erro);
+        kel::ui::Abort();
+    }
+}
+
+void TF_ArquivoRemessaDetalhe::gravaRemessaEnviada(kel::plugboleto::GeracaoArquivo& g, const QString& usuario)
+{
+    ClientDataSet& l = linha();
+    kel::db::Connection& db = *connection();
+    QString recusa;
+    kel::remessa::EmTransacao(db, [&] {
+        recusa = kel::plugboleto::ConfereGeracao(
+            db, g, QStringLiteral("o arquivo %1 foi removido e nada foi gravado").arg(nome_arquivo));
+        if (!recusa.isEmpty())
+            return;
+        if (l.State() != DataSetState::Edit && l.State() != DataSetState::Insert)
+            l.Edit();
+        l.FieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(nome_arquivo);
+        l.FieldByName(QStringLiteral("USUARIO")).setAsString(usuario);
+        l.FieldByName(QStringLiteral("DATA_ENVIO")).setAsDateTime(QDateTime(kel::workbench::RelogioLocal()().date(), QTime(0, 0)));
+        F_ArquivoRemessa->GravaRemessa();
+        kel::plugboleto::EncerraGeracaoNaTransacao(db, g);
+    });
+    if (!recusa.isEmpty())
+        throw RecusaDaGravacao{recusa};
+    // Ended with the recording: nothing is left to give back.
+    g.texto.clear();
+}
+
+void TF_ArquivoRemessaDetalhe::concluiGeracao(bool daConta)
+{
+    // From here on the remittance is sent and its file complete: a failure
+    // says so, and never that nothing was kept.
+    const QString gravado = QStringLiteral("A remessa %1 foi gravada como enviada e o seu arquivo %2 está completo.")
+                                .arg(linha().FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString(), nome_arquivo);
+    const auto depoisDaGravacao = [this, &gravado](const QString& naoFeito, const std::function<void()>& passo) {
+        try {
+            passo();
+        } catch (const kel::ui::SilentAbort&) {
+        } catch (const std::exception&) {
+            ExibeMensagem(kel::ui::textoGravadoMasNaoFeito(gravado, naoFeito, std::current_exception()), alerta);
+        }
+    };
+    // The directory chosen in the save dialog becomes the company's and the account's.
+    if (!daConta)
+        depoisDaGravacao(QStringLiteral("a pasta escolhida não pôde ser gravada nos parâmetros e na conta corrente"),
+                         [this] { GravaDiretorioEscolhido(); });
+    // The window closes itself.
+    close();
+    depoisDaGravacao(QStringLiteral("o tipo de remessa dos títulos não pôde ser atualizado"), [this] { passoFinal(); });
 }
 
 void TF_ArquivoRemessaDetalhe::GravaDiretorioEscolhido()

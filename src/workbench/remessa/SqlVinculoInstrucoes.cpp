@@ -1,5 +1,5 @@
 #include "workbench/remessa/SqlVinculoInstrucoes.h"
-#include "boleto_service/U_PlugBoleto.h"
+#include "boleto_service/MarcaRemessa.h"
 #include "platform/db/Connection.h"
 
 namespace kel::remessa {
@@ -78,7 +78,7 @@ QString RecusaDeInstrucoes(kel::db::Connection& db, double sequencialRemessa, co
 {
     if (LeEstadoRemessa(db, sequencialRemessa) != EstadoRemessa::Aberta)
         return MensagemRemessaDeOutroUsuario(numeroRemessa, feito);
-    return kel::plugboleto::MensagemLoteNoServico(db, int(sequencialRemessa), feito);
+    return kel::plugboleto::MensagemRemessaOcupada(db, int(sequencialRemessa), feito);
 }
 
 void EmTransacao(kel::db::Connection& db, const std::function<void()>& passo)

@@ -46,8 +46,8 @@ QString MensagemRemessaDeOutroUsuario(const QString& numeroRemessa, const QStrin
 // For a step that changes a remittance's instructions (adds, removes them,
 // deletes it), the remittance read again inside the step's own transaction:
 // empty while it is open for them; else what the operator reads: deleted or
-// sent by another operator, or a batch of it that the boleto service may
-// hold (`feito` says what was left undone).
+// sent by another operator, a batch of it that the boleto service may hold,
+// or its file being generated (`feito` says what was left undone).
 QString RecusaDeInstrucoes(kel::db::Connection& db, double sequencialRemessa, const QString& numeroRemessa,
                            const QString& feito);
 

@@ -2,6 +2,7 @@
 #include "platform/ui/GuardedEvents.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
 #include "core/GlobalLibrary.h"
+#include "boleto_service/MarcaRemessa.h"
 #include "boleto_service/U_PlugBoleto.h"
 #include "core/Rotinas.h"
 #include "platform/data/DataSetTableModel.h"
@@ -601,11 +602,13 @@ bool TF_ArquivoRemessa::ExcluiRemessasMarcadas()
         kel::db::Connection& db = *connection();
         kel::remessa::EmTransacao(db, [&db, &excluidas] {
             // The list was read before: another operator may have linked
-            // instructions (or parameters) to a marked remittance since, or
-            // sent it to the boleto service. What follows looks again itself,
-            // under its own write lock. A remittance whose batch the service
-            // may hold is no empty one to purge, whatever emptied it: its row
-            // keeps the mark.
+            // instructions (or parameters) to a marked remittance since, sent
+            // it, sent it to the boleto service or begun generating its file.
+            // What follows looks again itself, under its own write lock. A
+            // remittance whose batch the service may hold, or whose file is
+            // being generated, is no empty one to purge, whatever emptied it:
+            // its row keeps the mark. A sent one is never purged: its file
+            // went to the bank under its number.
             QVariantList noServico;
             {
                 Query marcadas(&db);
@@ -613,7 +616,7 @@ bool TF_ArquivoRemessa::ExcluiRemessasMarcadas()
                 marcadas.Open();
                 for (; !marcadas.Eof(); marcadas.Next()) {
                     const int remessa = marcadas.Fields(0).AsInteger();
-                    if (!kel::plugboleto::MensagemLoteNoServico(db, remessa, QString()).isEmpty())
+                    if (!kel::plugboleto::MensagemRemessaOcupada(db, remessa, QString()).isEmpty())
                         noServico << remessa;
                 }
             }
@@ -622,7 +625,7 @@ bool TF_ArquivoRemessa::ExcluiRemessasMarcadas()
             // The delete leaves every remittance that holds anything now.
             excluidas = db.ExecSQL(QStringLiteral("DELETE /*PRG# 7571*/ FROM TORVA_FIN.REMESSA WHERE SEQUENCIAL_REMESSA IN"
                                                   " (SELECT NUMERO FROM TORVA.CLAUSULA_IN WHERE CHAVE = 22)"
-                                                  " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
+                                                  " AND DATA_ENVIO IS NULL AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.INSTRUCAO_TITULO I"
                                                   "  WHERE I.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"
                                                   " AND NOT EXISTS (SELECT 1 FROM TORVA_FIN.PARAMETROS_COBRANCA P"
                                                   "  WHERE P.SEQUENCIAL_REMESSA = TORVA_FIN.REMESSA.SEQUENCIAL_REMESSA)"));
@@ -835,8 +838,9 @@ void TF_ArquivoRemessa::GravaRemessa()
 void TF_ArquivoRemessa::Main_CDSBeforeDelete(ClientDataSet& ds)
 {
     // Read in the delete's own transaction: a remittance whose batch the
-    // boleto service may hold stays, with its instructions and its mark.
-    const QString noServico = kel::plugboleto::MensagemLoteNoServico(
+    // boleto service may hold, or whose file is being generated, stays, with
+    // its instructions and its mark.
+    const QString noServico = kel::plugboleto::MensagemRemessaOcupada(
         *connection(), ds.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(),
         QStringLiteral("a remessa não foi excluída"));
     if (!noServico.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "workbench/remessa/TF_ArquivoRemessaDetalhe.h"
+#include "boleto_service/MarcaRemessa.h"
 #include "platform/ui/GuardedEvents.h"
 #include "ui/base/FundoEdicao.h"
 #include "workbench/remessa/TF_RemessaPlugBoleto.h"
@@ -980,10 +981,24 @@ void TF_ArquivoRemessaDetalhe::b_cancelaClick()
     if (ExibeMensagem(QStringLiteral("Deseja desfazer essa remessa ?"), confirmacao) != kel::ui::mrYes)
         return;
     ClientDataSet& l = linha();
-    if (!editando(l))
-        l.Edit();
-    l.FieldByName(QStringLiteral("DATA_ENVIO")).Clear();
-    F_ArquivoRemessa->GravaRemessa();
+    // Read again under the undo's own write lock: a remittance whose file
+    // another operator is generating (sent and undone meanwhile) is theirs.
+    QString recusa;
+    kel::remessa::EmTransacao(*connection(), [&] {
+        recusa = kel::plugboleto::MensagemRemessaOcupada(*connection(),
+                                                         l.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(),
+                                                         QStringLiteral("a remessa não foi desfeita"));
+        if (!recusa.isEmpty())
+            return;
+        if (!editando(l))
+            l.Edit();
+        l.FieldByName(QStringLiteral("DATA_ENVIO")).Clear();
+        F_ArquivoRemessa->GravaRemessa();
+    });
+    if (!recusa.isEmpty()) {
+        ExibeMensagem(recusa, alerta);
+        kel::ui::Abort();
+    }
     if (!reabreDepoisDeGravar(QStringLiteral("A remessa %1 foi desfeita: o seu arquivo pode ser gerado de novo.")
                                   .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString())))
         return;

@@ -23,6 +23,9 @@ class TF_ArquivoRemessa;
 namespace kel::remessa {
 class ContaCorrenteCobreBemX;
 }
+namespace kel::plugboleto {
+struct GeracaoArquivo;
+}
 
 // Layout of the remittance file: the item index of rgLayout, as stored in
 // CONTA_CORRENTE.LAYOUT_REMESSA.
@@ -190,14 +193,45 @@ private:
     // The remittance other than this one whose file is `caminho` ("número N
     // de dd/mm/aaaa"), or an empty text.
     QString remessaDoArquivo(const QString& caminho);
-    // Claims `caminho` as this remittance's file, under the write lock: a
-    // name the generation proposed moves on to the next free number when
-    // another remittance (or another file) took it meanwhile, a name the
-    // operator typed that another remittance holds is refused. Returns the
-    // path claimed; refusals show their message and abort.
-    QString reservaArquivo(const QString& caminho, bool proposto);
-    // Gives the claimed name back when the generation did not record the remittance.
-    void liberaArquivo(const QString& anterior);
+    // Claims `caminho` as this remittance's file, under the write lock and
+    // while the generation's claim `g` of the remittance still stands (it
+    // then names the file): a name the generation proposed moves on to the
+    // next free number when another remittance (or another file) took it
+    // meanwhile, a name the operator typed that another remittance holds is
+    // refused. Returns the path claimed; refusals show their message and abort.
+    QString reservaArquivo(const QString& caminho, bool proposto, kel::plugboleto::GeracaoArquivo& g);
+    // Gives the claimed name back when the generation did not record the
+    // remittance (and still holds it: `g`).
+    void liberaArquivo(const QString& anterior, const kel::plugboleto::GeracaoArquivo& g);
+
+    // --- "Gerar Arquivo", step by step (GeracaoRemessa.cpp) ---
+    // Where the file goes: the name proposed, the one the operator chose
+    // (nome_arquivo holds the path), and whether the account's folder holds it.
+    struct DestinoDoArquivo {
+        QString proposto, escolhido;
+        bool daConta = false;
+        bool confirmado = false;
+    };
+    // A row in edit or not stored yet is stored first.
+    void gravaLinhaPendente();
+    // The de/para and homologation checks; a failure shows its box and aborts.
+    void verificaInstrucoes();
+    void abreParametrosEBanco();
+    // The boleto service's road, its closing steps told as done after the send.
+    void enviaPeloServico();
+    // The file's road, once the remittance is claimed (`g`).
+    void geraArquivoReivindicado(kel::plugboleto::GeracaoArquivo& g);
+    // The writer's dataset, opened on the remittance's instructions.
+    kel::db::Query& abreDatasetDoGerador();
+    // The name and place, asked of the operator (no transaction is open).
+    DestinoDoArquivo escolheDestino();
+    // The homologation check, then the writer (or the outside component) on `dataset`.
+    void escreveArquivo(kel::db::Query& dataset, bool cobreBemX);
+    // Records the remittance as sent, under the lock, while `g` still holds
+    // it with the instructions its file was built from; else RecusaDaGravacao.
+    void gravaRemessaEnviada(kel::plugboleto::GeracaoArquivo& g, const QString& usuario);
+    // After the recording: the folder chosen, the window closed, the titles' type.
+    void concluiGeracao(bool daConta);
     void marca(int modo);
     void ligaCampos();
     void mostraData();

@@ -370,9 +370,9 @@ TEST_F(Geracao, AnotherUsersLockStopsTheGenerationAndKeepsNothing)
     listaModal([&](TF_ArquivoRemessa& lista) {
         escolheConta(lista, QStringLiteral("12345"));
         novaRemessa(lista, [&](TF_ArquivoRemessaDetalhe& detalhe) {
+            // The claim of the remittance, before the name is asked, meets it.
             coretest::holdWriteLock(outro);
             db().setBusyTimeout(20);
-            nomeArquivoModal([](TF_ArquivoRemessaDetalheArquivo& d) { d.B_OK->click(); });
             dialogs->answerMessage(kel::ui::mrOK, QStringLiteral("Outro usuário está trabalhando com os mesmos dados"));
             detalhe.b_Enviar->click();
             EXPECT_FALSE(dialogs->pending());
