@@ -409,6 +409,10 @@ QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool pr
     kel::db::Connection& db = *connection();
     QString recusa;
     QString reservado = caminho;
+    // The claim as the row holds it until this transaction commits: a
+    // reservation that does not land leaves the claim's earlier text there,
+    // and that is the text its release must find.
+    const QString reivindicada = g.texto;
     db.StartTransaction();
     try {
         if (proposto) {
@@ -433,13 +437,16 @@ QString TF_ArquivoRemessaDetalhe::reservaArquivo(const QString& caminho, bool pr
                 recusa = QStringLiteral("A remessa %1 foi enviada ou excluída por outro usuário: o arquivo não foi gerado.")
                              .arg(l.FieldByName(QStringLiteral("NUMERO_REMESSA")).AsString());
         }
-        if (recusa.isEmpty())
+        if (recusa.isEmpty()) {
             db.Commit();
-        else
+        } else {
             db.Rollback();
+            g.texto = reivindicada;
+        }
     } catch (...) {
         if (db.InTransaction())
             db.Rollback();
+        g.texto = reivindicada;
         throw;
     }
     if (!recusa.isEmpty()) {
