@@ -840,23 +840,28 @@ void TF_ArquivoRemessa::Main_CDSBeforeDelete(ClientDataSet& ds)
     // Read in the delete's own transaction: a remittance whose batch the
     // boleto service may hold, or whose file is being generated, stays, with
     // its instructions and its mark.
+    // A refusal is shown once the delete's transaction is undone (nothing
+    // of it was written yet): no box waits for the operator under the lock.
+    const auto recusa = [this](void (*caixa)(const QString&), const QString& texto) {
+        kel::db::Connection& db = *connection();
+        if (db.InTransaction())
+            db.Rollback();
+        caixa(texto);
+        kel::ui::Abort();
+    };
     const QString noServico = kel::plugboleto::MensagemRemessaOcupada(
         *connection(), ds.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsInteger(),
         QStringLiteral("a remessa não foi excluída"));
-    if (!noServico.isEmpty()) {
-        caixaAviso(noServico);
-        kel::ui::Abort();
-    }
+    if (!noServico.isEmpty())
+        recusa(caixaAviso, noServico);
     Query q(connection());
     q.setSQL(QStringLiteral("SELECT /*PRG# 7571*/ COUNT(*) AS QTDE FROM TORVA_FIN.INSTRUCAO_TITULO"
                             " WHERE SEQUENCIAL_REMESSA = :REMESSA"));
     q.ParamByName(QStringLiteral("REMESSA")).setAsFloat(ds.FieldByName(QStringLiteral("SEQUENCIAL_REMESSA")).AsFloat());
     q.Open();
-    if (q.FieldByName(QStringLiteral("QTDE")).AsInteger() > 0) {
-        caixaErro(QStringLiteral("Não é possível excluir esta Remessa pois existem instruções adicionadas.\r\n"
-                                 "Exclua as instruções para continuar."));
-        kel::ui::Abort();
-    }
+    if (q.FieldByName(QStringLiteral("QTDE")).AsInteger() > 0)
+        recusa(caixaErro, QStringLiteral("Não é possível excluir esta Remessa pois existem instruções adicionadas.\r\n"
+                                         "Exclua as instruções para continuar."));
 }
 
 // --- Report -----------------------------------------------------------------------------------

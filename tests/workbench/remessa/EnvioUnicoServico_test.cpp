@@ -1225,3 +1225,60 @@ TEST_F(DoisOperadoresNoServico, ARunKilledDuringItsPostLeavesTheMark)
 }
 
 } // namespace
+
+// The list's delete refused (a send the service may hold, or instructions
+// still linked): its box is shown once the delete's transaction is undone, so
+// another operator's writes go on while the operator reads it.
+class ExclusaoRecusada : public InstrucoesDoLote {
+protected:
+    kel::db::Connection outro;
+};
+
+TEST_F(ExclusaoRecusada, TheListsDeleteRefusalHoldsNoLockWhileItsBoxIsUp)
+{
+    coretest::openAsAnotherUser(outro, database);
+    struct Caso {
+        const char* nome;
+        bool marcada;
+        const char* caixa;
+    };
+    // (the mark last: it stays on the row)
+    for (const Caso& c : {Caso{"com_instrucoes", false, "existem instruções adicionadas"},
+                          Caso{"marcada", true, kExcluida}}) {
+        SCOPED_TRACE(c.nome);
+        prepara(kRegistro);
+        ASSERT_FALSE(naRemessa().isEmpty());
+        if (c.marcada)
+            kel::plugboleto::PlugBoleto(kel::plugboleto::ambienteDe(&outro)).MarcaEnvio(900, QStringLiteral("registro de 1 boleto(s)"));
+        const QVariant mensagem = remessa("MENSAGEM");
+        bool escreveu = false;
+        QString porque;
+        auto antes = std::make_shared<AntesDaCaixa>(*dialogs, QString::fromUtf8(c.caixa), [&] {
+            EXPECT_FALSE(db().InTransaction());
+            outro.setBusyTimeout(100);
+            try {
+                outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
+                escreveu = true;
+            } catch (const kel::db::DbError& e) {
+                porque = e.message();
+            }
+            outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        });
+        listaModal([&](TF_ArquivoRemessa& lista) {
+            escolheConta(lista, QStringLiteral("77777"));
+            kel::ui::setDialogService(antes);
+            dialogs->answerMessage(kel::ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+            dialogs->answerMessage(kel::ui::mrOK, QString::fromUtf8(c.caixa));
+            ASSERT_TRUE(lista.Main_CDS->Locate(QStringLiteral("SEQUENCIAL_REMESSA"), 900.0));
+            lista.B_Exclui->click();
+            kel::ui::setDialogService(semDono(*dialogs));
+        });
+        EXPECT_FALSE(dialogs->pending());
+        EXPECT_TRUE(antes->rodou());
+        EXPECT_TRUE(escreveu) << porque.toStdString();
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_FALSE(naRemessa().isEmpty());
+        EXPECT_EQ(remessa("USUARIO").toString().toStdString(), "OUTRO");
+        EXPECT_EQ(remessa("MENSAGEM"), mensagem);
+    }
+}
