@@ -6,6 +6,7 @@
 // posted; the road run again on the same file posts the new split. Whatever
 // the moment, no title ever holds receipts above its value, and a road that
 // ends with exit 0 leaves every title the file paid settled.
+#include "SaidaDoCaminho.h"
 #include "VidaPropria.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-QStringList& linhasDoCaminho()
-{
-    static QStringList linhas;
-    return linhas;
-}
-
-void guardaLinha(const char* linha)
-{
-    linhasDoCaminho() << QString::fromUtf8(linha);
-}
+using hosttest::Execucao;
 
 // Runs `passo` at the start of the `vez`-th statement the road's connection
 // runs (or of the first whose text holds `texto`, when given).
@@ -96,24 +88,11 @@ TEST(CaminhoRetornoTituloMudado, AReceiptChangedBeforeTheLockStopsTheRoadAndAtNo
         QDir().mkpath(retornos);
         EXPECT_TRUE(QFile::copy(hosttest::amostraRetorno(), copia));
     };
-    struct Execucao {
-        int saida = -1;
-        QString texto;
-    };
     const auto corre = [&](NoComando* no) {
-        linhasDoCaminho().clear();
         if (no)
             sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, aoComecar, no);
-        Execucao e;
-        try {
-            KelmoranDemoRoadRetorno(copia.toUtf8().constData(), guardaLinha);
-            e.saida = 0;
-        } catch (const std::exception& x) {
-            linhasDoCaminho() << QString::fromUtf8(x.what());
-            e.saida = 1;
-        }
+        const hosttest::Execucao e = hosttest::correCaminho(KelmoranDemoRoadRetorno, copia);
         sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-        e.texto = linhasDoCaminho().join(QLatin1Char('\n'));
         return e;
     };
     // The other user's receipt of 10,00 on the title; false when it could

@@ -8,6 +8,7 @@
 // saying that nothing was kept; a run that kept no posting ends with exit 1,
 // stopped at the failed step, and leaves no copy of the file unless a return
 // refers to it.
+#include "SaidaDoCaminho.h"
 #include "VidaPropria.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
@@ -25,36 +26,13 @@
 
 namespace {
 
-QStringList& linhasDoCaminho()
-{
-    static QStringList linhas;
-    return linhas;
-}
 
-void guardaLinha(const char* linha)
-{
-    linhasDoCaminho() << QString::fromUtf8(linha);
-}
-
-struct Execucao {
-    int saida = -1;   // 0: completed, 1: refused (the host's exit status)
-    QString texto;    // every line the road printed, and its failure
-};
+using hosttest::Execucao;
 
 // The road on the file's copy, as the host calls it.
 Execucao correCaminho(const QString& copia)
 {
-    linhasDoCaminho().clear();
-    Execucao e;
-    try {
-        KelmoranDemoRoadRetorno(copia.toUtf8().constData(), guardaLinha);
-        e.saida = 0;
-    } catch (const std::exception& x) {
-        linhasDoCaminho() << QString::fromUtf8(x.what());
-        e.saida = 1;
-    }
-    e.texto = linhasDoCaminho().join(QLatin1Char('\n'));
-    return e;
+    return hosttest::correCaminho(KelmoranDemoRoadRetorno, copia);
 }
 
 // What a run leaves: returns, their lines, receipts (and their sum), bank
@@ -188,8 +166,9 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     // Every call before the first commit stops the road with nothing kept;
     // the calls after the processing's commit keep it whole.
     EXPECT_GT(paradas, 0);
-    if (testsupport::falhasDoArquivo().at(GetParam()).operacao == testsupport::OperacaoDoMotor::Le)
+    if (testsupport::falhasDoArquivo().at(GetParam()).operacao == testsupport::OperacaoDoMotor::Le) {
         EXPECT_GT(mantidas, 0);
+    }
     std::printf("%d runs kept the processing, %d kept the lines only, %d kept nothing\n", mantidas, linhasSo, paradas);
     sqlite3_close(inicio);
     LibExit();

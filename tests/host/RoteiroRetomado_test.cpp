@@ -4,6 +4,7 @@
 // remittance, the next run says so, takes that remittance up and generates
 // its file: every instruction goes to the bank once, in one remittance
 // recorded as sent, one detail each in one file, none left pending.
+#include "SaidaDoCaminho.h"
 #include "VidaPropria.h"
 #include "core/GlobalLibrary.h"
 #include "host/Exports.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-QStringList& linhasDoCaminho()
-{
-    static QStringList linhas;
-    return linhas;
-}
-
-void guardaLinha(const char* linha)
-{
-    linhasDoCaminho() << QString::fromUtf8(linha);
-}
+using hosttest::linhasDoCaminho;
 
 // The titles of a remittance file's details, sorted (a title twice shows twice).
 QStringList titulosDoArquivo(const QString& caminho)
@@ -89,16 +81,7 @@ TEST(RoteiroRetomado, ARunStoppedAfterItsAddIsTakenUpAndGeneratedByTheNext)
         QDir(saida).removeRecursively();
     };
     // 0: the road ended normally; 1: it stopped (the host's exit status).
-    const auto corre = [&] {
-        linhasDoCaminho().clear();
-        try {
-            KelmoranDemoRoadRemessa(saida.toUtf8().constData(), guardaLinha);
-            return 0;
-        } catch (const std::exception& x) {
-            linhasDoCaminho() << QString::fromUtf8(x.what());
-            return 1;
-        }
-    };
+    const auto corre = [&] { return hosttest::correCaminho(KelmoranDemoRoadRemessa, saida).saida; };
     const auto disse = [](const QString& trecho) {
         for (const QString& l : linhasDoCaminho())
             if (l.contains(trecho))

@@ -570,6 +570,22 @@ INSTANTIATE_TEST_SUITE_P(Lotes, FalhaNoRegistro, ::testing::ValuesIn(casosDeRegi
 
 // --- Two operators -------------------------------------------------------------------------
 
+// Another operator's write on remittance 900, waiting a moment for the lock:
+// whether it landed, else why not.
+bool escreveComoOutro(kel::db::Connection& outro, QString& porque)
+{
+    outro.setBusyTimeout(100);
+    bool escreveu = false;
+    try {
+        outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
+        escreveu = true;
+    } catch (const kel::db::DbError& e) {
+        porque = e.message();
+    }
+    outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+    return escreveu;
+}
+
 class DoisOperadoresNoServico : public EnvioUnico {
 protected:
     // Another operator's session on the same database, on the service's road.
@@ -682,14 +698,7 @@ TEST_F(DoisOperadoresNoServico, TheBoxOfAResultAnotherOperatorRecordedHoldsNoLoc
     QString porque;
     auto passo = std::make_shared<AntesDaCaixa>(*dialogs, QStringLiteral("já foi registrado por outro usuário"), [&] {
         EXPECT_FALSE(db().InTransaction());
-        outro.setBusyTimeout(100);
-        try {
-            outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
-            escreveu = true;
-        } catch (const kel::db::DbError& e) {
-            porque = e.message();
-        }
-        outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+        escreveu = escreveComoOutro(outro, porque);
     });
     struct Devolve {
         kel::ui::ScriptedDialogs& d;
@@ -1255,14 +1264,7 @@ TEST_F(ExclusaoRecusada, TheListsDeleteRefusalHoldsNoLockWhileItsBoxIsUp)
         QString porque;
         auto antes = std::make_shared<AntesDaCaixa>(*dialogs, QString::fromUtf8(c.caixa), [&] {
             EXPECT_FALSE(db().InTransaction());
-            outro.setBusyTimeout(100);
-            try {
-                outro.ExecSQL(QStringLiteral("UPDATE TORVA_FIN.REMESSA SET USUARIO = 'OUTRO' WHERE SEQUENCIAL_REMESSA = 900"));
-                escreveu = true;
-            } catch (const kel::db::DbError& e) {
-                porque = e.message();
-            }
-            outro.setBusyTimeout(kel::db::Connection::kDefaultBusyTimeout);
+            escreveu = escreveComoOutro(outro, porque);
         });
         listaModal([&](TF_ArquivoRemessa& lista) {
             escolheConta(lista, QStringLiteral("77777"));
