@@ -89,15 +89,16 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
                                    "WHERE SEQUENCIAL_RETORNO = :2 AND SEQUENCIAL_TITULO_RECEBER = :3"),
                     {p.SITUACAO, p.SEQUENCIAL_RETORNO, titulo});
 
-    // 4. The instruction the bank reported.
+    // 4. The instruction the bank reported (kept for gravaSituacoes once the
+    // caller has called adiaSituacoes).
     if (p.INSERE_INSTRUCAO == 1) {
         instrucaoInserida = double(m_c.nextVal(QStringLiteral("TORVA_FIN.SQ_INSTRUCAO_TITULO")));
-        m_c.ExecSQL(QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
-                                   "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
-                                   "COMPLEMENTO, OBSERVACAO) VALUES (:1, :2, :3, :4, :5, :6, "
-                                   "SUBSTR(NVL(:7, '-'), 1, 100), SUBSTR(:8, 1, 1024))"),
-                    {instrucaoInserida, p.INSTRUCAO_RETORNADA, titulo, p.SEQUENCIAL_RETORNO, hoje(), m_uid, p.COMPLEMENTO,
-                     p.OBS_INSTRUCAO});
+        const QVariantList valores = {instrucaoInserida, p.INSTRUCAO_RETORNADA, titulo, p.SEQUENCIAL_RETORNO,
+                                      hoje(), m_uid, p.COMPLEMENTO, p.OBS_INSTRUCAO};
+        if (m_adiado)
+            m_instrucoes.append(valores);
+        else
+            m_c.ExecSQL(insereInstrucoes(1), valores);
     }
 
     // 5. Dates of 1900 or earlier are missing; with none, the receipt is of today.
@@ -159,8 +160,50 @@ void BlocoProcessaRetorno::executa(ParametrosProcessamento& p)
     }
 }
 
+namespace {
+
+// The values of one instruction the bank reported, in the columns' order below.
+constexpr int kValoresDaInstrucao = 8;
+// The most rows one statement inserts: the others go in statements of the
+// powers of two below it, so that a run prepares few texts whatever its count.
+constexpr int kInstrucoesPorComando = 16;
+
+} // namespace
+
+// The statement inserting `linhas` instructions, each row of the values of one.
+const QString& BlocoProcessaRetorno::insereInstrucoes(int linhas)
+{
+    auto it = m_insercoes.constFind(linhas);
+    if (it != m_insercoes.cend())
+        return *it;
+    QString sql = QStringLiteral("INSERT /*PRG #7885*/ INTO TORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, "
+                                 "CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_RETORNO, DATA, USUARIO, "
+                                 "COMPLEMENTO, OBSERVACAO) VALUES ");
+    for (int linha = 0; linha < linhas; ++linha) {
+        const auto p = [&](int coluna) { return QStringLiteral(":") + QString::number(linha * kValoresDaInstrucao + coluna); };
+        if (linha > 0)
+            sql += QStringLiteral(", ");
+        sql += QStringLiteral("(") + p(1) + QStringLiteral(", ") + p(2) + QStringLiteral(", ") + p(3) + QStringLiteral(", ") +
+               p(4) + QStringLiteral(", ") + p(5) + QStringLiteral(", ") + p(6) + QStringLiteral(", SUBSTR(NVL(") + p(7) +
+               QStringLiteral(", '-'), 1, 100), SUBSTR(") + p(8) + QStringLiteral(", 1, 1024))");
+    }
+    return *m_insercoes.insert(linhas, sql);
+}
+
+void BlocoProcessaRetorno::gravaInstrucoes()
+{
+    const qsizetype total = m_instrucoes.size() / kValoresDaInstrucao;
+    qsizetype feitas = 0;
+    for (int linhas = kInstrucoesPorComando; linhas > 0; linhas /= 2)
+        for (; total - feitas >= linhas; feitas += linhas)
+            m_c.ExecSQL(insereInstrucoes(linhas),
+                        m_instrucoes.mid(feitas * kValoresDaInstrucao, qsizetype(linhas) * kValoresDaInstrucao));
+    m_instrucoes.clear();
+}
+
 void BlocoProcessaRetorno::gravaSituacoes(double retorno, Cobertura cobertura)
 {
+    gravaInstrucoes();
     if (m_situacoes.isEmpty())
         return;
     bool umaSo = true;

@@ -52,11 +52,17 @@ public:
     // The lines' outcome (which every run of the block writes on the return's
     // lines of its title) written once for the whole run, by gravaSituacoes,
     // before the caller commits: the outcome of a title is the last one given.
+    // The instructions the bank reported (one a line) wait for it too, each
+    // with the key and the day its line took: nothing of the run reads them
+    // again, and many rows to a statement spare each line what a statement on
+    // that table costs by itself (the schema's rules on it are set up, and
+    // the statement's undo kept, once a statement however many rows it
+    // writes).
     void adiaSituacoes() { m_adiado = true; }
-    // Writes the outcomes kept since adiaSituacoes. `cobertura` says which
-    // lines of the return went through the block: with every line not
-    // ignored (or every line) and one outcome for all, one statement writes
-    // them all; otherwise title by title.
+    // Writes the instructions and outcomes kept since adiaSituacoes.
+    // `cobertura` says which lines of the return went through the block: with
+    // every line not ignored (or every line) and one outcome for all, one
+    // statement writes them all; otherwise title by title.
     enum class Cobertura { Algumas, TodasAsAtivas, TodasAsLinhas };
     void gravaSituacoes(double retorno, Cobertura cobertura);
 
@@ -66,12 +72,16 @@ public:
 
 private:
     QVariant hoje() const;
+    void gravaInstrucoes();
+    const QString& insereInstrucoes(int linhas);
 
     kel::db::Connection& m_c;
     QString m_usuario;
     QVariant m_uid;
     bool m_adiado = false;
     QHash<double, QString> m_situacoes;   // title -> its last outcome
+    QVariantList m_instrucoes;             // the kept instructions' values, a row after another
+    QHash<int, QString> m_insercoes;       // rows -> the statement that inserts that many
 };
 
 } // namespace kel::retorno

@@ -461,6 +461,84 @@ TEST_F(Processamento, TheBlocksKeptOutcomesAreWrittenAsEachLineWouldHave)
     EXPECT_EQ(roda({{7200, O}, {0, O}}, Cobertura::TodasAsAtivas), QStringLiteral("O,-,O,-,-,-"));
 }
 
+// The instructions the bank reported, kept for the end of a run, are the rows
+// the lines would have written one by one: each under the key its line took,
+// with every value as the line gave it (no complement, an empty one, texts
+// longer than the columns), for counts on either side of every size of the
+// statements that write them; none before the end.
+TEST_F(Processamento, TheBlocksKeptInstructionsAreTheRowsEachLineWouldHaveWritten)
+{
+    // Every instruction above `desde`, its key less `base`, each column as the
+    // engine holds it (type and value).
+    const auto linhas = [&](double desde, double base) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db().handle(),
+                                     "SELECT SEQUENCIAL_INSTRUCAO_RECEBER - ?2, quote(SEQUENCIAL_REMESSA), "
+                                     "quote(CODIGO_INSTRUCAO_COBRANCA), quote(SEQUENCIAL_TITULO_RECEBER), quote(DATA), "
+                                     "quote(USUARIO), quote(COMPLEMENTO), quote(SEQUENCIAL_BORDERO), "
+                                     "quote(SITUACAO_APROVACAO), quote(ID_BOLETIM_OCORRENCIA_DEV), quote(SEQUENCIAL_RETORNO), "
+                                     "quote(OBSERVACAO) FROM TORVA_FIN__INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER > ?1 "
+                                     "ORDER BY SEQUENCIAL_INSTRUCAO_RECEBER",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int64(st, 1, qint64(desde));
+        sqlite3_bind_int64(st, 2, qint64(base));
+        QStringList r;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList c;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                c << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            r << c.join(u'|');
+        }
+        sqlite3_finalize(st);
+        return r;
+    };
+    const auto ultima = [&] { return valor("SELECT NVL(MAX(SEQUENCIAL_INSTRUCAO_RECEBER), 0) FROM TORVA_FIN.INSTRUCAO_TITULO").toDouble(); };
+    const QList<QVariant> complementos = {QVariant(), QString(), QStringLiteral("AB"), QString(150, u'c')};
+    const QList<QVariant> observacoes = {QVariant(), QStringLiteral("motivo"), QString(1500, u'o')};
+    // The lines of one run, through a block that keeps its writes or not;
+    // the keys its lines took.
+    const auto roda = [&](int n, bool adiado, QList<double>& chaves) {
+        kel::retorno::BlocoProcessaRetorno bloco(db());
+        if (adiado)
+            bloco.adiaSituacoes();
+        const double antes = ultima();
+        for (int i = 0; i < n; ++i) {
+            kel::retorno::ParametrosProcessamento p;
+            p.SEQUENCIAL_TITULO_RECEBER = 7300 + i % 5;
+            p.SEQUENCIAL_RETORNO = 900 + i % 2;
+            p.BAIXADO = 1;   // the instruction alone
+            p.INSERE_INSTRUCAO = 1;
+            p.INSTRUCAO_RETORNADA = 1 + i % 7;
+            p.COMPLEMENTO = complementos[i % complementos.size()];
+            p.OBS_INSTRUCAO = observacoes[i % observacoes.size()];
+            bloco.executa(p);
+            chaves << bloco.instrucaoInserida;
+        }
+        if (adiado)
+            EXPECT_EQ(ultima(), antes);   // nothing before the end
+        bloco.gravaSituacoes(900, kel::retorno::BlocoProcessaRetorno::Cobertura::Algumas);
+        return antes;
+    };
+    for (const int n : {1, 2, 7, 15, 16, 17, 31, 32, 33, 40}) {
+        SCOPED_TRACE(n);
+        QList<double> umaAUma, guardadas;
+        const double antesUmaAUma = roda(n, false, umaAUma);
+        const QStringList esperadas = linhas(antesUmaAUma, umaAUma.value(0));
+        ASSERT_EQ(esperadas.size(), n);
+        const double antes = roda(n, true, guardadas);
+        EXPECT_EQ(linhas(antes, guardadas.value(0)), esperadas);
+        // Each under the key its line took, every key once.
+        QStringList chaves;
+        for (double c : guardadas)
+            chaves << QString::number(c - guardadas.value(0));
+        QStringList gravadas;
+        for (const QString& l : linhas(antes, guardadas.value(0)))
+            gravadas << l.section(u'|', 0, 0);
+        EXPECT_EQ(gravadas, chaves);
+    }
+}
+
 // The correspondent's number and the portfolio reach a title only where the
 // line gives a portfolio that differs from the title's: a line without one
 // leaves the title as it was (the block then does not run the statement).
