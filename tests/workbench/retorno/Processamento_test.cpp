@@ -515,8 +515,9 @@ TEST_F(Processamento, TheBlocksKeptInstructionsAreTheRowsEachLineWouldHaveWritte
             bloco.executa(p);
             chaves << bloco.instrucaoInserida;
         }
-        if (adiado)
+        if (adiado) {
             EXPECT_EQ(ultima(), antes);   // nothing before the end
+        }
         bloco.gravaSituacoes(900, kel::retorno::BlocoProcessaRetorno::Cobertura::Algumas);
         return antes;
     };
