@@ -10,11 +10,10 @@
 #include "boleto_service/Transacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/DialogService.h"
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -97,22 +96,21 @@ struct MarcaLida {
 MarcaLida leMarca(const QString& mensagem, const QString& agora)
 {
     MarcaLida m;
+    // A mark with a deadline (a generation, a send): its batch or file, who,
+    // since and until when. One that ended in this process, or whose time is
+    // up, has nothing running behind it.
+    const auto comPrazo = [&](const QRegularExpressionMatch& x, MarcaLida::Tipo correndo, MarcaLida::Tipo vencida,
+                              QString MarcaLida::*primeira) {
+        m.tipo = data(agora) <= data(x.captured(4)) && !encerradas().contains(mensagem) ? correndo : vencida;
+        m.*primeira = x.captured(1);
+        m.quem = x.captured(2);
+        m.desde = x.captured(3);
+        m.prazo = x.captured(4);
+    };
     if (const auto g = reGerando().match(mensagem); g.hasMatch()) {
-        const bool correndo = data(agora) <= data(g.captured(4)) && !encerradas().contains(mensagem);
-        m.tipo = correndo ? MarcaLida::Gerando : MarcaLida::GeracaoVencida;
-        m.arquivo = g.captured(1);
-        m.quem = g.captured(2);
-        m.desde = g.captured(3);
-        m.prazo = g.captured(4);
+        comPrazo(g, MarcaLida::Gerando, MarcaLida::GeracaoVencida, &MarcaLida::arquivo);
     } else if (const auto e = reEnviando().match(mensagem); e.hasMatch()) {
-        // A send that ended in this process, or whose time is up, has no
-        // answer to wait for.
-        const bool correndo = data(agora) <= data(e.captured(4)) && !encerradas().contains(mensagem);
-        m.tipo = correndo ? MarcaLida::EmAndamento : MarcaLida::SemResposta;
-        m.lote = e.captured(1);
-        m.quem = e.captured(2);
-        m.desde = e.captured(3);
-        m.prazo = e.captured(4);
+        comPrazo(e, MarcaLida::EmAndamento, MarcaLida::SemResposta, &MarcaLida::lote);
     } else if (const auto r = reSemResposta().match(mensagem); r.hasMatch()) {
         m.tipo = MarcaLida::SemResposta;
         m.lote = r.captured(1);
@@ -443,7 +441,7 @@ GeracaoArquivo ReivindicaGeracao(kel::db::Connection& db, int remessa, const QSt
             g.anterior = marcada.tipo == MarcaLida::GeracaoVencida ? QVariant() : r.at(3);
             g.texto = QString::fromLatin1(kGerando).arg(usuario, agora, prazoDaGeracao(agora));
             if (marcada.tipo == MarcaLida::GeracaoVencida) {
-                temporarios = TemporariosDe(marcada.arquivo);
+                temporarios = kel::text::temporariesOf(marcada.arquivo);
                 g.interrompida = QStringLiteral("A geração do arquivo da remessa %1 por %2 desde %3 não terminou "
                                                 "(prazo %4)%5: a remessa é gerada de novo.")
                                      .arg(numero, marcada.quem, marcada.desde, marcada.prazo,
@@ -521,25 +519,6 @@ void EncerraGeracao(kel::db::Connection& db, const GeracaoArquivo& g) noexcept
         // more, elsewhere once its time is past.
         encerradas().insert(g.texto);
     }
-}
-
-QStringList TemporariosDe(const QString& arquivo)
-{
-    if (arquivo.isEmpty())
-        return {};
-    // The writers' temporary beside the file: "." + its name + "." and eight
-    // letters or digits.
-    const QFileInfo alvo(QDir::fromNativeSeparators(arquivo));
-    const QDir pasta = alvo.absoluteDir();
-    static const QRegularExpression sufixo(QStringLiteral("^[A-Za-z0-9]{8}$"));
-    const QString prefixo = QLatin1Char('.') + alvo.fileName() + QLatin1Char('.');
-    QStringList r;
-    const QStringList nomes =
-        pasta.entryList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& nome : nomes)
-        if (nome.size() == prefixo.size() + 8 && sufixo.match(nome.mid(prefixo.size())).hasMatch())
-            r << pasta.filePath(nome);
-    return r;
 }
 
 void PlugBoleto::tiraMarcaNaTransacao(int remessa)

@@ -62,7 +62,4 @@ void EncerraGeracaoNaTransacao(kel::db::Connection& db, const GeracaoArquivo& g)
 // takes it over.
 void EncerraGeracao(kel::db::Connection& db, const GeracaoArquivo& g) noexcept;
 
-// The temporary files a writer leaves beside `arquivo` when its run is killed.
-QStringList TemporariosDe(const QString& arquivo);
-
 } // namespace kel::plugboleto

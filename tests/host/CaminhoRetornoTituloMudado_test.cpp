@@ -57,13 +57,8 @@ TEST(CaminhoRetornoTituloMudado, AReceiptChangedBeforeTheLockStopsTheRoadAndAtNo
     if (hosttest::rodouEmProcessoProprio())
         return;
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
-    qunsetenv("KELMORAN_ROLE_PASSWORD");
-    qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
-    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
-    DBSyncXE(nullptr, nullptr, texto.constData());
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    const QString banco = hosttest::criaBancoDemo(dir.path());
+    kel::db::Connection& db = hosttest::conectaAoBanco(banco);
     KelmoranDemoRoadRemessa(dir.filePath(QStringLiteral("remessas")).toUtf8().constData(), nullptr);
     // The titles the sample pays (those of its lines once imported), and
     // the one the other user changes.

@@ -57,14 +57,9 @@ TEST_P(FalhasDoCaminhoRetorno, EveryCallFailedInTurnLeavesTheStartTheLinesOrTheW
     if (hosttest::rodouEmProcessoProprio())
         return;
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
-    qunsetenv("KELMORAN_ROLE_PASSWORD");
-    qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
+    const QString banco = hosttest::criaBancoDemo(dir.path());
     testsupport::FalhaDoMotor falha;
-    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
-    DBSyncXE(nullptr, nullptr, texto.constData());
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    kel::db::Connection& db = hosttest::conectaAoBanco(banco);
     const QString nomeDoBanco = QFileInfo(banco).canonicalFilePath();
     // The road's remittance, which the shipped sample answers.
     KelmoranDemoRoadRemessa(dir.filePath(QStringLiteral("remessas")).toUtf8().constData(), nullptr);
@@ -201,13 +196,8 @@ TEST(FalhasDoDiaDoCaminhoRetorno, AFailureWhereNoReturnWasCreatedLeavesNoCopyOfT
     if (hosttest::rodouEmProcessoProprio())
         return;
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
-    qunsetenv("KELMORAN_ROLE_PASSWORD");
-    qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
-    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
-    DBSyncXE(nullptr, nullptr, texto.constData());
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    const QString banco = hosttest::criaBancoDemo(dir.path());
+    kel::db::Connection& db = hosttest::conectaAoBanco(banco);
     KelmoranDemoRoadRemessa(dir.filePath(QStringLiteral("remessas")).toUtf8().constData(), nullptr);
     sqlite3* inicio = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &inicio), SQLITE_OK);

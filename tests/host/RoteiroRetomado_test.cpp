@@ -39,15 +39,10 @@ TEST(RoteiroRetomado, ARunStoppedAfterItsAddIsTakenUpAndGeneratedByTheNext)
     if (hosttest::rodouEmProcessoProprio())
         return;
     QTemporaryDir dir;
-    const QString banco = dir.filePath(QStringLiteral("kelmoran_demo.db"));
+    const QString banco = hosttest::criaBancoDemo(dir.path());
     const QString saida = dir.filePath(QStringLiteral("remessas"));
-    qunsetenv("KELMORAN_ROLE_PASSWORD");
-    qunsetenv("KELMORAN_SETTINGS");
-    KelmoranCreateDemoDatabase(banco.toUtf8().constData(), dir.filePath(QStringLiteral("kelmoran.ini")).toUtf8().constData());
     testsupport::FalhaDoMotor falha;
-    const QByteArray texto = "SERVER NAME=" + banco.toLatin1() + "\r\nUSER NAME=KELMORAN\r\nPASSWORD=demo\r\nDEFAULT COMPANY=1";
-    DBSyncXE(nullptr, nullptr, texto.constData());
-    kel::db::Connection& db = Global_Library->DBXConnection;
+    kel::db::Connection& db = hosttest::conectaAoBanco(banco);
     const auto conta = [&db](const char* sql) { return db.ExecSQLScalar(QString::fromLatin1(sql)).toInt(); };
     const char* const kNaoEnviadasComInstrucoes =
         "SELECT COUNT(*) FROM TORVA_FIN.REMESSA R WHERE R.DATA_ENVIO IS NULL"

@@ -747,14 +747,18 @@ void Connection::registraZonaDoRelogio()
     // recorded it first meanwhile holds.
     if (leZona(d->db).isEmpty()) {
         const QByteArray minha = zonaDaMaquina();
-        sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$RELOGIO\" (ZONA TEXT NOT NULL)", nullptr, nullptr, nullptr);
+        const QString oQue = QStringLiteral("A zona do relógio do banco de dados");
+        int rc = sqlite3_exec(d->db, "CREATE TABLE IF NOT EXISTS \"SYS$RELOGIO\" (ZONA TEXT NOT NULL)", nullptr, nullptr, nullptr);
+        d->check(rc, oQue);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(d->db, "INSERT INTO \"SYS$RELOGIO\" (ZONA) SELECT ?1 WHERE NOT EXISTS"
-                                      " (SELECT 1 FROM \"SYS$RELOGIO\")", -1, &st, nullptr) == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(d->db, "INSERT INTO \"SYS$RELOGIO\" (ZONA) SELECT ?1 WHERE NOT EXISTS"
+                                       " (SELECT 1 FROM \"SYS$RELOGIO\")", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, minha.constData(), int(minha.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
+            rc = sqlite3_step(st);
         }
         sqlite3_finalize(st);
+        d->check(rc, oQue);
     }
     d->zonaDoBanco = QTimeZone(leZona(d->db));
     d->sysdateValor = QDateTime();

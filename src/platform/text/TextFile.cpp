@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -74,16 +75,25 @@ int writeAll(int fd, const char* data, qsizetype size)
     return 0;
 }
 
+// A writer's temporary beside its target: "." + the target's name + "." and
+// this many letters or digits.
+constexpr int kTemporarySuffix = 8;
+
+QString temporaryPrefix(const QFileInfo& target)
+{
+    return QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+}
+
 // Creates a new, empty temporary file beside target (never following a
 // link); its name goes to tempPath.
 int createTemporary(const QString& target, QString& tempPath)
 {
     const QFileInfo info(target);
-    const QString prefix = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    const QString prefix = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info);
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = prefix;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kTemporarySuffix; ++i)
             name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -116,6 +126,23 @@ void syncDirectory(const QString& dir, const QString& target)
 }
 
 } // namespace
+
+QStringList temporariesOf(const QString& targetPath)
+{
+    if (targetPath.isEmpty())
+        return {};
+    const QFileInfo target(QDir::fromNativeSeparators(targetPath));
+    const QDir dir = target.absoluteDir();
+    const QString prefix = temporaryPrefix(target);
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{%1}$").arg(kTemporarySuffix));
+    QStringList found;
+    const QStringList names =
+        dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (suffix.match(name.mid(prefix.size())).hasMatch())
+            found << dir.filePath(name);
+    return found;
+}
 
 QStringList splitLines(const QString& text)
 {

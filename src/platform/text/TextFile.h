@@ -39,6 +39,10 @@ QStringList splitLines(const QString& text);
 // TextFileError naming the file when it is missing or cannot be read.
 QStringList readTextFileLines(const QString& path);
 
+// The temporaries a LineFileWriter of targetPath left beside it (a writer
+// whose run was killed before its commit or discard).
+QStringList temporariesOf(const QString& targetPath);
+
 // Writes a file of lines, each encoded to Windows-1252 and followed by CR LF.
 // The lines go to a temporary file in the target's directory; commit() syncs
 // it to disk, closes it, renames it over the target and syncs the directory,

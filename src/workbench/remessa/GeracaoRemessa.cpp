@@ -40,8 +40,6 @@ namespace {
 const char* const kExportItau = "ex_gera_remessa_cobranca_itau";
 const char* const kExportReal = "ex_gera_remessa_cobranca_real";
 
-QString titulo() { return QString::fromUtf8(kel::ui::kApplicationTitle); }
-
 // The file-name part of a path written with either separator.
 QString nomeDoArquivo(const QString& caminho)
 {

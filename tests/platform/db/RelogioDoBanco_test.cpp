@@ -2,6 +2,7 @@
 // opens it: its wall-clock time in the zone the database records, whatever
 // zone each machine is set to.
 #include "platform/db/Connection.h"
+#include "support/ZonaDaMaquina.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -15,23 +16,7 @@ using namespace kel::db;
 
 namespace {
 
-// The machine's zone for the life of the guard.
-class ZonaDaMaquina {
-public:
-    ZonaDaMaquina() : m_tinha(qEnvironmentVariableIsSet("TZ")), m_antes(qgetenv("TZ")) {}
-    ~ZonaDaMaquina()
-    {
-        if (m_tinha)
-            qputenv("TZ", m_antes);
-        else
-            qunsetenv("TZ");
-    }
-    void poe(const char* zona) { qputenv("TZ", zona); }
-
-private:
-    bool m_tinha;
-    QByteArray m_antes;
-};
+using testsupport::ZonaDaMaquina;
 
 QString banco(const QTemporaryDir& dir)
 {

@@ -5,6 +5,7 @@
 // operators' steps fall, no instruction goes into two files, none is lost,
 // and none is recorded as sent that the file does not hold.
 #include "AntesDaCaixa.h"
+#include "support/ZonaDaMaquina.h"
 #include "RemessaWindows.h"
 #include "boleto_service/MarcaRemessa.h"
 #include "boleto_service/U_PlugBoleto.h"
@@ -321,23 +322,7 @@ TEST_F(GeracaoReivindicada, AKilledRunsClaimEndsWhenItsTimeIsPast)
 
 // --- One clock for the marks ----------------------------------------------------------------------
 
-// The machine's zone for the life of the guard.
-class ZonaDaMaquina {
-public:
-    ZonaDaMaquina() : m_tinha(qEnvironmentVariableIsSet("TZ")), m_antes(qgetenv("TZ")) {}
-    ~ZonaDaMaquina()
-    {
-        if (m_tinha)
-            qputenv("TZ", m_antes);
-        else
-            qunsetenv("TZ");
-    }
-    void poe(const char* zona) { qputenv("TZ", zona); }
-
-private:
-    bool m_tinha;
-    QByteArray m_antes;
-};
+using testsupport::ZonaDaMaquina;
 
 // The other workstation is set to São Paulo's time, this one to Tokyo's (twelve
 // hours ahead): the claim it wrote a moment ago, and its send to the boleto
